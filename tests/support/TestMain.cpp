@@ -1,3 +1,5 @@
+#include "platform/Forms.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,7 @@ int main(int argc, char** argv)
     QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TQApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

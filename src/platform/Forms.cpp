@@ -1,0 +1,415 @@
+#include "platform/Forms.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+std::vector<TForm*>& allForms()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+int toPlatformColor(const QColor& c) { return (c.blue() << 16) | (c.green() << 8) | c.red(); }
+QColor fromPlatformColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers m)
+{
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    return s;
+}
+
+// ---------------------------------------------------------------- application
+
+TQApplication::TQApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);
+}
+
+bool TQApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            auto* form = dynamic_cast<TForm*>(static_cast<QWidget*>(receiver)->window());
+            if (form && form->PreviewKey(static_cast<QKeyEvent*>(event)))
+                return true;
+        }
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        return true;
+    } catch (const std::exception& e) {
+        ApplicationInstance()->HandleException(e);
+        return true;
+    }
+}
+
+TApplication* ApplicationInstance()
+{
+    static TApplication* app = [] {
+        auto* a = new TApplication;
+        SetQuitHandler([a] { a->Terminate(); });
+        return a;
+    }();
+    return app;
+}
+
+void TApplication::registerOwned(void* object, std::function<void()> destroy)
+{
+    owned_.emplace_back(object, std::move(destroy));
+}
+
+void TApplication::Run()
+{
+    if (MainForm && !Terminated)
+        MainForm->Show();
+    if (!Terminated)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    Terminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::ProcessMessages() { ProcessPendingMessages(); }
+
+void TApplication::HandleException(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    const auto* ex = dynamic_cast<const Exception*>(&e);
+    const QString text = ex ? ex->Message : QString::fromUtf8(e.what());
+    Dialogs().MessageDlg(text, mtError, {mbOK});
+}
+
+void TApplication::Guard(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+}
+
+void TApplication::DestroyOwned()
+{
+    while (!owned_.empty()) {
+        auto destroy = std::move(owned_.back().second);
+        owned_.pop_back();
+        destroy();
+    }
+    MainForm = nullptr;
+}
+
+TScreen* ScreenInstance()
+{
+    static TScreen screen;
+    return &screen;
+}
+
+int TScreen::Width() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+
+int TScreen::Height() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+
+std::vector<TForm*> TScreen::Forms() const { return allForms(); }
+
+// ---------------------------------------------------------------- form
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    layout_->addWidget(client_);
+    allForms().push_back(this);
+}
+
+TForm::~TForm()
+{
+    auto& forms = allForms();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    if (Application->MainForm == this)
+        Application->MainForm = nullptr;
+}
+
+int TForm::Left() const { return pos().x(); }
+int TForm::Top() const { return pos().y(); }
+void TForm::SetLeft(int v) { move(v, pos().y()); }
+void TForm::SetTop(int v) { move(pos().x(), v); }
+
+void TForm::SetBounds(int left, int top, int w, int h)
+{
+    move(left, top);
+    resize(w, h);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style)
+{
+    borderStyle_ = style;
+    const bool dialog = style == bsDialog || style == bsToolWindow;
+    setWindowFlag(Qt::Dialog, dialog);
+    setWindowFlag(Qt::Window, true);
+}
+
+TWindowState TForm::WindowState() const
+{
+    if (windowState() & Qt::WindowMaximized)
+        return wsMaximized;
+    if (windowState() & Qt::WindowMinimized)
+        return wsMinimized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    switch (state) {
+    case wsMaximized: setWindowState(Qt::WindowMaximized); break;
+    case wsMinimized: setWindowState(Qt::WindowMinimized); break;
+    default: setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+int TForm::Color() const { return toPlatformColor(palette().color(QPalette::Window)); }
+
+void TForm::SetColor(int color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, fromPlatformColor(color));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+QMenuBar* TForm::Menu()
+{
+    if (!menu_) {
+        menu_ = new QMenuBar(this);
+        menu_->setObjectName(QStringLiteral("MainMenu"));
+        menu_->setNativeMenuBar(false);
+        layout_->setMenuBar(menu_);
+    }
+    return menu_;
+}
+
+void TForm::Show()
+{
+    show();
+    raise();
+}
+
+void TForm::Hide() { hide(); }
+
+bool TForm::runCloseQuery()
+{
+    bool can = true;
+    if (OnCloseQuery)
+        OnCloseQuery(can);
+    return can;
+}
+
+void TForm::Close()
+{
+    if (modalActive_) {
+        SetModalResult(mrCancel);
+        CheckModalResult();
+        return;
+    }
+    if (!runCloseQuery())
+        return;
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(action);
+    if (action == caNone)
+        return;
+    if (Application->MainForm == this) {
+        Application->Terminate();
+        closing_ = true;
+        hide();
+        closing_ = false;
+        return;
+    }
+    hide();
+    if (action == caFree)
+        deleteLater();
+}
+
+int TForm::ShowModal() { return Dialogs().ShowModal(*this); }
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != mrNone && modalActive_)
+        QTimer::singleShot(0, this, [this] { CheckModalResult(); });
+}
+
+void TForm::CheckModalResult()
+{
+    if (!modalActive_ || modalResult_ == mrNone)
+        return;
+    if (!runCloseQuery()) {
+        modalResult_ = mrNone;
+        return;
+    }
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(action);
+    if (action == caNone) {
+        modalResult_ = mrNone;
+        return;
+    }
+    EndModal();
+}
+
+void TForm::BeginModal(std::function<void()> endModal)
+{
+    modalResult_ = mrNone;
+    modalActive_ = true;
+    endModal_ = std::move(endModal);
+}
+
+void TForm::EndModal()
+{
+    modalActive_ = false;
+    auto fn = std::move(endModal_);
+    endModal_ = nullptr;
+    if (fn)
+        fn();
+}
+
+void TForm::OnMessage(UINT msg, std::function<void(TMessage&)> handler) { handlers_[msg] = std::move(handler); }
+
+void TForm::WndProc(TMessage& msg)
+{
+    if (msg.Msg == WM_CLOSE) {
+        Close();
+        return;
+    }
+    auto it = handlers_.find(msg.Msg);
+    if (it != handlers_.end())
+        it->second(msg);
+}
+
+bool TForm::PreviewKey(QKeyEvent* event)
+{
+    if (KeyPreview && OnKeyDown) {
+        Word key = VirtualKeyFromQt(event->key());
+        if (key != 0) {
+            OnKeyDown(key, ShiftStateOf(event->modifiers()));
+            if (key == 0)
+                return true;
+        }
+    }
+    const bool escape = event->key() == Qt::Key_Escape;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!escape && !enter)
+        return false;
+    if (enter) {
+        QWidget* focus = QApplication::focusWidget();
+        if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+            return false;
+    }
+    const char* role = escape ? "qmCancel" : "qmDefault";
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (b->property(role).toBool() && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (OnShow && !event->spontaneous())
+        OnShow();
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (OnHide && !event->spontaneous())
+        OnHide();
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Application->Guard([this] { Close(); });
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyPreview && OnKeyDown) {
+        Word key = VirtualKeyFromQt(event->key());
+        if (key != 0) {
+            OnKeyDown(key, ShiftStateOf(event->modifiers()));
+            if (key == 0)
+                return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm::keyReleaseEvent(QKeyEvent* event)
+{
+    if (OnKeyUp) {
+        Word key = VirtualKeyFromQt(event->key());
+        if (key != 0) {
+            OnKeyUp(key, ShiftStateOf(event->modifiers()));
+            if (key == 0)
+                return;
+        }
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (OnPaint)
+        OnPaint();
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (OnResize)
+        OnResize();
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && OnActivate)
+        OnActivate();
+}

@@ -1,0 +1,192 @@
+#pragma once
+// Forms, data modules and the application object. A form is a top-level
+// widget with a window handle: it receives posted messages, runs modally
+// through the dialog service, and closes through the platform's
+// CloseQuery/OnClose sequence.
+
+#include "platform/Classes.h"
+#include "platform/Dialogs.h"
+#include "platform/SysUtils.h"
+#include "platform/Windows.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <functional>
+#include <type_traits>
+#include <map>
+#include <vector>
+
+class QMenuBar;
+class QVBoxLayout;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+
+// The Qt application object of the program and of the tests: exceptions that
+// escape an event handler are shown in the default error box instead of
+// ending the process, and forms with KeyPreview see keys first.
+class TQApplication : public QApplication {
+public:
+    TQApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+class TForm;
+
+class TApplication {
+public:
+    QString Title;
+    TForm* MainForm = nullptr;
+    bool ShowHint = true;
+    bool Terminated = false;
+    // The platform's OnHint/OnShowHint stand-in: asked before a tooltip shows.
+    std::function<void(QString& hint, QWidget* control)> OnShowHint;
+
+    // Creates a long-lived object, keeps it in global, and destroys it in the
+    // reverse order of creation at the end. The first form becomes MainForm.
+    template <class T>
+    void CreateForm(T*& global)
+    {
+        global = new T();
+        if constexpr (std::is_base_of_v<TForm, T>)
+            if (!MainForm)
+                MainForm = global;
+        registerOwned(global, [&global, p = global] {
+            delete p;
+            global = nullptr;
+        });
+    }
+    // Shows the main form and runs the message loop until Terminate.
+    void Run();
+    void Terminate();
+    void ProcessMessages();
+    // The framework's default error box for an exception that reached it.
+    void HandleException(const std::exception& e);
+    // Runs fn; an exception is shown in the default error box (EAbort silently).
+    void Guard(const std::function<void()>& fn);
+    // Destroys what CreateForm created, newest first.
+    void DestroyOwned();
+
+private:
+    void registerOwned(void* object, std::function<void()> destroy);
+    std::vector<std::pair<void*, std::function<void()>>> owned_;
+};
+
+TApplication* ApplicationInstance();
+#define Application (ApplicationInstance())
+
+class TScreen {
+public:
+    int Width() const;
+    int Height() const;
+    // Per-form registration, so windows of this process can be listed.
+    std::vector<TForm*> Forms() const;
+};
+TScreen* ScreenInstance();
+#define Screen (ScreenInstance())
+
+class TForm : public QWidget, public TMessageTarget {
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    QString Name() const { return objectName(); }
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+    int Left() const;
+    int Top() const;
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v) { resize(v, height()); }
+    void SetHeight(int v) { resize(width(), v); }
+    void SetBounds(int left, int top, int width, int height);
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle style);
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
+    int Color() const;           // 0x00BBGGRR
+    void SetColor(int color);
+
+    bool KeyPreview = false;
+
+    // The main menu bar and the form's content area (below the menu).
+    QMenuBar* Menu();
+    QWidget* Client() { return client_; }
+
+    void Show();
+    void Hide();
+    // The platform's Close: CloseQuery, OnClose, then hide (or end the
+    // program for the main form).
+    void Close();
+    int ShowModal();
+    bool Modal() const { return modalActive_; }
+    int ModalResult() const { return modalResult_; }
+    // Setting a result other than mrNone ends a modal run once the current
+    // handler has returned and the form agrees to close.
+    void SetModalResult(int result);
+
+    // Events, named as the platform names them.
+    std::function<void()> OnShow;
+    std::function<void()> OnHide;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void(TCloseAction& action)> OnClose;
+    std::function<void(Word& key, TShiftState shift)> OnKeyDown;
+    std::function<void(Word& key, TShiftState shift)> OnKeyUp;
+    std::function<void()> OnPaint;
+    std::function<void()> OnResize;
+    std::function<void()> OnActivate;
+
+    // Handlers of posted messages by number; WndProc calls them.
+    void OnMessage(UINT msg, std::function<void(TMessage&)> handler);
+    void WndProc(TMessage& msg) override;
+
+    // Called by the dialog service around a modal run.
+    void BeginModal(std::function<void()> endModal);
+    void EndModal();
+    // Runs the close check of a pending modal result (see SetModalResult).
+    void CheckModalResult();
+
+    // Key handling shared with the application's key preview.
+    bool PreviewKey(QKeyEvent* event);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool runCloseQuery();
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* client_ = nullptr;
+    QMenuBar* menu_ = nullptr;
+    TBorderStyle borderStyle_ = bsSizeable;
+    int modalResult_ = mrNone;
+    bool modalActive_ = false;
+    bool closing_ = false;
+    std::function<void()> endModal_;
+    std::map<UINT, std::function<void(TMessage&)>> handlers_;
+};
+
+// A data module: a non-visual container of datasets and actions with a
+// handle of its own (it receives no broadcasts).
+class TDataModule : public QObject, public TMessageTarget {
+public:
+    explicit TDataModule(QObject* parent = nullptr) : QObject(parent) {}
+    void WndProc(TMessage&) override {}
+    bool ReceivesBroadcasts() const override { return false; }
+};
+
+// Converts the keyboard modifiers of a Qt event to the platform's shift set.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);

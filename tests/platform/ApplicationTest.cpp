@@ -1,0 +1,188 @@
+#include "platform/Forms.h"
+#include "platform/Registry.h"
+#include "platform/StdCtrls.h"
+#include "support/QmTest.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTest>
+
+namespace {
+
+class Recorder : public TForm {
+public:
+    std::vector<std::pair<UINT, WPARAM>> got;
+    Recorder()
+    {
+        for (UINT m : {WM_USER + 1000, WM_USER + 1001, WM_USER + 1002})
+            OnMessage(m, [this](TMessage& msg) { got.emplace_back(msg.Msg, msg.WParam); });
+    }
+};
+
+class Asking : public TForm {
+public:
+    QLineEdit* ed;
+    TButton* ok;
+    int queries = 0;
+    Asking()
+    {
+        setObjectName("FrmAsk");
+        ed = new QLineEdit(Client());
+        ed->setObjectName("edName");
+        ok = new TButton(Client(), "btnOK", "OK");
+        ok->ModalResult = mrOk;
+        ok->SetDefault(true);
+        auto* cancel = new TButton(Client(), "btnCancel", "Abbrechen");
+        cancel->ModalResult = mrCancel;
+        cancel->SetCancel(true);
+        OnCloseQuery = [this](bool& can) {
+            ++queries;
+            if (ModalResult() == mrOk && ed->text().isEmpty()) {
+                MessageDlg("Der Name fehlt.", mtError, {mbOK});
+                can = false;
+            }
+        };
+    }
+};
+
+}  // namespace
+
+class ApplicationTest : public QmTest {};
+
+TEST_F(ApplicationTest, PostedMessagesArriveLaterInPostingOrder)
+{
+    Recorder r;
+    PostMessage(r.Handle(), WM_USER + 1002, 1, 0);
+    PostMessage(r.Handle(), WM_USER + 1000, 2, 0);
+    PostMessage(r.Handle(), WM_USER + 1001, 3, 0);
+    EXPECT_TRUE(r.got.empty());
+    ProcessPendingMessages();
+    ASSERT_EQ(r.got.size(), 3u);
+    EXPECT_EQ(r.got[0].first, WM_USER + 1002);
+    EXPECT_EQ(r.got[1].first, WM_USER + 1000);
+    EXPECT_EQ(r.got[2].second, 3u);
+}
+
+TEST_F(ApplicationTest, MessagesToAGoneWindowAreDropped)
+{
+    HWND h;
+    {
+        Recorder r;
+        h = r.Handle();
+        PostMessage(h, WM_USER + 1000, 0, 0);
+    }
+    EXPECT_FALSE(IsWindow(h));
+    ProcessPendingMessages();
+    EXPECT_FALSE(PostMessage(h, WM_USER + 1000, 0, 0));
+}
+
+TEST_F(ApplicationTest, RegisteredMessagesKeepTheirNumber)
+{
+    const UINT a = RegisterWindowMessage("wmQuilmar");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage("wmQuilmar"), a);
+    EXPECT_NE(RegisterWindowMessage("wmAnderes"), a);
+}
+
+TEST_F(ApplicationTest, WmQuitEndsTheLoop)
+{
+    Recorder main;
+    PostMessage(main.Handle(), WM_QUIT, 0, 0);
+    EXPECT_FALSE(Application->Terminated);
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+}
+
+TEST_F(ApplicationTest, WmCloseClosesTheMainFormAndEndsTheLoop)
+{
+    Recorder main;
+    Application->MainForm = &main;
+    main.Show();
+    PostMessage(main.Handle(), WM_CLOSE, 0, 0);
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_FALSE(main.isVisible());
+    Application->MainForm = nullptr;
+}
+
+TEST_F(ApplicationTest, ModalFormStaysOpenUntilItsCloseQueryAgrees)
+{
+    Asking form;
+    dialogs->OnForm("FrmAsk", [](TForm& f) { static_cast<Asking&>(f).ok->click(); })
+        .Answer("Der Name fehlt.", mrOk)
+        .OnForm("FrmAsk", [](TForm& f) {
+            auto& a = static_cast<Asking&>(f);
+            a.ed->setText("Anna");
+            QTest::keyClick(a.ed, Qt::Key_Return);
+        });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.queries, 2);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ApplicationTest, EscapeCancelsWithoutAsking)
+{
+    Asking form;
+    dialogs->OnForm("FrmAsk", [](TForm& f) { QTest::keyClick(&f, Qt::Key_Escape); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+TEST_F(ApplicationTest, UnhandledExceptionsReachTheDefaultErrorBox)
+{
+    dialogs->Answer("kaputt", mrOk);
+    Application->Guard([] { throw Exception("Etwas ist kaputt."); });
+    Application->Guard([] { Abort(); });  // silent
+    EXPECT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Type, mtError);
+}
+
+TEST_F(ApplicationTest, BroadcastReachesAnotherInstance)
+{
+    // A stand-in for another running instance: a socket in the channel folder.
+    StartInstanceChannel();
+    const QString other = InstanceChannelFolder() + "/4242";
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(other));
+    QFile::remove(InstanceChannelFolder() + "/999999");  // a dead one leaves a stale name behind
+    QFile stale(InstanceChannelFolder() + "/999999");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    const UINT msg = RegisterWindowMessage("wmQuilmar");
+    PostMessage(HWND_BROADCAST, msg, 255, 77);
+    ASSERT_TRUE(server.waitForNewConnection(2000));
+    QLocalSocket* s = server.nextPendingConnection();
+    while (s->bytesAvailable() < 32 && s->waitForReadyRead(2000)) {
+    }
+    QDataStream in(s->readAll());
+    quint64 target, no, w;
+    qint64 l;
+    in >> target >> no >> w >> l;
+    EXPECT_EQ(target, HWND_BROADCAST);
+    EXPECT_EQ(no, msg);
+    EXPECT_EQ(w, 255u);
+    EXPECT_EQ(l, 77);
+    EXPECT_FALSE(QFile::exists(InstanceChannelFolder() + "/999999"));
+    StopInstanceChannel();
+}
+
+TEST_F(ApplicationTest, RegistryKeysAreIniFilesOfStrings)
+{
+    {
+        TRegIniFile reg("Software\\Selvan-Works\\RA4");
+        reg.WriteInteger("Param", "FirstHr", 7);
+        reg.WriteBool("Param", "DoUW", true);
+        reg.WriteString("Param", "Drucker", "HP, Büro");
+        reg.WriteString("Param", "AktKID", "zwölf");
+    }
+    const QString file = RegistryRoot() + "/Selvan-Works/RA4.ini";
+    ASSERT_TRUE(QFile::exists(file));
+    TRegIniFile reg("Software\\Selvan-Works\\RA4");
+    EXPECT_EQ(reg.ReadInteger("Param", "FirstHr", 0), 7);
+    EXPECT_TRUE(reg.ReadBool("Param", "DoUW", false));
+    EXPECT_EQ(reg.ReadString("Param", "Drucker", ""), "HP, Büro");
+    EXPECT_EQ(reg.ReadInteger("Param", "AktKID", 5), 5);
+    EXPECT_EQ(reg.ReadInteger("Param", "Fehlt", -1), -1);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The base of tests that drive the program: a fresh temporary folder, the
+// scripted dialogs and the recording shell installed, and at the end a
+// check that the script was used up.
+
+#include "support/ScriptedDialogs.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class QmTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A path inside the test's temporary folder.
+    QString Path(const QString& name) const { return dir_.path() + u'/' + name; }
+    QString Dir() const { return dir_.path() + u'/'; }
+
+    ScriptedDialogs* dialogs = nullptr;
+    RecordingShell* shell = nullptr;
+
+private:
+    QTemporaryDir dir_;
+};

@@ -1,0 +1,135 @@
+#include "support/ScriptedDialogs.h"
+
+#include "platform/Forms.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const char* kindName(int k)
+{
+    static const char* names[] = {"Meldung", "Formular", "Öffnen-Dialog", "Speichern-Dialog", "Farbdialog"};
+    return names[k];
+}
+}  // namespace
+
+ScriptedDialogs& ScriptedDialogs::Answer(const QString& textPart, int result)
+{
+    steps_.push_back({Message, textPart, result, nullptr, std::nullopt});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::OnForm(const QString& formName, std::function<void(TForm&)> act)
+{
+    steps_.push_back({Form, formName, 0, std::move(act), std::nullopt});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::OpenFile(const QString& fileName)
+{
+    steps_.push_back({Open, fileName, 0, nullptr, std::nullopt});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::SaveFile(const QString& fileName)
+{
+    steps_.push_back({Save, fileName, 0, nullptr, std::nullopt});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::ChooseColor(std::optional<int> color)
+{
+    steps_.push_back({Color, QString(), 0, nullptr, color});
+    return *this;
+}
+
+QString ScriptedDialogs::Remaining() const
+{
+    QStringList out;
+    for (const Step& s : steps_)
+        out << QString::fromUtf8(kindName(s.kind)) + QStringLiteral(": ") + s.pattern;
+    return out.join(QStringLiteral("; "));
+}
+
+std::optional<ScriptedDialogs::Step> ScriptedDialogs::take(Kind kind, const QString& what)
+{
+    if (steps_.empty()) {
+        ADD_FAILURE() << "Unerwarteter Dialog (" << kindName(kind) << "): " << what.toStdString();
+        return std::nullopt;
+    }
+    Step step = steps_.front();
+    const bool matches = step.kind == kind &&
+        (kind == Form ? what == step.pattern : kind != Message || what.contains(step.pattern));
+    if (!matches) {
+        ADD_FAILURE() << "Dialog (" << kindName(kind) << "): \"" << what.toStdString() << "\", erwartet war ("
+                      << kindName(step.kind) << "): \"" << step.pattern.toStdString() << "\"";
+        return std::nullopt;
+    }
+    steps_.pop_front();
+    return step;
+}
+
+int ScriptedDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    Shown << text;
+    Messages.push_back({text, type, buttons});
+    auto step = take(Message, text);
+    return step ? step->result : mrCancel;
+}
+
+int ScriptedDialogs::ShowModal(TForm& form)
+{
+    Shown << QStringLiteral("Form:") + form.objectName();
+    bool done = false;
+    form.BeginModal([&done] { done = true; });
+    form.Show();
+    while (!done) {
+        auto step = take(Form, form.objectName());
+        if (!step) {
+            form.SetModalResult(mrCancel);
+            form.EndModal();
+            break;
+        }
+        step->act(form);
+        ProcessPendingMessages();
+        form.CheckModalResult();
+    }
+    form.hide();
+    return form.ModalResult();
+}
+
+bool ScriptedDialogs::fileDialog(Kind kind, TFileDialogRequest& request)
+{
+    Shown << QStringLiteral("Datei:") + request.Title;
+    FileRequests.push_back(request);
+    auto step = take(kind, request.Title);
+    if (!step || step->pattern.isEmpty())
+        return false;
+    request.FileName = step->pattern;
+    return true;
+}
+
+bool ScriptedDialogs::OpenFile(TFileDialogRequest& request) { return fileDialog(Open, request); }
+bool ScriptedDialogs::SaveFile(TFileDialogRequest& request) { return fileDialog(Save, request); }
+
+bool ScriptedDialogs::ChooseColor(int& color)
+{
+    Shown << QStringLiteral("Farbe");
+    auto step = take(Color, QStringLiteral("Farbe"));
+    if (!step || !step->color)
+        return false;
+    color = *step->color;
+    return true;
+}
+
+bool ScriptedDialogs::ChooseFont(QFont&)
+{
+    ADD_FAILURE() << "Unerwarteter Schriftdialog";
+    return false;
+}
+
+bool RecordingShell::Open(const QString& verb, const QString& file, const QString& params, const QString& dir,
+                          int showCmd)
+{
+    Opened.push_back({verb, file, params, dir, showCmd});
+    return true;
+}
