@@ -127,10 +127,12 @@ TFont::TFont(const TFont& other)
 
 TFont& TFont::operator=(const TFont& other)
 {
-    if (this == &other)
+    const int height = ppi_ == other.ppi_ ? other.height_ : -MulDiv(other.Size(), ppi_, 72);
+    if (name_ == other.name_ && height_ == height && color_ == other.color_ && style_ == other.style_ &&
+        orientation_ == other.orientation_)
         return *this;
     name_ = other.name_;
-    height_ = ppi_ == other.ppi_ ? other.height_ : -MulDiv(other.Size(), ppi_, 72);
+    height_ = height;
     color_ = other.color_;
     style_ = other.style_;
     orientation_ = other.orientation_;

@@ -1,0 +1,1201 @@
+#include "platform/Grids.h"
+
+#include "platform/Forms.h"
+#include "platform/Windows.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace {
+
+const QString kIndexOutOfRange = QStringLiteral("Gitterindex außerhalb des gültigen Bereichs");
+
+[[noreturn]] void invalidOp(const QString& text) { throw EInvalidGridOperation(text); }
+
+constexpr int kSizingZone = 3;   // pixels either side of a line where sizing starts
+constexpr int kWheelRows = 3;
+
+TShiftState mouseShift(const QMouseEvent* e)
+{
+    TShiftState s = ShiftStateOf(e->modifiers());
+    if (e->buttons() & Qt::LeftButton) s |= ssLeft;
+    if (e->buttons() & Qt::RightButton) s |= ssRight;
+    if (e->buttons() & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------- in-place edit
+
+TInplaceEdit::TInplaceEdit(TDrawGrid* grid) : QLineEdit(grid->viewport()), grid_(grid)
+{
+    setObjectName(QStringLiteral("InplaceEdit"));
+    setFrame(false);
+    hide();
+}
+
+void TInplaceEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!grid_->editorKey(event))
+        QLineEdit::keyPressEvent(event);
+}
+
+void TInplaceEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A message box or a menu over the grid leaves the editing alone.
+    const Qt::FocusReason r = event->reason();
+    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+        grid_->hideEditor(false);
+}
+
+// ---------------------------------------------------------------- draw grid
+
+TDrawGrid::TDrawGrid(QWidget* parent, const QString& name) : QAbstractScrollArea(parent)
+{
+    setObjectName(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    viewport()->setMouseTracking(true);
+    colWidths_.assign(colCount_, defaultColWidth_);
+    rowHeights_.assign(rowCount_, defaultRowHeight_);
+    canvas_.SetDevice(viewport());
+    Font.OnChange = [this] {
+        if (editor_)
+            editor_->setFont(Font.ToQFont());
+        viewport()->update();
+    };
+    verticalScrollBar()->setTracking(false);
+    horizontalScrollBar()->setTracking(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int v) { scrolled(leftCol_, v); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int v) { scrolled(v, topRow_); });
+    updateScrollBars();
+}
+
+TDrawGrid::~TDrawGrid()
+{
+    // The editor's focus-out must not reach a grid that is half destroyed.
+    editCol_ = editRow_ = -1;
+    delete editor_;
+    Font.OnChange = nullptr;
+}
+
+// ----------------------------------------------------------------- geometry
+
+void TDrawGrid::SetColCount(int count)
+{
+    count = std::max(1, count);
+    if (count == colCount_)
+        return;
+    if (count <= fixedCols_)
+        fixedCols_ = count - 1;
+    colCount_ = count;
+    colWidths_.resize(count, defaultColWidth_);
+    sizeChanged();
+}
+
+void TDrawGrid::SetRowCount(int count)
+{
+    count = std::max(1, count);
+    if (count == rowCount_)
+        return;
+    if (count <= fixedRows_)
+        fixedRows_ = count - 1;
+    rowCount_ = count;
+    rowHeights_.resize(count, defaultRowHeight_);
+    sizeChanged();
+}
+
+void TDrawGrid::SetFixedCols(int count)
+{
+    if (count < 0)
+        invalidOp(kIndexOutOfRange);
+    if (count >= colCount_)
+        invalidOp(QStringLiteral("Die Anzahl fester Spalten muss kleiner sein als die Spaltenanzahl"));
+    hideEditor(false);
+    fixedCols_ = count;
+    col_ = anchorCol_ = leftCol_ = count;
+    if (options_ & goRowSelect)
+        anchorCol_ = colCount_ - 1;
+    sizeChanged();
+}
+
+void TDrawGrid::SetFixedRows(int count)
+{
+    if (count < 0)
+        invalidOp(kIndexOutOfRange);
+    if (count >= rowCount_)
+        invalidOp(QStringLiteral("Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl"));
+    hideEditor(false);
+    fixedRows_ = count;
+    row_ = anchorRow_ = topRow_ = count;
+    sizeChanged();
+}
+
+// Keeps the current cell, the selection and the scroll position inside the
+// grid after its size changed.
+void TDrawGrid::sizeChanged()
+{
+    if (EditorMode() && (editCol_ >= colCount_ || editRow_ >= rowCount_))
+        hideEditor(false);
+    col_ = std::clamp(col_, fixedCols_, colCount_ - 1);
+    row_ = std::clamp(row_, fixedRows_, rowCount_ - 1);
+    anchorCol_ = std::clamp(anchorCol_, fixedCols_, colCount_ - 1);
+    anchorRow_ = std::clamp(anchorRow_, fixedRows_, rowCount_ - 1);
+    const int left = std::clamp(leftCol_, fixedCols_, colCount_ - 1);
+    const int top = std::clamp(topRow_, fixedRows_, rowCount_ - 1);
+    if (left != leftCol_ || top != topRow_)
+        moveTopLeft(left, top);
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+int TDrawGrid::ColWidths(int col) const
+{
+    return col >= 0 && col < colCount_ ? colWidths_[col] : defaultColWidth_;
+}
+
+void TDrawGrid::SetColWidths(int col, int width)
+{
+    if (col < 0 || col >= colCount_)
+        invalidOp(kIndexOutOfRange);
+    if (colWidths_[col] == width)
+        return;
+    colWidths_[col] = width;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+int TDrawGrid::RowHeights(int row) const
+{
+    return row >= 0 && row < rowCount_ ? rowHeights_[row] : defaultRowHeight_;
+}
+
+void TDrawGrid::SetRowHeights(int row, int height)
+{
+    if (row < 0 || row >= rowCount_)
+        invalidOp(kIndexOutOfRange);
+    if (rowHeights_[row] == height)
+        return;
+    rowHeights_[row] = height;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+void TDrawGrid::SetDefaultColWidth(int width)
+{
+    defaultColWidth_ = width;
+    std::fill(colWidths_.begin(), colWidths_.end(), width);
+    sizeChanged();
+}
+
+void TDrawGrid::SetDefaultRowHeight(int height)
+{
+    defaultRowHeight_ = height;
+    std::fill(rowHeights_.begin(), rowHeights_.end(), height);
+    sizeChanged();
+}
+
+void TDrawGrid::SetGridLineWidth(int width)
+{
+    gridLineWidth_ = std::max(0, width);
+    sizeChanged();
+}
+
+void TDrawGrid::SetOptions(TGridOptions options)
+{
+    if (options == options_)
+        return;
+    options_ = options;
+    if (!canEdit())
+        hideEditor(false);
+    if (options_ & goRowSelect)
+        anchorCol_ = colCount_ - 1;
+    verticalScrollBar()->setTracking(options_ & goThumbTracking);
+    horizontalScrollBar()->setTracking(options_ & goThumbTracking);
+    if ((options_ & goAlwaysShowEditor) && canEdit() && !EditorMode())
+        showEditor(nullptr);
+    sizeChanged();
+}
+
+void TDrawGrid::SetScrollBars(TScrollStyle style)
+{
+    scrollBars_ = style;
+    updateScrollBars();
+}
+
+void TDrawGrid::SetBorder(bool on)
+{
+    setFrameStyle(on ? QFrame::WinPanel | QFrame::Sunken : QFrame::NoFrame);
+    updateScrollBars();
+}
+
+void TDrawGrid::SetColor(TColor color)
+{
+    color_ = color;
+    viewport()->update();
+}
+
+void TDrawGrid::SetFixedColor(TColor color)
+{
+    fixedColor_ = color;
+    viewport()->update();
+}
+
+int TDrawGrid::vertLineWidth() const { return (options_ & goVertLine) ? gridLineWidth_ : 0; }
+
+int TDrawGrid::horzLineWidth() const { return (options_ & goHorzLine) ? gridLineWidth_ : 0; }
+
+int TDrawGrid::colExtent(int col) const { return std::max(0, ColWidths(col) + vertLineWidth()); }
+
+int TDrawGrid::rowExtent(int row) const { return std::max(0, RowHeights(row) + horzLineWidth()); }
+
+int TDrawGrid::fixedWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < fixedCols_; ++c)
+        w += colExtent(c);
+    return w;
+}
+
+int TDrawGrid::fixedHeight() const
+{
+    int h = 0;
+    for (int r = 0; r < fixedRows_; ++r)
+        h += rowExtent(r);
+    return h;
+}
+
+// The fixed columns, then the columns from first on, as far as limit.
+std::vector<TDrawGrid::Span> TDrawGrid::colSpans(int first, int limit) const
+{
+    std::vector<Span> spans;
+    int pos = 0;
+    auto add = [&](int c) {
+        if (ColWidths(c) >= 0)
+            spans.push_back({c, pos, ColWidths(c)});
+        pos += colExtent(c);
+    };
+    for (int c = 0; c < fixedCols_ && pos < limit; ++c)
+        add(c);
+    for (int c = first; c < colCount_ && pos < limit; ++c)
+        add(c);
+    return spans;
+}
+
+std::vector<TDrawGrid::Span> TDrawGrid::rowSpans(int first, int limit) const
+{
+    std::vector<Span> spans;
+    int pos = 0;
+    auto add = [&](int r) {
+        if (RowHeights(r) >= 0)
+            spans.push_back({r, pos, RowHeights(r)});
+        pos += rowExtent(r);
+    };
+    for (int r = 0; r < fixedRows_ && pos < limit; ++r)
+        add(r);
+    for (int r = first; r < rowCount_ && pos < limit; ++r)
+        add(r);
+    return spans;
+}
+
+TRect TDrawGrid::CellRect(int col, int row) const
+{
+    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_)
+        return {};
+    if ((col >= fixedCols_ && col < leftCol_) || (row >= fixedRows_ && row < topRow_))
+        return {};
+    const QSize view = viewport()->size();
+    TRect r;
+    bool found = false;
+    for (const Span& s : colSpans(leftCol_, view.width()))
+        if (s.index == col) {
+            r.Left = s.pos;
+            r.Right = s.pos + s.size;
+            found = true;
+        }
+    if (!found)
+        return {};
+    found = false;
+    for (const Span& s : rowSpans(topRow_, view.height()))
+        if (s.index == row) {
+            r.Top = s.pos;
+            r.Bottom = s.pos + s.size;
+            found = true;
+        }
+    return found ? r : TRect{};
+}
+
+void TDrawGrid::MouseToCell(int x, int y, int& col, int& row) const
+{
+    col = row = -1;
+    const QSize view = viewport()->size();
+    int pos = 0;
+    auto hitCol = [&](int c) {
+        if (x >= pos && x < pos + colExtent(c))
+            col = c;
+        pos += colExtent(c);
+    };
+    for (int c = 0; c < fixedCols_ && pos < view.width(); ++c)
+        hitCol(c);
+    for (int c = leftCol_; c < colCount_ && pos < view.width(); ++c)
+        hitCol(c);
+    pos = 0;
+    auto hitRow = [&](int r) {
+        if (y >= pos && y < pos + rowExtent(r))
+            row = r;
+        pos += rowExtent(r);
+    };
+    for (int r = 0; r < fixedRows_ && pos < view.height(); ++r)
+        hitRow(r);
+    for (int r = topRow_; r < rowCount_ && pos < view.height(); ++r)
+        hitRow(r);
+    if (col < 0 || row < 0)
+        col = row = -1;
+}
+
+int TDrawGrid::VisibleRowCount() const
+{
+    const int avail = viewport()->height() - fixedHeight();
+    int pos = 0;
+    int count = 0;
+    for (int r = topRow_; r < rowCount_; ++r) {
+        if (pos + std::max(0, RowHeights(r)) > avail)
+            break;
+        pos += rowExtent(r);
+        ++count;
+    }
+    return count;
+}
+
+int TDrawGrid::VisibleColCount() const
+{
+    const int avail = viewport()->width() - fixedWidth();
+    int pos = 0;
+    int count = 0;
+    for (int c = leftCol_; c < colCount_; ++c) {
+        if (pos + std::max(0, ColWidths(c)) > avail)
+            break;
+        pos += colExtent(c);
+        ++count;
+    }
+    return count;
+}
+
+// The highest top row that still fills the view with rows.
+int TDrawGrid::maxTopRow() const
+{
+    const int avail = viewport()->height() - fixedHeight();
+    int total = 0;
+    int top = rowCount_ - 1;
+    for (int r = rowCount_ - 1; r >= fixedRows_; --r) {
+        const int size = r == rowCount_ - 1 ? std::max(0, RowHeights(r)) : rowExtent(r);
+        if (total + size > avail && r != rowCount_ - 1)
+            break;
+        total += size;
+        top = r;
+    }
+    return std::max(top, fixedRows_);
+}
+
+int TDrawGrid::maxLeftCol() const
+{
+    const int avail = viewport()->width() - fixedWidth();
+    int total = 0;
+    int left = colCount_ - 1;
+    for (int c = colCount_ - 1; c >= fixedCols_; --c) {
+        const int size = c == colCount_ - 1 ? std::max(0, ColWidths(c)) : colExtent(c);
+        if (total + size > avail && c != colCount_ - 1)
+            break;
+        total += size;
+        left = c;
+    }
+    return std::max(left, fixedCols_);
+}
+
+bool TDrawGrid::isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
+
+TGridRect TDrawGrid::Selection() const
+{
+    if (options_ & goRowSelect)
+        return {fixedCols_, std::min(row_, anchorRow_), colCount_ - 1, std::max(row_, anchorRow_)};
+    return {std::min(col_, anchorCol_), std::min(row_, anchorRow_), std::max(col_, anchorCol_),
+            std::max(row_, anchorRow_)};
+}
+
+void TDrawGrid::SetSelection(const TGridRect& r)
+{
+    checkCell(r.Left, r.Top);
+    checkCell(r.Right, r.Bottom);
+    anchorCol_ = r.Left;
+    anchorRow_ = r.Top;
+    col_ = r.Right;
+    row_ = r.Bottom;
+    viewport()->update();
+}
+
+bool TDrawGrid::inSelection(int col, int row) const
+{
+    const TGridRect s = Selection();
+    return col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom;
+}
+
+// -------------------------------------------------------- current cell, view
+
+void TDrawGrid::checkCell(int col, int row) const
+{
+    if (col < fixedCols_ || col >= colCount_ || row < fixedRows_ || row >= rowCount_)
+        invalidOp(kIndexOutOfRange);
+}
+
+void TDrawGrid::SetCol(int col)
+{
+    if (col != col_)
+        focusCell(col, row_, true);
+}
+
+void TDrawGrid::SetRow(int row)
+{
+    if (row != row_)
+        focusCell(col_, row, true);
+}
+
+void TDrawGrid::focusCell(int col, int row, bool moveAnchor)
+{
+    moveCurrent(col, row, moveAnchor, true);
+    if (OnClick)
+        OnClick(this);
+}
+
+bool TDrawGrid::SelectCell(int col, int row)
+{
+    bool canSelect = true;
+    if (OnSelectCell)
+        OnSelectCell(this, col, row, canSelect);
+    return canSelect;
+}
+
+bool TDrawGrid::moveCurrent(int col, int row, bool moveAnchor, bool show)
+{
+    checkCell(col, row);
+    if (!SelectCell(col, row))
+        return false;
+    hideEditor(false);
+    col_ = col;
+    row_ = row;
+    if (moveAnchor || !(options_ & goRangeSelect)) {
+        anchorCol_ = (options_ & goRowSelect) ? colCount_ - 1 : col;
+        anchorRow_ = row;
+    }
+    if (show)
+        clampInView(col, row);
+    viewport()->update();
+    if ((options_ & goAlwaysShowEditor) && canEdit())
+        showEditor(nullptr);
+    return true;
+}
+
+// Scrolls as little as needed to show the cell whole.
+void TDrawGrid::clampInView(int col, int row)
+{
+    int top = topRow_;
+    if (row >= fixedRows_) {
+        if (row < topRow_) {
+            top = row;
+        } else {
+            const int avail = viewport()->height() - fixedHeight();
+            int total = std::max(0, RowHeights(row));
+            int lowest = row;
+            for (int r = row - 1; r >= fixedRows_ && total + rowExtent(r) <= avail; --r) {
+                total += rowExtent(r);
+                lowest = r;
+            }
+            top = std::max(topRow_, lowest);
+        }
+    }
+    int left = leftCol_;
+    if (col >= fixedCols_) {
+        if (col < leftCol_) {
+            left = col;
+        } else {
+            const int avail = viewport()->width() - fixedWidth();
+            int total = std::max(0, ColWidths(col));
+            int lowest = col;
+            for (int c = col - 1; c >= fixedCols_ && total + colExtent(c) <= avail; --c) {
+                total += colExtent(c);
+                lowest = c;
+            }
+            left = std::max(leftCol_, lowest);
+        }
+    }
+    moveTopLeft(left, top);
+}
+
+void TDrawGrid::SetTopRow(int row) { moveTopLeft(leftCol_, std::clamp(row, fixedRows_, rowCount_ - 1)); }
+
+void TDrawGrid::SetLeftCol(int col) { moveTopLeft(std::clamp(col, fixedCols_, colCount_ - 1), topRow_); }
+
+void TDrawGrid::moveTopLeft(int left, int top)
+{
+    if (left == leftCol_ && top == topRow_)
+        return;
+    leftCol_ = left;
+    topRow_ = top;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
+}
+
+void TDrawGrid::scrolled(int left, int top)
+{
+    if (!updatingScrollBars_)
+        Application->Guard([&] { moveTopLeft(left, top); });
+}
+
+void TDrawGrid::updateScrollBars()
+{
+    const bool vert = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+    const bool horz = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
+    setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    QScrollBar* vs = verticalScrollBar();
+    QScrollBar* hs = horizontalScrollBar();
+    // The scroll area must see the range changes to show or hide the bars;
+    // only the value changes made here are not the user's.
+    const bool wasUpdating = std::exchange(updatingScrollBars_, true);
+    vs->setRange(fixedRows_, std::max(maxTopRow(), topRow_));
+    vs->setPageStep(std::max(1, VisibleRowCount()));
+    vs->setValue(topRow_);
+    hs->setRange(fixedCols_, std::max(maxLeftCol(), leftCol_));
+    hs->setPageStep(std::max(1, VisibleColCount()));
+    hs->setValue(leftCol_);
+    updatingScrollBars_ = wasUpdating;
+}
+
+// --------------------------------------------------------------------- paint
+
+bool TDrawGrid::hasGridFocus() const { return hasFocus() || (editor_ && editor_->hasFocus()); }
+
+void TDrawGrid::InvalidateCell(int col, int row)
+{
+    const TRect r = CellRect(col, row);
+    if (!r.IsEmpty())
+        viewport()->update(r.ToQRect().adjusted(0, 0, gridLineWidth_, gridLineWidth_));
+}
+
+void TDrawGrid::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), ColorToQColor(color_));
+    canvas_.Attach(&painter);
+    const QSize view = viewport()->size();
+    Application->Guard([&] { drawCells(colSpans(leftCol_, view.width()), rowSpans(topRow_, view.height()), 0, 0); });
+    canvas_.Detach();
+}
+
+void TDrawGrid::PaintTo(TCanvas& canvas, int x, int y)
+{
+    QPainter* painter = canvas.Painter();
+    if (!painter)
+        return;
+    canvas_.Attach(painter);
+    // Cell sizes are the grid's own pixels, so fonts keep the grid's scale.
+    canvas_.Font.SetPixelsPerInch(Font.PixelsPerInch());
+    drawCells(colSpans(fixedCols_, INT_MAX), rowSpans(fixedRows_, INT_MAX), x, y);
+    canvas_.Detach();
+    canvas_.SetDevice(viewport());
+}
+
+void TDrawGrid::drawCells(const std::vector<Span>& cols, const std::vector<Span>& rows, int dx, int dy)
+{
+    TCanvas& canvas = canvas_;
+    const bool focused = hasGridFocus();
+    const bool highlightFocused = options_ & (goDrawFocusSelected | goRowSelect);
+    for (const Span& rs : rows) {
+        for (const Span& cs : cols) {
+            const int c = cs.index;
+            const int r = rs.index;
+            const TRect rect{dx + cs.pos, dy + rs.pos, dx + cs.pos + cs.size, dy + rs.pos + rs.size};
+            const bool fixed = isFixed(c, r);
+            TGridDrawState state = fixed ? gdFixed : 0;
+            if (!fixed && inSelection(c, r))
+                state |= gdSelected;
+            if (!fixed && focused && c == col_ && r == row_)
+                state |= gdFocused;
+            canvas.Font = Font;
+            if (DefaultDrawing) {
+                if (fixed) {
+                    canvas.Brush.SetColor(fixedColor_);
+                } else if ((state & gdSelected) && (!(state & gdFocused) || highlightFocused)) {
+                    canvas.Brush.SetColor(clHighlight);
+                    canvas.Font.SetColor(clHighlightText);
+                } else {
+                    canvas.Brush.SetColor(color_);
+                }
+                canvas.FillRect(rect);
+            }
+            DrawCell(c, r, rect, state);
+            if (DefaultDrawing && (state & gdFocused) && !(options_ & goRowSelect) && !EditorMode())
+                canvas.DrawFocusRect(rect);
+            drawCellLines(rect, fixed);
+        }
+    }
+}
+
+// The lines right of and below a cell; fixed cells get the raised edge of
+// the platform's header cells.
+void TDrawGrid::drawCellLines(const TRect& cell, bool fixed)
+{
+    QPainter* p = canvas_.Painter();
+    const int vw = vertLineWidth();
+    const int hw = horzLineWidth();
+    const bool vertOn = fixed ? (options_ & goFixedVertLine) : (options_ & goVertLine);
+    const bool horzOn = fixed ? (options_ & goFixedHorzLine) : (options_ & goHorzLine);
+    const QColor line = ColorToQColor(fixed ? clGray : clSilver);
+    const QColor gap = ColorToQColor(fixed ? fixedColor_ : color_);
+    if (vw > 0)
+        p->fillRect(QRect(cell.Right, cell.Top, vw, cell.Height() + hw), vertOn ? line : gap);
+    if (hw > 0)
+        p->fillRect(QRect(cell.Left, cell.Bottom, cell.Width(), hw), horzOn ? line : gap);
+    if (fixed && DefaultDrawing && cell.Width() > 1 && cell.Height() > 1) {
+        const QColor light = ColorToQColor(clBtnHighlight);
+        const QColor shadow = ColorToQColor(clBtnShadow);
+        p->fillRect(QRect(cell.Left, cell.Top, cell.Width(), 1), light);
+        p->fillRect(QRect(cell.Left, cell.Top, 1, cell.Height()), light);
+        p->fillRect(QRect(cell.Left, cell.Bottom - 1, cell.Width(), 1), shadow);
+        p->fillRect(QRect(cell.Right - 1, cell.Top, 1, cell.Height()), shadow);
+    }
+}
+
+void TDrawGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state)
+{
+    if (OnDrawCell)
+        OnDrawCell(this, col, row, rect, state);
+}
+
+void TDrawGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    placeEditor();
+}
+
+// ------------------------------------------------------------------ keyboard
+
+int TDrawGrid::nextCol(int from, int step) const
+{
+    for (int c = from + step; c >= fixedCols_ && c < colCount_; c += step)
+        if (ColWidths(c) >= 0)
+            return c;
+    return from;
+}
+
+int TDrawGrid::nextRow(int from, int step) const
+{
+    for (int r = from + step; r >= fixedRows_ && r < rowCount_; r += step)
+        if (RowHeights(r) >= 0)
+            return r;
+    return from;
+}
+
+int TDrawGrid::firstCol() const { return ColWidths(fixedCols_) >= 0 ? fixedCols_ : nextCol(fixedCols_, 1); }
+int TDrawGrid::lastCol() const { return ColWidths(colCount_ - 1) >= 0 ? colCount_ - 1 : nextCol(colCount_ - 1, -1); }
+int TDrawGrid::firstRow() const { return RowHeights(fixedRows_) >= 0 ? fixedRows_ : nextRow(fixedRows_, 1); }
+int TDrawGrid::lastRow() const { return RowHeights(rowCount_ - 1) >= 0 ? rowCount_ - 1 : nextRow(rowCount_ - 1, -1); }
+
+// Moves the current cell for a navigation key; false for other keys.
+bool TDrawGrid::navigate(int vk, TShiftState shift)
+{
+    const bool ctrl = shift & ssCtrl;
+    const bool extend = (shift & ssShift) && (options_ & goRangeSelect);
+    const bool rowSelect = options_ & goRowSelect;
+    const int page = std::max(1, VisibleRowCount());
+    int c = col_;
+    int r = row_;
+    switch (vk) {
+    case VK_UP: r = nextRow(row_, -1); break;
+    case VK_DOWN: r = nextRow(row_, 1); break;
+    case VK_LEFT:
+        if (rowSelect) {
+            SetLeftCol(nextCol(leftCol_, -1));
+            return true;
+        }
+        c = nextCol(col_, -1);
+        break;
+    case VK_RIGHT:
+        if (rowSelect) {
+            SetLeftCol(std::min(nextCol(leftCol_, 1), maxLeftCol()));
+            return true;
+        }
+        c = nextCol(col_, 1);
+        break;
+    case VK_HOME:
+        c = rowSelect ? col_ : firstCol();
+        if (ctrl || rowSelect)
+            r = firstRow();
+        break;
+    case VK_END:
+        c = rowSelect ? col_ : lastCol();
+        if (ctrl || rowSelect)
+            r = lastRow();
+        break;
+    case VK_PRIOR:
+        r = std::max(fixedRows_, row_ - page);
+        if (RowHeights(r) < 0)
+            r = nextRow(r, 1) != r ? nextRow(r, 1) : row_;
+        break;
+    case VK_NEXT:
+        r = std::min(rowCount_ - 1, row_ + page);
+        if (RowHeights(r) < 0)
+            r = nextRow(r, -1) != r ? nextRow(r, -1) : row_;
+        break;
+    case VK_TAB:
+        if (!(options_ & goTabs) || rowSelect)
+            return false;
+        if (shift & ssShift) {
+            c = nextCol(col_, -1);
+            if (c == col_ && nextRow(row_, -1) != row_) {
+                c = lastCol();
+                r = nextRow(row_, -1);
+            }
+        } else {
+            c = nextCol(col_, 1);
+            if (c == col_ && nextRow(row_, 1) != row_) {
+                c = firstCol();
+                r = nextRow(row_, 1);
+            }
+        }
+        if (c != col_ || r != row_)
+            focusCell(c, r, true);
+        return true;
+    default:
+        return false;
+    }
+    if (c != col_ || r != row_)
+        focusCell(c, r, !extend);
+    return true;
+}
+
+void TDrawGrid::keyPress(QChar& key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+    if (key.isNull())
+        return;
+    if (key == u'\r') {
+        if ((options_ & goEditing) && !(options_ & goAlwaysShowEditor))
+            SetEditorMode(!EditorMode());
+        return;
+    }
+    if (key >= u' ' && canEdit() && !EditorMode()) {
+        const QString first(key);
+        showEditor(&first);
+    }
+}
+
+void TDrawGrid::keyPressEvent(QKeyEvent* event)
+{
+    Word key = VirtualKeyFromQt(event->key());
+    const TShiftState shift = ShiftStateOf(event->modifiers());
+    if (key != 0 && OnKeyDown) {
+        OnKeyDown(this, key, shift);
+        if (key == 0)
+            return;
+    }
+    if (key == VK_F2 && canEdit()) {
+        SetEditorMode(true);
+        return;
+    }
+    if (navigate(key, shift))
+        return;
+    const QString text = event->text();
+    if (text.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    QChar ch = text.at(0);
+    keyPress(ch);
+}
+
+bool TDrawGrid::focusNextPrevChild(bool next)
+{
+    // With goTabs the Tab key moves between cells, not to the next control.
+    if (options_ & goTabs)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void TDrawGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TDrawGrid::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// --------------------------------------------------------------------- mouse
+
+void TDrawGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const TShiftState shift = mouseShift(event);
+    if (!hasGridFocus())
+        setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        int c = -1;
+        int r = -1;
+        MouseToCell(p.x(), p.y(), c, r);
+        const TRect cell = c >= 0 ? CellRect(c, r) : TRect{};
+        if ((options_ & goColSizing) && r >= 0 && r < fixedRows_ && c >= 0 && std::abs(p.x() - cell.Right) <= kSizingZone) {
+            drag_ = Drag::SizeCol;
+            dragIndex_ = c;
+            dragOrigin_ = p.x();
+            dragStartSize_ = ColWidths(c);
+        } else if ((options_ & goRowSizing) && c >= 0 && c < fixedCols_ && r >= 0 &&
+                   std::abs(p.y() - cell.Bottom) <= kSizingZone) {
+            drag_ = Drag::SizeRow;
+            dragIndex_ = r;
+            dragOrigin_ = p.y();
+            dragStartSize_ = RowHeights(r);
+        } else if (c >= 0 && !isFixed(c, r)) {
+            const bool extend = (shift & ssShift) && (options_ & goRangeSelect);
+            if (c == col_ && r == row_ && !extend && canEdit() && !EditorMode()) {
+                showEditor(nullptr);
+            } else {
+                focusCell(c, r, !extend);
+                drag_ = Drag::Select;
+            }
+        }
+    }
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), shift, p.x(), p.y());
+}
+
+void TDrawGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    switch (drag_) {
+    case Drag::SizeCol:
+        SetColWidths(dragIndex_, std::max(0, dragStartSize_ + p.x() - dragOrigin_));
+        break;
+    case Drag::SizeRow:
+        SetRowHeights(dragIndex_, std::max(0, dragStartSize_ + p.y() - dragOrigin_));
+        break;
+    case Drag::Select:
+        if (options_ & goRangeSelect) {
+            int c = -1;
+            int r = -1;
+            MouseToCell(p.x(), p.y(), c, r);
+            if (c >= fixedCols_ && r >= fixedRows_ && (c != anchorCol_ || r != anchorRow_)) {
+                anchorCol_ = (options_ & goRowSelect) ? colCount_ - 1 : c;
+                anchorRow_ = r;
+                viewport()->update();
+            }
+        }
+        break;
+    case Drag::None:
+        break;
+    }
+    if (OnMouseMove)
+        OnMouseMove(this, mouseShift(event), p.x(), p.y());
+}
+
+void TDrawGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    drag_ = Drag::None;
+    const QPoint p = event->position().toPoint();
+    if (OnMouseUp)
+        OnMouseUp(this, event->button(), mouseShift(event), p.x(), p.y());
+}
+
+void TDrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), mouseShift(event) | ssDouble, p.x(), p.y());
+    if (event->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick(this);
+}
+
+void TDrawGrid::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        SetTopRow(std::min(std::max(maxTopRow(), topRow_), topRow_ - steps * kWheelRows));
+    event->accept();
+}
+
+bool TDrawGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && OnContextPopup) {
+        const QPoint p = static_cast<QContextMenuEvent*>(event)->pos();
+        bool handled = false;
+        OnContextPopup(this, {p.x(), p.y()}, handled);
+        if (handled)
+            return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// -------------------------------------------------------------------- editor
+
+bool TDrawGrid::canEdit() const
+{
+    return (options_ & goEditing) && !(options_ & goRowSelect) && !isFixed(col_, row_);
+}
+
+bool TDrawGrid::EditorMode() const { return editCol_ >= 0; }
+
+void TDrawGrid::SetEditorMode(bool on)
+{
+    if (on)
+        showEditor(nullptr);
+    else
+        hideEditor(false);
+}
+
+QString TDrawGrid::GetEditText(int col, int row)
+{
+    QString value;
+    if (OnGetEditText)
+        OnGetEditText(this, col, row, value);
+    return value;
+}
+
+void TDrawGrid::SetEditText(int col, int row, const QString& value)
+{
+    if (OnSetEditText)
+        OnSetEditText(this, col, row, value);
+}
+
+void TDrawGrid::showEditor(const QString* firstChar)
+{
+    if (!canEdit() || EditorMode())
+        return;
+    if (!editor_) {
+        editor_ = new TInplaceEdit(this);
+        connect(editor_, &QLineEdit::textEdited, this,
+                [this](const QString& text) { Application->Guard([&] { editorTextEdited(text); }); });
+    }
+    editCol_ = col_;
+    editRow_ = row_;
+    editOriginal_ = GetEditText(col_, row_);
+    editModified_ = false;
+    editor_->setFont(Font.ToQFont());
+    QPalette pal = editor_->palette();
+    pal.setColor(QPalette::Base, ColorToQColor(color_));
+    pal.setColor(QPalette::Text, ColorToQColor(Font.Color()));
+    editor_->setPalette(pal);
+    editor_->setText(editOriginal_);
+    placeEditor();
+    editor_->setFocus(Qt::OtherFocusReason);
+    if (firstChar) {
+        editor_->setText(*firstChar);
+        editorTextEdited(*firstChar);
+    } else {
+        editor_->selectAll();
+    }
+    viewport()->update();
+}
+
+void TDrawGrid::hideEditor(bool restore)
+{
+    if (!EditorMode())
+        return;
+    // Handlers of the last change may end the editing again: the cell is
+    // forgotten first.
+    const int c = editCol_;
+    const int r = editRow_;
+    editCol_ = editRow_ = -1;
+    const bool hadFocus = editor_->hasFocus();
+    editor_->hide();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    if (editModified_) {
+        editModified_ = false;
+        SetEditText(c, r, restore ? editOriginal_ : editor_->text());
+    }
+    viewport()->update();
+}
+
+void TDrawGrid::placeEditor()
+{
+    if (!EditorMode())
+        return;
+    const TRect r = CellRect(editCol_, editRow_);
+    if (r.IsEmpty()) {
+        editor_->hide();
+        return;
+    }
+    editor_->setGeometry(r.ToQRect());
+    editor_->show();
+}
+
+void TDrawGrid::editorTextEdited(const QString& text)
+{
+    if (!EditorMode())
+        return;
+    editModified_ = true;
+    SetEditText(editCol_, editRow_, text);
+    EditorNotify(EN_CHANGE << 16);
+}
+
+// Keys typed into the editor: the grid's key events see them first; keys
+// that leave the cell end the editing and move on.
+bool TDrawGrid::editorKey(QKeyEvent* event)
+{
+    Word key = VirtualKeyFromQt(event->key());
+    const TShiftState shift = ShiftStateOf(event->modifiers());
+    if (key != 0 && OnKeyDown) {
+        OnKeyDown(this, key, shift);
+        if (key == 0)
+            return true;
+    }
+    const int cursor = editor_->cursorPosition();
+    const bool atStart = cursor == 0 && !editor_->hasSelectedText();
+    const bool atEnd = cursor == editor_->text().size() && !editor_->hasSelectedText();
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_TAB:
+        return navigate(key, shift);
+    case VK_LEFT:
+        return atStart && navigate(key, shift);
+    case VK_RIGHT:
+        return atEnd && navigate(key, shift);
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar typed = text.at(0);
+    QChar ch = typed;
+    if (OnKeyPress)
+        OnKeyPress(this, ch);
+    if (ch.isNull())
+        return true;
+    if (ch == u'\x1b') {
+        hideEditor(true);
+        return true;
+    }
+    if (ch == u'\r') {
+        if (!(options_ & goAlwaysShowEditor))
+            hideEditor(false);
+        return true;
+    }
+    if (ch != typed) {
+        editor_->insert(QString(ch));
+        return true;
+    }
+    return false;
+}
+
+// --------------------------------------------------------------- string grid
+
+TStringGrid::TStringGrid(QWidget* parent, const QString& name) : TDrawGrid(parent, name) {}
+
+const TStringGrid::Cell* TStringGrid::cell(int col, int row) const
+{
+    if (row < 0 || col < 0 || row >= static_cast<int>(cells_.size()))
+        return nullptr;
+    const auto& line = cells_[row];
+    return col < static_cast<int>(line.size()) ? &line[col] : nullptr;
+}
+
+TStringGrid::Cell& TStringGrid::cellRef(int col, int row)
+{
+    if (row >= static_cast<int>(cells_.size()))
+        cells_.resize(row + 1);
+    auto& line = cells_[row];
+    if (col >= static_cast<int>(line.size()))
+        line.resize(col + 1);
+    return line[col];
+}
+
+QString TStringGrid::Cells(int col, int row) const
+{
+    const Cell* c = cell(col, row);
+    return c ? c->text : QString();
+}
+
+void TStringGrid::SetCells(int col, int row, const QString& text)
+{
+    if (col < 0 || row < 0)
+        invalidOp(kIndexOutOfRange);
+    Cell& c = cellRef(col, row);
+    if (c.text == text)
+        return;
+    c.text = text;
+    InvalidateCell(col, row);
+}
+
+quintptr TStringGrid::ObjectValue(int col, int row) const
+{
+    const Cell* c = cell(col, row);
+    return c ? c->object : 0;
+}
+
+void TStringGrid::SetObjectValue(int col, int row, quintptr value)
+{
+    if (col < 0 || row < 0)
+        invalidOp(kIndexOutOfRange);
+    cellRef(col, row).object = value;
+}
+
+TObject* TStringGrid::Objects(int col, int row) const { return reinterpret_cast<TObject*>(ObjectValue(col, row)); }
+
+void TStringGrid::SetObjects(int col, int row, TObject* object)
+{
+    SetObjectValue(col, row, reinterpret_cast<quintptr>(object));
+}
+
+int TStringGrid::IntObject(int col, int row) const { return static_cast<int>(static_cast<intptr_t>(ObjectValue(col, row))); }
+
+void TStringGrid::SetIntObject(int col, int row, int value)
+{
+    SetObjectValue(col, row, static_cast<quintptr>(static_cast<intptr_t>(value)));
+}
+
+QString TStringGrid::GetEditText(int col, int row)
+{
+    QString value = Cells(col, row);
+    if (OnGetEditText)
+        OnGetEditText(this, col, row, value);
+    return value;
+}
+
+void TStringGrid::SetEditText(int col, int row, const QString& value)
+{
+    SetCells(col, row, value);
+    TDrawGrid::SetEditText(col, row, value);
+}
+
+void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state)
+{
+    if (DefaultDrawing)
+        Canvas()->TextRect(rect, rect.Left + 2, rect.Top + 2, Cells(col, row));
+    TDrawGrid::DrawCell(col, row, rect, state);
+}

@@ -1,0 +1,309 @@
+#pragma once
+// The platform's grids, drawn by ourselves on a QAbstractScrollArea.
+//
+// TDrawGrid lays out and draws cells, keeps the current cell, the selection
+// and the scroll position, and runs the in-place editor; TStringGrid adds
+// the cell texts and a pointer-sized value per cell (Objects, not owned).
+//
+// Behaviour kept from the platform because the program relies on it:
+// - a column or row of width or height -1 is hidden and takes no space;
+// - the current cell is never a fixed cell; Col and Row raise
+//   EInvalidGridOperation for a fixed or missing index;
+// - moving the current cell, by the user or by setting Col or Row, asks
+//   OnSelectCell first and fires OnClick after;
+// - the in-place editor reports every change of its text through
+//   OnSetEditText (the cell's text follows it), and once more when editing
+//   ends after a change; Escape restores the text it started with;
+// - cell texts and objects outside RowCount and ColCount are kept, so a grid
+//   that shrinks and grows again shows them again;
+// - the left button selects, the right button does not.
+
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <functional>
+#include <vector>
+
+class EInvalidGridOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum TGridOption {
+    goFixedVertLine = 1 << 0,
+    goFixedHorzLine = 1 << 1,
+    goVertLine = 1 << 2,
+    goHorzLine = 1 << 3,
+    goRangeSelect = 1 << 4,
+    goDrawFocusSelected = 1 << 5,
+    goRowSizing = 1 << 6,
+    goColSizing = 1 << 7,
+    goEditing = 1 << 8,
+    goTabs = 1 << 9,
+    goRowSelect = 1 << 10,
+    goAlwaysShowEditor = 1 << 11,
+    goThumbTracking = 1 << 12,
+};
+using TGridOptions = int;
+inline constexpr TGridOptions DefaultGridOptions =
+    goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+
+enum TGridDrawStateFlag { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = int;
+
+// Cell indexes, inclusive at both ends.
+struct TGridRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The in-place editor's notification code for a change of its text, as the
+// high word of the value a grid passes to its editor hook.
+inline constexpr int EN_CHANGE = 0x0300;
+
+class TDrawGrid;
+
+// The in-place editor: a line edit over the current cell.
+class TInplaceEdit : public QLineEdit {
+public:
+    explicit TInplaceEdit(TDrawGrid* grid);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TDrawGrid* grid_;
+};
+
+class TDrawGrid : public QAbstractScrollArea {
+public:
+    TDrawGrid(QWidget* parent, const QString& name);
+    ~TDrawGrid() override;
+
+    int ColCount() const { return colCount_; }
+    void SetColCount(int count);
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int count);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);   // raises unless below ColCount
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int count);   // raises unless below RowCount
+
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);    // -1 hides the column
+    int RowHeights(int row) const;
+    void SetRowHeights(int row, int height);  // -1 hides the row
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int width);       // resets every column's width
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int height);     // resets every row's height
+    int GridLineWidth() const { return gridLineWidth_; }
+    void SetGridLineWidth(int width);
+
+    TGridOptions Options() const { return options_; }
+    void SetOptions(TGridOptions options);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+    void SetBorder(bool on);   // the sunken frame; on by default
+
+    int Col() const { return col_; }
+    void SetCol(int col);
+    int Row() const { return row_; }
+    void SetRow(int row);
+    TGridRect Selection() const;
+    void SetSelection(const TGridRect& r);
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    int LeftCol() const { return leftCol_; }
+    void SetLeftCol(int col);
+    // Scrollable rows and columns wholly in view.
+    int VisibleRowCount() const;
+    int VisibleColCount() const;
+
+    // In the coordinates of the grid's client area (its viewport); an empty
+    // rectangle for a cell scrolled out of view or hidden.
+    TRect CellRect(int col, int row) const;
+    // -1 where the point hits no cell.
+    void MouseToCell(int x, int y, int& col, int& row) const;
+
+    bool DefaultDrawing = true;
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(TColor color);
+    // The font cells are drawn with; changes repaint the grid.
+    TFont Font;
+    // The canvas of the cell drawing handlers: the paint event's painter
+    // while cells are drawn, the grid's metrics otherwise.
+    TCanvas* Canvas() { return &canvas_; }
+
+    bool EditorMode() const;
+    void SetEditorMode(bool on);
+    // The editor, created the first time editing starts.
+    TInplaceEdit* InplaceEditor() const { return editor_; }
+
+    // Draws every cell, not only those in view, with the top-left cell at
+    // (x, y) on another canvas, in the grid's own pixel sizes; the drawing
+    // handlers see that canvas as Canvas().
+    void PaintTo(TCanvas& canvas, int x, int y);
+
+    std::function<void(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)> OnDrawCell;
+    std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)> OnSelectCell;
+    std::function<void(QObject* Sender, int ACol, int ARow, QString& Value)> OnGetEditText;
+    std::function<void(QObject* Sender, int ACol, int ARow, const QString& Value)> OnSetEditText;
+    std::function<void(QObject* Sender)> OnTopLeftChanged;
+    std::function<void(QObject* Sender)> OnClick;
+    std::function<void(QObject* Sender)> OnDblClick;
+    std::function<void(QObject* Sender, Word& Key, TShiftState Shift)> OnKeyDown;
+    std::function<void(QObject* Sender, QChar& Key)> OnKeyPress;
+    std::function<void(QObject* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)> OnMouseDown;
+    std::function<void(QObject* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)> OnMouseUp;
+    std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)> OnMouseMove;
+    std::function<void(QObject* Sender, TPoint MousePos, bool& Handled)> OnContextPopup;
+
+protected:
+    // The cell storage of derived grids follows these.
+    virtual QString GetEditText(int col, int row);
+    virtual void SetEditText(int col, int row, const QString& value);
+    virtual void DrawCell(int col, int row, const TRect& rect, TGridDrawState state);
+    virtual bool SelectCell(int col, int row);
+    // Notifications of the in-place editor (EN_CHANGE in the high word).
+    virtual void EditorNotify(int code) {}
+    void InvalidateCell(int col, int row);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class TInplaceEdit;
+    struct Span {
+        int index;
+        int pos;
+        int size;
+    };
+    enum class Drag { None, Select, SizeCol, SizeRow };
+
+    int colExtent(int col) const;
+    int rowExtent(int row) const;
+    int vertLineWidth() const;
+    int horzLineWidth() const;
+    int fixedWidth() const;
+    int fixedHeight() const;
+    std::vector<Span> colSpans(int first, int limit) const;
+    std::vector<Span> rowSpans(int first, int limit) const;
+    int maxTopRow() const;
+    int maxLeftCol() const;
+    bool isFixed(int col, int row) const;
+    bool inSelection(int col, int row) const;
+    bool hasGridFocus() const;
+    void drawCells(const std::vector<Span>& cols, const std::vector<Span>& rows, int dx, int dy);
+    void drawCellLines(const TRect& cell, bool fixed);
+
+    void checkCell(int col, int row) const;
+    bool moveCurrent(int col, int row, bool moveAnchor, bool show);
+    void focusCell(int col, int row, bool moveAnchor);
+    void clampInView(int col, int row);
+    void moveTopLeft(int left, int top);
+    void updateScrollBars();
+    void scrolled(int left, int top);
+    void sizeChanged();
+
+    int nextCol(int from, int step) const;
+    int nextRow(int from, int step) const;
+    int firstCol() const;
+    int lastCol() const;
+    int firstRow() const;
+    int lastRow() const;
+    bool navigate(int vk, TShiftState shift);
+
+    bool canEdit() const;
+    void showEditor(const QString* firstChar);
+    void hideEditor(bool restore);
+    void placeEditor();
+    void editorTextEdited(const QString& text);
+    bool editorKey(QKeyEvent* event);
+    void keyPress(QChar& key);
+
+    int colCount_ = 5;
+    int rowCount_ = 5;
+    int fixedCols_ = 1;
+    int fixedRows_ = 1;
+    int defaultColWidth_ = 64;
+    int defaultRowHeight_ = 24;
+    int gridLineWidth_ = 1;
+    std::vector<int> colWidths_;
+    std::vector<int> rowHeights_;
+    TGridOptions options_ = DefaultGridOptions;
+    TScrollStyle scrollBars_ = ssBoth;
+    TColor color_ = clWindow;
+    TColor fixedColor_ = clBtnFace;
+    int col_ = 1;
+    int row_ = 1;
+    int anchorCol_ = 1;
+    int anchorRow_ = 1;
+    int topRow_ = 1;
+    int leftCol_ = 1;
+    bool updatingScrollBars_ = false;
+    TCanvas canvas_;
+
+    TInplaceEdit* editor_ = nullptr;
+    int editCol_ = -1;
+    int editRow_ = -1;
+    QString editOriginal_;
+    bool editModified_ = false;
+
+    Drag drag_ = Drag::None;
+    int dragIndex_ = -1;
+    int dragOrigin_ = 0;
+    int dragStartSize_ = 0;
+};
+
+class TStringGrid : public TDrawGrid {
+public:
+    TStringGrid(QWidget* parent, const QString& name);
+
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // The platform keeps one pointer-sized value per cell, an object or a
+    // number cast to one; the grid never frees it.
+    TObject* Objects(int col, int row) const;
+    void SetObjects(int col, int row, TObject* object);
+    int IntObject(int col, int row) const;
+    void SetIntObject(int col, int row, int value);
+
+protected:
+    QString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const QString& value) override;
+    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    // Raw access to a cell's value for derived grids.
+    quintptr ObjectValue(int col, int row) const;
+    void SetObjectValue(int col, int row, quintptr value);
+
+private:
+    struct Cell {
+        QString text;
+        quintptr object = 0;
+    };
+    const Cell* cell(int col, int row) const;
+    Cell& cellRef(int col, int row);
+    std::vector<std::vector<Cell>> cells_;  // [row][col], grown on demand
+};
