@@ -1,0 +1,69 @@
+#pragma once
+// Shared controls: the string grid that owns an object per cell and reports
+// the changes of its in-place editor, and the small button that drops a
+// month picker beside a date field.
+
+#include "platform/Grids.h"
+#include "platform/StdCtrls.h"
+
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using TSpezEvent = std::function<void(QObject* Sender, int Event)>;
+
+// Besides the grid's own cell objects (Objects, not owned), a TMatrix keeps
+// a second, owned object per cell: replacing or clearing one frees it, and
+// the grid frees all of them when it goes.
+class TMatrix : public TStringGrid {
+public:
+    TMatrix(QWidget* parent, const QString& name);
+
+    // Takes obj over when the cell lies inside the grid and answers true;
+    // otherwise obj stays the caller's.
+    bool SetCellObject(int col, int row, TObject* obj);
+    TObject* GetCellObject(int col, int row) const;
+    // Hands the cell's object back without freeing it, for moving objects
+    // between cells.
+    TObject* ExtractCellObject(int col, int row);
+    // Frees every owned object and empties the texts of the cells that had
+    // an entry.
+    void ClearObjects();
+    bool IsLastColEmpty() const;
+    // Selects the first row from 1 on whose column-0 object is id.
+    void SelectRowOf(int id);
+    void SetReadOnly(bool on);
+    bool Locked() const { return locked_; }
+    void SetLocked(bool on) { locked_ = on; }
+    // A new empty column at index; the columns from index on move right
+    // with their texts and objects.
+    void InsertCol(int index);
+    int TotalColWidth() const;
+
+    // Notifications of the in-place editor: EN_CHANGE in the high word.
+    TSpezEvent OnChnge;
+
+protected:
+    void EditorNotify(int code) override;
+
+private:
+    std::vector<std::vector<std::unique_ptr<TObject>>> objects_;  // [row][col]
+    bool locked_ = false;
+};
+
+// A "..." button beside a date edit: drops the month picker above the
+// button (below it when there is no room) and writes the chosen date into
+// the edit.
+class TDateButton : public TButton {
+public:
+    TDateButton(QWidget* parent, const QString& name);
+
+    QLineEdit* DateEdit() const { return dateEdit_; }
+    void SetDateEdit(QLineEdit* edit) { dateEdit_ = edit; }
+
+    void ButtonClick();
+
+private:
+    QLineEdit* dateEdit_ = nullptr;
+};
