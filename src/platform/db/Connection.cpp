@@ -1,0 +1,597 @@
+#include "platform/db/DbPrivate.h"
+#include "platform/db/JetSql.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <algorithm>
+
+using qmdb::raiseFor;
+
+namespace {
+
+// Marks a file as the program's database (PRAGMA application_id, "QM41").
+constexpr int32_t kApplicationId = 0x514D3431;
+const char* const kMetaTable = "_QuilmarMeta";
+constexpr int kStatementCacheSize = 256;
+constexpr int kBusyTimeoutMs = 5000;
+
+QString passwordHash(const QString& salt, const QString& password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Items of a connection string: Key=Value;Key="Value"...
+QString connectionItem(const QString& text, const QString& key)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const int eq = text.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const QString name = text.mid(i, eq - i).trimmed();
+        int j = eq + 1;
+        while (j < n && text[j] == u' ')
+            ++j;
+        QString value;
+        if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
+            const int close = text.indexOf(text[j], j + 1);
+            const int stop = close < 0 ? n : close;
+            value = text.mid(j + 1, stop - j - 1);
+            j = text.indexOf(u';', stop);
+            j = j < 0 ? n : j;
+        } else {
+            const int semi = text.indexOf(u';', j);
+            const int stop = semi < 0 ? n : semi;
+            value = text.mid(j, stop - j).trimmed();
+            j = stop;
+        }
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+        i = j + 1;
+    }
+    return {};
+}
+
+QString quotedPath(const QString& path) { return QStringLiteral("\"%1\"").arg(path); }
+
+[[noreturn]] void refuseFile(const QString& path, const QString& why)
+{
+    throw EDatabaseError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2")
+                             .arg(quotedPath(QDir::toNativeSeparators(path)), why));
+}
+
+// Checks the header of the file before SQLite touches it: an SQLite file of
+// the program, complete as far as its header tells.
+void checkHeader(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        refuseFile(path, QStringLiteral("Die Datei wurde nicht gefunden."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuseFile(path, QStringLiteral("Die Datei kann nicht gelesen werden."));
+    const QByteArray header = file.read(100);
+    const QString notOurs = QStringLiteral("Die Datei ist keine Quilmar-Datenbank.");
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        refuseFile(path, notOurs);
+    const auto* h = reinterpret_cast<const uchar*>(header.constData());
+    if (qFromBigEndian<int32_t>(h + 68) != kApplicationId)
+        refuseFile(path, notOurs);
+    uint32_t pageSize = qFromBigEndian<uint16_t>(h + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const uint32_t changeCounter = qFromBigEndian<uint32_t>(h + 24);
+    const uint32_t pages = qFromBigEndian<uint32_t>(h + 28);
+    const uint32_t validFor = qFromBigEndian<uint32_t>(h + 92);
+    const qint64 size = info.size();
+    const bool pagesKnown = validFor == changeCounter && pages > 0;
+    if (pageSize < 512 || size % pageSize != 0 || (pagesKnown && size < qint64(pages) * pageSize))
+        refuseFile(path, QStringLiteral("Die Datei ist beschädigt oder unvollständig."));
+}
+
+QString metaValue(sqlite3* db, const char* name)
+{
+    const QString sql = QStringLiteral("SELECT Value FROM %1 WHERE Name=?1").arg(QLatin1String(kMetaTable));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        qmdb::raiseSqlite(db, sql);
+    sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+    QString value;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        qmdb::raiseSqlite(db, sql);
+    return value;
+}
+
+QString firstKeyword(const char* sql)
+{
+    const QString text = QString::fromUtf8(sql).trimmed();
+    int end = 0;
+    while (end < text.size() && text[end].isLetter())
+        ++end;
+    return text.left(end).toUpper();
+}
+
+bool isBlank(const char* p)
+{
+    for (; *p; ++p)
+        if (!QChar::isSpace(static_cast<uchar>(*p)) && *p != ';')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- errors
+
+EDatabaseError::EDatabaseError(const QString& message) : Exception(message) {}
+
+EDatabaseError::EDatabaseError(const QString& nativeMessage, const QString& sqlText, int errorCode)
+    : Exception(QStringLiteral("Datenbankfehler: %1\r\n\r\nSQL-Anweisung:\r\n%2").arg(nativeMessage, sqlText.trimmed())),
+      NativeMessage(nativeMessage), SqlText(sqlText), ErrorCode(errorCode)
+{
+}
+
+namespace qmdb {
+
+void raiseSqlite(sqlite3* db, const QString& sql)
+{
+    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sql, sqlite3_extended_errcode(db));
+}
+
+void raiseFor(const QString& component, const QString& message)
+{
+    throw EDatabaseError(component.isEmpty() ? message : component + QStringLiteral(": ") + message);
+}
+
+QString quoted(const QString& identifier) { return u'[' + identifier + u']'; }
+
+QString fieldNotFound(const QString& name) { return QStringLiteral("Feld '%1' nicht gefunden.").arg(name); }
+
+// ---------------------------------------------------------------- statements
+
+Statement::Statement(TADOConnection& connection, const QString& sql) : connection_(connection), sql_(sql)
+{
+    stmt_ = connection.impl().acquire(sql);
+}
+
+Statement::~Statement()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    connection_.impl().release(sql_, stmt_);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    raiseSqlite(connection_.Handle(), sql_);
+}
+
+int Statement::changes() const { return sqlite3_changes(connection_.Handle()); }
+
+int bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QDate: return sqlite3_bind_double(stmt, index, QDateToDateTime(value.toDate()));
+    case QMetaType::QDateTime: return sqlite3_bind_double(stmt, index, QDateTimeToDateTime(value.toDateTime()));
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    if (bindVariant(stmt_, index, value) != SQLITE_OK)
+        raiseSqlite(connection_.Handle(), sql_);
+}
+
+// Text and blob bytes stay in the row store for the statement's run; the
+// bindings are cleared before the statement goes back to the cache.
+void Statement::bind(int index, const RowStore& store, const Cell& cell)
+{
+    int rc = SQLITE_OK;
+    switch (cell.kind) {
+    case Cell::Null: rc = sqlite3_bind_null(stmt_, index); break;
+    case Cell::Int: rc = sqlite3_bind_int64(stmt_, index, cell.i); break;
+    case Cell::Real: rc = sqlite3_bind_double(stmt_, index, cell.d); break;
+    case Cell::Text: {
+        const QUtf8StringView v = store.utf8(cell);
+        rc = sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        break;
+    }
+    case Cell::Blob: {
+        const QUtf8StringView v = store.utf8(cell);
+        rc = sqlite3_bind_blob(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        raiseSqlite(connection_.Handle(), sql_);
+}
+
+void Statement::bind(const char* name, const RowStore& store, const Cell& cell)
+{
+    const int index = sqlite3_bind_parameter_index(stmt_, name);
+    if (index > 0)
+        bind(index, store, cell);
+}
+
+}  // namespace qmdb
+
+// ---------------------------------------------------------------- statement cache
+
+sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
+{
+    if (sqlite3_stmt* cached = idle.take(sql))
+        return cached;
+    if (!owner.Connected())
+        throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(owner.Handle(), utf8.constData(), static_cast<int>(utf8.size()) + 1,
+                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK)
+        qmdb::raiseSqlite(owner.Handle(), sql);
+    if (!stmt)
+        throw EDatabaseError(QStringLiteral("Die Anweisung ist leer."), sql, SQLITE_MISUSE);
+    if (tail && !isBlank(tail)) {
+        sqlite3_finalize(stmt);
+        throw EDatabaseError(QStringLiteral("Der Text enthält mehr als eine Anweisung."), sql, SQLITE_MISUSE);
+    }
+    return stmt;
+}
+
+void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (idle.contains(sql) || idle.size() >= kStatementCacheSize) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    idle.insert(sql, stmt);
+}
+
+void TADOConnection::Impl::clearStatements()
+{
+    for (sqlite3_stmt* stmt : std::as_const(idle))
+        sqlite3_finalize(stmt);
+    idle.clear();
+}
+
+void TADOConnection::Impl::control(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(owner.Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw EDatabaseError(message, QString::fromUtf8(sql), sqlite3_extended_errcode(owner.Handle()));
+    }
+}
+
+// A single statement runs through the cache; a text the translator made into
+// several (a table and its triggers) runs piece by piece.
+int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
+{
+    sqlite3* db = owner.Handle();
+    const QByteArray utf8 = sql.toUtf8();
+    const char* rest = utf8.constData();
+    int changed = 0;
+    bool single = true;
+    while (rest && !isBlank(rest)) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (single && idle.contains(sql)) {
+            stmt = idle.take(sql);
+            tail = "";
+        } else if (sqlite3_prepare_v3(db, rest, -1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
+            qmdb::raiseSqlite(db, sql);
+        }
+        if (!stmt)
+            break;
+        single = single && isBlank(tail);
+        const QString keyword = firstKeyword(sqlite3_sql(stmt));
+        struct Finish {
+            sqlite3_stmt* stmt;
+            Impl& impl;
+            const QString& sql;
+            bool cache;
+            ~Finish()
+            {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+                if (cache)
+                    impl.release(sql, stmt);
+                else
+                    sqlite3_finalize(stmt);
+            }
+        } finish{stmt, *this, sql, single};
+        if (parameters)
+            parameters->bind(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            qmdb::raiseSqlite(db, QString::fromUtf8(sqlite3_sql(stmt)));
+        if (keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE" || keyword == u"REPLACE")
+            changed += sqlite3_changes(db);
+        else if (keyword == u"CREATE" || keyword == u"ALTER" || keyword == u"DROP")
+            schemaChanged();
+        rest = tail;
+    }
+    return changed;
+}
+
+const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
+{
+    const QString key = name.toLower();
+    if (auto it = tables.find(key); it != tables.end())
+        return &it->second;
+    qmdb::TableInfo info;
+    {
+        qmdb::Statement st(owner, QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+        st.bind(1, name);
+        if (!st.step())
+            return nullptr;
+        info.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        const QString ddl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+        info.hasRowid = !ddl.simplified().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+    }
+    {
+        qmdb::Statement st(owner, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        st.bind(1, info.name);
+        std::vector<std::pair<int, QString>> key;
+        QString firstKeyType;
+        while (st.step()) {
+            const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            info.columns << column;
+            if (const int pk = sqlite3_column_int(st.get(), 2); pk > 0) {
+                key.emplace_back(pk, column);
+                firstKeyType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            }
+        }
+        std::sort(key.begin(), key.end());
+        for (const auto& k : key)
+            info.primaryKey << k.second;
+        if (info.hasRowid && key.size() == 1 && firstKeyType.compare(u"INTEGER", Qt::CaseInsensitive) == 0)
+            info.rowidAlias = info.primaryKey.first();
+    }
+    {
+        qmdb::Statement st(owner, QStringLiteral(
+            "SELECT il.name, ix.name, ix.desc FROM pragma_index_list(?1) il, pragma_index_xinfo(il.name) ix "
+            "WHERE ix.key=1 ORDER BY il.seq, ix.seqno"));
+        st.bind(1, info.name);
+        while (st.step()) {
+            const QString index = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            if (sqlite3_column_int(st.get(), 2))
+                column += QStringLiteral(" DESC");
+            if (info.indexes.isEmpty() || info.indexes.last().name != index)
+                info.indexes.append({index, {}});
+            info.indexes.last().columns << column;
+        }
+    }
+    return &tables.insert_or_assign(key, std::move(info)).first->second;
+}
+
+// ---------------------------------------------------------------- files
+
+void CreateDatabaseFile(const QString& path, const QString& password)
+{
+    if (QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("Die Datei %1 existiert bereits.").arg(quotedPath(path)));
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Die Datenbank %1 kann nicht angelegt werden: %2").arg(quotedPath(path), message));
+    }
+    RegisterJetExtensions(db);
+    QByteArray saltBytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(saltBytes.data()), 4);
+    const QString salt = QString::fromLatin1(saltBytes.toHex());
+    const QString sql = QStringLiteral(
+        "PRAGMA application_id=%1; PRAGMA journal_mode=DELETE; BEGIN;"
+        "CREATE TABLE %2 (Name TEXT PRIMARY KEY, Value TEXT);"
+        "INSERT INTO %2 VALUES ('Format', '1');"
+        "INSERT INTO %2 VALUES ('Salt', '%3');"
+        "INSERT INTO %2 VALUES ('PasswordHash', '%4');"
+        "COMMIT;")
+        .arg(kApplicationId).arg(QLatin1String(kMetaTable), salt, passwordHash(salt, password));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        throw EDatabaseError(QStringLiteral("Die Datenbank %1 kann nicht angelegt werden: %2").arg(quotedPath(path), message));
+    }
+}
+
+// ---------------------------------------------------------------- connection
+
+TADOConnection::TADOConnection() : impl_(std::make_unique<Impl>(*this)) {}
+
+TADOConnection::~TADOConnection()
+{
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+        ds->detachFromConnection();
+    impl_->clearStatements();
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void TADOConnection::SetConnectionString(const QString& text)
+{
+    if (Connected())
+        Close();
+    connectionString_ = text;
+}
+
+QString TADOConnection::DataSource() const
+{
+    QString path = connectionItem(connectionString_, QStringLiteral("Data Source"));
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+void TADOConnection::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void TADOConnection::Open()
+{
+    if (Connected())
+        return;
+    if (BeforeConnect)
+        BeforeConnect(this);
+    const QString path = DataSource();
+    if (path.isEmpty())
+        raiseFor(name_, QStringLiteral("Die Verbindung nennt keine Datenbankdatei (Data Source)."));
+    openFile(path, connectionItem(connectionString_, QStringLiteral("Jet OLEDB:Database Password")));
+}
+
+void TADOConnection::openFile(const QString& path, const QString& password)
+{
+    checkHeader(path);
+    const bool writable = QFileInfo(path).isWritable();
+    sqlite3* db = nullptr;
+    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        refuseFile(path, message);
+    }
+    RegisterJetExtensions(db);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    QString salt, hash;
+    try {
+        salt = metaValue(db, "Salt");
+        hash = metaValue(db, "PasswordHash");
+    } catch (const EDatabaseError& e) {
+        sqlite3_close(db);
+        refuseFile(path, QStringLiteral("Die Datei ist beschädigt oder keine Quilmar-Datenbank (%1).").arg(e.NativeMessage));
+    }
+    if (hash.isEmpty() || passwordHash(salt, password) != hash) {
+        sqlite3_close(db);
+        refuseFile(path, QStringLiteral("Das Kennwort ist falsch."));
+    }
+    db_ = db;
+    readOnly_ = !writable;
+    // A rollback journal keeps the database one plain file that can be
+    // copied as it is; FULL makes every commit survive a power cut.
+    impl_->control("PRAGMA foreign_keys=OFF; PRAGMA synchronous=FULL;");
+    if (writable)
+        impl_->control("PRAGMA journal_mode=DELETE;");
+}
+
+void TADOConnection::Close()
+{
+    if (!Connected())
+        return;
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+        ds->Close();
+    impl_->clearStatements();
+    impl_->schemaChanged();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    transactionLevel_ = 0;
+    impl_->savepoints = 0;
+}
+
+int TADOConnection::Execute(const QString& jetSql)
+{
+    Open();
+    return impl_->run(TranslateJetSql(jetSql), nullptr);
+}
+
+void TADOConnection::GetTableNames(QStringList& list) const
+{
+    list.clear();
+    if (!Connected())
+        return;
+    qmdb::Statement st(const_cast<TADOConnection&>(*this), QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name<>?1"));
+    st.bind(1, QString::fromLatin1(kMetaTable));
+    while (st.step())
+        list << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+int TADOConnection::BeginTrans()
+{
+    Open();
+    if (transactionLevel_ == 0)
+        impl_->control("BEGIN IMMEDIATE");
+    else
+        impl_->control(QStringLiteral("SAVEPOINT qm_trans%1").arg(transactionLevel_ + 1).toUtf8().constData());
+    return ++transactionLevel_;
+}
+
+void TADOConnection::CommitTrans()
+{
+    if (transactionLevel_ == 0)
+        raiseFor(name_, QStringLiteral("Es ist keine Transaktion aktiv."));
+    if (transactionLevel_ == 1)
+        impl_->control("COMMIT");
+    else
+        impl_->control(QStringLiteral("RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
+    --transactionLevel_;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (transactionLevel_ == 0)
+        raiseFor(name_, QStringLiteral("Es ist keine Transaktion aktiv."));
+    if (transactionLevel_ == 1)
+        impl_->control("ROLLBACK");
+    else
+        impl_->control(QStringLiteral("ROLLBACK TO qm_trans%1; RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
+    --transactionLevel_;
+}

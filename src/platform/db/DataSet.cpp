@@ -1,0 +1,972 @@
+#include "platform/db/DbPrivate.h"
+#include "platform/db/FilterExpr.h"
+
+#include <algorithm>
+#include <numeric>
+
+using qmdb::Cell;
+using qmdb::ColumnInfo;
+
+namespace {
+
+const QString kNotEditing = QStringLiteral("Datenmenge befindet sich nicht im Editier- oder Einfügemodus");
+
+// Restores the row the fields read from and the state after a calculation,
+// a filter test or a look at another row.
+class ReadScope {
+public:
+    ReadScope(const Cell*& slot, const Cell* row, TDataSetState& state, TDataSetState during)
+        : slot_(slot), previousRow_(slot), state_(state), previousState_(state)
+    {
+        slot_ = row;
+        state_ = during;
+    }
+    ~ReadScope()
+    {
+        slot_ = previousRow_;
+        state_ = previousState_;
+    }
+
+private:
+    const Cell*& slot_;
+    const Cell* previousRow_;
+    TDataSetState& state_;
+    TDataSetState previousState_;
+};
+
+QStringList splitNames(const QString& names)
+{
+    QStringList list;
+    for (const QString& part : names.split(u';', Qt::SkipEmptyParts))
+        if (const QString name = part.trimmed(); !name.isEmpty())
+            list << name;
+    return list;
+}
+
+}  // namespace
+
+// Follows the master's current row for a detail dataset.
+struct TDataSet::MasterLink : TDataLink {
+    explicit MasterLink(TDataSet& detail) : detail(detail) {}
+    TDataSet& detail;
+
+protected:
+    void ActiveChanged() override { detail.masterChanged(true); }
+    void DataSetChanged() override { detail.masterChanged(false); }
+    void DataSetScrolled(int) override { detail.masterChanged(false); }
+    void RecordChanged(TField*) override { detail.masterChanged(false); }
+    void CheckBrowseMode() override
+    {
+        if (detail.Active())
+            detail.CheckBrowseMode();
+    }
+};
+
+TDataSet::Impl::Impl() = default;
+TDataSet::Impl::~Impl() = default;
+
+TDataSet::TDataSet(TADOConnection* connection) : d(std::make_unique<Impl>())
+{
+    SetConnection(connection);
+}
+
+TDataSet::~TDataSet()
+{
+    d->master.reset();
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        source->dataSet_ = nullptr;
+    if (connection_)
+        std::erase(connection_->dataSets_, this);
+}
+
+void TDataSet::SetConnection(TADOConnection* connection)
+{
+    if (connection == connection_)
+        return;
+    checkInactive("die Verbindung wechseln");
+    if (connection_)
+        std::erase(connection_->dataSets_, this);
+    connection_ = connection;
+    if (connection_)
+        connection_->dataSets_.push_back(this);
+}
+
+void TDataSet::detachFromConnection()
+{
+    state_ = dsInactive;
+    d->store.reset(0);
+    d->view.clear();
+    d->pos = -1;
+    connection_ = nullptr;
+}
+
+void TDataSet::fail(const QString& message) const { qmdb::raiseFor(name_, message); }
+
+void TDataSet::checkActive() const
+{
+    if (!Active())
+        fail(QStringLiteral("Die Operation ist bei geschlossener Datenmenge nicht möglich."));
+}
+
+void TDataSet::checkInactive(const char* what) const
+{
+    if (Active())
+        fail(QStringLiteral("Bei geöffneter Datenmenge kann man nicht %1.").arg(QString::fromUtf8(what)));
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TDataSet::notify(TDataSource::Event event, TField* field, int distance)
+{
+    if (disableCount_ > 0 && event != TDataSource::Event::CheckBrowseMode)
+        return;
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        if (std::find(sources_.begin(), sources_.end(), source) != sources_.end())
+            source->dataEvent(event, field, distance);
+}
+
+void TDataSet::setState(TDataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    notify(TDataSource::Event::StateChanged);
+}
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_++ == 0)
+        stateWhenDisabled_ = state_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    if ((stateWhenDisabled_ == dsInactive) != (state_ == dsInactive)) {
+        notify(TDataSource::Event::ActiveChanged);
+        return;
+    }
+    if (state_ != stateWhenDisabled_)
+        notify(TDataSource::Event::StateChanged);
+    if (Active())
+        notify(TDataSource::Event::DataSetChanged);
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (TField* f : fields_.list_)
+        if (f->fieldName_.size() == name.size() && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    if (TField* f = FindField(name))
+        return f;
+    fail(qmdb::fieldNotFound(name));
+}
+
+TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind, int size)
+{
+    checkInactive("Felder hinzufügen");
+    for (const auto& f : d->owned)
+        if (f->declared_ && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
+            fail(QStringLiteral("Das Feld '%1' ist bereits vorhanden.").arg(name));
+    auto field = std::unique_ptr<TField>(new TField(this, name, type, kind, size));
+    field->declared_ = true;
+    TField* f = field.get();
+    d->owned.push_back(std::move(field));
+    if (kind != fkData) {
+        f->computedReadOnly_ = false;
+        d->computed.push_back(f);
+        fields_.list_.push_back(f);
+    }
+    return f;
+}
+
+// Data fields follow the result's columns; a field of the same name keeps its
+// object (and what code set on it) from one opening to the next.
+void TDataSet::bindFields()
+{
+    for (const auto& f : d->owned)
+        if (f->fieldKind_ == fkData)
+            f->column_ = -1;
+    std::vector<TField*> list;
+    for (int c = 0; c < d->dataColumns; ++c) {
+        const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
+        if (col.hidden)
+            continue;
+        TField* field = nullptr;
+        for (const auto& f : d->owned)
+            if (f->fieldKind_ == fkData && f->column_ < 0 && f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0) {
+                field = f.get();
+                break;
+            }
+        if (!field) {
+            d->owned.push_back(std::unique_ptr<TField>(new TField(this, col.name, col.type, fkData, col.size)));
+            field = d->owned.back().get();
+        }
+        field->column_ = c;
+        field->dataType_ = col.type;
+        field->size_ = col.size;
+        field->originTable_ = col.table;
+        field->originColumn_ = col.origin;
+        field->computedReadOnly_ = col.table.isEmpty() || col.type == ftAutoInc;
+        list.push_back(field);
+    }
+    for (const auto& f : d->owned)
+        if (f->declared_ && f->fieldKind_ == fkData && f->column_ < 0)
+            fail(qmdb::fieldNotFound(f->fieldName_));
+    int column = d->dataColumns;
+    for (TField* f : d->computed) {
+        f->column_ = column++;
+        list.push_back(f);
+    }
+    fields_.list_ = std::move(list);
+}
+
+// ---------------------------------------------------------------- reading rows
+
+const Cell* TDataSet::readRow() const
+{
+    if (d->readOverride)
+        return d->readOverride;
+    switch (state_) {
+    case dsEdit:
+    case dsInsert: return d->editRow.data();
+    case dsBrowse: return d->pos >= 0 ? d->store.row(d->view[static_cast<size_t>(d->pos)]) : nullptr;
+    default: return nullptr;
+    }
+}
+
+static Cell cellFor(qmdb::RowStore& store, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool: return Cell::integer(value.toBool() ? -1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return Cell::integer(value.toLongLong());
+    case QMetaType::Double: return Cell::real(value.toDouble());
+    case QMetaType::QByteArray: return store.blob(value.toByteArray());
+    default: return store.text(value.toString());
+    }
+}
+
+// Lookup values first, then OnCalcFields, as each row is read or changed.
+void TDataSet::computeRow(Cell* row)
+{
+    if (d->computed.empty())
+        return;
+    ReadScope scope(d->readOverride, row, state_, dsCalcFields);
+    for (TField* f : d->computed)
+        row[f->column_] = Cell();
+    for (TField* f : d->computed) {
+        if (f->fieldKind_ != fkLookup || !f->LookupDataSet || !f->LookupDataSet->Active())
+            continue;
+        QVariantList keys;
+        for (const QString& name : splitNames(f->KeyFields))
+            keys << FieldByName(name)->AsVariant();
+        const QVariant value = f->LookupDataSet->Lookup(f->LookupKeyFields, keys, f->LookupResultField);
+        row[f->column_] = cellFor(d->store, value);
+    }
+    if (OnCalcFields)
+        OnCalcFields(this);
+}
+
+bool TDataSet::rowAccepted(int storageRow)
+{
+    const Cell* row = d->store.row(storageRow);
+    if (d->filter && !d->filter->matches(d->store, row))
+        return false;
+    if (!OnFilterRecord)
+        return true;
+    ReadScope scope(d->readOverride, row, state_, dsFilter);
+    bool accept = true;
+    OnFilterRecord(this, accept);
+    return accept;
+}
+
+void TDataSet::buildView()
+{
+    const int rows = d->store.rowCount();
+    d->view.resize(static_cast<size_t>(rows));
+    std::iota(d->view.begin(), d->view.end(), 0);
+    if (filtered_ && (d->filter || OnFilterRecord))
+        std::erase_if(d->view, [this](int r) { return !rowAccepted(r); });
+    invalidateIndexes();
+}
+
+void TDataSet::compileFilter()
+{
+    if (filterText_.trimmed().isEmpty()) {
+        d->filter.reset();
+        return;
+    }
+    d->filter = qmdb::FilterExpr::parse(filterText_, [this](const QString& name) {
+        const TField* f = FieldByName(name);
+        return qmdb::FilterField{f->column_, qmdb::valueClass(f->dataType_)};
+    });
+}
+
+void TDataSet::clearRows()
+{
+    d->store.reset(0);
+    d->view.clear();
+    d->pos = -1;
+    bof_ = eof_ = true;
+    ++d->generation;
+    invalidateIndexes();
+}
+
+// Reads the result into memory: the rows, then their computed fields, then
+// the view the filter lets through.
+void TDataSet::openRows()
+{
+    try {
+        loadRows(planOpen());
+        bindFields();
+        compileFilter();
+        for (int r = 0, n = d->store.rowCount(); r < n; ++r)
+            computeRow(d->store.row(r));
+        buildView();
+        d->pos = d->view.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = d->view.empty();
+        ++d->generation;
+    } catch (...) {
+        clearRows();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    if (!connection_)
+        fail(QStringLiteral("Es ist keine Verbindung zur Datenbank angegeben."));
+    connection_->Open();
+    if (BeforeOpen)
+        BeforeOpen(this);
+    // Inside OnCalcFields and OnFilterRecord the dataset already counts as open.
+    state_ = dsBrowse;
+    try {
+        openRows();
+    } catch (...) {
+        state_ = dsInactive;
+        throw;
+    }
+    notify(TDataSource::Event::ActiveChanged);
+    if (AfterOpen)
+        AfterOpen(this);
+    if (!IsEmpty() && AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(this);
+    resetEditing();
+    state_ = dsInactive;
+    clearRows();
+    notify(TDataSource::Event::ActiveChanged);
+    if (AfterClose)
+        AfterClose(this);
+}
+
+void TDataSet::SetActive(bool active)
+{
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void TDataSet::reopenEvents()
+{
+    DisableControls();
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+// The column that tells a row again after re-reading: the rowid a table
+// carries, else an auto-number.
+int TDataSet::keyColumn() const
+{
+    if (d->rowidColumn >= 0)
+        return d->rowidColumn;
+    for (int c = 0; c < d->dataColumns; ++c)
+        if (d->columns[static_cast<size_t>(c)].type == ftAutoInc)
+            return c;
+    return -1;
+}
+
+void TDataSet::reload(bool keepPosition)
+{
+    const int key = keepPosition ? keyColumn() : -1;
+    const int oldPos = d->pos;
+    Cell oldKey;
+    if (key >= 0 && oldPos >= 0)
+        oldKey = d->store.row(d->view[static_cast<size_t>(oldPos)])[key];
+    try {
+        openRows();
+    } catch (...) {
+        state_ = dsInactive;
+        notify(TDataSource::Event::ActiveChanged);
+        throw;
+    }
+    if (keepPosition && !d->view.empty()) {
+        int pos = std::clamp(oldPos, 0, static_cast<int>(d->view.size()) - 1);
+        if (oldKey.kind == Cell::Int)
+            for (size_t p = 0; p < d->view.size(); ++p) {
+                const Cell& c = d->store.row(d->view[p])[key];
+                if (c.kind == Cell::Int && c.i == oldKey.i) {
+                    pos = static_cast<int>(p);
+                    break;
+                }
+            }
+        d->pos = pos;
+        bof_ = eof_ = false;
+        afterMove();
+    }
+    notify(TDataSource::Event::DataSetChanged);
+}
+
+void TDataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    reload(true);
+}
+
+// ---------------------------------------------------------------- cursor
+
+void TDataSet::afterMove()
+{
+    if (d->pos >= 0 && !d->computed.empty())
+        computeRow(d->store.row(d->view[static_cast<size_t>(d->pos)]));
+}
+
+void TDataSet::moveTo(int pos, bool bof, bool eof)
+{
+    const int old = d->pos;
+    d->pos = pos;
+    bof_ = bof;
+    eof_ = eof;
+    if (pos != old) {
+        afterMove();
+        notify(TDataSource::Event::Scrolled, nullptr, pos - old);
+    }
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    moveTo(d->view.empty() ? -1 : 0, true, d->view.empty());
+}
+
+void TDataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    moveTo(static_cast<int>(d->view.size()) - 1, d->view.empty(), true);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    const int count = static_cast<int>(d->view.size());
+    int pos = d->pos;
+    bool bof = bof_, eof = eof_;
+    if (count == 0) {
+        bof = eof = true;
+    } else if (distance > 0 && !eof_) {
+        pos = std::min(d->pos + distance, count - 1);
+        eof = pos - d->pos < distance;
+        bof = bof && pos == d->pos;
+    } else if (distance < 0 && !bof_) {
+        pos = std::max(d->pos + distance, 0);
+        bof = pos - d->pos > distance;
+        eof = eof && pos == d->pos;
+    }
+    const int moved = pos - d->pos;
+    moveTo(pos, bof, eof);
+    return moved;
+}
+
+int TDataSet::RecNo() const
+{
+    if (state_ == dsInsert || state_ == dsInactive)
+        return 0;
+    return d->pos + 1;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    checkActive();
+    const int count = static_cast<int>(d->view.size());
+    if (count == 0)
+        return;
+    const int target = std::clamp(recNo, 1, count);
+    if (target == RecNo())
+        return;
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    moveTo(target - 1, false, false);
+}
+
+int TDataSet::RecordCount() const { return Active() ? static_cast<int>(d->view.size()) : 0; }
+
+// ---------------------------------------------------------------- locate and lookup
+
+// The view position of the first row whose fields equal the values. A search
+// on the same fields twice without a change in between builds a hash index,
+// so repeated locates cost a lookup instead of a scan.
+int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLocateOptions options)
+{
+    const QStringList names = splitNames(keyFields);
+    if (names.isEmpty() || names.size() != values.size())
+        fail(QStringLiteral("Die Anzahl der Suchwerte passt nicht zu den Feldern '%1'.").arg(keyFields));
+    std::vector<int> columns;
+    std::vector<qmdb::ValueClass> classes;
+    std::vector<qmdb::Operand> ops;
+    for (int i = 0; i < names.size(); ++i) {
+        const TField* f = FieldByName(names[i]);
+        columns.push_back(f->column_);
+        classes.push_back(qmdb::valueClass(f->dataType_));
+        ops.push_back(qmdb::operandFor(values[i], classes.back()));
+    }
+    const bool partial = options & loPartialKey;
+    const auto matches = [&](int storageRow) {
+        const Cell* row = d->store.row(storageRow);
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (!qmdb::matchesValue(d->store, row[columns[i]], classes[i], ops[i], partial))
+                return false;
+        return true;
+    };
+    const auto combine = [](size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); };
+    if (!partial) {
+        LocateIndex* index = nullptr;
+        for (LocateIndex& ix : d->indexes)
+            if (ix.columns == columns && ix.version == viewVersion_)
+                index = &ix;
+        if (!index && d->lastScanColumns == columns && d->lastScanVersion == viewVersion_) {
+            if (d->indexes.size() >= 4)
+                d->indexes.erase(d->indexes.begin());
+            LocateIndex& ix = d->indexes.emplace_back();
+            ix.columns = columns;
+            ix.version = viewVersion_;
+            ix.entries.reserve(d->view.size());
+            for (size_t p = 0; p < d->view.size(); ++p) {
+                const Cell* row = d->store.row(d->view[p]);
+                size_t h = 0;
+                for (size_t i = 0; i < columns.size(); ++i)
+                    h = combine(h, qmdb::hashValue(d->store, row[columns[i]], classes[i]));
+                ix.entries.emplace_back(h, static_cast<int>(p));
+            }
+            std::sort(ix.entries.begin(), ix.entries.end());
+            index = &ix;
+        }
+        if (index) {
+            size_t h = 0;
+            for (size_t i = 0; i < ops.size(); ++i)
+                h = combine(h, qmdb::hashOperand(ops[i], classes[i]));
+            auto it = std::lower_bound(index->entries.begin(), index->entries.end(), std::make_pair(h, -1));
+            for (; it != index->entries.end() && it->first == h; ++it)
+                if (matches(d->view[static_cast<size_t>(it->second)]))
+                    return it->second;
+            return -1;
+        }
+        d->lastScanColumns = columns;
+        d->lastScanVersion = viewVersion_;
+    }
+    for (size_t p = 0; p < d->view.size(); ++p)
+        if (matches(d->view[p]))
+            return static_cast<int>(p);
+    return -1;
+}
+
+static QVariantList keyList(const QString& keyFields, const QVariant& keyValues)
+{
+    if (keyValues.typeId() == QMetaType::QVariantList)
+        return keyValues.toList();
+    Q_UNUSED(keyFields);
+    return {keyValues};
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariantList& keyValues, TLocateOptions options)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    const int pos = findRow(keyFields, keyValues, options);
+    if (pos < 0)
+        return false;
+    moveTo(pos, false, false);
+    return true;
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
+    return Locate(keyFields, keyList(keyFields, keyValues), options);
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultFields)
+{
+    checkActive();
+    const int pos = findRow(keyFields, keyValues, 0);
+    if (pos < 0)
+        return {};
+    const QStringList names = splitNames(resultFields);
+    TDataSetState state = state_;
+    ReadScope scope(d->readOverride, d->store.row(d->view[static_cast<size_t>(pos)]), state, state);
+    if (names.size() == 1)
+        return FieldByName(names.first())->AsVariant();
+    QVariantList result;
+    for (const QString& name : names)
+        result << FieldByName(name)->AsVariant();
+    return result;
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    return Lookup(keyFields, keyList(keyFields, keyValues), resultFields);
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || d->pos < 0)
+        return {d->generation, -1};
+    return {d->generation, d->view[static_cast<size_t>(d->pos)]};
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
+{
+    return Active() && bookmark.generation == d->generation && bookmark.row >= 0
+           && std::find(d->view.begin(), d->view.end(), bookmark.row) != d->view.end();
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    checkActive();
+    if (!BookmarkValid(bookmark))
+        fail(QStringLiteral("Der Datensatz der Lesezeichens ist nicht mehr vorhanden."));
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    const auto it = std::find(d->view.begin(), d->view.end(), bookmark.row);
+    moveTo(static_cast<int>(it - d->view.begin()), false, false);
+}
+
+// ---------------------------------------------------------------- filter
+
+void TDataSet::refilter()
+{
+    buildView();
+    d->pos = d->view.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = d->view.empty();
+    afterMove();
+    notify(TDataSource::Event::DataSetChanged);
+}
+
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == filterText_)
+        return;
+    if (!Active()) {
+        filterText_ = text;
+        return;
+    }
+    CheckBrowseMode();
+    const QString previous = filterText_;
+    filterText_ = text;
+    try {
+        compileFilter();
+    } catch (...) {
+        filterText_ = previous;
+        compileFilter();
+        throw;
+    }
+    if (filtered_)
+        refilter();
+}
+
+void TDataSet::SetFiltered(bool filtered)
+{
+    if (filtered == filtered_)
+        return;
+    if (Active())
+        CheckBrowseMode();
+    filtered_ = filtered;
+    if (Active())
+        refilter();
+}
+
+// ---------------------------------------------------------------- editing
+
+bool TDataSet::CanModify() const
+{
+    if (!Active() || !connection_ || connection_->ReadOnly())
+        return false;
+    for (int c = 0; c < d->dataColumns; ++c)
+        if (!d->columns[static_cast<size_t>(c)].table.isEmpty())
+            return true;
+    return false;
+}
+
+void TDataSet::checkCanModify() const
+{
+    if (!CanModify())
+        fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
+}
+
+void TDataSet::resetEditing()
+{
+    d->editRow.clear();
+    d->assigned.clear();
+    d->editStorageRow = -1;
+    d->insertPos = -1;
+    modified_ = false;
+}
+
+void TDataSet::writeField(TField* field, const Cell& value)
+{
+    checkActive();
+    const bool calculating = state_ == dsCalcFields && field->fieldKind_ != fkData;
+    if (!calculating) {
+        if (state_ != dsEdit && state_ != dsInsert)
+            fail(kNotEditing);
+        if (field->fieldKind_ == fkData && field->ReadOnly())
+            fail(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field->fieldName_));
+    }
+    if (field->column_ < 0)
+        fail(qmdb::fieldNotFound(field->fieldName_));
+    Cell* row = calculating ? const_cast<Cell*>(d->readOverride) : d->editRow.data();
+    row[field->column_] = value;
+    if (calculating || field->fieldKind_ != fkData)
+        return;
+    d->assigned[static_cast<size_t>(field->column_)] = 1;
+    modified_ = true;
+    computeRow(d->editRow.data());
+    notify(TDataSource::Event::RecordChanged, field);
+    if (field->OnChange)
+        field->OnChange(field);
+}
+
+void TDataSet::Edit()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (d->view.empty()) {
+        Insert();
+        return;
+    }
+    checkCanModify();
+    if (BeforeEdit)
+        BeforeEdit(this);
+    const int storageRow = d->view[static_cast<size_t>(d->pos)];
+    const Cell* row = d->store.row(storageRow);
+    d->editRow.assign(row, row + d->store.width());
+    d->assigned.assign(static_cast<size_t>(d->store.width()), 0);
+    d->editStorageRow = storageRow;
+    modified_ = false;
+    setState(dsEdit);
+    notify(TDataSource::Event::RecordChanged);
+    if (AfterEdit)
+        AfterEdit(this);
+}
+
+void TDataSet::Insert() { beginInsert(false); }
+
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::beginInsert(bool append)
+{
+    checkActive();
+    CheckBrowseMode();
+    checkCanModify();
+    if (BeforeInsert)
+        BeforeInsert(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
+    d->editRow.assign(static_cast<size_t>(d->store.width()), Cell());
+    d->assigned.assign(static_cast<size_t>(d->store.width()), 0);
+    d->editStorageRow = -1;
+    d->insertPos = append ? static_cast<int>(d->view.size()) : std::max(d->pos, 0);
+    setState(dsInsert);
+    try {
+        fillFromMaster();
+        computeRow(d->editRow.data());
+        if (OnNewRecord)
+            OnNewRecord(this);
+    } catch (...) {
+        resetEditing();
+        setState(dsBrowse);
+        throw;
+    }
+    modified_ = false;
+    bof_ = eof_ = false;
+    notify(TDataSource::Event::DataSetChanged);
+    if (AfterInsert)
+        AfterInsert(this);
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::Post()
+{
+    checkActive();
+    if (state_ != dsEdit && state_ != dsInsert)
+        fail(kNotEditing);
+    notify(TDataSource::Event::UpdateData);
+    postRecord();
+}
+
+// Writes the row, then takes it into the stored rows; a failing write leaves
+// the dataset editing with everything typed.
+void TDataSet::postRecord()
+{
+    if (BeforePost)
+        BeforePost(this);
+    const bool inserting = state_ == dsInsert;
+    if (inserting)
+        writeInsert();
+    else if (modified_)
+        writeUpdate();
+    int storageRow = d->editStorageRow;
+    if (inserting) {
+        storageRow = d->store.appendRow();
+        d->view.insert(d->view.begin() + d->insertPos, storageRow);
+        d->pos = d->insertPos;
+    }
+    std::copy(d->editRow.begin(), d->editRow.end(), d->store.row(storageRow));
+    resetEditing();
+    bof_ = eof_ = false;
+    invalidateIndexes();
+    setState(dsBrowse);
+    afterMove();
+    notify(TDataSource::Event::DataSetChanged);
+    if (AfterPost)
+        AfterPost(this);
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(this);
+    resetEditing();
+    bof_ = eof_ = d->view.empty();
+    setState(dsBrowse);
+    notify(TDataSource::Event::DataSetChanged);
+    if (AfterCancel)
+        AfterCancel(this);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    checkActive();
+    notify(TDataSource::Event::CheckBrowseMode);
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    notify(TDataSource::Event::UpdateData);
+    if (modified_)
+        postRecord();
+    else
+        Cancel();
+}
+
+void TDataSet::Delete()
+{
+    checkActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (d->view.empty())
+        fail(QStringLiteral("Die Operation ist bei einer leeren Datenmenge nicht möglich."));
+    checkCanModify();
+    notify(TDataSource::Event::CheckBrowseMode);
+    if (BeforeDelete)
+        BeforeDelete(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
+    writeDelete();
+    resetEditing();
+    d->view.erase(d->view.begin() + d->pos);
+    d->pos = std::min(d->pos, static_cast<int>(d->view.size()) - 1);
+    bof_ = eof_ = d->view.empty();
+    invalidateIndexes();
+    setState(dsBrowse);
+    afterMove();
+    notify(TDataSource::Event::DataSetChanged);
+    if (AfterDelete)
+        AfterDelete(this);
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+// ---------------------------------------------------------------- master and detail
+
+void TDataSet::setMasterSource(TDataSource* source)
+{
+    if (source == masterSource())
+        return;
+    if (source && source->DataSet() == this)
+        fail(QStringLiteral("Eine Datenmenge kann nicht ihr eigener Master sein."));
+    if (!d->master)
+        d->master = std::make_unique<MasterLink>(*this);
+    d->master->SetDataSource(source);
+}
+
+TDataSource* TDataSet::masterSource() const { return d->master ? d->master->DataSource() : nullptr; }
+
+TDataSet* TDataSet::masterDataSet() const { return d->master ? d->master->DataSet() : nullptr; }
+
+// ---------------------------------------------------------------- record view
+
+TRecordView::TRecordView(TDataSet* dataSet, int recNo) : dataSet_(dataSet), previous_(dataSet->d->readOverride)
+{
+    if (dataSet->State() != dsBrowse || recNo < 1 || recNo > dataSet->RecordCount())
+        dataSet->fail(QStringLiteral("Datensatz %1 ist nicht vorhanden.").arg(recNo));
+    dataSet->d->readOverride = dataSet->d->store.row(dataSet->d->view[static_cast<size_t>(recNo - 1)]);
+}
+
+TRecordView::~TRecordView() { dataSet_->d->readOverride = previous_; }

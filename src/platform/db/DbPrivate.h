@@ -1,0 +1,157 @@
+#pragma once
+// Internals shared by the database layer's sources: prepared statements and
+// their cache, table descriptions, the dataset's row state.
+
+#include "platform/db/ADODB.h"
+
+#include <QHash>
+#include <map>
+#include <sqlite3.h>
+
+namespace qmdb {
+
+class FilterExpr;
+
+// Raises the connection's last SQLite error for the statement text.
+[[noreturn]] void raiseSqlite(sqlite3* db, const QString& sql);
+// The layer's own refusal, prefixed with the component's name when it has one.
+[[noreturn]] void raiseFor(const QString& component, const QString& message);
+
+// Jet names a bracketed identifier [Name]; so does SQLite.
+QString quoted(const QString& identifier);
+QString fieldNotFound(const QString& name);
+
+// Binds a program value: null, Booleans -1/0, dates as TDateTime, numbers,
+// bytes as a blob, anything else as text. Returns SQLite's result code.
+int bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value);
+
+inline ValueClass valueClass(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftWideString:
+    case ftMemo: return ValueClass::Text;
+    case ftBlob: return ValueClass::Blob;
+    case ftBoolean: return ValueClass::Boolean;
+    default: return ValueClass::Number;
+    }
+}
+
+// One prepared statement, taken from the connection's cache and given back
+// (reset, bindings cleared) when it goes out of scope.
+class Statement {
+public:
+    // sql is SQLite SQL (already translated); it must hold one statement.
+    Statement(TADOConnection& connection, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    const QString& sql() const { return sql_; }
+    // true while a row is ready; raises EDatabaseError on failure.
+    bool step();
+    void bind(int index, const QVariant& value);
+    void bind(int index, const RowStore& store, const Cell& cell);
+    void bind(const char* name, const RowStore& store, const Cell& cell);
+    int changes() const;
+
+private:
+    TADOConnection& connection_;
+    QString sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The columns and keys of a table, read once per schema version.
+struct TableInfo {
+    QString name;                  // with the case the schema gives
+    QStringList columns;
+    QStringList primaryKey;        // declared key columns in key order
+    QString rowidAlias;            // the INTEGER PRIMARY KEY column, if any
+    bool hasRowid = true;          // false for WITHOUT ROWID tables
+    struct Index {
+        QString name;
+        QStringList columns;       // "Col" or "Col DESC"
+    };
+    QList<Index> indexes;
+};
+
+// How a result column maps to storage and to the database.
+struct ColumnInfo {
+    QString name;      // field name, qualified ("s.KID") where the result repeats it
+    QString table;     // origin table; empty for an expression
+    QString origin;    // origin column
+    TFieldType type = ftUnknown;
+    int size = 0;
+    bool hidden = false;  // the rowid a table dataset carries for its updates
+};
+
+// The value of a result column as a cell of the store.
+inline Cell columnCell(RowStore& store, sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return Cell::integer(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: return Cell::real(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT:
+        return store.textUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+    case SQLITE_BLOB:
+        return store.blob(static_cast<const char*>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+    default: return {};
+    }
+}
+
+}  // namespace qmdb
+
+struct TADOConnection::Impl {
+    explicit Impl(TADOConnection& owner) : owner(owner) {}
+    ~Impl() { clearStatements(); }
+
+    sqlite3_stmt* acquire(const QString& sql);
+    void release(const QString& sql, sqlite3_stmt* stmt);
+    void clearStatements();
+    // Runs translated SQL, statement by statement; returns the rows changed.
+    int run(const QString& sql, const TParameters* parameters);
+    // Runs one of the layer's own control statements (savepoints, pragmas).
+    void control(const char* sql);
+    const qmdb::TableInfo* table(const QString& name);
+    void schemaChanged() { tables.clear(); }
+
+    TADOConnection& owner;
+    QHash<QString, sqlite3_stmt*> idle;
+    std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
+    int savepoints = 0;
+};
+
+struct TDataSet::LocateIndex {
+    std::vector<int> columns;
+    uint64_t version = 0;
+    std::vector<std::pair<size_t, int>> entries;  // (hash, view position), sorted
+};
+
+struct TDataSet::Impl {
+    qmdb::RowStore store;
+    std::vector<int> view;  // storage rows in cursor order
+    int pos = -1;           // index into view; -1 without rows
+    int dataColumns = 0;    // result columns, the hidden rowid included
+    int rowidColumn = -1;
+    std::vector<qmdb::ColumnInfo> columns;
+    std::vector<std::unique_ptr<TField>> owned;  // every field ever made, never freed early
+    std::vector<TField*> computed;               // calculated and lookup fields in order
+    uint64_t generation = 0;
+
+    std::vector<qmdb::Cell> editRow;
+    std::vector<uint8_t> assigned;
+    int editStorageRow = -1;  // the stored row being edited; -1 while inserting
+    int insertPos = -1;
+    const qmdb::Cell* readOverride = nullptr;
+
+    std::unique_ptr<qmdb::FilterExpr> filter;
+    std::unique_ptr<MasterLink> master;
+    std::vector<LocateIndex> indexes;
+    std::vector<int> lastScanColumns;
+    uint64_t lastScanVersion = ~uint64_t(0);
+
+    Impl();
+    ~Impl();
+};

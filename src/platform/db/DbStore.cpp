@@ -1,0 +1,224 @@
+#include "platform/db/DbStore.h"
+
+#include "platform/SysUtils.h"
+
+#include <QAnyStringView>
+#include <QDateTime>
+#include <QHash>
+#include <cmath>
+
+namespace qmdb {
+
+void RowStore::reset(int width)
+{
+    cells_.clear();
+    arena_.clear();
+    width_ = width;
+}
+
+int RowStore::appendRow()
+{
+    const int index = rowCount();
+    cells_.resize(cells_.size() + static_cast<size_t>(width_));
+    return index;
+}
+
+Cell RowStore::stored(Cell::Kind kind, const char* data, int len)
+{
+    Cell c;
+    c.kind = kind;
+    c.s.off = static_cast<uint32_t>(arena_.size());
+    c.s.len = static_cast<uint32_t>(len);
+    arena_.insert(arena_.end(), data, data + len);
+    return c;
+}
+
+Cell RowStore::text(QStringView s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return textUtf8(utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+QString RowStore::string(const Cell& c) const
+{
+    switch (c.kind) {
+    case Cell::Null: return {};
+    case Cell::Int: return QString::number(c.i);
+    case Cell::Real: return QString::number(c.d, 'g', 17);
+    case Cell::Text: return QString::fromUtf8(arena_.data() + c.s.off, c.s.len);
+    case Cell::Blob: return QString::fromLatin1(arena_.data() + c.s.off, c.s.len);
+    }
+    return {};
+}
+
+QByteArray RowStore::bytes(const Cell& c) const
+{
+    if (c.kind != Cell::Text && c.kind != Cell::Blob)
+        return {};
+    return QByteArray(arena_.data() + c.s.off, c.s.len);
+}
+
+// ---------------------------------------------------------------- comparisons
+
+namespace {
+
+bool parseNumber(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (TryStrToFloat(t, value))
+        return true;
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok;
+}
+
+// The number a cell holds for a numeric field; false for text that is none.
+bool cellNumber(const RowStore& store, const Cell& cell, double& value)
+{
+    if (cell.isNumber()) {
+        value = cell.number();
+        return true;
+    }
+    if (cell.kind == Cell::Text)
+        return parseNumber(store.string(cell), value);
+    return false;
+}
+
+double truth(double v) { return v != 0 ? -1.0 : 0.0; }
+
+QAnyStringView textView(const RowStore& store, const Cell& cell, QString& scratch)
+{
+    if (cell.kind == Cell::Text)
+        return store.utf8(cell);
+    scratch = store.string(cell);
+    return scratch;
+}
+
+}  // namespace
+
+Operand operandFor(const QVariant& value, ValueClass cls)
+{
+    Operand op;
+    if (!value.isValid() || value.isNull())
+        return op;
+    switch (cls) {
+    case ValueClass::Number:
+    case ValueClass::Boolean: {
+        op.kind = Operand::Number;
+        switch (value.typeId()) {
+        case QMetaType::Bool: op.number = value.toBool() ? -1 : 0; break;
+        case QMetaType::QDate: op.number = QDateToDateTime(value.toDate()); break;
+        case QMetaType::QDateTime: op.number = QDateTimeToDateTime(value.toDateTime()); break;
+        case QMetaType::QString:
+            if (!parseNumber(value.toString(), op.number))
+                op.kind = Operand::Invalid;
+            break;
+        default: {
+            bool ok = false;
+            op.number = value.toDouble(&ok);
+            if (!ok)
+                op.kind = Operand::Invalid;
+        }
+        }
+        if (cls == ValueClass::Boolean && op.kind == Operand::Number)
+            op.number = truth(op.number);
+        return op;
+    }
+    case ValueClass::Text:
+        op.kind = Operand::Text;
+        op.text = value.typeId() == QMetaType::Double ? FloatToStr(value.toDouble()) : value.toString();
+        return op;
+    case ValueClass::Blob:
+        op.kind = Operand::Invalid;
+        return op;
+    }
+    return op;
+}
+
+int compareValue(const RowStore& store, const Cell& cell, ValueClass cls, const Operand& op, bool& comparable)
+{
+    comparable = false;
+    if (cell.isNull() || op.kind == Operand::Null || op.kind == Operand::Invalid)
+        return 0;
+    switch (cls) {
+    case ValueClass::Number:
+    case ValueClass::Boolean: {
+        double v = 0;
+        if (op.kind != Operand::Number || !cellNumber(store, cell, v))
+            return 0;
+        if (cls == ValueClass::Boolean)
+            v = truth(v);
+        comparable = true;
+        return v < op.number ? -1 : v > op.number ? 1 : 0;
+    }
+    case ValueClass::Text: {
+        if (op.kind != Operand::Text)
+            return 0;
+        QString scratch;
+        comparable = true;
+        const int r = QAnyStringView::compare(textView(store, cell, scratch), op.text, Qt::CaseInsensitive);
+        return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    case ValueClass::Blob: return 0;
+    }
+    return 0;
+}
+
+bool matchesValue(const RowStore& store, const Cell& cell, ValueClass cls, const Operand& op, bool partial)
+{
+    if (op.kind == Operand::Null)
+        return cell.isNull();
+    if (partial && cls == ValueClass::Text) {
+        if (cell.isNull() || op.kind != Operand::Text)
+            return false;
+        return store.string(cell).startsWith(op.text, Qt::CaseInsensitive);
+    }
+    bool comparable = false;
+    return compareValue(store, cell, cls, op, comparable) == 0 && comparable;
+}
+
+namespace {
+
+constexpr size_t kNullHash = 0x6e756c6cU;
+
+size_t hashNumber(double v)
+{
+    if (v == 0)
+        v = 0;  // -0 and 0 are one key
+    return qHash(v);
+}
+
+}  // namespace
+
+size_t hashValue(const RowStore& store, const Cell& cell, ValueClass cls)
+{
+    if (cell.isNull())
+        return kNullHash;
+    switch (cls) {
+    case ValueClass::Number:
+    case ValueClass::Boolean: {
+        double v = 0;
+        if (!cellNumber(store, cell, v))
+            return kNullHash + 1;
+        return hashNumber(cls == ValueClass::Boolean ? truth(v) : v);
+    }
+    case ValueClass::Text: return qHash(store.string(cell).toCaseFolded());
+    case ValueClass::Blob: return kNullHash + 2;
+    }
+    return 0;
+}
+
+size_t hashOperand(const Operand& op, ValueClass cls)
+{
+    switch (op.kind) {
+    case Operand::Null: return kNullHash;
+    case Operand::Number: return hashNumber(op.number);
+    case Operand::Text: return qHash(op.text.toCaseFolded());
+    case Operand::Invalid: return kNullHash + 3;
+    }
+    return 0;
+}
+
+}  // namespace qmdb

@@ -1,0 +1,231 @@
+// Writing a posted or deleted row into the tables its columns come from.
+
+#include "platform/db/DbPrivate.h"
+#include "platform/db/JetSql.h"
+
+using qmdb::Cell;
+using qmdb::ColumnInfo;
+
+namespace {
+
+const QString kRowGone = QStringLiteral(
+    "Der Datensatz wurde in der Datenbank nicht gefunden; er wurde inzwischen geändert oder gelöscht.");
+
+struct TableColumns {
+    QString table;
+    std::vector<int> columns;
+};
+
+struct Binding {
+    QByteArray name;
+    Cell cell;
+};
+
+// The edited columns of the row, grouped by the table each comes from, in
+// the order the tables first appear.
+std::vector<TableColumns> assignedByTable(const TDataSet::Impl& d)
+{
+    std::vector<TableColumns> groups;
+    for (int c = 0; c < d.dataColumns; ++c) {
+        const ColumnInfo& col = d.columns[static_cast<size_t>(c)];
+        if (!d.assigned[static_cast<size_t>(c)] || col.hidden || col.table.isEmpty())
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const TableColumns& g) { return g.table == col.table; });
+        if (it == groups.end())
+            it = groups.insert(groups.end(), TableColumns{col.table, {}});
+        it->columns.push_back(c);
+    }
+    return groups;
+}
+
+QStringList sourceTables(const TDataSet::Impl& d)
+{
+    QStringList tables;
+    for (int c = 0; c < d.dataColumns; ++c)
+        if (const QString& t = d.columns[static_cast<size_t>(c)].table; !t.isEmpty() && !tables.contains(t))
+            tables << t;
+    return tables;
+}
+
+// Several tables change together or not at all.
+class Savepoint {
+public:
+    Savepoint(TADOConnection& connection, bool needed) : connection_(connection), active_(needed)
+    {
+        if (active_)
+            connection_.impl().control("SAVEPOINT qm_post");
+    }
+    ~Savepoint()
+    {
+        if (!active_)
+            return;
+        try {
+            connection_.impl().control("ROLLBACK TO qm_post; RELEASE qm_post");
+        } catch (const EDatabaseError&) {
+        }
+    }
+    void release()
+    {
+        if (active_)
+            connection_.impl().control("RELEASE qm_post");
+        active_ = false;
+    }
+
+private:
+    TADOConnection& connection_;
+    bool active_;
+};
+
+void run(TADOConnection& connection, const QString& jetSql, const qmdb::RowStore& store,
+         const std::vector<Binding>& bindings, bool mustChange, const QString& component)
+{
+    qmdb::Statement st(connection, TranslateJetSql(jetSql));
+    for (const Binding& b : bindings)
+        st.bind(b.name.constData(), store, b.cell);
+    st.step();
+    if (mustChange && st.changes() == 0)
+        qmdb::raiseFor(component, kRowGone);
+}
+
+}  // namespace
+
+// How the stored row of a table is found again: by the table's key when the
+// row carries it, by the rowid a table dataset reads along, else by the
+// original values of all the table's columns in the row.
+QString TDataSet::keyCondition(const QString& table, const Cell* original, std::vector<std::pair<QByteArray, Cell>>& binds)
+{
+    const qmdb::TableInfo* info = connection_->impl().table(table);
+    if (!info)
+        fail(QStringLiteral("Die Tabelle '%1' ist nicht vorhanden.").arg(table));
+    const auto param = [&](const Cell& cell) {
+        QByteArray name = ":k" + QByteArray::number(static_cast<int>(binds.size() + 1));
+        binds.emplace_back(name, cell);
+        return QString::fromLatin1(name);
+    };
+    const auto columnOf = [&](const QString& origin) {
+        for (int c = 0; c < d->dataColumns; ++c) {
+            const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
+            if (!col.hidden && col.table == table && col.origin.compare(origin, Qt::CaseInsensitive) == 0)
+                return c;
+        }
+        return -1;
+    };
+    if (!info->primaryKey.isEmpty()) {
+        QStringList parts;
+        for (const QString& key : info->primaryKey) {
+            const int c = columnOf(key);
+            if (c < 0 || original[c].isNull())
+                break;
+            parts << qmdb::quoted(key) + u'=' + param(original[c]);
+        }
+        if (parts.size() == info->primaryKey.size())
+            return parts.join(QStringLiteral(" AND "));
+        binds.clear();
+    }
+    if (d->rowidColumn >= 0 && d->columns[static_cast<size_t>(d->rowidColumn)].table == table)
+        return QStringLiteral("rowid=") + param(original[d->rowidColumn]);
+    if (!info->hasRowid)
+        fail(QStringLiteral("Der Datensatz der Tabelle '%1' kann nicht eindeutig bestimmt werden.").arg(table));
+    QStringList parts;
+    for (int c = 0; c < d->dataColumns; ++c) {
+        const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
+        if (col.hidden || col.table != table)
+            continue;
+        if (original[c].isNull())
+            parts << qmdb::quoted(col.origin) + QStringLiteral(" IS NULL");
+        else
+            parts << qmdb::quoted(col.origin) + u'=' + param(original[c]);
+    }
+    return QStringLiteral("rowid=(SELECT MIN(rowid) FROM %1 WHERE %2)")
+        .arg(qmdb::quoted(table), parts.join(QStringLiteral(" AND ")));
+}
+
+// A new row takes what the table made of it: its auto-number and defaults.
+void TDataSet::rereadInserted(const QString& table, int64_t rowid)
+{
+    std::vector<int> columns;
+    QStringList select;
+    for (int c = 0; c < d->dataColumns; ++c) {
+        const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
+        if (col.table != table)
+            continue;
+        columns.push_back(c);
+        select << (col.hidden ? QStringLiteral("rowid") : qmdb::quoted(col.origin));
+    }
+    const qmdb::TableInfo* info = connection_->impl().table(table);
+    if (columns.empty() || !info || !info->hasRowid)
+        return;
+    qmdb::Statement st(*connection_, TranslateJetSql(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:r")
+                                                         .arg(select.join(u','), qmdb::quoted(table))));
+    st.bind(1, QVariant::fromValue<qlonglong>(rowid));
+    if (!st.step())
+        return;
+    for (size_t i = 0; i < columns.size(); ++i)
+        d->editRow[static_cast<size_t>(columns[i])] = qmdb::columnCell(d->store, st.get(), static_cast<int>(i));
+}
+
+void TDataSet::writeInsert()
+{
+    std::vector<TableColumns> groups = assignedByTable(*d);
+    if (groups.empty()) {
+        const QStringList tables = sourceTables(*d);
+        if (tables.size() != 1)
+            fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
+        groups.push_back({tables.first(), {}});
+    }
+    Savepoint savepoint(*connection_, groups.size() > 1);
+    for (const TableColumns& g : groups) {
+        QStringList names, params;
+        std::vector<Binding> bindings;
+        for (int c : g.columns) {
+            const QByteArray param = ":p" + QByteArray::number(static_cast<int>(bindings.size() + 1));
+            names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
+            params << QString::fromLatin1(param);
+            bindings.push_back({param, d->editRow[static_cast<size_t>(c)]});
+        }
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(qmdb::quoted(g.table), names.join(u','), params.join(u','));
+        run(*connection_, sql, d->store, bindings, false, name_);
+        rereadInserted(g.table, sqlite3_last_insert_rowid(connection_->Handle()));
+    }
+    savepoint.release();
+}
+
+void TDataSet::writeUpdate()
+{
+    const std::vector<TableColumns> groups = assignedByTable(*d);
+    const Cell* original = d->store.row(d->editStorageRow);
+    Savepoint savepoint(*connection_, groups.size() > 1);
+    for (const TableColumns& g : groups) {
+        QStringList sets;
+        std::vector<Binding> bindings;
+        for (int c : g.columns) {
+            const QByteArray param = ":p" + QByteArray::number(static_cast<int>(bindings.size() + 1));
+            sets << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin) + u'=' + QString::fromLatin1(param);
+            bindings.push_back({param, d->editRow[static_cast<size_t>(c)]});
+        }
+        std::vector<std::pair<QByteArray, Cell>> keys;
+        const QString where = keyCondition(g.table, original, keys);
+        for (const auto& [name, cell] : keys)
+            bindings.push_back({name, cell});
+        run(*connection_, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qmdb::quoted(g.table), sets.join(u','), where),
+            d->store, bindings, true, name_);
+    }
+    savepoint.release();
+}
+
+void TDataSet::writeDelete()
+{
+    const QStringList tables = sourceTables(*d);
+    if (tables.size() != 1)
+        fail(QStringLiteral("Der Datensatz kann nicht gelöscht werden, weil die Abfrage mehrere Tabellen verbindet."));
+    std::vector<std::pair<QByteArray, Cell>> keys;
+    const QString where = keyCondition(tables.first(), d->store.row(d->view[static_cast<size_t>(d->pos)]), keys);
+    std::vector<Binding> bindings;
+    for (const auto& [name, cell] : keys)
+        bindings.push_back({name, cell});
+    run(*connection_, QStringLiteral("DELETE FROM %1 WHERE %2").arg(qmdb::quoted(tables.first()), where), d->store,
+        bindings, true, name_);
+}
