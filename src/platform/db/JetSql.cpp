@@ -1,5 +1,1126 @@
 #include "platform/db/JetSql.h"
 
-QString TranslateJetSql(const QString& jetSql) { return jetSql; }
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetTokenizer.h"
 
-void RegisterJetExtensions(sqlite3*) {}
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+using namespace jet;
+
+namespace {
+
+// What an expression is known to yield; decides how Jet's "+" is written.
+enum class VType { Unknown, Number, Text };
+
+struct Expr {
+    QString ws;    // whitespace in front, as written
+    QString body;  // translated text
+    VType type = VType::Unknown;
+    bool compound = false;  // an operator expression: parenthesised when it becomes an operand of a rewritten operator
+    bool literal = false;   // a constant SQLite accepts as a column DEFAULT
+    QString name;           // output name of a column reference ("*" for a star)
+    QString text() const { return ws + body; }
+    QString operand() const { return compound ? u'(' + body + u')' : body; }
+};
+
+struct FuncInfo {
+    QString sqlName;
+    VType type;
+};
+
+// Jet function name (lower case, without a trailing "$") -> the function SQLite
+// knows it by. Names SQLite reserves or gives another meaning (date, time,
+// left, right) get the jet_ prefix.
+const QHash<QString, FuncInfo>& jetFunctions()
+{
+    static const QHash<QString, FuncInfo> map = [] {
+        QHash<QString, FuncInfo> m;
+        auto add = [&m](const char* jetName, const char* sqlName, VType type) {
+            m.insert(QString::fromLatin1(jetName), {QString::fromLatin1(sqlName), type});
+        };
+        const VType N = VType::Number, T = VType::Text, U = VType::Unknown;
+        add("iif", "iif", U);
+        add("nz", "nz", U);
+        add("year", "year", N);
+        add("month", "month", N);
+        add("day", "day", N);
+        add("hour", "hour", N);
+        add("minute", "minute", N);
+        add("second", "second", N);
+        add("weekday", "weekday", N);
+        add("datevalue", "datevalue", N);
+        add("int", "int", N);
+        add("fix", "fix", N);
+        add("len", "len", N);
+        add("left", "jet_left", T);
+        add("right", "jet_right", T);
+        add("mid", "mid", T);
+        add("ucase", "ucase", T);
+        add("lcase", "lcase", T);
+        add("trim", "trim", T);
+        add("ltrim", "ltrim", T);
+        add("rtrim", "rtrim", T);
+        add("now", "jet_now", N);
+        add("date", "jet_date", N);
+        add("time", "jet_time", N);
+        add("cstr", "cstr", T);
+        add("cint", "cint", N);
+        add("clng", "clng", N);
+        add("cdbl", "cdbl", N);
+        add("cdate", "cdate", N);
+        add("abs", "abs", N);
+        add("isnull", "jet_isnull", N);
+        add("count", "count", N);
+        add("sum", "sum", N);
+        add("avg", "avg", N);
+        return m;
+    }();
+    return map;
+}
+
+const FuncInfo* findFunction(const QString& name)
+{
+    QString key = name.toLower();
+    if (key.endsWith(u'$'))
+        key.chop(1);
+    auto it = jetFunctions().constFind(key);
+    return it == jetFunctions().constEnd() ? nullptr : &it.value();
+}
+
+bool inSet(const Token& t, const QSet<QString>& words)
+{
+    return t.kind == TokKind::Word && words.contains(t.text.toUpper());
+}
+
+// Words that structure a statement; they end an expression.
+bool isClauseKeyword(const Token& t)
+{
+    static const QSet<QString> words = {
+        "SELECT", "DISTINCT", "DISTINCTROW", "ALL",    "TOP",      "PERCENT",   "FROM",   "WHERE",
+        "GROUP",  "BY",       "HAVING",      "ORDER",  "ASC",      "DESC",      "AS",     "ON",
+        "INNER",  "LEFT",     "RIGHT",       "OUTER",  "FULL",     "CROSS",     "JOIN",   "UNION",
+        "INTERSECT", "EXCEPT", "INSERT",     "INTO",   "VALUES",   "UPDATE",    "SET",    "DELETE",
+        "LIMIT",  "OFFSET",   "WHEN",        "THEN",   "ELSE",     "END",       "CREATE", "TABLE",
+        "INDEX",  "DROP",     "ALTER",       "ADD",    "COLUMN",   "PRIMARY",   "KEY",    "UNIQUE",
+        "CONSTRAINT", "REFERENCES", "DEFAULT", "COLLATE", "ESCAPE", "WITH"};
+    return inSet(t, words);
+}
+
+// Binary operators spelled as words; they cannot start an operand.
+bool isOperatorKeyword(const Token& t)
+{
+    static const QSet<QString> words = {"AND", "OR", "XOR", "MOD", "LIKE", "IN", "IS", "BETWEEN"};
+    return inSet(t, words);
+}
+
+bool isComparison(const Token& t)
+{
+    static const QSet<QString> ops = {"=", "<>", "<", ">", "<=", ">=", "!=", "=="};
+    return t.kind == TokKind::Op && ops.contains(t.text);
+}
+
+bool isNameToken(const Token& t)
+{
+    return t.kind == TokKind::Word || t.kind == TokKind::Bracket || t.kind == TokKind::DQuoted;
+}
+
+// A name as SQLite reads it: [x y] and "x y" become "x y".
+QString nameSql(const Token& t)
+{
+    if (t.kind == TokKind::Bracket)
+        return QuoteIdent(t.text);
+    return t.text;
+}
+
+QString plainName(const Token& t)
+{
+    if (t.kind == TokKind::Bracket)
+        return t.text;
+    if (t.kind == TokKind::DQuoted || t.kind == TokKind::String)
+        return t.text.mid(1, t.text.size() - 2).replace(t.text.left(1) + t.text.left(1), t.text.left(1));
+    return t.text;
+}
+
+// SQLite reads "--" as the start of a comment; Jet has none.
+QString joinText(const QString& a, const QString& b)
+{
+    if (a.endsWith(u'-') && b.startsWith(u'-'))
+        return a + u' ' + b;
+    return a + b;
+}
+
+Expr binary(const Expr& l, const Token& op, const Expr& r, VType type, const QString& opText)
+{
+    Expr e;
+    e.ws = l.ws;
+    e.body = joinText(l.body + op.ws + opText, r.text());
+    e.type = type;
+    e.compound = true;
+    return e;
+}
+
+Expr call(const Expr& l, const QString& function, const Expr& r, VType type)
+{
+    Expr e;
+    e.ws = l.ws;
+    e.body = function + u'(' + l.body + u',' + r.text() + u')';
+    e.type = type;
+    return e;
+}
+
+// Jet's "+" adds numbers and joins text; what it does depends on the values.
+Expr plus(const Expr& l, const Token& op, const Expr& r)
+{
+    if (l.type == VType::Text && r.type == VType::Text) {
+        Expr e;
+        e.ws = l.ws;
+        e.body = l.operand() + op.ws + QStringLiteral("||") + r.ws + r.operand();
+        e.type = VType::Text;
+        e.compound = true;
+        return e;
+    }
+    const bool numeric = (l.type == VType::Number && r.type != VType::Text)
+                      || (r.type == VType::Number && l.type != VType::Text);
+    if (numeric)
+        return binary(l, op, r, VType::Number, op.text);
+    return call(l, QStringLiteral("jet_add"), r, VType::Unknown);
+}
+
+Expr logical(const Expr& l, const Token& op, const Expr& r) { return binary(l, op, r, VType::Number, op.text); }
+
+Expr concat(const Expr& l, const Token&, const Expr& r) { return call(l, QStringLiteral("jet_concat"), r, VType::Text); }
+
+Expr additive(const Expr& l, const Token& op, const Expr& r)
+{
+    return op.text == u"+" ? plus(l, op, r) : binary(l, op, r, VType::Number, op.text);
+}
+
+Expr modulo(const Expr& l, const Token& op, const Expr& r)
+{
+    Expr e;
+    e.ws = l.ws;
+    e.body = u'(' + joinText(l.operand() + op.ws + u'%', r.ws + r.operand()) + u')';
+    e.type = VType::Number;
+    return e;
+}
+
+Expr intDivision(const Expr& l, const Token&, const Expr& r) { return call(l, QStringLiteral("jet_idiv"), r, VType::Number); }
+
+Expr multiplicative(const Expr& l, const Token& op, const Expr& r)
+{
+    if (op.text == u"*")
+        return binary(l, op, r, VType::Number, op.text);
+    // Jet divides as floating point, also two whole numbers.
+    Expr e;
+    e.ws = l.ws;
+    e.body = QStringLiteral("(CAST(") + l.body + QStringLiteral(" AS REAL)") + op.ws + u'/'
+           + (r.compound ? r.ws + u'(' + r.body + u')' : r.text()) + u')';
+    e.type = VType::Number;
+    return e;
+}
+
+struct BinaryLevel {
+    bool (*matches)(const Token&);
+    Expr (*combine)(const Expr&, const Token&, const Expr&);
+};
+
+// Jet's binary operators, loosest first; Not and the comparisons sit between
+// And and "&", the unary signs below "*" and "/".
+const BinaryLevel kBinaryLevels[] = {
+    {[](const Token& t) { return t.isWord("OR"); }, logical},
+    {[](const Token& t) { return t.isWord("AND"); }, logical},
+    {[](const Token& t) { return t.isOp("&"); }, concat},
+    {[](const Token& t) { return t.isOp("+") || t.isOp("-"); }, additive},
+    {[](const Token& t) { return t.isWord("MOD"); }, modulo},
+    {[](const Token& t) { return t.isOp("\\"); }, intDivision},
+    {[](const Token& t) { return t.isOp("*") || t.isOp("/"); }, multiplicative},
+};
+constexpr int kAndLevel = 1;
+constexpr int kConcatLevel = 2;
+constexpr int kLastLevel = static_cast<int>(std::size(kBinaryLevels)) - 1;
+
+class Parser {
+public:
+    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+
+    QString statement();
+    // One operand (a DEFAULT value) and the number of tokens it took.
+    Expr operand(size_t& used)
+    {
+        Expr e = parseUnary();
+        used = p_;
+        return e;
+    }
+
+private:
+    // A run of clauses, expressions and punctuation, up to a stop.
+    struct Seq {
+        QString text;
+        VType type = VType::Unknown;  // type of its only expression
+        int exprs = 0;
+        int others = 0;
+        bool namesCaptured = false;
+        QStringList names;  // output names of its first select list
+    };
+    enum class Stop { None, Paren, End };
+
+    std::vector<Token> t_;
+    size_t p_ = 0;
+
+    const Token& cur() const { return t_[p_]; }
+    const Token& peek(size_t k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+    bool atEnd() const { return cur().kind == TokKind::End; }
+    Token take()
+    {
+        Token t = t_[p_];
+        if (!atEnd())
+            ++p_;
+        return t;
+    }
+    QString takeText()
+    {
+        const Token t = take();
+        return t.ws + t.text;
+    }
+
+    bool startsOperand(size_t k = 0) const;
+    Seq sequence(Stop stop);
+    QString selectModifiers(QString& limit);
+    QString loneToken(const Token& t) const;
+
+    Expr parseExpr() { return parseBinary(0); }
+    Expr parseBinary(int level);
+    Expr parseNot();
+    Expr parseCmp();
+    Expr parseUnary();
+    Expr parsePrimary();
+    Expr parseGroup();
+    Expr parseFunction();
+    Expr parseColumnRef();
+
+    QString restOfStatement();
+    std::optional<QString> insertStatement();
+    std::optional<QString> deleteStatement();
+    std::optional<QString> createTable();
+    std::optional<QString> createIndex();
+    std::optional<QString> alterTable();
+    std::optional<QString> dropIndex();
+    std::optional<QString> tableName(QString& plain);
+    std::optional<QString> tableAfterKeywords(QString& plain);
+    std::optional<std::vector<std::vector<Token>>> commaItems(bool toClosingParen);
+};
+
+// Whether the token k places ahead can begin an operand.
+bool Parser::startsOperand(size_t k) const
+{
+    const Token& t = peek(k);
+    switch (t.kind) {
+    case TokKind::Number:
+    case TokKind::String:
+    case TokKind::DQuoted:
+    case TokKind::Date:
+    case TokKind::Param:
+    case TokKind::Bracket:
+        return true;
+    case TokKind::Op:
+        return t.text == u"(" || t.text == u"-" || t.text == u"+" || t.text == u"*";
+    case TokKind::Word:
+        if (t.isWord("NOT"))
+            return true;
+        if (isOperatorKeyword(t))
+            return false;
+        if (isClauseKeyword(t))
+            return findFunction(t.text) && peek(k + 1).isOp("(");
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString Parser::loneToken(const Token& t) const
+{
+    if (t.kind == TokKind::Bracket)
+        return QuoteIdent(t.text);
+    if (t.isWord("DISTINCTROW"))
+        return QStringLiteral("DISTINCT");
+    return t.text;
+}
+
+// DISTINCT, DISTINCTROW, ALL and TOP n after SELECT; TOP n becomes LIMIT n
+// at the end of the select.
+QString Parser::selectModifiers(QString& limit)
+{
+    QString out;
+    while (true) {
+        if (cur().isWord("DISTINCT") || cur().isWord("DISTINCTROW") || cur().isWord("ALL")) {
+            const Token t = take();
+            out += t.ws + loneToken(t);
+        } else if (cur().isWord("TOP") && peek().kind == TokKind::Number && !peek(2).isWord("PERCENT")) {
+            take();
+            limit = take().text;
+        } else {
+            return out;
+        }
+    }
+}
+
+Parser::Seq Parser::sequence(Stop stop)
+{
+    Seq s;
+    QString limit;
+    bool capturing = false;
+    auto flushLimit = [&] {
+        if (!limit.isEmpty())
+            s.text += QStringLiteral(" LIMIT ") + limit;
+        limit.clear();
+    };
+    while (!atEnd()) {
+        const Token& t = cur();
+        if (stop == Stop::Paren && t.isOp(")"))
+            break;
+        if (stop == Stop::End && t.isWord("END"))
+            break;
+        if (t.isOp(";")) {
+            flushLimit();
+            s.text += takeText();
+            ++s.others;
+            continue;
+        }
+        if (t.isWord("SELECT")) {
+            s.text += takeText();
+            s.text += selectModifiers(limit);
+            ++s.others;
+            if (!s.namesCaptured) {
+                capturing = true;
+                s.names = QStringList{QString()};
+            }
+            continue;
+        }
+        if (capturing && isClauseKeyword(t) && !t.isWord("AS") && !startsOperand()) {
+            capturing = false;
+            s.namesCaptured = true;
+        }
+        if (t.isOp(",")) {
+            s.text += takeText();
+            ++s.others;
+            if (capturing)
+                s.names.append(QString());
+            continue;
+        }
+        if (t.isWord("AS") && (isNameToken(peek()) || peek().kind == TokKind::String)) {
+            s.text += takeText();
+            const Token alias = take();
+            s.text += alias.ws + (alias.kind == TokKind::String ? QuoteIdent(plainName(alias)) : nameSql(alias));
+            if (capturing)
+                s.names.last() = plainName(alias);
+            ++s.others;
+            continue;
+        }
+        if (startsOperand()) {
+            const Expr e = parseExpr();
+            s.text += e.text();
+            s.type = e.type;
+            ++s.exprs;
+            if (capturing)
+                s.names.last() = e.name;
+            continue;
+        }
+        const Token lone = take();
+        s.text += lone.ws + loneToken(lone);
+        ++s.others;
+    }
+    flushLimit();
+    if (capturing)
+        s.namesCaptured = true;
+    return s;
+}
+
+Expr Parser::parseBinary(int level)
+{
+    auto operand = [this, level] {
+        return level == kAndLevel ? parseNot() : level == kLastLevel ? parseUnary() : parseBinary(level + 1);
+    };
+    Expr l = operand();
+    while (kBinaryLevels[level].matches(cur()) && startsOperand(1)) {
+        const Token op = take();
+        l = kBinaryLevels[level].combine(l, op, operand());
+    }
+    return l;
+}
+
+Expr Parser::parseNot()
+{
+    if (!cur().isWord("NOT") || !startsOperand(1))
+        return parseCmp();
+    const Token op = take();
+    const Expr operand = parseNot();
+    Expr e;
+    e.ws = op.ws;
+    e.body = op.text + operand.text();
+    e.type = VType::Number;
+    e.compound = true;
+    return e;
+}
+
+Expr Parser::parseCmp()
+{
+    Expr l = parseBinary(kConcatLevel);
+    while (true) {
+        QString opText;
+        Token op;
+        if (isComparison(cur()) || cur().isWord("LIKE")) {
+            op = take();
+            opText = op.text;
+        } else if (cur().isWord("NOT") && (peek().isWord("LIKE") || peek().isWord("IN") || peek().isWord("BETWEEN"))) {
+            op = take();
+            const Token second = take();
+            opText = op.text + second.ws + second.text;
+            if (second.isWord("BETWEEN"))
+                op.text = QStringLiteral("BETWEEN");
+        } else if (cur().isWord("IS")) {
+            op = take();
+            opText = op.text;
+            if (cur().isWord("NOT")) {
+                const Token n = take();
+                opText += n.ws + n.text;
+            }
+        } else if (cur().isWord("IN") || cur().isWord("BETWEEN")) {
+            op = take();
+            opText = op.text;
+        } else {
+            return l;
+        }
+        if (!startsOperand()) {
+            l.body += op.ws + opText;
+            return l;
+        }
+        Expr r = parseBinary(kConcatLevel);
+        if (op.isWord("BETWEEN") && cur().isWord("AND")) {
+            const Token andTok = take();
+            const Expr upper = parseBinary(kConcatLevel);
+            r.body += andTok.ws + andTok.text + upper.text();
+        }
+        l = binary(l, op, r, VType::Number, opText);
+    }
+}
+
+Expr Parser::parseUnary()
+{
+    if ((cur().isOp("-") || cur().isOp("+")) && startsOperand(1)) {
+        const Token op = take();
+        const Expr operand = parseUnary();
+        Expr e;
+        e.ws = op.ws;
+        e.body = joinText(op.text, operand.text());
+        e.type = op.text == u"-" ? VType::Number : operand.type;
+        e.compound = true;
+        e.literal = operand.literal && operand.type == VType::Number && operand.ws.isEmpty();
+        return e;
+    }
+    return parsePrimary();
+}
+
+Expr Parser::parsePrimary()
+{
+    const Token& t = cur();
+    Expr e;
+    e.ws = t.ws;
+    switch (t.kind) {
+    case TokKind::Number:
+        e.body = take().text;
+        e.type = VType::Number;
+        e.literal = true;
+        return e;
+    case TokKind::String:
+        e.body = take().text;
+        e.type = VType::Text;
+        e.literal = true;
+        return e;
+    case TokKind::DQuoted: {
+        QString inner = plainName(take());
+        e.body = u'\'' + inner.replace(u'\'', QStringLiteral("''")) + u'\'';
+        e.type = VType::Text;
+        e.literal = true;
+        return e;
+    }
+    case TokKind::Date: {
+        const Token d = take();
+        double value = 0;
+        if (!ParseJetDateLiteral(QStringView(d.text).mid(1, d.text.size() - 2), value)) {
+            e.body = d.text;
+            return e;
+        }
+        e.body = SqlRealLiteral(value);
+        e.type = VType::Number;
+        e.literal = true;
+        return e;
+    }
+    case TokKind::Param:
+        e.body = take().text;
+        return e;
+    case TokKind::Op:
+        if (t.isOp("("))
+            return parseGroup();
+        e.body = take().text;
+        if (e.body == u"*")
+            e.name = e.body;
+        return e;
+    case TokKind::Bracket:
+        return parseColumnRef();
+    case TokKind::Word:
+        break;
+    default:
+        e.body = take().text;
+        return e;
+    }
+    if (t.isWord("TRUE") || t.isWord("FALSE")) {
+        e.body = take().isWord("TRUE") ? QStringLiteral("-1") : QStringLiteral("0");
+        e.type = VType::Number;
+        e.literal = true;
+        return e;
+    }
+    if (t.isWord("NULL")) {
+        e.body = take().text;
+        e.literal = true;
+        return e;
+    }
+    if (t.isWord("CASE")) {
+        e.body = take().text;
+        e.body += sequence(Stop::End).text;
+        if (cur().isWord("END"))
+            e.body += takeText();
+        return e;
+    }
+    if (t.isWord("EXISTS")) {
+        e.body = take().text;
+        const Expr group = parseGroup();
+        e.body += group.text();
+        e.type = VType::Number;
+        return e;
+    }
+    if (peek().isOp("("))
+        return parseFunction();
+    return parseColumnRef();
+}
+
+Expr Parser::parseGroup()
+{
+    Expr e;
+    e.ws = cur().ws;
+    if (!cur().isOp("("))
+        return e;
+    take();
+    const Seq inner = sequence(Stop::Paren);
+    e.body = u'(' + inner.text;
+    if (cur().isOp(")"))
+        e.body += takeText();
+    if (inner.exprs == 1 && inner.others == 0)
+        e.type = inner.type;
+    return e;
+}
+
+Expr Parser::parseFunction()
+{
+    const Token name = take();
+    const FuncInfo* f = findFunction(name.text);
+    Expr args = parseGroup();
+    Expr e;
+    e.ws = name.ws;
+    e.body = (f ? f->sqlName : name.text) + args.text();
+    e.type = f ? f->type : VType::Unknown;
+    return e;
+}
+
+Expr Parser::parseColumnRef()
+{
+    Token part = take();
+    Expr e;
+    e.ws = part.ws;
+    e.body = nameSql(part);
+    e.name = plainName(part);
+    while (cur().isOp(".") && (isNameToken(peek()) || peek().isOp("*"))) {
+        e.body += takeText();
+        part = take();
+        e.body += part.ws + (part.kind == TokKind::Op ? part.text : nameSql(part));
+        e.name = part.kind == TokKind::Op ? part.text : plainName(part);
+    }
+    return e;
+}
+
+QString Parser::restOfStatement()
+{
+    return sequence(Stop::None).text;
+}
+
+// CREATE TABLE name, ALTER TABLE name: the two words are dropped, they are
+// written anew.
+std::optional<QString> Parser::tableAfterKeywords(QString& plain)
+{
+    take();
+    take();
+    return tableName(plain);
+}
+
+std::optional<QString> Parser::tableName(QString& plain)
+{
+    if (!isNameToken(cur()))
+        return std::nullopt;
+    const Token t = take();
+    plain = plainName(t);
+    return t.ws + (t.kind == TokKind::DQuoted ? QuoteIdent(plain) : nameSql(t));
+}
+
+// INSERT INTO T SELECT ... without a column list: Jet matches the select's
+// columns to the table by name, SQLite by position; the names are written out.
+std::optional<QString> Parser::insertStatement()
+{
+    QString out = takeText();
+    if (!cur().isWord("INTO"))
+        return std::nullopt;
+    out += takeText();
+    QString plain;
+    const auto table = tableName(plain);
+    if (!table)
+        return std::nullopt;
+    out += *table;
+    if (!cur().isWord("SELECT"))
+        return out + restOfStatement();
+    const Seq rest = sequence(Stop::None);
+    const bool named = rest.namesCaptured && std::none_of(rest.names.begin(), rest.names.end(), [](const QString& n) {
+                           return n.isEmpty() || n == u"*";
+                       });
+    if (named) {
+        QStringList columns;
+        for (const QString& n : rest.names)
+            columns << QuoteIdent(n);
+        out += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')';
+    }
+    return out + rest.text;
+}
+
+// Jet's DELETE * FROM T and DELETE T.* FROM T.
+std::optional<QString> Parser::deleteStatement()
+{
+    QString out = takeText();
+    if (cur().isOp("*")) {
+        take();
+    } else if (isNameToken(cur()) && peek().isOp(".") && peek(2).isOp("*")) {
+        take();
+        take();
+        take();
+    }
+    return out + restOfStatement();
+}
+
+// The comma-separated items from the cursor to the end, or to the closing
+// parenthesis (taken; none when it is missing) when the cursor stands after
+// an opening one.
+std::optional<std::vector<std::vector<Token>>> Parser::commaItems(bool toClosingParen)
+{
+    std::vector<std::vector<Token>> items(1);
+    int depth = 0;
+    while (!atEnd()) {
+        const Token& t = cur();
+        if (toClosingParen && t.isOp(")") && depth == 0) {
+            take();
+            return items;
+        }
+        if (t.isOp(",") && depth == 0) {
+            take();
+            items.emplace_back();
+            continue;
+        }
+        depth += t.isOp("(") ? 1 : t.isOp(")") ? -1 : 0;
+        items.back().push_back(take());
+    }
+    if (toClosingParen)
+        return std::nullopt;
+    return items;
+}
+
+// ---------------------------------------------------------------- DDL
+
+enum class ColKind { AutoInc, Bool, DateTime, Text, Memo, Plain };
+
+struct JetType {
+    ColKind kind = ColKind::Plain;
+    QString decl;  // declared type for Plain columns
+};
+
+std::optional<JetType> jetType(const QString& word)
+{
+    static const QHash<QString, JetType> types = [] {
+        QHash<QString, JetType> m;
+        auto add = [&m](std::initializer_list<const char*> names, ColKind kind, const char* decl = "") {
+            for (const char* n : names)
+                m.insert(QString::fromLatin1(n), {kind, QString::fromLatin1(decl)});
+        };
+        add({"AUTOINCREMENT", "COUNTER", "IDENTITY"}, ColKind::AutoInc);
+        add({"INTEGER", "INT", "LONG", "INTEGER4"}, ColKind::Plain, "INTEGER");
+        add({"SMALLINT", "SHORT", "INTEGER2"}, ColKind::Plain, "SMALLINT");
+        add({"BYTE", "TINYINT", "INTEGER1"}, ColKind::Plain, "BYTE");
+        add({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"}, ColKind::Bool);
+        add({"DOUBLE", "FLOAT", "FLOAT8", "IEEEDOUBLE", "REAL", "SINGLE", "FLOAT4", "IEEESINGLE", "NUMBER",
+             "NUMERIC", "DECIMAL", "DEC", "CURRENCY", "MONEY"},
+            ColKind::Plain, "DOUBLE");
+        add({"DATETIME", "DATE", "TIME", "TIMESTAMP"}, ColKind::DateTime);
+        add({"TEXT", "VARCHAR", "CHAR", "CHARACTER", "STRING", "ALPHANUMERIC", "NVARCHAR", "NCHAR"}, ColKind::Text);
+        add({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"}, ColKind::Memo);
+        add({"IMAGE", "LONGBINARY", "GENERAL", "OLEOBJECT", "BINARY", "VARBINARY"}, ColKind::Plain, "BLOB");
+        return m;
+    }();
+    auto it = types.constFind(word.toUpper());
+    if (it == types.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QString translateTokens(std::vector<Token> tokens)
+{
+    tokens.push_back(Token{});
+    Parser p(std::move(tokens));
+    return p.statement();
+}
+
+// Triggers that give Boolean and date-time columns Jet's stored form whatever
+// statement writes them.
+QStringList columnTriggers(const QString& table, const QString& column, ColKind kind)
+{
+    if (kind != ColKind::Bool && kind != ColKind::DateTime)
+        return {};
+    const QString t = QuoteIdent(table), c = QuoteIdent(column);
+    const QString value = QStringLiteral("NEW.") + c;
+    QString when, set, suffix;
+    if (kind == ColKind::Bool) {
+        when = value + QStringLiteral(" IS NOT 0 AND ") + value + QStringLiteral(" IS NOT -1");
+        set = QStringLiteral("CASE WHEN ") + value + QStringLiteral(" THEN -1 ELSE 0 END");
+        suffix = QStringLiteral("_jetbool");
+    } else {
+        when = QStringLiteral("typeof(") + value + QStringLiteral(") = 'text'");
+        set = QStringLiteral("jet_textdate(") + value + u')';
+        suffix = QStringLiteral("_jetdate");
+    }
+    const QString action = QStringLiteral(" FOR EACH ROW WHEN ") + when + QStringLiteral(" BEGIN UPDATE ") + t
+                         + QStringLiteral(" SET ") + c + QStringLiteral(" = ") + set
+                         + QStringLiteral(" WHERE rowid = NEW.rowid; END");
+    const QString base = table + u'_' + column + suffix;
+    return {QStringLiteral("CREATE TRIGGER ") + QuoteIdent(base + QStringLiteral("_ins"))
+                + QStringLiteral(" AFTER INSERT ON ") + t + action,
+            QStringLiteral("CREATE TRIGGER ") + QuoteIdent(base + QStringLiteral("_upd"))
+                + QStringLiteral(" AFTER UPDATE OF ") + c + QStringLiteral(" ON ") + t + action};
+}
+
+QStringList dropColumnTriggers(const QString& table, const QString& column)
+{
+    QStringList out;
+    for (const char* suffix : {"_jetbool_ins", "_jetbool_upd", "_jetdate_ins", "_jetdate_upd"})
+        out << QStringLiteral("DROP TRIGGER IF EXISTS ")
+                   + QuoteIdent(table + u'_' + column + QString::fromLatin1(suffix));
+    return out;
+}
+
+struct ColumnDef {
+    QString sql;
+    QString name;
+    ColKind kind = ColKind::Plain;
+    bool primaryKey = false;
+};
+
+// One column of CREATE TABLE or ALTER TABLE ... ADD: name, Jet type with
+// its size, then NOT NULL, DEFAULT, PRIMARY KEY, UNIQUE, REFERENCES ...
+std::optional<ColumnDef> columnDef(const std::vector<Token>& item)
+{
+    if (item.size() < 2 || !isNameToken(item[0]) || item[1].kind != TokKind::Word)
+        return std::nullopt;
+    const auto type = jetType(item[1].text);
+    if (!type)
+        return std::nullopt;
+    ColumnDef def;
+    def.name = plainName(item[0]);
+    def.kind = type->kind;
+    size_t k = 2;
+    int size = 255;
+    if (k < item.size() && item[k].isOp("(")) {
+        bool ok = false;
+        if (k + 1 < item.size())
+            size = item[k + 1].text.toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        while (k < item.size() && !item[k].isOp(")"))
+            ++k;
+        ++k;
+    }
+    bool notNull = false, unique = false;
+    QString defaultValue, extra;
+    while (k < item.size()) {
+        const Token& t = item[k];
+        const bool hasNext = k + 1 < item.size();
+        if (t.isWord("NOT") && hasNext && item[k + 1].isWord("NULL")) {
+            notNull = true;
+            k += 2;
+        } else if (t.isWord("NULL")) {
+            ++k;
+        } else if (t.isWord("PRIMARY") && hasNext && item[k + 1].isWord("KEY")) {
+            def.primaryKey = true;
+            k += 2;
+        } else if (t.isWord("UNIQUE")) {
+            unique = true;
+            ++k;
+        } else if ((t.isWord("CONSTRAINT") || t.isWord("WITH")) && hasNext) {
+            k += 2;  // a constraint's name; Jet's WITH COMPRESSION
+        } else if (t.isWord("DEFAULT") && hasNext) {
+            std::vector<Token> rest(item.begin() + static_cast<std::ptrdiff_t>(k + 1), item.end());
+            rest.push_back(Token{});
+            Parser p(std::move(rest));
+            size_t used = 0;
+            const Expr value = p.operand(used);
+            // SQLite takes a literal as it is and other constants in parentheses.
+            defaultValue = value.literal ? u' ' + value.body : QStringLiteral(" (") + value.body + u')';
+            k += 1 + used;
+        } else {
+            extra = translateTokens(std::vector<Token>(item.begin() + static_cast<std::ptrdiff_t>(k), item.end()));
+            break;
+        }
+    }
+    const QString name = item[0].kind == TokKind::Word ? item[0].text : QuoteIdent(def.name);
+    QString sql = name + u' ';
+    switch (def.kind) {
+    case ColKind::AutoInc:
+        def.primaryKey = true;
+        def.sql = sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        return def;
+    case ColKind::Bool:
+        if (defaultValue.isEmpty() || defaultValue.compare(u" NULL", Qt::CaseInsensitive) == 0)
+            defaultValue = QStringLiteral(" 0");
+        def.sql = sql + QStringLiteral("BOOLEAN NOT NULL ON CONFLICT REPLACE DEFAULT") + defaultValue;
+        return def;
+    case ColKind::DateTime:
+        sql += QStringLiteral("DATETIME");
+        break;
+    case ColKind::Text:
+        sql += QStringLiteral("VARCHAR(%1) COLLATE JETTEXT").arg(size);
+        break;
+    case ColKind::Memo:
+        sql += QStringLiteral("MEMO TEXT COLLATE JETTEXT");
+        break;
+    case ColKind::Plain:
+        sql += type->decl;
+        break;
+    }
+    if (notNull)
+        sql += QStringLiteral(" NOT NULL");
+    if (def.primaryKey)
+        sql += QStringLiteral(" PRIMARY KEY");
+    if (unique)
+        sql += QStringLiteral(" UNIQUE");
+    if (!defaultValue.isEmpty())
+        sql += QStringLiteral(" DEFAULT") + defaultValue;
+    if (def.kind == ColKind::Text)
+        sql += QStringLiteral(" CONSTRAINT %1 CHECK(length(%2)<=%3)")
+                   .arg(QuoteIdent(QStringLiteral("%1: höchstens %2 Zeichen").arg(def.name).arg(size)),
+                        QuoteIdent(def.name))
+                   .arg(size);
+    def.sql = sql + extra;
+    return def;
+}
+
+bool isTableConstraint(const std::vector<Token>& item)
+{
+    const Token& first = item[0];
+    const Token& second = item.size() > 1 ? item[1] : first;
+    return first.isWord("CONSTRAINT") || (first.isWord("PRIMARY") && second.isWord("KEY"))
+        || (first.isWord("FOREIGN") && second.isWord("KEY"))
+        || ((first.isWord("UNIQUE") || first.isWord("CHECK")) && second.isOp("("));
+}
+
+std::optional<QString> Parser::createTable()
+{
+    QString table;
+    const auto tableSql = tableAfterKeywords(table);
+    if (!tableSql)
+        return std::nullopt;
+    if (!cur().isOp("("))
+        return std::nullopt;
+    take();
+    const auto items = commaItems(true);
+    if (!items || !atEnd())
+        return std::nullopt;
+    std::vector<ColumnDef> columns;
+    std::vector<std::vector<Token>> constraints;
+    for (const auto& item : *items) {
+        if (item.empty())
+            return std::nullopt;
+        if (isTableConstraint(item)) {
+            constraints.push_back(item);
+            continue;
+        }
+        auto def = columnDef(item);
+        if (!def)
+            return std::nullopt;
+        columns.push_back(*def);
+    }
+    const bool hasAutoInc = std::any_of(columns.begin(), columns.end(),
+                                        [](const ColumnDef& c) { return c.kind == ColKind::AutoInc; });
+    QStringList defs, triggers;
+    for (const ColumnDef& c : columns) {
+        QString sql = c.sql;
+        // SQLite allows one key; beside an auto-number another key stays unique.
+        if (hasAutoInc && c.kind != ColKind::AutoInc && c.primaryKey)
+            sql.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" UNIQUE"));
+        defs << sql;
+        triggers << columnTriggers(table, c.name, c.kind);
+    }
+    for (std::vector<Token> item : constraints) {
+        QString sql = translateTokens(std::move(item)).trimmed();
+        if (hasAutoInc)
+            sql.replace(QRegularExpression(QStringLiteral("\\bPRIMARY\\s+KEY\\b"),
+                                           QRegularExpression::CaseInsensitiveOption),
+                        QStringLiteral("UNIQUE"));
+        defs << sql;
+    }
+    QStringList statements{QStringLiteral("CREATE TABLE") + *tableSql + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')'};
+    statements << triggers;
+    return statements.join(QStringLiteral(";\n"));
+}
+
+// CREATE [UNIQUE] INDEX name ON table (columns) [WITH PRIMARY | DISALLOW NULL | IGNORE NULL]
+std::optional<QString> Parser::createIndex()
+{
+    QString out = takeText();
+    bool unique = false;
+    if (cur().isWord("UNIQUE")) {
+        take();
+        unique = true;
+    }
+    take();
+    QString plain;
+    const auto index = tableName(plain);
+    if (!index || !cur().isWord("ON"))
+        return std::nullopt;
+    take();
+    const auto table = tableName(plain);
+    if (!table || !cur().isOp("("))
+        return std::nullopt;
+    const Expr columns = parseGroup();
+    if (cur().isWord("WITH")) {
+        while (!atEnd()) {
+            if (cur().isWord("PRIMARY"))
+                unique = true;
+            take();
+        }
+    }
+    if (!atEnd())
+        return std::nullopt;
+    out += unique ? QStringLiteral(" UNIQUE INDEX") : QStringLiteral(" INDEX");
+    return out + *index + QStringLiteral(" ON") + *table + columns.text();
+}
+
+std::optional<QString> Parser::dropIndex()
+{
+    QString out = takeText();
+    out += takeText();
+    QString plain;
+    const auto index = tableName(plain);
+    if (!index)
+        return std::nullopt;
+    if (cur().isWord("ON")) {
+        take();
+        if (!tableName(plain))
+            return std::nullopt;
+    }
+    return atEnd() ? std::optional<QString>(out + *index) : std::nullopt;
+}
+
+// ALTER TABLE T ADD [COLUMN] c type [, c2 type ...] and ALTER TABLE T DROP [COLUMN] c.
+std::optional<QString> Parser::alterTable()
+{
+    QString table;
+    const auto tableSql = tableAfterKeywords(table);
+    if (!tableSql)
+        return std::nullopt;
+    const QString prefix = QStringLiteral("ALTER TABLE") + *tableSql;
+    QStringList statements;
+    if (cur().isWord("DROP")) {
+        take();
+        if (cur().isWord("COLUMN"))
+            take();
+        QString column;
+        if (cur().isWord("CONSTRAINT"))
+            return std::nullopt;
+        const auto columnSql = tableName(column);
+        if (!columnSql || !atEnd())
+            return std::nullopt;
+        statements << dropColumnTriggers(table, column) << prefix + QStringLiteral(" DROP COLUMN") + *columnSql;
+        return statements.join(QStringLiteral(";\n"));
+    }
+    if (!cur().isWord("ADD"))
+        return std::nullopt;
+    take();
+    if (cur().isWord("COLUMN"))
+        take();
+    if (cur().isWord("CONSTRAINT") || cur().isWord("PRIMARY") || cur().isWord("UNIQUE") || cur().isWord("FOREIGN"))
+        return std::nullopt;
+    const auto items = commaItems(false);
+    for (const auto& item : *items) {
+        const auto def = columnDef(item);
+        if (!def)
+            return std::nullopt;
+        statements << prefix + QStringLiteral(" ADD COLUMN ") + def->sql;
+        statements << columnTriggers(table, def->name, def->kind);
+    }
+    return statements.join(QStringLiteral(";\n"));
+}
+
+QString Parser::statement()
+{
+    std::optional<QString> special;
+    if (cur().isWord("CREATE") && peek().isWord("TABLE"))
+        special = createTable();
+    else if (cur().isWord("CREATE") && (peek().isWord("INDEX") || (peek().isWord("UNIQUE") && peek(2).isWord("INDEX"))))
+        special = createIndex();
+    else if (cur().isWord("ALTER") && peek().isWord("TABLE"))
+        special = alterTable();
+    else if (cur().isWord("DROP") && peek().isWord("INDEX"))
+        special = dropIndex();
+    else if (cur().isWord("INSERT"))
+        special = insertStatement();
+    else if (cur().isWord("DELETE"))
+        special = deleteStatement();
+    if (special)
+        return *special + t_.back().ws;
+    p_ = 0;
+    return restOfStatement() + t_.back().ws;
+}
+
+QString translate(const QString& jetSql)
+{
+    Parser p(Tokenize(jetSql));
+    return p.statement();
+}
+
+}  // namespace
+
+QString TranslateJetSql(const QString& jetSql)
+{
+    // Statements carry their identifiers as text, so the cache is bounded.
+    static QHash<QString, QString> cache;
+    constexpr qsizetype kMaxCached = 4096;
+    auto it = cache.constFind(jetSql);
+    if (it != cache.constEnd())
+        return it.value();
+    if (cache.size() >= kMaxCached)
+        cache.clear();
+    const QString sql = translate(jetSql);
+    cache.insert(jetSql, sql);
+    return sql;
+}
+
+void RegisterJetExtensions(sqlite3* db)
+{
+    RegisterJetFunctions(db);
+    RegisterJetCollation(db);
+}

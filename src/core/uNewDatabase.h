@@ -1,0 +1,17 @@
+#pragma once
+// The schema and first rows of a new database file, as Jet statements. The
+// database layer translates and runs them (TranslateJetSql), in list order.
+
+#include <QStringList>
+
+// CREATE TABLE and CREATE INDEX statements of the main database "Quilmar4.mdb",
+// with every column the schema upgrade looks for, so that the first open of a
+// new file changes nothing.
+QStringList MainDatabaseSchema();
+
+// The rows a new main database starts with: the user "Admin" without a
+// password, the marker row of the grade-table rebuild and the lesson-unit types.
+QStringList MainDatabaseSeedRows();
+
+// The table of the Outlook exchange database "RA4Outlk.mdb".
+QStringList OutlookDatabaseSchema();
