@@ -8,9 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TShiftState mouseShift(const QMouseEvent* e)
+TShiftState MouseShiftState(const QMouseEvent* e)
 {
     TShiftState s = ShiftStateOf(e->modifiers());
     if (e->buttons() & Qt::LeftButton) s |= ssLeft;
@@ -18,6 +16,8 @@ TShiftState mouseShift(const QMouseEvent* e)
     if (e->buttons() & Qt::MiddleButton) s |= ssMiddle;
     return s;
 }
+
+namespace {
 
 void run(const std::function<void()>& handler)
 {
@@ -198,7 +198,7 @@ void TImage::mousePressEvent(QMouseEvent* event)
     pressed_ = event->button() == Qt::LeftButton;
     if (OnMouseDown) {
         const QPoint p = event->position().toPoint();
-        Application->Guard([&] { OnMouseDown(event->button(), mouseShift(event), p.x(), p.y()); });
+        Application->Guard([&] { OnMouseDown(event->button(), MouseShiftState(event), p.x(), p.y()); });
     }
 }
 
@@ -220,7 +220,7 @@ void TImage::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove) {
         const QPoint p = event->position().toPoint();
-        Application->Guard([&] { OnMouseMove(mouseShift(event), p.x(), p.y()); });
+        Application->Guard([&] { OnMouseMove(MouseShiftState(event), p.x(), p.y()); });
     }
 }
 

@@ -14,8 +14,12 @@
 #include <vector>
 
 class QButtonGroup;
+class QMouseEvent;
 class QRadioButton;
 class QVBoxLayout;
+
+// The platform's shift set of a mouse event: keys and buttons held.
+TShiftState MouseShiftState(const QMouseEvent* e);
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 

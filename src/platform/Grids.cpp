@@ -1,5 +1,6 @@
 #include "platform/Grids.h"
 
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Windows.h"
 
@@ -22,15 +23,6 @@ const QString kIndexOutOfRange = QStringLiteral("Gitterindex außerhalb des gül
 
 constexpr int kSizingZone = 3;   // pixels either side of a line where sizing starts
 constexpr int kWheelRows = 3;
-
-TShiftState mouseShift(const QMouseEvent* e)
-{
-    TShiftState s = ShiftStateOf(e->modifiers());
-    if (e->buttons() & Qt::LeftButton) s |= ssLeft;
-    if (e->buttons() & Qt::RightButton) s |= ssRight;
-    if (e->buttons() & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
 
 }  // namespace
 
@@ -66,8 +58,6 @@ TDrawGrid::TDrawGrid(QWidget* parent, const QString& name) : QAbstractScrollArea
     setFocusPolicy(Qt::StrongFocus);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     viewport()->setMouseTracking(true);
-    colWidths_.assign(colCount_, defaultColWidth_);
-    rowHeights_.assign(rowCount_, defaultRowHeight_);
     canvas_.SetDevice(viewport());
     Font.OnChange = [this] {
         if (editor_)
@@ -77,9 +67,9 @@ TDrawGrid::TDrawGrid(QWidget* parent, const QString& name) : QAbstractScrollArea
     verticalScrollBar()->setTracking(false);
     horizontalScrollBar()->setTracking(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int v) { scrolled(leftCol_, v); });
+            [this](int v) { scrolled(cols_.first, v); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int v) { scrolled(v, topRow_); });
+            [this](int v) { scrolled(v, rows_.first); });
     updateScrollBars();
 }
 
@@ -93,121 +83,93 @@ TDrawGrid::~TDrawGrid()
 
 // ----------------------------------------------------------------- geometry
 
-void TDrawGrid::SetColCount(int count)
+void TDrawGrid::setCount(Axis& a, int count)
 {
     count = std::max(1, count);
-    if (count == colCount_)
+    if (count == a.count)
         return;
-    if (count <= fixedCols_)
-        fixedCols_ = count - 1;
-    colCount_ = count;
-    colWidths_.resize(count, defaultColWidth_);
+    if (count <= a.fixed)
+        a.fixed = count - 1;
+    a.count = count;
+    a.sizes.resize(count, a.defaultSize);
     sizeChanged();
 }
 
-void TDrawGrid::SetRowCount(int count)
-{
-    count = std::max(1, count);
-    if (count == rowCount_)
-        return;
-    if (count <= fixedRows_)
-        fixedRows_ = count - 1;
-    rowCount_ = count;
-    rowHeights_.resize(count, defaultRowHeight_);
-    sizeChanged();
-}
-
-void TDrawGrid::SetFixedCols(int count)
+void TDrawGrid::setFixed(Axis& a, int count, const QString& tooMany)
 {
     if (count < 0)
         invalidOp(kIndexOutOfRange);
-    if (count >= colCount_)
-        invalidOp(QStringLiteral("Die Anzahl fester Spalten muss kleiner sein als die Spaltenanzahl"));
+    if (count >= a.count)
+        invalidOp(tooMany);
     hideEditor(false);
-    fixedCols_ = count;
-    col_ = anchorCol_ = leftCol_ = count;
+    a.fixed = count;
+    a.first = count;
+}
+
+void TDrawGrid::setSize(Axis& a, int index, int size)
+{
+    if (index < 0 || index >= a.count)
+        invalidOp(kIndexOutOfRange);
+    if (a.sizes[index] == size)
+        return;
+    a.sizes[index] = size;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+void TDrawGrid::setDefaultSize(Axis& a, int size)
+{
+    a.defaultSize = size;
+    std::fill(a.sizes.begin(), a.sizes.end(), size);
+    sizeChanged();
+}
+
+void TDrawGrid::SetColCount(int count) { setCount(cols_, count); }
+
+void TDrawGrid::SetRowCount(int count) { setCount(rows_, count); }
+
+void TDrawGrid::SetFixedCols(int count)
+{
+    setFixed(cols_, count, QStringLiteral("Die Anzahl fester Spalten muss kleiner sein als die Spaltenanzahl"));
+    col_ = anchorCol_ = count;
     if (options_ & goRowSelect)
-        anchorCol_ = colCount_ - 1;
+        anchorCol_ = cols_.count - 1;
     sizeChanged();
 }
 
 void TDrawGrid::SetFixedRows(int count)
 {
-    if (count < 0)
-        invalidOp(kIndexOutOfRange);
-    if (count >= rowCount_)
-        invalidOp(QStringLiteral("Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl"));
-    hideEditor(false);
-    fixedRows_ = count;
-    row_ = anchorRow_ = topRow_ = count;
+    setFixed(rows_, count, QStringLiteral("Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl"));
+    row_ = anchorRow_ = count;
     sizeChanged();
 }
+
+void TDrawGrid::SetColWidths(int col, int width) { setSize(cols_, col, width); }
+
+void TDrawGrid::SetRowHeights(int row, int height) { setSize(rows_, row, height); }
+
+void TDrawGrid::SetDefaultColWidth(int width) { setDefaultSize(cols_, width); }
+
+void TDrawGrid::SetDefaultRowHeight(int height) { setDefaultSize(rows_, height); }
 
 // Keeps the current cell, the selection and the scroll position inside the
 // grid after its size changed.
 void TDrawGrid::sizeChanged()
 {
-    if (EditorMode() && (editCol_ >= colCount_ || editRow_ >= rowCount_))
+    if (EditorMode() && (editCol_ >= cols_.count || editRow_ >= rows_.count))
         hideEditor(false);
-    col_ = std::clamp(col_, fixedCols_, colCount_ - 1);
-    row_ = std::clamp(row_, fixedRows_, rowCount_ - 1);
-    anchorCol_ = std::clamp(anchorCol_, fixedCols_, colCount_ - 1);
-    anchorRow_ = std::clamp(anchorRow_, fixedRows_, rowCount_ - 1);
-    const int left = std::clamp(leftCol_, fixedCols_, colCount_ - 1);
-    const int top = std::clamp(topRow_, fixedRows_, rowCount_ - 1);
-    if (left != leftCol_ || top != topRow_)
+    col_ = std::clamp(col_, cols_.fixed, cols_.count - 1);
+    row_ = std::clamp(row_, rows_.fixed, rows_.count - 1);
+    anchorCol_ = std::clamp(anchorCol_, cols_.fixed, cols_.count - 1);
+    anchorRow_ = std::clamp(anchorRow_, rows_.fixed, rows_.count - 1);
+    const int left = std::clamp(cols_.first, cols_.fixed, cols_.count - 1);
+    const int top = std::clamp(rows_.first, rows_.fixed, rows_.count - 1);
+    if (left != cols_.first || top != rows_.first)
         moveTopLeft(left, top);
     updateScrollBars();
     placeEditor();
     viewport()->update();
-}
-
-int TDrawGrid::ColWidths(int col) const
-{
-    return col >= 0 && col < colCount_ ? colWidths_[col] : defaultColWidth_;
-}
-
-void TDrawGrid::SetColWidths(int col, int width)
-{
-    if (col < 0 || col >= colCount_)
-        invalidOp(kIndexOutOfRange);
-    if (colWidths_[col] == width)
-        return;
-    colWidths_[col] = width;
-    updateScrollBars();
-    placeEditor();
-    viewport()->update();
-}
-
-int TDrawGrid::RowHeights(int row) const
-{
-    return row >= 0 && row < rowCount_ ? rowHeights_[row] : defaultRowHeight_;
-}
-
-void TDrawGrid::SetRowHeights(int row, int height)
-{
-    if (row < 0 || row >= rowCount_)
-        invalidOp(kIndexOutOfRange);
-    if (rowHeights_[row] == height)
-        return;
-    rowHeights_[row] = height;
-    updateScrollBars();
-    placeEditor();
-    viewport()->update();
-}
-
-void TDrawGrid::SetDefaultColWidth(int width)
-{
-    defaultColWidth_ = width;
-    std::fill(colWidths_.begin(), colWidths_.end(), width);
-    sizeChanged();
-}
-
-void TDrawGrid::SetDefaultRowHeight(int height)
-{
-    defaultRowHeight_ = height;
-    std::fill(rowHeights_.begin(), rowHeights_.end(), height);
-    sizeChanged();
 }
 
 void TDrawGrid::SetGridLineWidth(int width)
@@ -224,7 +186,7 @@ void TDrawGrid::SetOptions(TGridOptions options)
     if (!canEdit())
         hideEditor(false);
     if (options_ & goRowSelect)
-        anchorCol_ = colCount_ - 1;
+        anchorCol_ = cols_.count - 1;
     verticalScrollBar()->setTracking(options_ & goThumbTracking);
     horizontalScrollBar()->setTracking(options_ & goThumbTracking);
     if ((options_ & goAlwaysShowEditor) && canEdit() && !EditorMode())
@@ -256,73 +218,121 @@ void TDrawGrid::SetFixedColor(TColor color)
     viewport()->update();
 }
 
-int TDrawGrid::vertLineWidth() const { return (options_ & goVertLine) ? gridLineWidth_ : 0; }
-
-int TDrawGrid::horzLineWidth() const { return (options_ & goHorzLine) ? gridLineWidth_ : 0; }
-
-int TDrawGrid::colExtent(int col) const { return std::max(0, ColWidths(col) + vertLineWidth()); }
-
-int TDrawGrid::rowExtent(int row) const { return std::max(0, RowHeights(row) + horzLineWidth()); }
-
-int TDrawGrid::fixedWidth() const
+// The line right of each column, below each row, while its option is on.
+int TDrawGrid::lineWidth(const Axis& a) const
 {
-    int w = 0;
-    for (int c = 0; c < fixedCols_; ++c)
-        w += colExtent(c);
-    return w;
+    const TGridOption option = &a == &cols_ ? goVertLine : goHorzLine;
+    return (options_ & option) ? gridLineWidth_ : 0;
 }
 
-int TDrawGrid::fixedHeight() const
+int TDrawGrid::extent(const Axis& a, int i) const { return std::max(0, a.size(i) + lineWidth(a)); }
+
+int TDrawGrid::fixedExtent(const Axis& a) const
 {
-    int h = 0;
-    for (int r = 0; r < fixedRows_; ++r)
-        h += rowExtent(r);
-    return h;
+    int total = 0;
+    for (int i = 0; i < a.fixed; ++i)
+        total += extent(a, i);
+    return total;
 }
 
-// The fixed columns, then the columns from first on, as far as limit.
-std::vector<TDrawGrid::Span> TDrawGrid::colSpans(int first, int limit) const
+int TDrawGrid::viewLength(const Axis& a) const { return &a == &cols_ ? viewport()->width() : viewport()->height(); }
+
+int TDrawGrid::scrollLength(const Axis& a) const { return viewLength(a) - fixedExtent(a); }
+
+// The fixed cells, then those from first on, as far as limit.
+std::vector<TDrawGrid::Span> TDrawGrid::spans(const Axis& a, int first, int limit) const
 {
-    std::vector<Span> spans;
+    std::vector<Span> result;
     int pos = 0;
-    auto add = [&](int c) {
-        if (ColWidths(c) >= 0)
-            spans.push_back({c, pos, ColWidths(c)});
-        pos += colExtent(c);
+    auto add = [&](int i) {
+        if (a.size(i) >= 0)
+            result.push_back({i, pos, a.size(i)});
+        pos += extent(a, i);
     };
-    for (int c = 0; c < fixedCols_ && pos < limit; ++c)
-        add(c);
-    for (int c = first; c < colCount_ && pos < limit; ++c)
-        add(c);
-    return spans;
+    for (int i = 0; i < a.fixed && pos < limit; ++i)
+        add(i);
+    for (int i = first; i < a.count && pos < limit; ++i)
+        add(i);
+    return result;
 }
 
-std::vector<TDrawGrid::Span> TDrawGrid::rowSpans(int first, int limit) const
+// The cell in view at pos; a line belongs to the cell before it.
+int TDrawGrid::hit(const Axis& a, int pos) const
 {
-    std::vector<Span> spans;
+    for (const Span& s : spans(a, a.first, viewLength(a)))
+        if (pos >= s.pos && pos < s.pos + extent(a, s.index))
+            return s.index;
+    return -1;
+}
+
+// Scrollable cells wholly in view.
+int TDrawGrid::visibleCount(const Axis& a) const
+{
+    const int avail = scrollLength(a);
     int pos = 0;
-    auto add = [&](int r) {
-        if (RowHeights(r) >= 0)
-            spans.push_back({r, pos, RowHeights(r)});
-        pos += rowExtent(r);
-    };
-    for (int r = 0; r < fixedRows_ && pos < limit; ++r)
-        add(r);
-    for (int r = first; r < rowCount_ && pos < limit; ++r)
-        add(r);
-    return spans;
+    int count = 0;
+    for (int i = a.first; i < a.count && pos + std::max(0, a.size(i)) <= avail; ++i) {
+        pos += extent(a, i);
+        ++count;
+    }
+    return count;
+}
+
+// The lowest first cell that shows index whole, scrolling no further than
+// needed from the current one.
+int TDrawGrid::firstShowing(const Axis& a, int index) const
+{
+    if (index < a.fixed)
+        return a.first;
+    if (index < a.first)
+        return index;
+    const int avail = scrollLength(a);
+    int total = std::max(0, a.size(index));
+    int lowest = index;
+    for (int i = index - 1; i >= a.fixed && total + extent(a, i) <= avail; --i) {
+        total += extent(a, i);
+        lowest = i;
+    }
+    return std::max(a.first, lowest);
+}
+
+// The highest first cell that still fills the view.
+int TDrawGrid::maxFirst(const Axis& a) const
+{
+    const int last = a.count - 1;
+    const int avail = scrollLength(a);
+    int total = std::max(0, a.size(last));
+    int first = last;
+    for (int i = last - 1; i >= a.fixed && total + extent(a, i) <= avail; --i) {
+        total += extent(a, i);
+        first = i;
+    }
+    return std::max(first, a.fixed);
+}
+
+int TDrawGrid::next(const Axis& a, int from, int step) const
+{
+    for (int i = from + step; i >= a.fixed && i < a.count; i += step)
+        if (a.size(i) >= 0)
+            return i;
+    return from;
+}
+
+int TDrawGrid::firstShown(const Axis& a) const { return a.size(a.fixed) >= 0 ? a.fixed : next(a, a.fixed, 1); }
+
+int TDrawGrid::lastShown(const Axis& a) const
+{
+    const int last = a.count - 1;
+    return a.size(last) >= 0 ? last : next(a, last, -1);
 }
 
 TRect TDrawGrid::CellRect(int col, int row) const
 {
-    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_)
+    if (col < 0 || col >= cols_.count || row < 0 || row >= rows_.count)
         return {};
-    if ((col >= fixedCols_ && col < leftCol_) || (row >= fixedRows_ && row < topRow_))
-        return {};
-    const QSize view = viewport()->size();
     TRect r;
     bool found = false;
-    for (const Span& s : colSpans(leftCol_, view.width()))
+    for (const Span& s : spans(cols_, cols_.first, viewport()->width()))
         if (s.index == col) {
             r.Left = s.pos;
             r.Right = s.pos + s.size;
@@ -330,109 +340,33 @@ TRect TDrawGrid::CellRect(int col, int row) const
         }
     if (!found)
         return {};
-    found = false;
-    for (const Span& s : rowSpans(topRow_, view.height()))
+    for (const Span& s : spans(rows_, rows_.first, viewport()->height()))
         if (s.index == row) {
             r.Top = s.pos;
             r.Bottom = s.pos + s.size;
-            found = true;
+            return r;
         }
-    return found ? r : TRect{};
+    return {};
 }
 
 void TDrawGrid::MouseToCell(int x, int y, int& col, int& row) const
 {
-    col = row = -1;
-    const QSize view = viewport()->size();
-    int pos = 0;
-    auto hitCol = [&](int c) {
-        if (x >= pos && x < pos + colExtent(c))
-            col = c;
-        pos += colExtent(c);
-    };
-    for (int c = 0; c < fixedCols_ && pos < view.width(); ++c)
-        hitCol(c);
-    for (int c = leftCol_; c < colCount_ && pos < view.width(); ++c)
-        hitCol(c);
-    pos = 0;
-    auto hitRow = [&](int r) {
-        if (y >= pos && y < pos + rowExtent(r))
-            row = r;
-        pos += rowExtent(r);
-    };
-    for (int r = 0; r < fixedRows_ && pos < view.height(); ++r)
-        hitRow(r);
-    for (int r = topRow_; r < rowCount_ && pos < view.height(); ++r)
-        hitRow(r);
+    col = hit(cols_, x);
+    row = hit(rows_, y);
     if (col < 0 || row < 0)
         col = row = -1;
 }
 
-int TDrawGrid::VisibleRowCount() const
-{
-    const int avail = viewport()->height() - fixedHeight();
-    int pos = 0;
-    int count = 0;
-    for (int r = topRow_; r < rowCount_; ++r) {
-        if (pos + std::max(0, RowHeights(r)) > avail)
-            break;
-        pos += rowExtent(r);
-        ++count;
-    }
-    return count;
-}
+int TDrawGrid::VisibleRowCount() const { return visibleCount(rows_); }
 
-int TDrawGrid::VisibleColCount() const
-{
-    const int avail = viewport()->width() - fixedWidth();
-    int pos = 0;
-    int count = 0;
-    for (int c = leftCol_; c < colCount_; ++c) {
-        if (pos + std::max(0, ColWidths(c)) > avail)
-            break;
-        pos += colExtent(c);
-        ++count;
-    }
-    return count;
-}
+int TDrawGrid::VisibleColCount() const { return visibleCount(cols_); }
 
-// The highest top row that still fills the view with rows.
-int TDrawGrid::maxTopRow() const
-{
-    const int avail = viewport()->height() - fixedHeight();
-    int total = 0;
-    int top = rowCount_ - 1;
-    for (int r = rowCount_ - 1; r >= fixedRows_; --r) {
-        const int size = r == rowCount_ - 1 ? std::max(0, RowHeights(r)) : rowExtent(r);
-        if (total + size > avail && r != rowCount_ - 1)
-            break;
-        total += size;
-        top = r;
-    }
-    return std::max(top, fixedRows_);
-}
-
-int TDrawGrid::maxLeftCol() const
-{
-    const int avail = viewport()->width() - fixedWidth();
-    int total = 0;
-    int left = colCount_ - 1;
-    for (int c = colCount_ - 1; c >= fixedCols_; --c) {
-        const int size = c == colCount_ - 1 ? std::max(0, ColWidths(c)) : colExtent(c);
-        if (total + size > avail && c != colCount_ - 1)
-            break;
-        total += size;
-        left = c;
-    }
-    return std::max(left, fixedCols_);
-}
-
-bool TDrawGrid::isFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
+bool TDrawGrid::isFixed(int col, int row) const { return col < cols_.fixed || row < rows_.fixed; }
 
 TGridRect TDrawGrid::Selection() const
 {
     if (options_ & goRowSelect)
-        return {fixedCols_, std::min(row_, anchorRow_), colCount_ - 1, std::max(row_, anchorRow_)};
+        return {cols_.fixed, std::min(row_, anchorRow_), cols_.count - 1, std::max(row_, anchorRow_)};
     return {std::min(col_, anchorCol_), std::min(row_, anchorRow_), std::max(col_, anchorCol_),
             std::max(row_, anchorRow_)};
 }
@@ -458,7 +392,7 @@ bool TDrawGrid::inSelection(int col, int row) const
 
 void TDrawGrid::checkCell(int col, int row) const
 {
-    if (col < fixedCols_ || col >= colCount_ || row < fixedRows_ || row >= rowCount_)
+    if (col < cols_.fixed || col >= cols_.count || row < rows_.fixed || row >= rows_.count)
         invalidOp(kIndexOutOfRange);
 }
 
@@ -498,7 +432,7 @@ bool TDrawGrid::moveCurrent(int col, int row, bool moveAnchor, bool show)
     col_ = col;
     row_ = row;
     if (moveAnchor || !(options_ & goRangeSelect)) {
-        anchorCol_ = (options_ & goRowSelect) ? colCount_ - 1 : col;
+        anchorCol_ = (options_ & goRowSelect) ? cols_.count - 1 : col;
         anchorRow_ = row;
     }
     if (show)
@@ -510,51 +444,18 @@ bool TDrawGrid::moveCurrent(int col, int row, bool moveAnchor, bool show)
 }
 
 // Scrolls as little as needed to show the cell whole.
-void TDrawGrid::clampInView(int col, int row)
-{
-    int top = topRow_;
-    if (row >= fixedRows_) {
-        if (row < topRow_) {
-            top = row;
-        } else {
-            const int avail = viewport()->height() - fixedHeight();
-            int total = std::max(0, RowHeights(row));
-            int lowest = row;
-            for (int r = row - 1; r >= fixedRows_ && total + rowExtent(r) <= avail; --r) {
-                total += rowExtent(r);
-                lowest = r;
-            }
-            top = std::max(topRow_, lowest);
-        }
-    }
-    int left = leftCol_;
-    if (col >= fixedCols_) {
-        if (col < leftCol_) {
-            left = col;
-        } else {
-            const int avail = viewport()->width() - fixedWidth();
-            int total = std::max(0, ColWidths(col));
-            int lowest = col;
-            for (int c = col - 1; c >= fixedCols_ && total + colExtent(c) <= avail; --c) {
-                total += colExtent(c);
-                lowest = c;
-            }
-            left = std::max(leftCol_, lowest);
-        }
-    }
-    moveTopLeft(left, top);
-}
+void TDrawGrid::clampInView(int col, int row) { moveTopLeft(firstShowing(cols_, col), firstShowing(rows_, row)); }
 
-void TDrawGrid::SetTopRow(int row) { moveTopLeft(leftCol_, std::clamp(row, fixedRows_, rowCount_ - 1)); }
+void TDrawGrid::SetTopRow(int row) { moveTopLeft(cols_.first, std::clamp(row, rows_.fixed, rows_.count - 1)); }
 
-void TDrawGrid::SetLeftCol(int col) { moveTopLeft(std::clamp(col, fixedCols_, colCount_ - 1), topRow_); }
+void TDrawGrid::SetLeftCol(int col) { moveTopLeft(std::clamp(col, cols_.fixed, cols_.count - 1), rows_.first); }
 
 void TDrawGrid::moveTopLeft(int left, int top)
 {
-    if (left == leftCol_ && top == topRow_)
+    if (left == cols_.first && top == rows_.first)
         return;
-    leftCol_ = left;
-    topRow_ = top;
+    cols_.first = left;
+    rows_.first = top;
     updateScrollBars();
     placeEditor();
     viewport()->update();
@@ -579,12 +480,12 @@ void TDrawGrid::updateScrollBars()
     // The scroll area must see the range changes to show or hide the bars;
     // only the value changes made here are not the user's.
     const bool wasUpdating = std::exchange(updatingScrollBars_, true);
-    vs->setRange(fixedRows_, std::max(maxTopRow(), topRow_));
+    vs->setRange(rows_.fixed, std::max(maxFirst(rows_), rows_.first));
     vs->setPageStep(std::max(1, VisibleRowCount()));
-    vs->setValue(topRow_);
-    hs->setRange(fixedCols_, std::max(maxLeftCol(), leftCol_));
+    vs->setValue(rows_.first);
+    hs->setRange(cols_.fixed, std::max(maxFirst(cols_), cols_.first));
     hs->setPageStep(std::max(1, VisibleColCount()));
-    hs->setValue(leftCol_);
+    hs->setValue(cols_.first);
     updatingScrollBars_ = wasUpdating;
 }
 
@@ -605,7 +506,7 @@ void TDrawGrid::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), ColorToQColor(color_));
     canvas_.Attach(&painter);
     const QSize view = viewport()->size();
-    Application->Guard([&] { drawCells(colSpans(leftCol_, view.width()), rowSpans(topRow_, view.height()), 0, 0); });
+    Application->Guard([&] { drawCells(spans(cols_, cols_.first, view.width()), spans(rows_, rows_.first, view.height()), 0, 0); });
     canvas_.Detach();
 }
 
@@ -617,7 +518,7 @@ void TDrawGrid::PaintTo(TCanvas& canvas, int x, int y)
     canvas_.Attach(painter);
     // Cell sizes are the grid's own pixels, so fonts keep the grid's scale.
     canvas_.Font.SetPixelsPerInch(Font.PixelsPerInch());
-    drawCells(colSpans(fixedCols_, INT_MAX), rowSpans(fixedRows_, INT_MAX), x, y);
+    drawCells(spans(cols_, cols_.fixed, INT_MAX), spans(rows_, rows_.fixed, INT_MAX), x, y);
     canvas_.Detach();
     canvas_.SetDevice(viewport());
 }
@@ -663,8 +564,8 @@ void TDrawGrid::drawCells(const std::vector<Span>& cols, const std::vector<Span>
 void TDrawGrid::drawCellLines(const TRect& cell, bool fixed)
 {
     QPainter* p = canvas_.Painter();
-    const int vw = vertLineWidth();
-    const int hw = horzLineWidth();
+    const int vw = lineWidth(cols_);
+    const int hw = lineWidth(rows_);
     const bool vertOn = fixed ? (options_ & goFixedVertLine) : (options_ & goVertLine);
     const bool horzOn = fixed ? (options_ & goFixedHorzLine) : (options_ & goHorzLine);
     const QColor line = ColorToQColor(fixed ? clGray : clSilver);
@@ -698,27 +599,6 @@ void TDrawGrid::resizeEvent(QResizeEvent* event)
 
 // ------------------------------------------------------------------ keyboard
 
-int TDrawGrid::nextCol(int from, int step) const
-{
-    for (int c = from + step; c >= fixedCols_ && c < colCount_; c += step)
-        if (ColWidths(c) >= 0)
-            return c;
-    return from;
-}
-
-int TDrawGrid::nextRow(int from, int step) const
-{
-    for (int r = from + step; r >= fixedRows_ && r < rowCount_; r += step)
-        if (RowHeights(r) >= 0)
-            return r;
-    return from;
-}
-
-int TDrawGrid::firstCol() const { return ColWidths(fixedCols_) >= 0 ? fixedCols_ : nextCol(fixedCols_, 1); }
-int TDrawGrid::lastCol() const { return ColWidths(colCount_ - 1) >= 0 ? colCount_ - 1 : nextCol(colCount_ - 1, -1); }
-int TDrawGrid::firstRow() const { return RowHeights(fixedRows_) >= 0 ? fixedRows_ : nextRow(fixedRows_, 1); }
-int TDrawGrid::lastRow() const { return RowHeights(rowCount_ - 1) >= 0 ? rowCount_ - 1 : nextRow(rowCount_ - 1, -1); }
-
 // Moves the current cell for a navigation key; false for other keys.
 bool TDrawGrid::navigate(int vk, TShiftState shift)
 {
@@ -729,56 +609,56 @@ bool TDrawGrid::navigate(int vk, TShiftState shift)
     int c = col_;
     int r = row_;
     switch (vk) {
-    case VK_UP: r = nextRow(row_, -1); break;
-    case VK_DOWN: r = nextRow(row_, 1); break;
+    case VK_UP: r = next(rows_, row_, -1); break;
+    case VK_DOWN: r = next(rows_, row_, 1); break;
     case VK_LEFT:
         if (rowSelect) {
-            SetLeftCol(nextCol(leftCol_, -1));
+            SetLeftCol(next(cols_, cols_.first, -1));
             return true;
         }
-        c = nextCol(col_, -1);
+        c = next(cols_, col_, -1);
         break;
     case VK_RIGHT:
         if (rowSelect) {
-            SetLeftCol(std::min(nextCol(leftCol_, 1), maxLeftCol()));
+            SetLeftCol(std::min(next(cols_, cols_.first, 1), maxFirst(cols_)));
             return true;
         }
-        c = nextCol(col_, 1);
+        c = next(cols_, col_, 1);
         break;
     case VK_HOME:
-        c = rowSelect ? col_ : firstCol();
+        c = rowSelect ? col_ : firstShown(cols_);
         if (ctrl || rowSelect)
-            r = firstRow();
+            r = firstShown(rows_);
         break;
     case VK_END:
-        c = rowSelect ? col_ : lastCol();
+        c = rowSelect ? col_ : lastShown(cols_);
         if (ctrl || rowSelect)
-            r = lastRow();
+            r = lastShown(rows_);
         break;
     case VK_PRIOR:
-        r = std::max(fixedRows_, row_ - page);
+        r = std::max(rows_.fixed, row_ - page);
         if (RowHeights(r) < 0)
-            r = nextRow(r, 1) != r ? nextRow(r, 1) : row_;
+            r = next(rows_, r, 1) != r ? next(rows_, r, 1) : row_;
         break;
     case VK_NEXT:
-        r = std::min(rowCount_ - 1, row_ + page);
+        r = std::min(rows_.count - 1, row_ + page);
         if (RowHeights(r) < 0)
-            r = nextRow(r, -1) != r ? nextRow(r, -1) : row_;
+            r = next(rows_, r, -1) != r ? next(rows_, r, -1) : row_;
         break;
     case VK_TAB:
         if (!(options_ & goTabs) || rowSelect)
             return false;
         if (shift & ssShift) {
-            c = nextCol(col_, -1);
-            if (c == col_ && nextRow(row_, -1) != row_) {
-                c = lastCol();
-                r = nextRow(row_, -1);
+            c = next(cols_, col_, -1);
+            if (c == col_ && next(rows_, row_, -1) != row_) {
+                c = lastShown(cols_);
+                r = next(rows_, row_, -1);
             }
         } else {
-            c = nextCol(col_, 1);
-            if (c == col_ && nextRow(row_, 1) != row_) {
-                c = firstCol();
-                r = nextRow(row_, 1);
+            c = next(cols_, col_, 1);
+            if (c == col_ && next(rows_, row_, 1) != row_) {
+                c = firstShown(cols_);
+                r = next(rows_, row_, 1);
             }
         }
         if (c != col_ || r != row_)
@@ -809,15 +689,22 @@ void TDrawGrid::keyPress(QChar& key)
     }
 }
 
+bool TDrawGrid::keyDown(const QKeyEvent* event, Word& key, TShiftState& shift)
+{
+    key = VirtualKeyFromQt(event->key());
+    shift = ShiftStateOf(event->modifiers());
+    if (key == 0 || !OnKeyDown)
+        return false;
+    OnKeyDown(this, key, shift);
+    return key == 0;
+}
+
 void TDrawGrid::keyPressEvent(QKeyEvent* event)
 {
-    Word key = VirtualKeyFromQt(event->key());
-    const TShiftState shift = ShiftStateOf(event->modifiers());
-    if (key != 0 && OnKeyDown) {
-        OnKeyDown(this, key, shift);
-        if (key == 0)
-            return;
-    }
+    Word key = 0;
+    TShiftState shift = 0;
+    if (keyDown(event, key, shift))
+        return;
     if (key == VK_F2 && canEdit()) {
         SetEditorMode(true);
         return;
@@ -858,7 +745,7 @@ void TDrawGrid::focusOutEvent(QFocusEvent* event)
 void TDrawGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    const TShiftState shift = mouseShift(event);
+    const TShiftState shift = MouseShiftState(event);
     if (!hasGridFocus())
         setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
@@ -866,12 +753,12 @@ void TDrawGrid::mousePressEvent(QMouseEvent* event)
         int r = -1;
         MouseToCell(p.x(), p.y(), c, r);
         const TRect cell = c >= 0 ? CellRect(c, r) : TRect{};
-        if ((options_ & goColSizing) && r >= 0 && r < fixedRows_ && c >= 0 && std::abs(p.x() - cell.Right) <= kSizingZone) {
+        if ((options_ & goColSizing) && r >= 0 && r < rows_.fixed && c >= 0 && std::abs(p.x() - cell.Right) <= kSizingZone) {
             drag_ = Drag::SizeCol;
             dragIndex_ = c;
             dragOrigin_ = p.x();
             dragStartSize_ = ColWidths(c);
-        } else if ((options_ & goRowSizing) && c >= 0 && c < fixedCols_ && r >= 0 &&
+        } else if ((options_ & goRowSizing) && c >= 0 && c < cols_.fixed && r >= 0 &&
                    std::abs(p.y() - cell.Bottom) <= kSizingZone) {
             drag_ = Drag::SizeRow;
             dragIndex_ = r;
@@ -906,8 +793,8 @@ void TDrawGrid::mouseMoveEvent(QMouseEvent* event)
             int c = -1;
             int r = -1;
             MouseToCell(p.x(), p.y(), c, r);
-            if (c >= fixedCols_ && r >= fixedRows_ && (c != anchorCol_ || r != anchorRow_)) {
-                anchorCol_ = (options_ & goRowSelect) ? colCount_ - 1 : c;
+            if (c >= cols_.fixed && r >= rows_.fixed && (c != anchorCol_ || r != anchorRow_)) {
+                anchorCol_ = (options_ & goRowSelect) ? cols_.count - 1 : c;
                 anchorRow_ = r;
                 viewport()->update();
             }
@@ -917,7 +804,7 @@ void TDrawGrid::mouseMoveEvent(QMouseEvent* event)
         break;
     }
     if (OnMouseMove)
-        OnMouseMove(this, mouseShift(event), p.x(), p.y());
+        OnMouseMove(this, MouseShiftState(event), p.x(), p.y());
 }
 
 void TDrawGrid::mouseReleaseEvent(QMouseEvent* event)
@@ -925,14 +812,14 @@ void TDrawGrid::mouseReleaseEvent(QMouseEvent* event)
     drag_ = Drag::None;
     const QPoint p = event->position().toPoint();
     if (OnMouseUp)
-        OnMouseUp(this, event->button(), mouseShift(event), p.x(), p.y());
+        OnMouseUp(this, event->button(), MouseShiftState(event), p.x(), p.y());
 }
 
 void TDrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (OnMouseDown)
-        OnMouseDown(this, event->button(), mouseShift(event) | ssDouble, p.x(), p.y());
+        OnMouseDown(this, event->button(), MouseShiftState(event) | ssDouble, p.x(), p.y());
     if (event->button() == Qt::LeftButton && OnDblClick)
         OnDblClick(this);
 }
@@ -941,7 +828,7 @@ void TDrawGrid::wheelEvent(QWheelEvent* event)
 {
     const int steps = event->angleDelta().y() / 120;
     if (steps != 0)
-        SetTopRow(std::min(std::max(maxTopRow(), topRow_), topRow_ - steps * kWheelRows));
+        SetTopRow(std::min(std::max(maxFirst(rows_), rows_.first), rows_.first - steps * kWheelRows));
     event->accept();
 }
 
@@ -1064,13 +951,10 @@ void TDrawGrid::editorTextEdited(const QString& text)
 // that leave the cell end the editing and move on.
 bool TDrawGrid::editorKey(QKeyEvent* event)
 {
-    Word key = VirtualKeyFromQt(event->key());
-    const TShiftState shift = ShiftStateOf(event->modifiers());
-    if (key != 0 && OnKeyDown) {
-        OnKeyDown(this, key, shift);
-        if (key == 0)
-            return true;
-    }
+    Word key = 0;
+    TShiftState shift = 0;
+    if (keyDown(event, key, shift))
+        return true;
     const int cursor = editor_->cursorPosition();
     const bool atStart = cursor == 0 && !editor_->hasSelectedText();
     const bool atEnd = cursor == editor_->text().size() && !editor_->hasSelectedText();

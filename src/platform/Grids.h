@@ -13,10 +13,14 @@
 //   OnSelectCell first and fires OnClick after;
 // - the in-place editor reports every change of its text through
 //   OnSetEditText (the cell's text follows it), and once more when editing
-//   ends after a change; Escape restores the text it started with;
+//   ends after a change; Escape restores the text it started with. What
+//   the program writes into the cell being edited does not reach the open
+//   editor, so it never overwrites what the user is typing; the report at
+//   the end of the editing lets the program write the cell once more;
 // - cell texts and objects outside RowCount and ColCount are kept, so a grid
 //   that shrinks and grows again shows them again;
-// - the left button selects, the right button does not.
+// - the left button selects, the right button does not; the mouse wheel
+//   scrolls the rows in view without moving the current cell.
 
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
@@ -89,22 +93,22 @@ public:
     TDrawGrid(QWidget* parent, const QString& name);
     ~TDrawGrid() override;
 
-    int ColCount() const { return colCount_; }
+    int ColCount() const { return cols_.count; }
     void SetColCount(int count);
-    int RowCount() const { return rowCount_; }
+    int RowCount() const { return rows_.count; }
     void SetRowCount(int count);
-    int FixedCols() const { return fixedCols_; }
+    int FixedCols() const { return cols_.fixed; }
     void SetFixedCols(int count);   // raises unless below ColCount
-    int FixedRows() const { return fixedRows_; }
+    int FixedRows() const { return rows_.fixed; }
     void SetFixedRows(int count);   // raises unless below RowCount
 
-    int ColWidths(int col) const;
+    int ColWidths(int col) const { return cols_.size(col); }
     void SetColWidths(int col, int width);    // -1 hides the column
-    int RowHeights(int row) const;
+    int RowHeights(int row) const { return rows_.size(row); }
     void SetRowHeights(int row, int height);  // -1 hides the row
-    int DefaultColWidth() const { return defaultColWidth_; }
+    int DefaultColWidth() const { return cols_.defaultSize; }
     void SetDefaultColWidth(int width);       // resets every column's width
-    int DefaultRowHeight() const { return defaultRowHeight_; }
+    int DefaultRowHeight() const { return rows_.defaultSize; }
     void SetDefaultRowHeight(int height);     // resets every row's height
     int GridLineWidth() const { return gridLineWidth_; }
     void SetGridLineWidth(int width);
@@ -121,9 +125,9 @@ public:
     void SetRow(int row);
     TGridRect Selection() const;
     void SetSelection(const TGridRect& r);
-    int TopRow() const { return topRow_; }
+    int TopRow() const { return rows_.first; }
     void SetTopRow(int row);
-    int LeftCol() const { return leftCol_; }
+    int LeftCol() const { return cols_.first; }
     void SetLeftCol(int col);
     // Scrollable rows and columns wholly in view.
     int VisibleRowCount() const;
@@ -200,18 +204,34 @@ private:
         int pos;
         int size;
     };
+    // One direction of the grid: the columns or the rows.
+    struct Axis {
+        int count;
+        int fixed;
+        int defaultSize;
+        std::vector<int> sizes;
+        int first;   // the first scrollable one in view: LeftCol, TopRow
+        int size(int i) const { return i >= 0 && i < count ? sizes[i] : defaultSize; }
+    };
     enum class Drag { None, Select, SizeCol, SizeRow };
 
-    int colExtent(int col) const;
-    int rowExtent(int row) const;
-    int vertLineWidth() const;
-    int horzLineWidth() const;
-    int fixedWidth() const;
-    int fixedHeight() const;
-    std::vector<Span> colSpans(int first, int limit) const;
-    std::vector<Span> rowSpans(int first, int limit) const;
-    int maxTopRow() const;
-    int maxLeftCol() const;
+    void setCount(Axis& a, int count);
+    void setFixed(Axis& a, int count, const QString& tooMany);
+    void setSize(Axis& a, int index, int size);
+    void setDefaultSize(Axis& a, int size);
+    int lineWidth(const Axis& a) const;
+    int extent(const Axis& a, int i) const;
+    int fixedExtent(const Axis& a) const;
+    int viewLength(const Axis& a) const;
+    int scrollLength(const Axis& a) const;
+    std::vector<Span> spans(const Axis& a, int first, int limit) const;
+    int hit(const Axis& a, int pos) const;
+    int visibleCount(const Axis& a) const;
+    int firstShowing(const Axis& a, int index) const;
+    int maxFirst(const Axis& a) const;
+    int next(const Axis& a, int from, int step) const;
+    int firstShown(const Axis& a) const;
+    int lastShown(const Axis& a) const;
     bool isFixed(int col, int row) const;
     bool inSelection(int col, int row) const;
     bool hasGridFocus() const;
@@ -227,13 +247,9 @@ private:
     void scrolled(int left, int top);
     void sizeChanged();
 
-    int nextCol(int from, int step) const;
-    int nextRow(int from, int step) const;
-    int firstCol() const;
-    int lastCol() const;
-    int firstRow() const;
-    int lastRow() const;
     bool navigate(int vk, TShiftState shift);
+    // Passes the key to OnKeyDown; true when the handler swallowed it.
+    bool keyDown(const QKeyEvent* event, Word& key, TShiftState& shift);
 
     bool canEdit() const;
     void showEditor(const QString* firstChar);
@@ -243,15 +259,9 @@ private:
     bool editorKey(QKeyEvent* event);
     void keyPress(QChar& key);
 
-    int colCount_ = 5;
-    int rowCount_ = 5;
-    int fixedCols_ = 1;
-    int fixedRows_ = 1;
-    int defaultColWidth_ = 64;
-    int defaultRowHeight_ = 24;
+    Axis cols_{5, 1, 64, std::vector<int>(5, 64), 1};
+    Axis rows_{5, 1, 24, std::vector<int>(5, 24), 1};
     int gridLineWidth_ = 1;
-    std::vector<int> colWidths_;
-    std::vector<int> rowHeights_;
     TGridOptions options_ = DefaultGridOptions;
     TScrollStyle scrollBars_ = ssBoth;
     TColor color_ = clWindow;
@@ -260,8 +270,6 @@ private:
     int row_ = 1;
     int anchorCol_ = 1;
     int anchorRow_ = 1;
-    int topRow_ = 1;
-    int leftCol_ = 1;
     bool updatingScrollBars_ = false;
     TCanvas canvas_;
 
