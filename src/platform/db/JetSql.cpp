@@ -128,7 +128,9 @@ bool isNameToken(const Token& t)
     return t.kind == TokKind::Word || t.kind == TokKind::Bracket || t.kind == TokKind::DQuoted;
 }
 
-// A name as SQLite reads it: [x y] and "x y" become "x y".
+// A name as SQLite reads it: [x y] becomes "x y". A double-quoted name stays
+// as written: the dataset layer quotes names so, and SQLite still reads "x"
+// as text where no column is named x, as Jet reads it.
 QString nameSql(const Token& t)
 {
     if (t.kind == TokKind::Bracket)
@@ -540,13 +542,6 @@ Expr Parser::parsePrimary()
         e.type = VType::Text;
         e.literal = true;
         return e;
-    case TokKind::DQuoted: {
-        QString inner = plainName(take());
-        e.body = u'\'' + inner.replace(u'\'', QStringLiteral("''")) + u'\'';
-        e.type = VType::Text;
-        e.literal = true;
-        return e;
-    }
     case TokKind::Date: {
         const Token d = take();
         double value = 0;
@@ -570,6 +565,7 @@ Expr Parser::parsePrimary()
             e.name = e.body;
         return e;
     case TokKind::Bracket:
+    case TokKind::DQuoted:
         return parseColumnRef();
     case TokKind::Word:
         break;
@@ -671,7 +667,7 @@ std::optional<QString> Parser::tableName(QString& plain)
         return std::nullopt;
     const Token t = take();
     plain = plainName(t);
-    return t.ws + (t.kind == TokKind::DQuoted ? QuoteIdent(plain) : nameSql(t));
+    return t.ws + nameSql(t);
 }
 
 // INSERT INTO T SELECT ... without a column list: Jet matches the select's

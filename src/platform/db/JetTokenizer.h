@@ -10,7 +10,7 @@ namespace jet {
 enum class TokKind {
     Word,     // identifier or keyword: letters, digits, "_" and "$" (Left$)
     Bracket,  // [name with blanks], text without the brackets
-    DQuoted,  // "text": a string literal in Jet
+    DQuoted,  // "name" (text in Jet where no column has that name)
     String,   // 'text' with '' for a quote, kept as written
     Number,   // 12, 1.5, .5, 1e3
     Date,     // #12/31/2009#, kept as written

@@ -272,6 +272,7 @@ TEST_F(JetSqlTest, StringLiteralsAndParametersStayAsWritten)
     expectCases(db, {
         {"SELECT 'It''s #12/31/2009# TRUE + [x] & :P'", text("It's #12/31/2009# TRUE + [x] & :P")},
         {"SELECT \"say \"\"hi\"\" it's\"", text("say \"hi\" it's")},
+        {"SELECT \"Famname\" FROM Schueler ORDER BY \"SID\" DESC", text("Berger")},
         {"SELECT Famname FROM Schueler WHERE Famname='O''Brien' OR SID=1", text("Muster")},
     });
     const QString sql = TranslateJetSql("SELECT s.*, g.KID AS gKID FROM Schueler s, Gruppen g "
