@@ -1,6 +1,7 @@
 #include "core/Uflagbox.h"
 
 #include "core/uFrmDate.h"
+#include "platform/db/ADODB.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -137,6 +138,12 @@ TDateButton::TDateButton(QWidget* parent, const QString& name) : TButton(parent,
     OnClick = [this] { ButtonClick(); };
 }
 
+void TDateButton::SetDateEdit(QLineEdit* edit, TField* field)
+{
+    dateEdit_ = edit;
+    dateField_ = field;
+}
+
 void TDateButton::ButtonClick()
 {
     if (!dateEdit_)
@@ -145,10 +152,33 @@ void TDateButton::ButtonClick()
     const QPoint pos = pickerPosition(mapToGlobal(QPoint(0, 0)), height(), picker.size());
     picker.SetLeft(pos.x());
     picker.SetTop(pos.y());
-    TDateTime start = Date();
-    if (!TryStrToDate(dateEdit_->text(), start))
-        start = Date();
-    picker.SetDate(start);
+    picker.SetDate(startDate());
     if (picker.ShowModal() == mrOk)
-        dateEdit_->setText(DateToStr(picker.GetDate()));
+        store(picker.GetDate());
+}
+
+// The edit's date, today when it shows none.
+TDateTime TDateButton::startDate() const
+{
+    if (dateField_)
+        return dateField_->IsNull() ? Date() : dateField_->AsDateTime();
+    TDateTime date = 0;
+    return TryStrToDate(dateEdit_->text(), date) ? date : Date();
+}
+
+// A field is put into edit for the new date and posted when it was not
+// being edited already.
+void TDateButton::store(TDateTime date)
+{
+    if (!dateField_) {
+        dateEdit_->setText(DateToStr(date));
+        return;
+    }
+    TDataSet* ds = dateField_->DataSet();
+    const bool editHere = ds->State() != dsEdit && ds->State() != dsInsert;
+    if (editHere)
+        ds->Edit();
+    dateField_->SetAsDateTime(date);
+    if (editHere)
+        ds->Post();
 }

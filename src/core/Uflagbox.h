@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TField;
+
 using TSpezEvent = std::function<void(QObject* Sender, int Event)>;
 
 // Besides the grid's own cell objects (Objects, not owned), a TMatrix keeps
@@ -54,16 +56,22 @@ private:
 
 // A "..." button beside a date edit: drops the month picker above the
 // button (below it when there is no room) and writes the chosen date into
-// the edit.
+// the edit, or, for an edit bound to a date field, into the field.
 class TDateButton : public TButton {
 public:
     TDateButton(QWidget* parent, const QString& name);
 
     QLineEdit* DateEdit() const { return dateEdit_; }
-    void SetDateEdit(QLineEdit* edit) { dateEdit_ = edit; }
+    TField* DateField() const { return dateField_; }
+    // field: the date field a data-bound edit shows; none for a plain edit.
+    void SetDateEdit(QLineEdit* edit, TField* field = nullptr);
 
     void ButtonClick();
 
 private:
+    TDateTime startDate() const;
+    void store(TDateTime date);
+
     QLineEdit* dateEdit_ = nullptr;
+    TField* dateField_ = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "core/uFrmDate.h"
 #include "core/uFrmDatum.h"
 
+#include "platform/db/ADODB.h"
+#include "platform/db/DbFixture.h"
 #include "support/QmTest.h"
 
 #include <QApplication>
@@ -320,6 +322,51 @@ TEST_F(SharedControls, DateButtonDropsThePickerBelowItselfNearTheTopLeftCorner)
         keyUp(&f, Qt::Key_Escape);
     });
     btn->click();
+}
+
+TEST_F(SharedControls, DateButtonWritesIntoABoundField)
+{
+    const QString file = Path("Quilmar4.mdb");
+    CreateDatabaseFile(file, kTestPassword);
+    TADOConnection conn;
+    conn.SetConnectionString(JetConnectionString(file));
+    conn.Open();
+    conn.Execute("CREATE TABLE Termine (TID INTEGER, Beginn DATETIME)");
+    conn.Execute("INSERT INTO Termine (TID, Beginn) VALUES (1, #03/15/2009#)");
+    conn.Execute("INSERT INTO Termine (TID) VALUES (2)");
+    TADOQuery q(&conn);
+    q.SQL.Add("SELECT * FROM Termine ORDER BY TID");
+    q.Open();
+    TField* beginn = q.FieldByName("Beginn");
+
+    TForm host;
+    auto* ed = new QLineEdit(host.Client());
+    auto* btn = new TDateButton(host.Client(), "btnBeginn");
+    btn->SetDateEdit(ed, beginn);
+    dialogs->OnForm("frmDate", [](TForm& f) {
+        EXPECT_EQ(picker(f).GetDate(), EncodeDate(2009, 3, 15));
+        picker(f).btnFwdY->click();
+        keyUp(&f, Qt::Key_Return);
+    });
+    btn->click();
+    EXPECT_EQ(q.State(), dsBrowse);   // put into edit here, so posted here
+    EXPECT_EQ(beginn->AsDateTime(), EncodeDate(2010, 3, 15));
+
+    // A null date starts at today; a row already being edited stays so.
+    q.Next();
+    q.Edit();
+    dialogs->OnForm("frmDate", [](TForm& f) {
+        EXPECT_EQ(picker(f).GetDate(), Date());
+        picker(f).SetDate(EncodeDate(2011, 1, 2));
+        keyUp(&f, Qt::Key_Return);
+    });
+    btn->click();
+    EXPECT_EQ(q.State(), dsEdit);
+    q.Post();
+    q.Close();
+    q.Open();
+    q.Last();
+    EXPECT_EQ(q.FieldByName("Beginn")->AsDateTime(), EncodeDate(2011, 1, 2));
 }
 
 // ---------------------------------------------------------------- ChooseDate
