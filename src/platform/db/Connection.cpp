@@ -411,6 +411,15 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
     return &tables.insert_or_assign(key, std::move(info)).first->second;
 }
 
+void TADOConnection::Impl::checkSchema()
+{
+    qmdb::Statement st(owner, QStringLiteral("PRAGMA schema_version"));
+    const int version = st.step() ? sqlite3_column_int(st.get(), 0) : -1;
+    if (version != schemaVersion)
+        schemaChanged();
+    schemaVersion = version;
+}
+
 // ---------------------------------------------------------------- files
 
 void CreateDatabaseFile(const QString& path, const QString& password)
@@ -540,7 +549,6 @@ void TADOConnection::Close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transactionLevel_ = 0;
-    impl_->savepoints = 0;
 }
 
 int TADOConnection::Execute(const QString& jetSql)

@@ -330,6 +330,7 @@ void TDataSet::clearRows()
 void TDataSet::openRows()
 {
     try {
+        connection_->impl().checkSchema();
         loadRows(planOpen());
         bindFields();
         compileFilter();

@@ -116,11 +116,13 @@ struct TADOConnection::Impl {
     void control(const char* sql);
     const qmdb::TableInfo* table(const QString& name);
     void schemaChanged() { tables.clear(); }
+    // Forgets the table descriptions when the schema changed behind the layer.
+    void checkSchema();
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
     std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
-    int savepoints = 0;
+    int schemaVersion = -1;
 };
 
 struct TDataSet::LocateIndex {

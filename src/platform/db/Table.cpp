@@ -88,9 +88,14 @@ QString TADOTable::orderBy() const
                 if (index.name.compare(indexName_, Qt::CaseInsensitive) == 0)
                     items = index.columns;
     }
+    const qmdb::TableInfo* info = Connection()->impl().table(tableName_);
     QStringList terms;
-    for (const QString& item : items)
+    for (const QString& item : items) {
+        const QString name = item.simplified().section(u' ', 0, 0);
+        if (info && !info->columns.contains(name, Qt::CaseInsensitive))
+            fail(qmdb::fieldNotFound(name));
         terms << orderTerm(item);
+    }
     return terms.join(u',');
 }
 
