@@ -38,6 +38,12 @@ TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QStri
     pageControl_->addPage(this);
 }
 
+TTabSheet::~TTabSheet()
+{
+    if (pageControl_)
+        pageControl_->removePage(this);
+}
+
 void TTabSheet::SetCaption(const QString& caption)
 {
     caption_ = caption;
@@ -70,10 +76,24 @@ TPageControl::TPageControl(QWidget* parent, const QString& name) : QWidget(paren
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) { Application->Guard([&] { tabChosen(tab); }); });
 }
 
+TPageControl::~TPageControl()
+{
+    // The pages go with the stack after this; they must not call back.
+    for (TTabSheet* page : pages_)
+        page->pageControl_ = nullptr;
+}
+
 void TPageControl::addPage(TTabSheet* page)
 {
     pages_.push_back(page);
     stack_->addWidget(page);
+    rebuildTabs();
+}
+
+void TPageControl::removePage(TTabSheet* page)
+{
+    pages_.erase(std::remove(pages_.begin(), pages_.end(), page), pages_.end());
+    stack_->removeWidget(page);
     rebuildTabs();
 }
 

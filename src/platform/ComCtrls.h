@@ -23,6 +23,7 @@ class TTabSheet : public QWidget {
 public:
     // Appends the page to pageControl.
     TTabSheet(TPageControl* pageControl, const QString& name, const QString& caption);
+    ~TTabSheet() override;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
@@ -32,6 +33,7 @@ public:
     TPageControl* PageControl() const { return pageControl_; }
 
 private:
+    friend class TPageControl;
     TPageControl* pageControl_;
     QString caption_;
     bool tabVisible_ = true;
@@ -43,6 +45,7 @@ private:
 class TPageControl : public QWidget {
 public:
     TPageControl(QWidget* parent, const QString& name);
+    ~TPageControl() override;
 
     int PageCount() const { return static_cast<int>(pages_.size()); }
     TTabSheet* Pages(int index) const;
@@ -56,6 +59,7 @@ public:
 private:
     friend class TTabSheet;
     void addPage(TTabSheet* page);
+    void removePage(TTabSheet* page);
     void rebuildTabs();
     void showActiveTab();
     void tabChosen(int tab);

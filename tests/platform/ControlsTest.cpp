@@ -56,6 +56,10 @@ TEST(Controls, PageControlSwitchesHiddenPagesByCodeAndReportsOnlyUserSwitches)
     pc.SetActivePageIndex(2);
     EXPECT_EQ(pc.ActivePageIndex(), 2);
     EXPECT_EQ(pc.Pages(3), nullptr);
+
+    delete ts1;   // a page freed on its own leaves the control
+    EXPECT_EQ(pc.PageCount(), 2);
+    EXPECT_EQ(ts2->PageIndex(), 1);
 }
 
 TEST(Controls, TabControlReportsOnlyUserChoices)
