@@ -1,7 +1,8 @@
-#include <QApplication>
+#include "Quilmar4.h"
+#include "platform/Forms.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    TQApplication app(argc, argv);
+    return RunProgram();
 }

@@ -19,6 +19,8 @@ using TSpezEvent = std::function<void(QObject* Sender, int Event)>;
 // a second, owned object per cell: replacing or clearing one frees it, and
 // the grid frees all of them when it goes.
 class TMatrix : public TStringGrid {
+    Q_OBJECT
+
 public:
     TMatrix(QWidget* parent, const QString& name);
 
@@ -58,6 +60,8 @@ private:
 // button (below it when there is no room) and writes the chosen date into
 // the edit, or, for an edit bound to a date field, into the field.
 class TDateButton : public TButton {
+    Q_OBJECT
+
 public:
     TDateButton(QWidget* parent, const QString& name);
 

@@ -20,6 +20,13 @@
 
 #include "core/uNewDatabase.h"
 
+#include "core/uDmMain.h"
+#include "core/uUtils.h"
+#include "platform/db/ADODB.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
 QStringList MainDatabaseSchema()
 {
     return {
@@ -138,4 +145,71 @@ QStringList OutlookDatabaseSchema()
         "CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, EntryID VARCHAR(50), O2T BIT, T2O BIT, "
         "Konflikt BIT, Handled BIT)",
     };
+}
+
+void EnsureStudentCascade(TADOConnection& connection)
+{
+    // SQLite's own catalogue and trigger syntax: run as they are, not as Jet SQL.
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(connection.Handle(),
+                       "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name='trSchuelerDelete'", -1, &probe,
+                       nullptr);
+    const bool exists = probe && sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    if (exists)
+        return;
+    char* error = nullptr;
+    const int rc = sqlite3_exec(connection.Handle(),
+                                "CREATE TRIGGER trSchuelerDelete AFTER DELETE ON Schueler BEGIN "
+                                "DELETE FROM Gruppen WHERE SID=OLD.SID; "
+                                "DELETE FROM Noten WHERE SID=OLD.SID; "
+                                "DELETE FROM Schueler2 WHERE SID=OLD.SID; "
+                                "DELETE FROM Fehl WHERE SID=OLD.SID; "
+                                "DELETE FROM Verbal WHERE SID=OLD.SID; "
+                                "DELETE FROM Listen WHERE SID=OLD.SID; "
+                                "END",
+                                nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw EDatabaseError(message, "CREATE TRIGGER trSchuelerDelete", rc);
+    }
+}
+
+namespace {
+void createFile(const QString& path, const QStringList& statements)
+{
+    CreateDatabaseFile(path, kDatabasePassword);
+    TADOConnection conn;
+    conn.SetConnectionString("Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword);
+    conn.Open();
+    conn.BeginTrans();
+    try {
+        for (const QString& sql : statements)
+            conn.Execute(sql);
+        conn.CommitTrans();
+    } catch (...) {
+        conn.RollbackTrans();
+        conn.Close();
+        QFile::remove(path);
+        throw;
+    }
+}
+}  // namespace
+
+void CreateNewDatabase(const QString& folder)
+{
+    QString dir = folder;
+    AddBackslash(dir);
+    const QString main = dir + "Quilmar4.mdb";
+    const QString outlook = dir + "RA4Outlk.mdb";
+    if (!FileExists(main)) {
+        createFile(main, MainDatabaseSchema() + MainDatabaseSeedRows());
+        TADOConnection conn;
+        conn.SetConnectionString("Data Source=" + main + ";Jet OLEDB:Database Password=" + kDatabasePassword);
+        conn.Open();
+        EnsureStudentCascade(conn);
+    }
+    if (!FileExists(outlook))
+        createFile(outlook, OutlookDatabaseSchema());
 }

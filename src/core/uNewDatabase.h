@@ -15,3 +15,14 @@ QStringList MainDatabaseSeedRows();
 
 // The table of the Outlook exchange database "RA4Outlk.mdb".
 QStringList OutlookDatabaseSchema();
+
+class TADOConnection;
+
+// Deleting a student takes his memberships, grades, photo, absences,
+// assessments and list marks with him, in the same statement, so a student
+// given the same number later inherits nothing. Created when missing.
+void EnsureStudentCascade(TADOConnection& connection);
+
+// Creates the main database and the exchange database in folder (which must
+// exist); an existing file is never touched. Raises EDatabaseError.
+void CreateNewDatabase(const QString& folder);

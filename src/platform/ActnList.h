@@ -8,6 +8,8 @@
 #include <functional>
 
 class TAction : public QAction {
+    Q_OBJECT
+
 public:
     TAction(QObject* owner, const QString& name, const QString& caption,
             const QString& category = QString(), const QString& hint = QString());

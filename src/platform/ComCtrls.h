@@ -20,6 +20,8 @@ class TPageControl;
 // One page of a page control. A page whose tab is hidden can still be made
 // the active page by code.
 class TTabSheet : public QWidget {
+    Q_OBJECT
+
 public:
     // Appends the page to pageControl.
     TTabSheet(TPageControl* pageControl, const QString& name, const QString& caption);
@@ -43,6 +45,8 @@ private:
 // by a tab, as on the platform; switching by code (ActivePage,
 // ActivePageIndex) fires nothing, so the program calls its handler itself.
 class TPageControl : public QWidget {
+    Q_OBJECT
+
 public:
     TPageControl(QWidget* parent, const QString& name);
     ~TPageControl() override;
@@ -73,6 +77,8 @@ private:
 // A row of tabs over one client area shared by all tabs. OnChange fires
 // after the user chose a tab, not when TabIndex is set by code.
 class TTabControl : public QWidget {
+    Q_OBJECT
+
 public:
     TTabControl(QWidget* parent, const QString& name);
 
@@ -95,6 +101,8 @@ private:
 // OnClick fires when the user clicks a day, OnDblClick on a double click or
 // Enter.
 class TMonthCalendar : public QCalendarWidget {
+    Q_OBJECT
+
 public:
     TMonthCalendar(QWidget* parent, const QString& name);
 
@@ -109,6 +117,8 @@ public:
 // as on the platform (both 0: no limits). OnChange fires on every change of the
 // value, by the user or by code.
 class TSpinEdit : public QSpinBox {
+    Q_OBJECT
+
 public:
     TSpinEdit(QWidget* parent, const QString& name);
 

@@ -26,6 +26,8 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 // A panel: a coloured area with a bevel and a caption drawn behind its
 // children.
 class TPanel : public QFrame {
+    Q_OBJECT
+
 public:
     TPanel(QWidget* parent, const QString& name);
 
@@ -58,6 +60,8 @@ private:
 // picture's shape (and shrinks a picture too large for the control even
 // without Stretch), Center centres what is shown.
 class TImage : public QWidget {
+    Q_OBJECT
+
 public:
     TImage(QWidget* parent, const QString& name);
 
@@ -112,6 +116,8 @@ private:
 // A captioned group of radio buttons, one per item. Setting ItemIndex by
 // code fires OnClick when the choice changes, as on the platform.
 class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+
 public:
     TRadioGroup(QWidget* parent, const QString& name, const QString& caption);
 

@@ -5,9 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
 #include <QScreen>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -328,11 +327,11 @@ bool TForm::PreviewKey(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!escape && !enter)
         return false;
-    if (enter) {
-        QWidget* focus = QApplication::focusWidget();
-        if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+    // Grids, lists and memos use Enter and Escape themselves (editing a cell,
+    // a new line); there the keys reach the control, not the form's buttons.
+    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(w))
             return false;
-    }
     const char* role = escape ? "qmCancel" : "qmDefault";
     for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
         if (b->property(role).toBool() && b->isVisible() && b->isEnabled()) {

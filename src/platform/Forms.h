@@ -87,6 +87,8 @@ TScreen* ScreenInstance();
 #define Screen (ScreenInstance())
 
 class TForm : public QWidget, public TMessageTarget {
+    Q_OBJECT
+
 public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;
@@ -182,6 +184,8 @@ private:
 // A data module: a non-visual container of datasets and actions with a
 // handle of its own (it receives no broadcasts).
 class TDataModule : public QObject, public TMessageTarget {
+    Q_OBJECT
+
 public:
     explicit TDataModule(QObject* parent = nullptr) : QObject(parent) {}
     void WndProc(TMessage&) override {}

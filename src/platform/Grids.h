@@ -77,6 +77,8 @@ class TDrawGrid;
 
 // The in-place editor: a line edit over the current cell.
 class TInplaceEdit : public QLineEdit {
+    Q_OBJECT
+
 public:
     explicit TInplaceEdit(TDrawGrid* grid);
 
@@ -89,6 +91,8 @@ private:
 };
 
 class TDrawGrid : public QAbstractScrollArea {
+    Q_OBJECT
+
 public:
     TDrawGrid(QWidget* parent, const QString& name);
     ~TDrawGrid() override;
@@ -286,6 +290,8 @@ private:
 };
 
 class TStringGrid : public TDrawGrid {
+    Q_OBJECT
+
 public:
     TStringGrid(QWidget* parent, const QString& name);
 

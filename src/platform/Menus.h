@@ -8,6 +8,8 @@
 #include <functional>
 
 class TPopupMenu : public QMenu {
+    Q_OBJECT
+
 public:
     TPopupMenu(QWidget* parent, const QString& name);
     // Opens this menu on a right click of control.

@@ -9,6 +9,8 @@
 #include <functional>
 
 class TButton : public QPushButton {
+    Q_OBJECT
+
 public:
     TButton(QWidget* parent, const QString& name, const QString& caption);
 

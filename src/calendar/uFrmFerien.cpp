@@ -1,0 +1,9 @@
+#include "calendar/uFrmFerien.h"
+
+TFrmFerien* FrmFerien = nullptr;
+
+TFrmFerien::TFrmFerien()
+{
+    FrmFerien = this;
+    setObjectName("FrmFerien");
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The holiday editor.
+
+#include "platform/Forms.h"
+
+class TFrmFerien : public TForm {
+public:
+    TFrmFerien();
+};
+
+extern TFrmFerien* FrmFerien;

@@ -1,0 +1,483 @@
+#include "core/uDmMain.h"
+
+#include "core/uNewDatabase.h"
+#include "core/uSettings.h"
+#include "core/uUtils.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTextStream>
+
+TdmMain* dmMain = nullptr;
+TdmRestruc* dmRestruc = nullptr;
+TDateTime NeverDate = 0;
+UINT WM_QUILMAR = 0;
+
+const QString kDatabasePassword = QStringLiteral("pfmxtrlqowne");
+
+void InitDmMainUnit()
+{
+    NeverDate = EncodeDate(4000, 1, 1);
+    WM_QUILMAR = RegisterWindowMessage("wmQuilmar");
+}
+
+QString MainConnectionString()
+{
+    return QStringLiteral(
+               "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=DATA\\Quilmar4.mdb;Mode=Share Deny None;"
+               "Extended Properties=\"\";Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";"
+               "Jet OLEDB:Database Password=%1;Jet OLEDB:Engine Type=5;Jet OLEDB:Database Locking Mode=1;"
+               "Jet OLEDB:Global Partial Bulk Ops=2;Jet OLEDB:Global Bulk Transactions=1;"
+               "Jet OLEDB:New Database Password=\"\";Jet OLEDB:Create System Database=False;"
+               "Jet OLEDB:Encrypt Database=False;Jet OLEDB:Don't Copy Locale on Compact=False;"
+               "Jet OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False")
+        .arg(kDatabasePassword);
+}
+
+QString OutlookConnectionString()
+{
+    QString s = MainConnectionString();
+    s.replace(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;"),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";"));
+    s.replace(QStringLiteral("DATA\\Quilmar4.mdb"), QStringLiteral("DATA\\RA4Outlk.mdb"));
+    return s;
+}
+
+TdmMain::TdmMain()
+    : ADOCommand(&ADOConn), ADO2Query(&ADOOutlkConn), ADOQuery(&ADOConn), ADOStruktur(&ADOConn),
+      ADOINIParams(&ADOConn), ADOJahre(&ADOConn), ADOKlassen(&ADOConn), ADOGruppen(&ADOConn), ADOKlGr(&ADOConn),
+      ADOFaecher(&ADOConn), ADOPersonen(&ADOConn), ADOJahreB(&ADOConn), ADOKlassenB(&ADOConn), ADOParams(&ADOConn),
+      ADOLookRel(&ADOConn), ADOLookMSpr(&ADOConn), ADOLookLand(&ADOConn), ADOLookLTyp(&ADOConn),
+      ADORechte(&ADOConn), ADOquKFRechte(&ADOConn), ADOJSub(&ADOConn), ADOSchueler(&ADOConn),
+      ADOquSchueler(&ADOConn), ADOquKGSchueler(&ADOConn), ADOquGSchueler(&ADOConn), ADOquNGSchueler(&ADOConn),
+      ADOquLookS(&ADOConn), ADOquVorklassen(&ADOConn), ADOquSA(&ADOConn), ADOquSB(&ADOConn),
+ADOSchueler2(&ADOConn), ADOFehl(&ADOConn),
+      ADOquFehlSum(&ADOConn), ADOVerbal(&ADOConn), ADOKlassInfo(&ADOConn), ADOquSNoten(&ADOConn),
+      ADONoten(&ADOConn), ADOKeys(&ADOConn), ADOquBez(&ADOConn), ADOquNGBez(&ADOConn)
+{
+    setObjectName("dmMain");
+    dmMain = this;
+    ADOConn.SetName("ADOConn");
+    ADOConn.SetConnectionString(MainConnectionString());
+    ADOConn.BeforeConnect = [this](TADOConnection*) { ADOConnBeforeConnect(); };
+    ADOOutlkConn.SetName("ADOOutlkConn");
+    ADOOutlkConn.SetConnectionString(OutlookConnectionString());
+    ADOOutlkConn.BeforeConnect = [this](TADOConnection*) { ADOOutlkConnBeforeConnect(); };
+    createDataSets();
+    DataModuleCreate();
+}
+
+TdmMain::~TdmMain()
+{
+    DataModuleDestroy();
+    if (dmMain == this)
+        dmMain = nullptr;
+}
+
+void TdmMain::DataModuleCreate()
+{
+    ADOConn.Close();
+    ClearComboLists();
+    try {
+        OpenDatabase();
+        RestoreSelection();
+    } catch (const std::exception& e) {
+        Application->HandleException(e);
+    }
+}
+
+void TdmMain::DataModuleDestroy()
+{
+    try {
+        if (ADOConn.Connected())
+            SaveINIParams();
+    } catch (const std::exception&) {
+        // A database that fails at the very end must not keep the settings
+        // below from being saved.
+    }
+    AktSort = SchuelerSort;
+    if (GetAktJahrID() > 0)
+        AktJID = GetAktJahrID();
+    if (GetAktKlGrID() > 0)
+        AktKID = GetAktKlGrID();
+    if (GetAktFachID() > 0)
+        AktFID = GetAktFachID();
+    AktJahrBID = ZielJahr;
+    CloseTables();
+    ClearComboLists();
+}
+
+HWND TdmMain::mainWindow() const
+{
+    return Application->MainForm ? Application->MainForm->Handle() : 0;
+}
+
+HWND TdmMain::windowNamed(const QString& name) const
+{
+    for (TForm* form : Screen->Forms())
+        if (form->objectName() == name)
+            return form->Handle();
+    return 0;
+}
+
+void TdmMain::stampModified(TDataSet* dataSet)
+{
+    if (TField* f = dataSet->FindField("Modified"))
+        f->SetAsDateTime(Now());
+}
+
+// ---------------------------------------------------------------- location
+
+namespace {
+
+// Where the user declined to search, the program ends; the connection then
+// must not report the missing file once more.
+bool g_quitRequested = false;
+
+void replaceDataSource(TADOConnection& connection, const QString& path)
+{
+    QString cs = connection.ConnectionString();
+    const QString key = QStringLiteral("Data Source=");
+    const int start = cs.indexOf(key);
+    if (start < 0)
+        return;
+    int end = cs.indexOf(u';', start);
+    if (end < 0)
+        end = cs.size();
+    cs.replace(start, end - start, key + path);
+    connection.SetConnectionString(cs);
+}
+
+void postQuit()
+{
+    g_quitRequested = true;
+    PostMessage(Application->MainForm ? Application->MainForm->Handle() : 0, WM_QUIT, 0, 0);
+}
+
+}  // namespace
+
+int LocateDatabase(TADOConnection& connection, const QString& name)
+{
+    for (;;) {
+        AddBackslash(DataPath);
+        const QString path = DataPath + name;
+        if (FileExists(path)) {
+            if (connection.Connected())
+                connection.Close();
+            replaceDataSource(connection, path);
+            return 0;
+        }
+        if (MessageDlg("Quilmar Datenbank (" + path + ") nicht gefunden.\r\nWollen Sie nach " + path + " suchen?",
+                       mtConfirmation, {mbYes, mbNo}) != mrYes) {
+            postQuit();
+            return -1;
+        }
+        TOpenDialog dialog;
+        dialog.Filter = "Datenbanken (*.mdb)|*.mdb";
+        dialog.Title = "Quilmar Datenbank öffnen";
+        if (!dialog.Execute())
+            return -1;
+        if (ExtractFileName(dialog.FileName) != name) {
+            MessageDlg("Ungültiger Dateiname", mtError, {mbOK});
+            postQuit();
+            return -1;
+        }
+        DataPath = ExtractFilePath(dialog.FileName);
+    }
+}
+
+void TdmMain::CheckAlteDatenbank()
+{
+    if (FileExists(DataPath + DBFileName) || !FileExists(DataPath + "Quilmar.mdb"))
+        return;
+    DBFileName = "Quilmar.mdb";
+    LocateDatabase(ADOConn, DBFileName);
+    QStringList tables;
+    try {
+        ADOConn.Open();
+        ADOConn.GetTableNames(tables);
+    } catch (const EDatabaseError&) {
+        // An old file that does not even open is reported as missing below.
+    }
+    if (!tables.contains("JSub")) {
+        MessageDlg("Das Verzeichnis DATA enthält eine alte Version der Quilmar Datenbank (Quilmar.mdb).\r\n"
+                   "Diese Version muss durch eine neue Version ersetzt werden.",
+                   mtWarning, {mbOK});
+    } else if (MessageDlg("Quilmar.mdb in Quilmar4.mdb umbenennen?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+        ADOConn.Close();
+        RenameFile(DataPath + "Quilmar.mdb", DataPath + "Quilmar4.mdb");
+    }
+    ADOConn.Close();
+    DBFileName = "Quilmar4.mdb";
+}
+
+void TdmMain::ADOConnBeforeConnect()
+{
+    if (DBFileName == "Quilmar4.mdb")
+        CheckAlteDatenbank();
+    g_quitRequested = false;
+    LocateDatabase(ADOConn, DBFileName);
+    if (g_quitRequested)
+        Abort();
+}
+
+void TdmMain::ADOOutlkConnBeforeConnect()
+{
+    CheckAlteDatenbank();
+    // The exchange file only holds the state of the calendar exchange: where
+    // it is missing beside the database, a new empty one serves.
+    AddBackslash(DataPath);
+    if (FileExists(DataPath + DBFileName) && !FileExists(DataPath + OutlkFileName))
+        CreateDatabaseFile(DataPath + OutlkFileName, kDatabasePassword);
+    LocateDatabase(ADOOutlkConn, OutlkFileName);
+}
+
+// ---------------------------------------------------------------- opening and upgrade
+
+void TdmMain::OpenDatabase()
+{
+    ADOConn.Open();
+    Restrukturieren();
+    if (ParamCount() == 0)
+        openBaseTables();
+    else if (ParamStr(1) == "/N")
+        RunStrukturScript(4, 0, nullptr, false);
+}
+
+void TdmMain::openBaseTables()
+{
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte,
+                                                         &ADOquKFRechte, &ADOKlassen, &ADOKlGr, &ADOFaecher,
+                                                         &ADOSchueler, &ADOquKGSchueler, &ADOGruppen,
+                                                         &ADOquSchueler, &ADOKlassInfo, &ADOquSNoten})
+        ds->Open();
+}
+
+namespace {
+
+// Runs one upgrade step in a transaction: it changes the file whole or not at
+// all. A failure is logged and the upgrade goes on with the next step.
+template <class Fn>
+bool upgradeStep(TADOConnection& conn, QStringList& failures, Fn&& step)
+{
+    conn.BeginTrans();
+    try {
+        step();
+        conn.CommitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        conn.RollbackTrans();
+        const auto* db = dynamic_cast<const Exception*>(&e);
+        failures << (db ? db->Message : QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool hasField(TADOConnection& conn, const QString& table, const QString& field)
+{
+    TADOTable t(&conn);
+    t.SetTableName(table);
+    t.Open();
+    const bool has = t.FindField(field) != nullptr;
+    t.Close();
+    return has;
+}
+
+}  // namespace
+
+void TdmMain::AddSyncColumns(const QString& tableName)
+{
+    if (hasField(ADOConn, tableName, "Modified"))
+        return;
+    ADOConn.Execute(" ALTER TABLE " + tableName + " ADD COLUMN Modified DateTime ");
+    ADOConn.Execute(" ALTER TABLE " + tableName + " ADD COLUMN PalmID integer ");
+}
+
+void TdmMain::Restrukturieren()
+{
+    bool changed = false;
+    QStringList failures;
+    QStringList tables;
+    ADOConn.GetTableNames(tables);
+
+    if (!tables.contains("PalmSync"))
+        changed |= upgradeStep(ADOConn, failures, [&] {
+            ADOConn.Execute("CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
+                            "LastSync DateTime, SyncOK BIT, Info MEMO)");
+        });
+    upgradeStep(ADOConn, failures, [&] {
+        if (hasField(ADOConn, "Listentext", "Listinfo2"))
+            return;
+        ADOConn.Execute("ALTER TABLE Listentext ADD COLUMN Listinfo2 Memo DEFAULT NULL");
+        changed = true;
+    });
+    upgradeStep(ADOConn, failures, [&] {
+        if (hasField(ADOConn, "Klassinfo", "Showing"))
+            return;
+        ADOConn.Execute("ALTER TABLE KlassInfo ADD COLUMN Showing BIT");
+        changed = true;
+        ADOConn.Execute("UPDATE KlassInfo SET Showing = -1");
+    });
+    upgradeStep(ADOConn, failures, [&] {
+        if (hasField(ADOConn, "Termine", "Modified"))
+            return;
+        ADOConn.Execute("ALTER TABLE Termine ADD COLUMN Modified DateTime");
+        changed = true;
+        ADOConn.Execute("UPDATE Termine SET Modified=" + DateToSQL(0));
+    });
+    for (const char* table :
+         {"Schueler", "Klassen", "Params", "Gruppen", "Noten", "Notengruppen", "Listentext", "Listen", "Klassinfo"})
+        upgradeStep(ADOConn, failures, [&] {
+            if (hasField(ADOConn, table, "Modified"))
+                return;
+            AddSyncColumns(table);
+            changed = true;
+        });
+    upgradeStep(ADOConn, failures,
+                [&] { ADOConn.Execute("Delete FROM Schueler2 WHERE NOT SID IN (SELECT SID FROM Schueler)"); });
+    upgradeStep(ADOConn, failures, [&] { EnsureStudentCascade(ADOConn); });
+    upgradeStep(ADOConn, failures, [&] {
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText("SELECT * FROM Params WHERE PTyp=100 AND Sort=100");
+        ADOQuery.Open();
+        const bool marked = !ADOQuery.IsEmpty();
+        ADOQuery.Close();
+        if (marked)
+            return;
+        const QString create =
+            "CREATE TABLE %1  (NID AUTOINCREMENT PRIMARY KEY, SID integer, NGID integer, Flags integer, Wert  REAL,  "
+            "Punkte SMALLINT, Teilnoten IMAGE, Anm1 MEMO, Anm2 MEMO, Deleted BIT, Dirty BIT, Handled BIT,   "
+            "Archived BIT, ExtID integer, Modified Datetime, PalmID integer ) ";
+        ADOConn.Execute(create.arg("Noten2"));
+        ADOConn.Execute("INSERT INTO Noten2 SELECT * FROM Noten");
+        ADOConn.Execute("DROP Table Noten");
+        ADOConn.Execute(create.arg("Noten"));
+        ADOConn.Execute("INSERT INTO Noten SELECT * FROM Noten2");
+        ADOConn.Execute("DROP Table Noten2");
+        // A date literal, so the marker's dates are stored as dates.
+        const QString now = FormatDateTime("#mm\"/\"dd\"/\"yyyy hh:nn:ss#", Now());
+        ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1, DT2, Anmerkung, Disabled )  "
+                        "VALUES (100,100,'Info',0," + now + "," + now + ",'Noten: Beziehung gelöscht',TRUE )");
+        changed = true;
+    });
+    try {
+        ADOOutlkConn.Open();
+        QStringList outlookTables;
+        ADOOutlkConn.GetTableNames(outlookTables);
+        if (!outlookTables.contains("OT")) {
+            ADO2Query.Close();
+            ADO2Query.SQL.SetText("CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, "
+                                  "EntryID VARCHAR(50), O2T BIT, T2O BIT, Konflikt BIT, Handled BIT)");
+            ADO2Query.ExecSQL();
+        }
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const Exception*>(&e);
+        failures << (db ? db->Message : QString::fromUtf8(e.what()));
+    }
+    if (!failures.isEmpty()) {
+        QFile log(DataPath + "DBStruktur.log");
+        if (log.open(QIODevice::Append | QIODevice::Text)) {
+            QTextStream out(&log);
+            for (const QString& f : failures)
+                out << "Restrukturieren: " << f << '\n';
+        }
+    }
+    if (changed)
+        MessageDlg("Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
+                   "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
+                   "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.",
+                   mtInformation, {mbOK});
+}
+
+int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool force)
+{
+    StrukturLog.clear();
+    int result = 0;
+    try {
+        ADOStruktur.Close();
+        ADOStruktur.SetFilter(" Version=" + IntToStr(version) + " AND Sub=" + IntToStr(sub) + " ");
+        ADOStruktur.SetFiltered(true);
+        ADOStruktur.Open();
+        StrukturLog << "Strukuturinfo Version: " + IntToStr(version) + "." + IntToStr(sub) + " geöffnet.";
+        ADOStruktur.First();
+        while (!ADOStruktur.Eof()) {
+            const QString cid = ADOStruktur.FieldByName("CID")->AsString();
+            if (!force && ADOStruktur.FieldByName("Erledigt")->AsBoolean()) {
+                StrukturLog << cid + ": bereits erledigt.";
+            } else {
+                // The statement and its done mark go together: a failure
+                // leaves neither, and the statement is retried next time.
+                ADOConn.BeginTrans();
+                try {
+                    ADOCommand.SetCommandText(ADOStruktur.FieldByName("Command")->AsString());
+                    ADOCommand.Execute();
+                    ADOStruktur.Edit();
+                    ADOStruktur.FieldByName("Erledigt")->SetAsBoolean(true);
+                    ADOStruktur.Post();
+                    ADOConn.CommitTrans();
+                    StrukturLog << cid + ": ausgeführt.";
+                } catch (const std::exception& e) {
+                    if (ADOStruktur.State() == dsEdit)
+                        ADOStruktur.Cancel();
+                    ADOConn.RollbackTrans();
+                    result = -cid.toInt();
+                    const auto* ex = dynamic_cast<const Exception*>(&e);
+                    StrukturLog << cid + ": Exception: " + (ex ? ex->Message : QString::fromUtf8(e.what()));
+                }
+            }
+            ADOStruktur.Next();
+        }
+    } catch (const std::exception&) {
+        StrukturLog << "Strukturinfo konnte nicht geladen werden.";
+    }
+    ADOStruktur.Close();
+    QFile log(DataPath + "DBStruktur.log");
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        QTextStream out(&log);
+        for (const QString& line : StrukturLog)
+            out << line << '\n';
+    }
+    if (target)
+        *target = StrukturLog;
+    return result;
+}
+
+void TdmMain::CloseTables()
+{
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{
+             &ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSNoten, &ADOKlassInfo, &ADOquSchueler,
+             &ADOquNGSchueler, &ADOquKGSchueler, &ADOquGSchueler, &ADOGruppen, &ADOKlGr, &ADOJSub, &ADOJahre,
+             &ADOFaecher, &ADOKlassen, &ADOSchueler})
+        ds->Close();
+    ADOConn.Close();
+}
+
+// ---------------------------------------------------------------- settings rows
+
+void TdmMain::WriteINIParam(int key, int value, const QString& name)
+{
+    if (!ADOINIParams.Active())
+        ADOINIParams.Open();
+    if (ADOINIParams.Locate("PTyp;Sort", QVariantList{100, key})) {
+        ADOINIParams.Edit();
+        ADOINIParams.FieldByName("Flags")->SetAsInteger(value);
+        ADOINIParams.FieldByName("Modified")->SetAsDateTime(Now());
+        ADOINIParams.Post();
+    } else {
+        ADOINIParams.Append();
+        ADOINIParams.FieldByName("PTyp")->SetAsInteger(100);
+        ADOINIParams.FieldByName("Sort")->SetAsInteger(key);
+        ADOINIParams.FieldByName("Bezeichnung")->SetAsString(name);
+        ADOINIParams.FieldByName("Anmerkung")->SetAsString("INI - Nur für internen Gebrauch!");
+        ADOINIParams.FieldByName("Flags")->SetAsInteger(value);
+        ADOINIParams.Post();
+    }
+}
+
+void TdmMain::SaveINIParams()
+{
+    WriteINIParam(1, AktSchnittart, "AktSchnittart");
+    WriteINIParam(2, SchuelerSort, "AktSort");
+    WriteINIParam(3, static_cast<int>(Round(cTendenz * 100)), "cTendenz");
+    WriteINIParam(4, ToCut, "ToCut");
+}

@@ -1,0 +1,279 @@
+#pragma once
+// The main data module: the connection to the database, the datasets of
+// nearly every table, and the current selection, which lives in the cursors
+// of its datasets. Every change of the selection is announced by a message
+// posted to the window that must reload.
+//
+// The module serves every subsystem; the definitions of its members live next
+// to the subsystem they serve (uDmMain_<concern>.cpp in that folder).
+
+#include "platform/ActnList.h"
+#include "platform/Forms.h"
+#include "platform/db/ADODB.h"
+
+#include <QStringList>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+class TNotengruppe;
+
+// Start-up globals of the data module's unit.
+extern TDateTime NeverDate;
+extern UINT WM_QUILMAR;
+void InitDmMainUnit();
+
+// Posted messages (WM_USER + n).
+inline constexpr UINT WM_SELECTIONCHANGED = WM_USER + 1000;  // 2024
+inline constexpr UINT WM_FACHCHANGED = WM_USER + 1001;       // 2025
+inline constexpr UINT WM_SCHUELERCHANGED = WM_USER + 1002;   // 2026
+inline constexpr UINT WM_JAHRCHANGED = WM_USER + 1003;       // 2027
+inline constexpr UINT WM_SORTCHANGED = WM_USER + 1004;       // 2028
+inline constexpr UINT WM_MATRIXCHANGED = WM_USER + 1005;     // 2029
+inline constexpr UINT WM_KORREKTURREFRESH = WM_USER + 1006;  // 2030
+inline constexpr UINT WM_PARAMSCHANGED = WM_USER + 1007;     // 2031
+inline constexpr UINT WM_TERMINECHANGED = WM_USER + 1010;    // 2034
+inline constexpr UINT WM_FILTERCHANGED = WM_USER + 1011;     // 2035
+inline constexpr UINT WM_NOTIFY_QM = WM_USER + 1020;         // 2044
+inline constexpr UINT WM_REFORMCHANGED = WM_USER + 1030;     // 2054
+inline constexpr UINT WM_STARTUPDONE = WM_USER + 2000;       // 3024
+inline constexpr UINT WM_RECHTESYNC = WM_USER + 2010;        // 3034
+inline constexpr UINT WM_UPDATECAPTION = WM_USER + 2011;     // 3035
+inline constexpr UINT WM_SHOWFORM = WM_USER + 2012;          // 3036
+
+// The fixed password of the program's database files.
+extern const QString kDatabasePassword;
+// The connection strings of the two databases ("Data Source=" replaced at run time).
+QString MainConnectionString();
+QString OutlookConnectionString();
+
+class TdmMain : public TDataModule {
+public:
+    TdmMain();
+    ~TdmMain() override;
+
+    // ---------------------------------------------------------- start-up and shutdown
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void RestoreSelection();
+    bool LoggedIn = false;
+
+    // ---------------------------------------------------------- connection and structure
+    TADOConnection ADOConn;
+    TADOConnection ADOOutlkConn;
+    TADOCommand ADOCommand;
+    TADOQuery ADO2Query;    // on the exchange database
+    TADOQuery ADOQuery;     // the module's general query
+    TADOTable ADOStruktur;
+    TADOTable ADOINIParams;
+    QStringList StrukturLog;
+    QStringList ListenLog;
+
+    void OpenDatabase();
+    void Restrukturieren();
+    void AddSyncColumns(const QString& tableName);
+    int RunStrukturScript(int version, int sub, QStringList* target, bool force);
+    void CloseTables();
+    void CheckAlteDatenbank();
+    void ADOConnBeforeConnect();
+    void ADOOutlkConnBeforeConnect();
+    void WriteINIParam(int key, int value, const QString& name);
+    void SaveINIParams();
+    // Backup and restore of the database file; false with the reason in error.
+    bool BackupDatabase(const QString& target, QString& error);
+    bool RestoreDatabase(const QString& source, QString& error);
+
+    // ---------------------------------------------------------- selection
+    TADOTable ADOJahre;
+    TADOTable ADOKlassen;
+    TADOTable ADOGruppen;
+    TADOTable ADOKlGr;
+    TADOTable ADOFaecher;
+    TADOTable ADOPersonen;
+    TADOTable ADOJahreB;
+    TADOTable ADOKlassenB;
+    TDataSource dsJahre, dsKlassen, dsGruppen, dsKlGr, dsFaecher, dsPersonen;
+
+    int GetAktKlasseID() const;
+    QString GetAktKlasseKurz() const;
+    int GetAktKlGrID() const;
+    QString GetAktKlGrKurz() const;
+    int GetAktGruppeID() const;
+    int GetAktFachID() const;
+    QString GetAktFachName() const;
+    int GetAktJahrID() const;
+    QString GetAktJahrName() const;
+    int GetAktPersonID() const;
+    void SetAktFach(int PID);
+    void SetAktKlGr(int KID);
+    void SetAktPerson(int PrID);
+    void SetAktJahr(int JID);
+
+    void RegisterSelectors();
+    void RegisterKlassenCombo(QComboBox* combo);
+    void RegisterKlGrCombo(QComboBox* combo);
+    void RegisterGruppenCombo(QComboBox* combo);
+    void RegisterFaecherCombo(QComboBox* combo);
+    void RegisterJahreCombo(QComboBox* combo);
+    void RegisterLTypenCombo(QComboBox* combo);
+    void UnregisterLTypenCombo(QComboBox* combo);
+    void RegisterListControl(QWidget* control);
+    void ClearComboLists();
+    void FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int PTyp2, int PTyp1);
+    void FillKlassenCombos(std::vector<QComboBox*>& list, int selectKID, int gruppe);
+    void RefreshKlassenCombos();
+    void RefreshKlGrCombos();
+    void RefreshGruppenCombos();
+    void RefreshFaecherCombos();
+    void RefreshJahreCombos();
+    void RefreshLTypenCombos();
+    void AssignKlassenItems(QComboBox* target);
+    void AssignKlGrItems(QComboBox* target);
+    void AssignFaecherItems(QComboBox* target);
+    void RefreshLists(int PTyp);
+    void FillJahre(QComboBox* combo);
+    void FillKlassenOfJahr(QComboBox* combo, int JID);
+    void FillArbeitBezeichnungen(QComboBox* combo);
+    void FillNGBezeichnungen(QComboBox* combo);
+    void FillSchluessel(QComboBox* combo);
+    void FillSchuelerCombo(QComboBox* combo);
+
+    // The registration lists, in their order.
+    std::vector<QComboBox*> KlassenCombos, KlGrCombos, GruppenCombos, FaecherCombos, JahreCombos, LTypenCombos;
+    std::vector<QWidget*> ListControls;
+
+    // ---------------------------------------------------------- lookup lists
+    TADOTable ADOParams;
+    TDataSource dsParams;
+    TADOTable ADOLookRel, ADOLookMSpr, ADOLookLand, ADOLookLTyp;
+    int GetParamColor(int PID);
+    int GetParamFlags(int PID);
+    bool ParamVerwendet();  // usage of the current row of ADOParams
+
+    // ---------------------------------------------------------- users and rights
+    TADOTable ADORechte;
+    TADOQuery ADOquKFRechte;
+    bool CanRead();
+    bool CanWrite();
+    void ReopenKFRechte();
+
+    // ---------------------------------------------------------- classes, groups and school years
+    TADOTable ADOJSub;
+    TDataSource dsJSub;
+    bool IsReformiert();
+    void SetReformiert(bool on);
+    int GetHJCount();
+    int GetHJForDate(TDateTime date);
+
+    // ---------------------------------------------------------- students
+    TADOTable ADOSchueler;
+    TADOQuery ADOquSchueler;
+    TADOQuery ADOquKGSchueler;
+    TADOQuery ADOquGSchueler;
+    TADOQuery ADOquNGSchueler;
+    TADOQuery ADOquLookS;
+    TADOQuery ADOquVorklassen;
+    TADOQuery ADOquSA;
+    TADOQuery ADOquSB;
+    TDataSource dsSchueler, dsquSchueler, dsquKGSchueler, dsquGSchueler, dsquNGSchueler, dsquLookS,
+        dsquVorklassen, dsquSA, dsquSB;
+    TAction* acA2B;
+    TAction* ac2B;
+    TAction* acDelA;
+    TAction* acDelB;
+
+    int NewSID = 0;
+    int NewKatNr = 0;
+    int SchuelerSort = 1;
+    int ListeAKID = 0;
+    int ListeBKID = 0;
+    int ZielJahr = -1;
+    int NeuKlasse = 0;
+    bool NurKlasse = false;
+
+    int GetAktSchuelerID();
+    void SetAktSchueler(int SID);
+    QString GetSchuelerCaption();
+    QString GetKGSchuelerCaption();
+    QString GetSchuelerNameByID(int SID);
+    void SetSchuelerQuelle(bool nurKlasse);
+    void SetSchuelerSort(int n);
+    void ApplySchuelerSort();
+    static QString GetSchuelerOrderBy(int sort);
+    void UpdateGruppe(int op);
+    void OpenListeA(int k);
+    void OpenListeB(int k);
+    void SetZielJahr(int year);
+    void UpdateAssignActions();
+
+    // ---------------------------------------------------------- photos, absences, verbal assessments
+    TADOTable ADOSchueler2;
+    TADOTable ADOFehl;
+    TADOQuery ADOquFehlSum;
+    TADOTable ADOVerbal;
+    TDataSource dsSchueler2, dsFehl, dsquFehlSum, dsVerbal;
+
+    // ---------------------------------------------------------- grade book (seams for its own issue)
+    TADOTable ADOKlassInfo;
+    TADOQuery ADOquSNoten;
+    TADOTable ADONoten;
+    TADOTable ADOKeys;
+    TADOQuery ADOquBez;
+    TADOQuery ADOquNGBez;
+    int Schnittart = 1;
+    void SetSchnittart(int n);
+    int GetSchnittart() const { return Schnittart; }
+
+    // ---------------------------------------------------------- lesson planning (seams)
+    bool FachFilter = true;
+    void SetFachFilter(bool on);
+    void SetUPLTermineParams();
+
+private:
+    void createDataSets();
+    void wireSelection();
+    void wireRights();
+    void wireStudents();
+    void wireDetails();
+    void wireParams();
+    bool hasRight(const char* field);
+    int usedCount(TDataSet* ds);
+    void dsParamsDataChange();
+    int queryInt(const QString& sql);
+    void buildListSql(TADOQuery& list, const QString& selectAndCondition);
+    QString listSql(int k, int year) const;
+    void reopenLists();
+    void acA2BExecute();
+    void ac2BExecute();
+    void acDelAExecute();
+    void acDelBExecute();
+    QString listeASql_, listeBSql_;
+    void comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index);
+    void selectInCombos(std::vector<QComboBox*>& list, int key, const QString& hint);
+    void openBaseTables();
+    void dsKlassenDataChange();
+    void dsKlGrDataChange();
+    void dsGruppenDataChange();
+    void dsFaecherDataChange();
+    void dsJahreDataChange();
+    void dsSchuelerDataChange();
+    void ADOSchuelerBeforeInsert();
+    void ADOSchuelerAfterInsert();
+    void ADOSchuelerAfterPost();
+    void ADOSchuelerBeforeDelete();
+    void ADOSchuelerAfterDelete();
+    void stampModified(TDataSet* dataSet);
+    HWND mainWindow() const;
+    HWND windowNamed(const QString& name) const;
+    bool inCreate_ = false;
+};
+
+extern TdmMain* dmMain;
+
+// Holds the restructuring connection; it has no behaviour.
+class TdmRestruc : public TDataModule {
+public:
+    TdmRestruc() { setObjectName("dmRestruc"); }
+    TADOConnection ADOConn;
+};
+extern TdmRestruc* dmRestruc;

@@ -1,0 +1,611 @@
+// The current selection: the cursors of the selection datasets, the selector
+// combo boxes kept in step with them, and the messages that announce every
+// change.
+
+#include "core/uDmMain.h"
+#include "core/uSettings.h"
+
+#include "platform/StdCtrls.h"
+
+#include <QComboBox>
+
+namespace {
+
+int keyOf(const TDataSet& ds, const char* field)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return -1;
+    return ds.FieldByName(field)->AsInteger();
+}
+
+QString textOf(const TDataSet& ds, const char* field)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return QString();
+    return ds.FieldByName(field)->AsString();
+}
+
+void table(TADOTable& t, const char* name, const char* tableName, const QString& index = QString())
+{
+    t.SetName(name);
+    t.SetTableName(tableName);
+    if (!index.isEmpty())
+        t.SetIndexFieldNames(index);
+}
+
+void filter(TDataSet& ds, const QString& text)
+{
+    ds.SetFilter(text);
+    ds.SetFiltered(true);
+}
+
+}  // namespace
+
+void TdmMain::createDataSets()
+{
+    ADOQuery.SetName("ADOQuery");
+    ADO2Query.SetName("ADO2Query");
+    table(ADOStruktur, "ADOStruktur", "Struktur", "CID");
+    table(ADOINIParams, "ADOINIParams", "Params");
+    ADOINIParams.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
+
+    table(ADOJahre, "ADOJahre", "Params", "Sort");
+    filter(ADOJahre, " PTyp=15 ");
+    dsJahre.SetDataSet(&ADOJahre);
+    table(ADOKlassen, "ADOKlassen", "Klassen", "Sort;Kurz");
+    filter(ADOKlassen, " Gruppe=0 and JID=0 ");
+    dsKlassen.SetDataSet(&ADOKlassen);
+    table(ADOGruppen, "ADOGruppen", "Klassen", "Sort;Kurz");
+    filter(ADOGruppen, " Gruppe<>0 and JID=0 ");
+    dsGruppen.SetDataSet(&ADOGruppen);
+    table(ADOKlGr, "ADOKlGr", "Klassen", "Sort;Kurz");
+    filter(ADOKlGr, " JID=0 ");
+    ADOKlGr.OnFilterRecord = [this](TDataSet* ds, bool& accept) {
+        accept = ds->FieldByName("JID")->AsInteger() == GetAktJahrID();
+    };
+    dsKlGr.SetDataSet(&ADOKlGr);
+    table(ADOFaecher, "ADOFaecher", "Params", "Sort");
+    filter(ADOFaecher, " PTyp=1 AND Disabled=0 ");
+    dsFaecher.SetDataSet(&ADOFaecher);
+    table(ADOPersonen, "ADOPersonen", "Personen");
+    ADOPersonen.AddField("Gesname", ftString, fkCalculated, 81);
+    ADOPersonen.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName("Gesname")->SetAsString(ds->FieldByName("Famname")->AsString() + " " +
+                                                ds->FieldByName("Vorname")->AsString());
+    };
+    dsPersonen.SetDataSet(&ADOPersonen);
+    table(ADOJahreB, "ADOJahreB", "Params", "Sort");
+    filter(ADOJahreB, " PTyp=15 ");
+    table(ADOKlassenB, "ADOKlassenB", "Klassen", "Sort;Kurz");
+
+    table(ADOJSub, "ADOJSub", "JSub", "JID;JSub");
+    ADOJSub.SetMasterSource(&dsJahre);
+    ADOJSub.SetMasterFields("PID");
+    dsJSub.SetDataSet(&ADOJSub);
+
+    table(ADOKlassInfo, "ADOKlassInfo", "KlassInfo");
+    ADOKlassInfo.AfterInsert = [](TDataSet* ds) {
+        ds->FieldByName("Gewicht")->SetAsFloat(1.0);
+        ds->FieldByName("Flags")->SetAsInteger(0);
+        ds->FieldByName("Showing")->SetAsBoolean(true);
+    };
+    table(ADONoten, "ADONoten", "Noten");
+    // The current student's grades, as they are stored.
+    ADOquSNoten.SetName("ADOquSNoten");
+    ADOquSNoten.SQL.SetText("SELECT *\r\nFROM Noten\r\nWHERE SID=:SID");
+    table(ADOKeys, "ADOKeys", "Schluessel", "KeyID");
+    ADOquBez.SetName("ADOquBez");
+    ADOquBez.SQL.SetText("SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nORDER BY Bezeichnung");
+    ADOquNGBez.SetName("ADOquNGBez");
+    ADOquNGBez.SQL.SetText("SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nWHERE KGID<>0\r\nORDER BY Bezeichnung");
+
+    wireSelection();
+    wireRights();
+    wireParams();
+    wireStudents();
+    wireDetails();
+}
+
+void TdmMain::wireSelection()
+{
+    dsKlassen.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsKlassenDataChange(); };
+    dsKlGr.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsKlGrDataChange(); };
+    dsGruppen.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsGruppenDataChange(); };
+    dsFaecher.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsFaecherDataChange(); };
+    dsJahre.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsJahreDataChange(); };
+    dsPersonen.OnDataChange = [this](TDataSource*, TField* f) { if (!f) ReopenKFRechte(); };
+    ADOKlassen.AfterPost = [this](TDataSet*) { RefreshKlassenCombos(); };
+    ADOKlGr.AfterPost = [this](TDataSet*) {
+        RefreshKlassenCombos();
+        RefreshKlGrCombos();
+    };
+    ADOGruppen.AfterPost = [this](TDataSet*) {
+        RefreshKlGrCombos();
+        RefreshGruppenCombos();
+    };
+}
+
+// ---------------------------------------------------------------- getters and setters
+
+int TdmMain::GetAktKlasseID() const { return keyOf(ADOKlassen, "KID"); }
+QString TdmMain::GetAktKlasseKurz() const { return textOf(ADOKlassen, "Kurz"); }
+int TdmMain::GetAktKlGrID() const { return keyOf(ADOKlGr, "KID"); }
+QString TdmMain::GetAktKlGrKurz() const { return textOf(ADOKlGr, "Kurz"); }
+int TdmMain::GetAktGruppeID() const { return keyOf(ADOGruppen, "KID"); }
+int TdmMain::GetAktFachID() const { return keyOf(ADOFaecher, "PID"); }
+QString TdmMain::GetAktFachName() const { return textOf(ADOFaecher, "Bezeichnung"); }
+int TdmMain::GetAktJahrID() const { return keyOf(ADOJahre, "PID"); }
+QString TdmMain::GetAktJahrName() const { return textOf(ADOJahre, "Bezeichnung"); }
+int TdmMain::GetAktPersonID() const { return keyOf(ADOPersonen, "PrID"); }
+
+void TdmMain::SetAktFach(int PID)
+{
+    if (ADOFaecher.Active())
+        ADOFaecher.Locate("PID", PID);
+}
+
+void TdmMain::SetAktKlGr(int KID)
+{
+    if (ADOKlGr.Active())
+        ADOKlGr.Locate("KID", KID);
+}
+
+void TdmMain::SetAktPerson(int PrID)
+{
+    if (ADOPersonen.Active())
+        ADOPersonen.Locate("PrID", PrID);
+}
+
+void TdmMain::SetAktJahr(int JID)
+{
+    if (!ADOJahre.Active() || JID == GetAktJahrID())
+        return;
+    ADOJahre.Close();
+    ADOJahre.Open();
+    ADOJahre.Locate("PID", JID);
+    const QString year = IntToStr(GetAktJahrID());
+    ADOKlassen.Close();
+    ADOGruppen.Close();
+    ADOKlGr.Close();
+    ADOKlassen.SetFilter(" Gruppe=0 and JID=" + year + " ");
+    ADOGruppen.SetFilter(" Gruppe<>0 and JID=" + year + " ");
+    ADOKlGr.SetFilter(" JID=" + year + " ");
+    ADOKlassen.Open();
+    ADOGruppen.Open();
+    ADOKlGr.Open();
+    RefreshLists(-1);
+    PostMessage(mainWindow(), WM_JAHRCHANGED, 0, 0);
+}
+
+// ---------------------------------------------------------------- selector registry
+
+void TdmMain::RegisterKlassenCombo(QComboBox* combo)
+{
+    KlassenCombos.push_back(combo);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                     [this, combo](int index) { comboChanged(KlassenCombos, combo, index); });
+}
+
+void TdmMain::RegisterKlGrCombo(QComboBox* combo)
+{
+    KlGrCombos.push_back(combo);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                     [this, combo](int index) { comboChanged(KlGrCombos, combo, index); });
+}
+
+void TdmMain::RegisterGruppenCombo(QComboBox* combo)
+{
+    GruppenCombos.push_back(combo);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                     [this, combo](int index) { comboChanged(GruppenCombos, combo, index); });
+}
+
+void TdmMain::RegisterFaecherCombo(QComboBox* combo)
+{
+    FaecherCombos.push_back(combo);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                     [this, combo](int index) { comboChanged(FaecherCombos, combo, index); });
+}
+
+void TdmMain::RegisterJahreCombo(QComboBox* combo)
+{
+    JahreCombos.push_back(combo);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                     [this, combo](int index) { comboChanged(JahreCombos, combo, index); });
+}
+
+void TdmMain::RegisterLTypenCombo(QComboBox* combo)
+{
+    if (std::find(LTypenCombos.begin(), LTypenCombos.end(), combo) == LTypenCombos.end())
+        LTypenCombos.push_back(combo);
+    RefreshLTypenCombos();
+}
+
+void TdmMain::UnregisterLTypenCombo(QComboBox* combo)
+{
+    LTypenCombos.erase(std::remove(LTypenCombos.begin(), LTypenCombos.end(), combo), LTypenCombos.end());
+}
+
+void TdmMain::RegisterListControl(QWidget* control) { ListControls.push_back(control); }
+
+void TdmMain::ClearComboLists()
+{
+    for (auto* list : {&KlassenCombos, &KlGrCombos, &GruppenCombos, &FaecherCombos, &JahreCombos})
+        for (QComboBox* combo : *list)
+            QObject::disconnect(combo, nullptr, this, nullptr);
+    KlassenCombos.clear();
+    KlGrCombos.clear();
+    GruppenCombos.clear();
+    FaecherCombos.clear();
+    JahreCombos.clear();
+    LTypenCombos.clear();
+}
+
+void TdmMain::RegisterSelectors()
+{
+    ClearComboLists();
+    auto find = [this](const QString& form, const char* name) -> QComboBox* {
+        for (TForm* f : Screen->Forms())
+            if (f->objectName() == form)
+                return f->findChild<QComboBox*>(name);
+        return nullptr;
+    };
+    auto reg = [&](void (TdmMain::*registrar)(QComboBox*), const QString& form, const char* name) {
+        if (QComboBox* combo = find(form, name))
+            (this->*registrar)(combo);
+    };
+    for (const char* n : {"cbKlasse0", "cbKlasse6", "cbKlasse03", "cbKlasseFehl"})
+        reg(&TdmMain::RegisterKlassenCombo, "FrmMain", n);
+    for (const char* n : {"cbGruppeL", "cbGruppe6", "cbKGN", "cbKlGrKorr"})
+        reg(&TdmMain::RegisterKlGrCombo, "FrmMain", n);
+    reg(&TdmMain::RegisterKlGrCombo, "FrmPrinter", "cbKlGrSList");
+    reg(&TdmMain::RegisterKlGrCombo, "FrmPrinter", "cbKlGrNList");
+    reg(&TdmMain::RegisterKlGrCombo, "frmUPL", "cbKlGrUPL");
+    reg(&TdmMain::RegisterKlGrCombo, "FrmMain", "cbKlGrL");
+    for (const char* n : {"cbGruppe03", "cbGruppen6"})
+        reg(&TdmMain::RegisterGruppenCombo, "FrmMain", n);
+    for (const char* n : {"cbFachL", "cbFN", "cbFachKorr"})
+        reg(&TdmMain::RegisterFaecherCombo, "FrmMain", n);
+    reg(&TdmMain::RegisterFaecherCombo, "FrmPrinter", "cbFachNList");
+    reg(&TdmMain::RegisterFaecherCombo, "frmUPL", "cbFachUPL");
+    reg(&TdmMain::RegisterJahreCombo, "FrmMain", "cbJahr");
+    reg(&TdmMain::RegisterLTypenCombo, "FrmMain", "cbTyp0");
+    if (QComboBox* students = find("FrmPrinter", "cbSchueler"))
+        RegisterListControl(students);
+    RefreshLists(-1);
+}
+
+void TdmMain::comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index)
+{
+    const int key = ComboObject(combo, index);
+    if (key < 0)
+        return;
+    if (&list == &JahreCombos) {
+        SetAktJahr(key);
+        return;
+    }
+    struct Target { std::vector<QComboBox*>* list; TDataSet* ds; const char* field; };
+    const Target targets[] = {{&KlassenCombos, &ADOKlassen, "KID"}, {&KlGrCombos, &ADOKlGr, "KID"},
+                              {&GruppenCombos, &ADOGruppen, "KID"}, {&FaecherCombos, &ADOFaecher, "PID"}};
+    for (const Target& t : targets)
+        if (t.list == &list && t.ds->Active() && key != keyOf(*t.ds, t.field))
+            t.ds->Locate(t.field, key);
+}
+
+void TdmMain::FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int PTyp2, int PTyp1)
+{
+    if (list.empty())
+        return;
+    QString sql = " SELECT PID,Bezeichnung,Flags,Sort FROM Params WHERE (PTyp=" + IntToStr(PTyp1) + " ";
+    if (PTyp2 != 0)
+        sql += " OR PTyp=" + IntToStr(PTyp2);
+    sql += " ) AND Disabled=0 ORDER BY Sort ";
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(sql);
+    ADOQuery.Open();
+    QComboBox* first = list.front();
+    first->clear();
+    for (ADOQuery.First(); !ADOQuery.Eof(); ADOQuery.Next())
+        first->addItem(ADOQuery.FieldByName("Bezeichnung")->AsString(), ADOQuery.FieldByName("PID")->AsInteger());
+    const int index = selectID >= 0 ? first->findData(selectID) : -1;
+    if (index >= 0)
+        first->setCurrentIndex(index);
+    for (size_t i = 1; i < list.size(); ++i) {
+        list[i]->clear();
+        for (int j = 0; j < first->count(); ++j)
+            list[i]->addItem(first->itemText(j), first->itemData(j));
+        if (index >= 0)
+            list[i]->setCurrentIndex(index);
+    }
+    ADOQuery.Close();
+}
+
+void TdmMain::FillKlassenCombos(std::vector<QComboBox*>& list, int selectKID, int gruppe)
+{
+    if (list.empty())
+        return;
+    QString sql = " SELECT KID,Kurz,Flags,Sort FROM Klassen WHERE JID=" + IntToStr(GetAktJahrID()) + " ";
+    if (gruppe >= 0)
+        sql += " AND Gruppe=-" + IntToStr(gruppe);
+    sql += " ORDER BY Sort ";
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(sql);
+    ADOQuery.Open();
+    QComboBox* first = list.front();
+    first->clear();
+    for (ADOQuery.First(); !ADOQuery.Eof(); ADOQuery.Next())
+        first->addItem(ADOQuery.FieldByName("Kurz")->AsString(), ADOQuery.FieldByName("KID")->AsInteger());
+    const int index = selectKID >= 0 ? first->findData(selectKID) : -1;
+    if (index >= 0)
+        first->setCurrentIndex(index);
+    for (size_t i = 1; i < list.size(); ++i) {
+        list[i]->clear();
+        for (int j = 0; j < first->count(); ++j)
+            list[i]->addItem(first->itemText(j), first->itemData(j));
+        if (index >= 0)
+            list[i]->setCurrentIndex(index);
+    }
+    ADOQuery.Close();
+}
+
+void TdmMain::RefreshKlassenCombos()
+{
+    ADOKlassen.Close();
+    ADOKlassen.Open();
+    FillKlassenCombos(KlassenCombos, GetAktKlasseID(), 0);
+}
+
+void TdmMain::RefreshKlGrCombos()
+{
+    ADOKlGr.Close();
+    ADOKlGr.Open();
+    FillKlassenCombos(KlGrCombos, GetAktKlasseID(), -1);
+}
+
+void TdmMain::RefreshGruppenCombos()
+{
+    ADOGruppen.Close();
+    ADOGruppen.Open();
+    FillKlassenCombos(GruppenCombos, GetAktGruppeID(), 1);
+}
+
+void TdmMain::RefreshFaecherCombos()
+{
+    ADOFaecher.Close();
+    ADOFaecher.Open();
+    FillParamsCombos(FaecherCombos, GetAktFachID(), 0, 1);
+}
+
+void TdmMain::RefreshJahreCombos() { FillParamsCombos(JahreCombos, GetAktJahrID(), 0, 15); }
+void TdmMain::RefreshLTypenCombos() { FillParamsCombos(LTypenCombos, -1, 0, 6); }
+
+namespace {
+void copyItems(const std::vector<QComboBox*>& list, QComboBox* target)
+{
+    if (!target || list.empty())
+        return;
+    target->clear();
+    for (int i = 0; i < list.front()->count(); ++i)
+        target->addItem(list.front()->itemText(i), list.front()->itemData(i));
+}
+}  // namespace
+
+void TdmMain::AssignKlassenItems(QComboBox* target) { copyItems(KlassenCombos, target); }
+void TdmMain::AssignKlGrItems(QComboBox* target) { copyItems(KlGrCombos, target); }
+void TdmMain::AssignFaecherItems(QComboBox* target) { copyItems(FaecherCombos, target); }
+
+void TdmMain::RefreshLists(int PTyp)
+{
+    switch (PTyp) {
+    case -1:
+        RefreshJahreCombos();
+        RefreshKlassenCombos();
+        RefreshGruppenCombos();
+        RefreshKlGrCombos();
+        RefreshFaecherCombos();
+        break;
+    case 1: RefreshFaecherCombos(); break;
+    case 4:
+        RefreshKlassenCombos();
+        RefreshGruppenCombos();
+        break;
+    case 7: ADOLookRel.Refresh(); break;
+    case 9: ADOLookMSpr.Refresh(); break;
+    case 10: ADOLookLand.Refresh(); break;
+    case 15: RefreshJahreCombos(); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- fillers
+
+void TdmMain::FillJahre(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    ADOJahreB.Close();
+    ADOJahreB.Open();
+    for (ADOJahreB.First(); !ADOJahreB.Eof(); ADOJahreB.Next())
+        combo->addItem(ADOJahreB.FieldByName("Bezeichnung")->AsString(), ADOJahreB.FieldByName("PID")->AsInteger());
+}
+
+void TdmMain::FillKlassenOfJahr(QComboBox* combo, int JID)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    ADOKlassenB.Close();
+    filter(ADOKlassenB, " Gruppe=0 AND JID=" + IntToStr(JID));
+    ADOKlassenB.Open();
+    for (ADOKlassenB.First(); !ADOKlassenB.Eof(); ADOKlassenB.Next())
+        combo->addItem(ADOKlassenB.FieldByName("Kurz")->AsString(), ADOKlassenB.FieldByName("KID")->AsInteger());
+}
+
+namespace {
+void fillTexts(TADOQuery& query, QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    query.Close();
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        combo->addItem(query.FieldByName("Bezeichnung")->AsString());
+    query.Close();
+}
+}  // namespace
+
+void TdmMain::FillArbeitBezeichnungen(QComboBox* combo) { fillTexts(ADOquBez, combo); }
+void TdmMain::FillNGBezeichnungen(QComboBox* combo) { fillTexts(ADOquNGBez, combo); }
+
+void TdmMain::FillSchluessel(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    const bool wasOpen = ADOKeys.Active();
+    if (!wasOpen)
+        ADOKeys.Open();
+    for (ADOKeys.First(); !ADOKeys.Eof(); ADOKeys.Next()) {
+        // The key's name is held in the first 16 bytes of its blob.
+        const QByteArray blob = ADOKeys.FieldByName("KeyInfo")->AsBytes();
+        const int length = blob.isEmpty() ? 0 : std::min<int>(static_cast<unsigned char>(blob[0]), 15);
+        combo->addItem(QString::fromLatin1(blob.mid(1, length)), ADOKeys.FieldByName("KeyID")->AsInteger());
+    }
+    if (!wasOpen)
+        ADOKeys.Close();
+}
+
+// ---------------------------------------------------------------- change handlers
+
+void TdmMain::selectInCombos(std::vector<QComboBox*>& list, int key, const QString& hint)
+{
+    for (QComboBox* combo : list) {
+        combo->setCurrentIndex(combo->findData(key));
+        if (!hint.isNull())
+            combo->setToolTip(hint);
+    }
+}
+
+void TdmMain::dsKlassenDataChange()
+{
+    selectInCombos(KlassenCombos, GetAktKlasseID(), textOf(ADOKlassen, "Lang"));
+    if (GetAktKlasseID() != GetAktKlGrID() && ADOKlGr.Active() && GetAktKlasseID() > 0)
+        ADOKlGr.Locate("KID", GetAktKlasseID());
+    if (ADOquNGSchueler.Active()) {
+        ADOquNGSchueler.Close();
+        ADOquNGSchueler.Open();
+    }
+    PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
+}
+
+void TdmMain::dsKlGrDataChange()
+{
+    ReopenKFRechte();
+    selectInCombos(KlGrCombos, GetAktKlGrID(), textOf(ADOKlGr, "Lang"));
+    if (ADOKlGr.Active() && !ADOKlGr.IsEmpty()) {
+        const int kid = GetAktKlGrID();
+        if (!ADOKlGr.FieldByName("Gruppe")->AsBoolean()) {
+            if (kid != GetAktKlasseID() && ADOKlassen.Active())
+                ADOKlassen.Locate("KID", kid);
+        } else if (kid != GetAktGruppeID() && ADOGruppen.Active()) {
+            ADOGruppen.Locate("KID", kid);
+        }
+    }
+    PostMessage(mainWindow(), WM_SELECTIONCHANGED, 1, 0);
+    PostMessage(windowNamed("FrmPrinter"), WM_SELECTIONCHANGED, 0, 0);
+    SetUPLTermineParams();
+}
+
+void TdmMain::dsGruppenDataChange()
+{
+    selectInCombos(GruppenCombos, GetAktGruppeID(), textOf(ADOGruppen, "Lang"));
+    if (ADOquGSchueler.Active()) {
+        ADOquGSchueler.Close();
+        ADOquGSchueler.Open();
+    }
+    PostMessage(mainWindow(), WM_SELECTIONCHANGED, 1, 0);
+}
+
+void TdmMain::dsFaecherDataChange()
+{
+    selectInCombos(FaecherCombos, GetAktFachID(), QString());
+    // The rights row belongs to class and subject: a new subject needs its own.
+    ReopenKFRechte();
+    PostMessage(mainWindow(), WM_FACHCHANGED, 0, 0);
+    SetUPLTermineParams();
+}
+
+void TdmMain::dsJahreDataChange()
+{
+    selectInCombos(JahreCombos, GetAktJahrID(), QString());
+    PostMessage(mainWindow(), WM_JAHRCHANGED, 0, 0);
+}
+
+void TdmMain::dsSchuelerDataChange()
+{
+    PostMessage(mainWindow(), WM_SCHUELERCHANGED, 0, 0);
+    if (ADOVerbal.State() == dsEdit || ADOVerbal.State() == dsInsert) {
+        try {
+            ADOVerbal.Post();
+        } catch (const std::exception&) {
+            // An assessment that cannot be stored stays in its editor.
+        }
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TdmMain::RestoreSelection()
+{
+    RegisterSelectors();
+    if (AktJID > 0)
+        SetAktJahr(AktJID);
+    if (AktKID > 0)
+        SetAktKlGr(AktKID);
+    if (AktFID > 0)
+        SetAktFach(AktFID);
+    if (AktPrID > 0)
+        SetAktPerson(AktPrID);
+    SetSchnittart(AktSchnittart);
+    SetZielJahr(AktJahrBID);
+    SetSchuelerSort(AktSort);
+    SetFachFilter(true);
+    PostMessage(mainWindow(), WM_STARTUPDONE, 1, 0);
+}
+
+// ---------------------------------------------------------------- seams of later subsystems
+
+void TdmMain::SetSchnittart(int n)
+{
+    Schnittart = n;
+    AktSchnittart = n;
+    PostMessage(mainWindow(), WM_NOTIFY_QM, 3, n);
+}
+
+void TdmMain::SetFachFilter(bool on)
+{
+    FachFilter = on;
+    PostMessage(windowNamed("frmUPL"), WM_FILTERCHANGED, 0, 0);
+}
+
+void TdmMain::SetUPLTermineParams() { PostMessage(windowNamed("frmUPL"), WM_TERMINECHANGED, 0, 0); }
+
+void TdmMain::FillSchuelerCombo(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    ADOquLookS.Close();
+    ADOquLookS.Open();
+    for (ADOquLookS.First(); !ADOquLookS.Eof(); ADOquLookS.Next())
+        combo->addItem(ADOquLookS.FieldByName("Gesname")->AsString(), ADOquLookS.FieldByName("SID")->AsInteger());
+    combo->setCurrentIndex(combo->findData(GetAktSchuelerID()));
+    if (!combo->property("qmStudentCombo").toBool()) {
+        combo->setProperty("qmStudentCombo", true);
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo](int index) {
+            Application->Guard([&] { SetAktSchueler(ComboObject(combo, index)); });
+        });
+    }
+}

@@ -1,0 +1,512 @@
+#include "core/uMain.h"
+
+#include "core/uDmMain.h"
+#include "core/uLogin.h"
+#include "core/uPasswort.h"
+#include "core/uSettings.h"
+#include "core/uSplash.h"
+#include "core/uUtils.h"
+#include "platform/Shell.h"
+
+#include "core/Uflagbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TFrmMain* FrmMain = nullptr;
+int NumColWidth = 26;
+
+namespace {
+
+struct PageInfo {
+    const char* title;
+    const char* help;
+};
+const PageInfo kPages[] = {{"Schülerverwaltung", "Schueler.htm"},    {"Notenverwaltung", "Notenverwaltung.htm"},
+                           {"Korrekturhilfe", "Korrekturhilfe.htm"}, {"Leistungsübersicht", "Leistungsuebersicht.htm"},
+                           {"Einstellungen", "ParameterNeu.htm"},    {"", ""}};
+
+}  // namespace
+
+TFrmMain::TFrmMain()
+{
+    FrmMain = this;
+    setObjectName("FrmMain");
+    SetCaption("Quilmar");
+    resize(1000, 700);
+    KeyPreview = true;
+    OnKeyDown = [this](Word& key, TShiftState shift) { FormKeyDown(key, shift); };
+    OnPaint = [this] { UpdateCaption(); };
+
+    auto* layout = new QVBoxLayout(Client());
+    layout->setContentsMargins(4, 4, 4, 4);
+    pcMain = new TPageControl(Client(), "pcMain");
+    layout->addWidget(pcMain);
+    StatusBar = new QLabel(Client());
+    StatusBar->setObjectName("StatusBar");
+    layout->addWidget(StatusBar);
+    tsSchueler = new TTabSheet(pcMain, "tsSchueler", "Schüler");
+    tsNoten = new TTabSheet(pcMain, "tsNoten", "Noten");
+    tsKorrektur = new TTabSheet(pcMain, "tsKorrektur", "Korrektur");
+    tsLeistung = new TTabSheet(pcMain, "tsLeistung", "Leistung");
+    tsParams = new TTabSheet(pcMain, "tsParams", "Einstellungen");
+    tsDebug0 = new TTabSheet(pcMain, "tsDebug0", "Debug");
+    pcMain->OnChange = [this] { pcMainChange(); };
+
+    buildActions();
+    BuildSchuelerPage();
+    BuildNotenPages();
+    BuildParamsPage();
+    BuildDebugPage();
+    buildMenus();
+    wireMessages();
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain()
+{
+    FormDestroy();
+    if (FrmMain == this)
+        FrmMain = nullptr;
+}
+
+void TFrmMain::buildActions()
+{
+    acOpenDB = new TAction(this, "acOpenDB", "Datenbank öffnen...", "Datei");
+    acPrint = new TAction(this, "acPrint", "Drucken...", "Datei");
+    acKennwort = new TAction(this, "acKennwort", "Kennwort/Namen ändern...", "Datei");
+    acUser = new TAction(this, "acUser", "Benutzerverwaltung...", "Datei");
+    acClose = new TAction(this, "acClose", "Beenden", "Datei");
+    acHelp = new TAction(this, "acHelp", "Hilfe", "Hilfe");
+    acHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    acOpenDB->OnExecute = [this] { acOpenDBExecute(); };
+    acPrint->OnExecute = [this] { acPrintExecute(); };
+    acKennwort->OnExecute = [this] { acKennwortExecute(); };
+    acUser->OnExecute = [this] { acUserExecute(); };
+    acClose->OnExecute = [this] { acCloseExecute(); };
+    acHelp->OnExecute = [this] { acHelpExecute(); };
+    popMatrix = new TPopupMenu(this, "popMatrix");
+    popArbeit = new TPopupMenu(this, "popArbeit");
+    popKey = new TPopupMenu(this, "popKey");
+}
+
+void TFrmMain::buildMenus()
+{
+    QMenuBar* bar = Menu();
+    mnDatei = bar->addMenu("&Datei");
+    mnDatei->setObjectName("mnDatei");
+    mnDatei->addAction(acOpenDB);
+    mnDatei->addAction(acPrint);
+    mnDatei->addSeparator();
+    mnDatei->addAction(acKennwort);
+    mnDatei->addAction(acUser);
+    mnDatei->addSeparator();
+    mnBackup = AddMenuItem(mnDatei, "mnBackup", "Datenbank sichern...", 0, [this](QAction*) { mnBackupClick(); });
+    mnRestore =
+        AddMenuItem(mnDatei, "mnRestore", "Sicherung zurückspielen...", 0, [this](QAction*) { mnRestoreClick(); });
+    mnDatei->addSeparator();
+    mnDatei->addAction(acClose);
+
+    mnFunktion = bar->addMenu("&Funktion");
+    mnFunktion->setObjectName("mnFunktion");
+    const char* items[] = {"Schülerdaten", "Notenlisten", "Korrekturhilfe", "Leistungsübersicht", "Einstellungen"};
+    const char* names[] = {"mnSchueler", "mnNoten", "mnKorrektur", "mnLeistung", "mnEinstellungen"};
+    for (int i = 0; i < 5; ++i)
+        AddMenuItem(mnFunktion, names[i], items[i], i, [this](QAction* item) { mnFunktionClick(item); });
+    mnFunktion->addSeparator();
+    AddMenuItem(mnFunktion, "mnTermin", "Terminplanung", 0, [this](QAction*) { mnTerminClick(); });
+    AddMenuItem(mnFunktion, "mnUPL", "Unterrichtsplanung", 0, [this](QAction*) { mnUPLClick(); });
+
+    mn_Sort = bar->addMenu("&Sortierung");
+    mn_Sort->setObjectName("mn_Sort");
+    const char* sorts[] = {"Kat.Nr.", "Familienname", "Weibl.-Männl.", "Männl.-Weibl.", "Geburtsdatum",
+                           "PLZ",     "Religion",     "Sprache",       "Staatsbürgerschaft"};
+    for (int i = 0; i < 9; ++i) {
+        QAction* item = AddMenuItem(mn_Sort, QString("mnSort%1").arg(i), sorts[i], i,
+                                    [this](QAction* a) { mnSortClick(a); });
+        item->setCheckable(true);
+    }
+    QObject::connect(mn_Sort, &QMenu::aboutToShow, this, [this] { mn_SortClick(); });
+
+    mnKorr = bar->addMenu("&Korrektur");
+    mnKorr->setObjectName("mnKorr");
+    mnAnzeige = bar->addMenu("&Anzeige");
+    mnAnzeige->setObjectName("mnAnzeige");
+    QObject::connect(mnAnzeige, &QMenu::aboutToShow, this, [this] { mnAnzeigeClick(); });
+    QMenu* help = bar->addMenu("&?");
+    help->setObjectName("mnHilfe");
+    help->addAction(acHelp);
+}
+
+void TFrmMain::buildMirroredMenu()
+{
+    auto mirror = [this](QMenu* popup, bool separatorAfter) {
+        for (QAction* item : popup->actions())
+            if (!item->isSeparator())
+                mnKorr->addAction(item);
+        if (separatorAfter)
+            mnKorr->addSeparator();
+    };
+    mirror(popMatrix, true);
+    mirror(popArbeit, true);
+    mirror(popKey, false);
+}
+
+void TFrmMain::wireMessages()
+{
+    OnMessage(WM_STARTUPDONE, [this](TMessage& m) { StartupDone(m); });
+    OnMessage(WM_SELECTIONCHANGED, [this](TMessage& m) { WMSelectionChanged(m); });
+    OnMessage(WM_FACHCHANGED, [this](TMessage& m) { WMFachChanged(m); });
+    OnMessage(WM_SCHUELERCHANGED, [this](TMessage& m) { WMSchuelerChanged(m); });
+    OnMessage(WM_JAHRCHANGED, [this](TMessage& m) { WMJahrChanged(m); });
+    OnMessage(WM_SORTCHANGED, [this](TMessage& m) { WMSortChanged(m); });
+    OnMessage(WM_MATRIXCHANGED, [this](TMessage& m) { WMMatrixChanged(m); });
+    OnMessage(WM_KORREKTURREFRESH, [this](TMessage& m) { WMKorrekturRefresh(m); });
+    OnMessage(WM_PARAMSCHANGED, [this](TMessage& m) { WMParamsChanged(m); });
+    OnMessage(WM_NOTIFY_QM, [this](TMessage& m) { WMNotify(m); });
+    OnMessage(WM_REFORMCHANGED, [this](TMessage& m) { WMReformChanged(m); });
+    OnMessage(WM_UPDATECAPTION, [this](TMessage& m) { WMUpdateCaption(m); });
+    OnMessage(WM_SHOWFORM, [this](TMessage& m) { WMShowForm(m); });
+}
+
+// ---------------------------------------------------------------- creation and destruction
+
+void TFrmMain::FormCreate()
+{
+    splash_ = new TFrmSplash;
+    splash_->Show();
+    Application->ProcessMessages();
+    LoadFormPos(this);
+    gridNames_ = {"MAIN"};
+    Application->ShowHint = true;
+    NumColWidth = fontMetrics().horizontalAdvance("0.00") + 6;
+    dtVorgabe->setDate(QDate::currentDate());
+    dtKorr->setDate(QDate::currentDate());
+    for (int i = 0; i < pcMain->PageCount(); ++i)
+        pcMain->Pages(i)->SetTabVisible(false);
+    pcMain->SetActivePageIndex(PageIndex < 4 ? PageIndex : 0);
+    pcSchueler->SetActivePageIndex(0);
+    for (int i = 8; i < pcSchueler->PageCount(); ++i)
+        pcSchueler->Pages(i)->SetTabVisible(false);
+    buildMirroredMenu();
+    seJSubCnt->setMaximum(4);
+    acUser->SetVisible(false);
+    pcEinstellungen->SetActivePageIndex(0);
+    pcEinstellungenChange();
+    pcMain->setVisible(false);
+}
+
+void TFrmMain::FormDestroy()
+{
+    SaveFormPos(this);
+    PageIndex = pcMain->ActivePageIndex();
+    delete splash_;
+    splash_ = nullptr;
+}
+
+void TFrmMain::StartupDone(TMessage& msg)
+{
+    DBReady = msg.WParam != 0;
+    LoadSettingsControls();
+    if (DBReady) {
+        VerticalFont = font();
+        VerticalFont.setBold(true);
+        VerticalFont.setPointSize(8);
+        SetupNotenGrid();
+        SetupMatrixGrid();
+        const int parts = 2 * dmMain->GetHJCount() + 1;
+        SumHJ.assign(parts, 0.0);
+        CntHJ.assign(parts, 0.0);
+        pcMainChange();
+        Application->ProcessMessages();
+        if (splash_) {
+            splash_->hide();
+            splash_->deleteLater();
+            splash_ = nullptr;
+        }
+    }
+    if (Login()) {
+        dmMain->LoggedIn = true;
+        // Only an administrator can reach the user administration.
+        acUser->SetVisible(dmMain->ADOPersonen.Active() && !dmMain->ADOPersonen.IsEmpty() &&
+                           dmMain->ADOPersonen.FieldByName("IsAdmin")->AsBoolean());
+        pcMain->setVisible(true);
+        RefreshPage(true);
+    } else {
+        Close();
+    }
+}
+
+// ---------------------------------------------------------------- pages
+
+void TFrmMain::pcMainChange()
+{
+    if (dmMain) {
+        dmMain->ADOSchueler2.Close();
+        if (dmMain->ADOVerbal.State() == dsEdit || dmMain->ADOVerbal.State() == dsInsert)
+            dmMain->ADOVerbal.Post();
+        dmMain->ADOVerbal.Close();
+    }
+    const int page = pcMain->ActivePageIndex();
+    mnKorr->menuAction()->setVisible(page == 2);
+    if (dmMain && dmMain->ADOConn.Connected()) {
+        switch (page) {
+        case 0:
+            dmMain->SetSchuelerQuelle(true);
+            RefreshPage(true);
+            pcSchuelerChange();
+            break;
+        case 1:
+            dmMain->SetSchuelerQuelle(false);
+            BuildNotenMatrizen();
+            LoadNotenGrid();
+            break;
+        case 2:
+            dmMain->SetSchuelerQuelle(false);
+            ReloadArbeiten();
+            break;
+        case 3:
+            dmMain->SetSchuelerQuelle(false);
+            if (!dmMain->ADOquSchueler.Active())
+                dmMain->ADOquSchueler.Open();
+            InitLeistung();
+            break;
+        case 4:
+            dmMain->FillSchluessel(cbKeys);
+            pcEinstellungenChange();
+            break;
+        case 5:
+            if (!dmMain->ADONoten.Active())
+                dmMain->ADONoten.Open();
+            break;
+        default:
+            break;
+        }
+    }
+    mnAnzeige->menuAction()->setVisible(page == 1);
+    UpdateCaption();
+}
+
+void TFrmMain::RefreshPage(bool reload)
+{
+    switch (pcMain->ActivePageIndex()) {
+    case 0: dmMain->FillSchuelerCombo(cbSchuelerFehl); break;
+    case 1:
+        if (reload)
+            LoadNotenGrid();
+        break;
+    case 2:
+        LoadSchuelerList();
+        ShowArbeitInfo();
+        break;
+    case 3: LoadLeistung(); break;
+    default: break;
+    }
+    UpdateCaption();
+}
+
+QString TFrmMain::PageTitle(int page) const
+{
+    return page >= 0 && page < 6 ? QString::fromUtf8(kPages[page].title) : QString();
+}
+
+void TFrmMain::UpdateCaption()
+{
+    const int page = pcMain->ActivePageIndex();
+    QString caption = "Quilmar " + PageTitle(page);
+    if (dmMain && dmMain->ADOConn.Connected()) {
+        if (page == 0 && pcSchueler->ActivePageIndex() >= 4)
+            caption += ": " + dmMain->GetAktKlasseKurz();
+        else if (page == 0)
+            caption += ": " + dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
+        else if (page >= 1 && page <= 3)
+            caption += ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " +
+                       dmMain->GetSchuelerCaption();
+    }
+    if (Caption() != caption)
+        SetCaption(caption);
+}
+
+void TFrmMain::GotoKorrektur(int NGID)
+{
+    pcMain->SetActivePageIndex(2);
+    pcMainChange();
+    if (!DBReady)
+        return;
+    ReloadArbeiten();
+    if (NGID < 1) {
+        if (cbArbeit->count() > 0)
+            SetAktNGID(cbArbeit->itemData(0).toInt());
+    } else {
+        SetAktNGID(NGID);
+    }
+    const int sid = dmMain->GetAktSchuelerID();
+    if (sid >= 1)
+        sgMatrix->SelectRowOf(sid);
+}
+
+// ---------------------------------------------------------------- messages
+
+void TFrmMain::WMSelectionChanged(TMessage& msg)
+{
+    if (!DBReady)
+        return;
+    RefreshPage(msg.WParam & 1);
+    SetupMatrixGrid();
+}
+
+void TFrmMain::WMFachChanged(TMessage&)
+{
+    if (DBReady)
+        RefreshPage(true);
+}
+
+void TFrmMain::WMSchuelerChanged(TMessage&)
+{
+    switch (pcMain->ActivePageIndex()) {
+    case 0:
+        UpdateCaption();
+        if (pcSchueler->ActivePageIndex() == 4)
+            cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
+        break;
+    case 1:
+        sgNoten->SelectRowOf(dmMain->GetAktSchuelerID());
+        UpdateCaption();
+        break;
+    case 3:
+        if (DBReady)
+            RefreshPage(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrmMain::WMJahrChanged(TMessage&)
+{
+    if (!DBReady)
+        return;
+    SetupNotenGrid();
+    SetupMatrixGrid();
+    BuildNotenMatrizen();
+    const int count = dmMain->GetHJCount();
+    SumHJ.assign(2 * count + 1, 0.0);
+    CntHJ.assign(2 * count + 1, 0.0);
+    seJSubCnt->setValue(count);
+    lbJSubCnt->setText(IntToStr(count));
+    UpdateJSub();
+    RefreshPage(true);
+}
+
+void TFrmMain::WMSortChanged(TMessage&)
+{
+    if (DBReady)
+        RefreshPage(true);
+}
+
+void TFrmMain::WMKorrekturRefresh(TMessage&)
+{
+    if (pcMain->ActivePageIndex() == 2)
+        ShowArbeitInfo();
+}
+
+void TFrmMain::WMParamsChanged(TMessage&) { BuildNotenMatrizen(); }
+
+void TFrmMain::WMNotify(TMessage& msg)
+{
+    if (msg.WParam != 3)
+        return;
+    for (QComboBox* combo : {cbSchnittArt, findChild<QComboBox*>("cbSchnittart2")})
+        if (combo)
+            combo->setCurrentIndex(static_cast<int>(msg.LParam));
+}
+
+void TFrmMain::WMReformChanged(TMessage&)
+{
+    cbReformiert->setChecked(dmMain->IsReformiert());
+    RefreshPage(true);
+}
+
+void TFrmMain::WMUpdateCaption(TMessage&) { UpdateCaption(); }
+
+void TFrmMain::WndProc(TMessage& msg)
+{
+    TForm::WndProc(msg);
+    if (msg.Msg != WM_QUILMAR || msg.WParam != 500 || !dmMain || !dmMain->ADOConn.Connected())
+        return;
+    switch (pcMain->ActivePageIndex()) {
+    case 0: {
+        const TDataSetState state = dmMain->ADOSchueler.State();
+        if (state == dsEdit || state == dsInsert)
+            return;
+        const int sid = dmMain->GetAktSchuelerID();
+        dmMain->ADOSchueler.Close();
+        dmMain->ADOquSchueler.Close();
+        dmMain->ADOquSchueler.Open();
+        dmMain->ADOSchueler.Open();
+        dmMain->SetAktSchueler(sid);
+        break;
+    }
+    case 1: LoadNotenGrid(); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- keys and commands
+
+void TFrmMain::FormKeyDown(Word& key, TShiftState shift)
+{
+    if (key == VK_F3 && (shift & ssShift)) {
+        pcMain->SetActivePageIndex(5);
+        pcMainChange();
+        key = 0;
+        return;
+    }
+    if (pcMain->ActivePageIndex() != 0 || pcSchueler->ActivePageIndex() != 0 || !dmMain->ADOSchueler.Active())
+        return;
+    TADOTable& s = dmMain->ADOSchueler;
+    const bool editing = s.State() == dsEdit || s.State() == dsInsert;
+    if (key == VK_RETURN && editing) {
+        s.Post();
+        key = 0;
+    } else if (key == VK_ESCAPE && editing) {
+        s.Cancel();
+        key = 0;
+    } else if (key == VK_INSERT) {
+        s.Insert();
+        if (auto* famname = findChild<QWidget*>("dbedFamname"))
+            famname->setFocus();
+        key = 0;
+    }
+}
+
+void TFrmMain::mnFunktionClick(QAction* item)
+{
+    pcMain->SetActivePageIndex(Tag(item));
+    pcMainChange();
+}
+
+void TFrmMain::acHelpExecute()
+{
+    const int page = pcMain->ActivePageIndex();
+    if (page < 0 || page > 4)
+        return;
+    ShellExecute("OPEN", HelpPath + kPages[page].help, QString(), QString(), SW_SHOWMAXIMIZED);
+}
+
+void TFrmMain::acCloseExecute() { Close(); }
+
+void TFrmMain::btnRestrucDBClick()
+{
+    QStringList lines;
+    dmMain->RunStrukturScript(4, 0, &lines, false);
+    memoRestruc->setPlainText(lines.join('\n'));
+}
+
+void TFrmMain::acKennwortExecute() { ChangePasswort(); }

@@ -1,0 +1,62 @@
+#pragma once
+// The program's settings: plain global variables with built-in defaults,
+// read from the user's registry key at start and written back at the end.
+// Other parts read and change them directly.
+
+#include "platform/SysUtils.h"
+
+#include <QString>
+
+class TForm;
+
+// The program's registry key.
+inline const QString RegKey = QStringLiteral("Software\\Selvan-Works\\RA4");
+
+// Folders, each ending in the path delimiter.
+extern QString ProgPath;
+extern QString DataPath;
+extern QString PicPath;
+extern QString BackupPath;
+extern QString PRCPath;
+extern QString HelpPath;
+
+extern QString Drucker;  // the current printer, as a valid file name
+extern TDateTime STPLVon, STPLBis;
+extern bool DBReady;
+extern QString DBFileName;
+extern QString OutlkFileName;
+extern int AktPrID;
+
+// Section "Param".
+extern int cDayCount, FirstHr, LastHr, FirstHrStpl, LastHrStpl, StdDauer, StdMinTick, DeltaUWKW, WCnt;
+extern bool DoUW, ShowKatNr, ShowSGAnm, UPLAlle, FitToHeight;
+extern int cHorz, cVert, cLeft, cRight, cTop, cBottom;
+extern int AktHalbjahr;
+extern QString AktSchuljahr;
+extern int LastDOW, AktJID, AktKID, AktFID, AktJahrBID, LastPrID;
+extern double cTendenz, WarnLimit;
+extern int Maxnote, AktSchnittart, AktSort, ToCut;
+extern bool SkalaInvers, VirtualSNr, InvertRotation;
+extern int OutlkSyncMode, SyncBackTime;
+extern bool AllSync;
+extern TDateTime LastSyncTime;
+// Per printer.
+extern int OutputBin;
+extern bool WaitA5;
+// Section "Ansicht".
+extern int PageIndex;
+
+void LoadSettings();
+void SaveSettings();
+void LoadPrinterSettings(const QString& name);
+void SavePrinterSettings(const QString& name);
+void LoadFormPos(TForm* form);
+void SaveFormPos(TForm* form);
+
+// The settings unit's start routine: defaults, program folder and its
+// folders, the current printer, the stored settings, the data-folder
+// fallback and the version. progPath stands in for the program's folder
+// (tests); empty means the folder of the running program file.
+void InitSettingsUnit(const QString& progPath = QString());
+// The settings unit's end routine: writes every setting back.
+void FinalizeSettingsUnit();

@@ -1,0 +1,49 @@
+#pragma once
+// Small routines used throughout the program: paths, flag words, the SQL
+// date literal, week numbers, text helpers, mark and grade-type colours,
+// form colouring, graph markers, landscape rotation and the version text.
+
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+#include <QString>
+#include <cstdint>
+
+class TForm;
+
+QString& AddBackslash(QString& path);
+bool HasFlag(uint32_t value, uint32_t mask);
+void ClearFlag(uint32_t& value, uint32_t mask);
+void SetFlag(uint32_t& value, uint32_t mask);
+void ChangeFlag(uint32_t& value, uint32_t mask, bool on);
+// The program keeps flag words in signed integer fields as well.
+inline bool HasFlag(int value, int mask) { return HasFlag(uint32_t(value), uint32_t(mask)); }
+inline void ClearFlag(int& value, int mask) { value &= ~mask; }
+inline void SetFlag(int& value, int mask) { value |= mask; }
+inline void ChangeFlag(int& value, int mask, bool on) { on ? SetFlag(value, mask) : ClearFlag(value, mask); }
+int IMax(int a, int b);
+QString DateToSQL(TDateTime date);
+int WeekNumber(TDateTime date);
+QString FirstLine(const QString& text);
+QString FirstLineMax(const QString& text, int n);
+QString MakeFileName(const QString& text);
+
+TColor GetMarkColor(int code);
+TColor GetTypColor(int code);
+TColor GetTypColorLight(int code);
+void ColorForm(TForm* form);
+
+void DrawMarkCircle(TCanvas& canvas, int x, int y);
+void DrawMarkSquare(TCanvas& canvas, int x, int y);
+void DrawMarkDiamond(TCanvas& canvas, int x, int y);
+void DrawMarkCross(TCanvas& canvas, int x, int y);
+
+int GetLandscapeRotation(int printerIndex, bool asRotation);
+
+// The program's version, as ReadVersionInfo found it.
+extern QString ProductName;
+extern QString ProductVersion;
+extern QString FileVersion;       // four numbers joined by "."
+extern uint32_t FileVersionMS;    // major << 16 | minor
+extern uint32_t FileVersionLS;    // patch << 16 | build
+void ReadVersionInfo();

@@ -1,0 +1,133 @@
+// The grade book's pages of the main window: grade list, correction aid and
+// performance overview. Their selectors are registered with the data module;
+// the views themselves are built by the grade book.
+
+#include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "core/Uflagbox.h"
+#include "platform/ExtCtrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox* combo(QWidget* parent, QHBoxLayout* row, const char* label, const char* name, int width = 110)
+{
+    if (label && *label)
+        row->addWidget(new QLabel(QString::fromUtf8(label), parent));
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMinimumWidth(width);
+    row->addWidget(c);
+    return c;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat("dd.MM.yyyy");
+    d->setCalendarPopup(true);
+    return d;
+}
+
+}  // namespace
+
+void TFrmMain::BuildNotenPages()
+{
+    {
+        auto* layout = new QVBoxLayout(tsNoten);
+        auto* top = new TPanel(tsNoten, "panNotenTop");
+        top->SetBevelOuter(bvNone);
+        auto* row = new QHBoxLayout(top);
+        cbKGN = combo(top, row, "Klasse/Gruppe:", "cbKGN");
+        cbFN = combo(top, row, "Fach:", "cbFN", 140);
+        row->addWidget(new QLabel("Vorgabedatum:", top));
+        dtVorgabe = dateEdit(top, "dtVorgabe");
+        dtVorgabe->setToolTip("Vorgabedatum");
+        row->addWidget(dtVorgabe);
+        auto* deleted = new QCheckBox("Gelöschte Noten", top);
+        deleted->setObjectName("cbShowDeleted");
+        deleted->setToolTip("Gelöschte Noten anzeigen");
+        row->addWidget(deleted);
+        cbSchnittArt = combo(top, row, "Schnittart", "cbSchnittArt", 160);
+        cbSchnittArt->addItems({"Schnitt über alle Noten", "Schnitt über Kategorien", "Schnitt halbjahresweise"});
+        cbSchnittArt->setToolTip("Berechnungsart für Notenschnitte");
+        cbReformiert = new QCheckBox("Reformierte Oberstufe", top);
+        cbReformiert->setObjectName("cbReformiert");
+        cbReformiert->setToolTip("Reformierte Oberstufe");
+        row->addWidget(cbReformiert);
+        row->addStretch();
+        layout->addWidget(top);
+        sgNoten = new TMatrix(tsNoten, "sgNoten");
+        layout->addWidget(sgNoten, 1);
+    }
+    {
+        auto* layout = new QVBoxLayout(tsKorrektur);
+        auto* top = new TPanel(tsKorrektur, "panKorrTop");
+        top->SetBevelOuter(bvNone);
+        auto* row = new QHBoxLayout(top);
+        cbKlGrKorr = combo(top, row, "Klasse/Gruppe:", "cbKlGrKorr");
+        cbFachKorr = combo(top, row, "Fach:", "cbFachKorr", 140);
+        cbArbeit = combo(top, row, "Arbeit:", "cbArbeit", 180);
+        dtKorr = dateEdit(top, "dtKorr");
+        row->addWidget(dtKorr);
+        auto* remark = new QLineEdit(top);
+        remark->setObjectName("edAnmerkung");
+        row->addWidget(remark);
+        cbSchluessel = combo(top, row, "Schlüssel:", "cbSchluessel", 140);
+        row->addStretch();
+        layout->addWidget(top);
+        sgMatrix = new TMatrix(tsKorrektur, "sgMatrix");
+        layout->addWidget(sgMatrix, 1);
+    }
+    {
+        auto* layout = new QVBoxLayout(tsLeistung);
+        auto* top = new TPanel(tsLeistung, "Panel3");
+        top->SetBevelOuter(bvNone);
+        auto* row = new QHBoxLayout(top);
+        cbGruppeL = combo(top, row, "Klasse/Gruppe:", "cbGruppeL");
+        cbFachL = combo(top, row, "Fach:", "cbFachL", 140);
+        cbSchueler = combo(top, row, "Schüler/in:", "cbSchueler", 200);
+        cbAlleNoten = new QCheckBox("Alle Fächer", top);
+        cbAlleNoten->setObjectName("cbAlleNoten");
+        row->addWidget(cbAlleNoten);
+        row->addStretch();
+        layout->addWidget(top);
+        ImageL = new TImage(tsLeistung, "ImageL");
+        layout->addWidget(ImageL, 1);
+    }
+}
+
+// The grade book fills the views behind these calls.
+void TFrmMain::SetupNotenGrid() {}
+void TFrmMain::SetupMatrixGrid() {}
+void TFrmMain::BuildNotenMatrizen() {}
+void TFrmMain::LoadNotenGrid() {}
+void TFrmMain::SetAktNGID(int) {}
+void TFrmMain::LoadSchuelerList() {}
+void TFrmMain::ShowArbeitInfo() {}
+void TFrmMain::InitLeistung() {}
+void TFrmMain::WMMatrixChanged(TMessage&) {}
+void TFrmMain::mnAnzeigeClick() {}
+
+void TFrmMain::LoadLeistung() { dmMain->FillSchuelerCombo(cbSchueler); }
+
+void TFrmMain::ReloadArbeiten()
+{
+    SetAktNGID(-1);
+    dmMain->FillSchluessel(cbSchluessel);
+    LoadSchuelerList();
+}
+
+void TFrmMain::DBGrid3DblClick()
+{
+    if (!dmMain->ADOKeys.Active())
+        dmMain->ADOKeys.Open();
+}

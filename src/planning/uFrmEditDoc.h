@@ -1,0 +1,11 @@
+#pragma once
+// The editor of a lesson unit.
+
+#include "platform/Forms.h"
+
+class TFrmEditDoc : public TForm {
+public:
+    TFrmEditDoc();
+};
+
+extern TFrmEditDoc* FrmEditDoc;

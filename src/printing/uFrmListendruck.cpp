@@ -1,0 +1,10 @@
+#include "printing/uFrmListendruck.h"
+
+TFrmListendruck* FrmListendruck = nullptr;
+
+TFrmListendruck::TFrmListendruck()
+{
+    FrmListendruck = this;
+    setObjectName("FrmListendruck");
+    SetCaption("Listendruck");
+}

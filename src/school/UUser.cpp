@@ -1,0 +1,10 @@
+#include "school/UUser.h"
+
+TfrmUser* frmUser = nullptr;
+
+TfrmUser::TfrmUser()
+{
+    frmUser = this;
+    setObjectName("frmUser");
+    SetCaption("Benutzerverwaltung");
+}

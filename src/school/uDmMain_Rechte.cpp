@@ -1,0 +1,42 @@
+// Rights of the logged-in user on the current class-or-group and subject.
+
+#include "core/uDmMain.h"
+
+void TdmMain::wireRights()
+{
+    ADORechte.SetName("ADORechte");
+    ADORechte.SetTableName("Rechte");
+    ADOquKFRechte.SetName("ADOquKFRechte");
+    ADOquKFRechte.SQL.SetText("SELECT *\r\nFROM Rechte\r\nWHERE PrID=:PrID AND KID=:KID AND FID=:FID");
+    ADOquKFRechte.BeforeOpen = [this](TDataSet*) {
+        if (!ADOPersonen.Active())
+            return;
+        ADOquKFRechte.Parameters.ParamByName("PrID")->Value = GetAktPersonID();
+        ADOquKFRechte.Parameters.ParamByName("KID")->Value = GetAktKlGrID();
+        ADOquKFRechte.Parameters.ParamByName("FID")->Value = GetAktFachID();
+    };
+}
+
+void TdmMain::ReopenKFRechte()
+{
+    if (!ADOConn.Connected())
+        return;
+    ADOquKFRechte.Close();
+    ADOquKFRechte.Open();
+}
+
+bool TdmMain::hasRight(const char* field)
+{
+    if (!LoggedIn || !ADOPersonen.Active() || ADOPersonen.IsEmpty())
+        return false;
+    if (ADOPersonen.FieldByName("IsAdmin")->AsBoolean())
+        return true;
+    if (ADOPersonen.FieldByName("KID")->AsInteger() == GetAktKlGrID() && GetAktKlGrID() > 0)
+        return true;
+    if (!ADOquKFRechte.Active() || ADOquKFRechte.IsEmpty())
+        return false;
+    return ADOquKFRechte.FieldByName(field)->AsBoolean();
+}
+
+bool TdmMain::CanRead() { return hasRight("Lesen"); }
+bool TdmMain::CanWrite() { return hasRight("Schreiben"); }

@@ -1,0 +1,524 @@
+// Students and their membership in classes and groups: the student datasets
+// of the main data module, new students with their numbers, the ten sort
+// orders, group membership and the two-list class assignment.
+
+#include "core/uDmMain.h"
+#include "core/uSettings.h"
+
+namespace {
+
+void calcGesname(TDataSet* ds)
+{
+    ds->FieldByName("Gesname")->SetAsString(ds->FieldByName("Famname")->AsString() + " " +
+                                            ds->FieldByName("Vorname")->AsString());
+}
+
+void addGesname(TDataSet& ds)
+{
+    ds.AddField("Gesname", ftString, fkCalculated, 81);
+}
+
+void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
+{
+    TField* f = ds.AddField(name, ftString, fkLookup, 50);
+    f->LookupDataSet = &source;
+    f->KeyFields = key;
+    f->LookupKeyFields = "PID";
+    f->LookupResultField = "Bezeichnung";
+}
+
+void reopen(TDataSet& ds)
+{
+    ds.Close();
+    ds.Open();
+}
+
+const QString kSchuelerOfKlGr[] = {"SELECT s.*, g.KID AS gKID", "FROM Schueler s, Gruppen g",
+                                   "WHERE s.SID=g.SID  and g.KID=:KID ", "ORDER BY s.KatNr"};
+
+}  // namespace
+
+void TdmMain::wireStudents()
+{
+    ADOquSchueler.SetName("ADOquSchueler");
+    for (const QString& line : kSchuelerOfKlGr)
+        ADOquSchueler.SQL.Add(line);
+    ADOquSchueler.SetDataSource(&dsKlGr);
+    dsquSchueler.SetDataSet(&ADOquSchueler);
+
+    ADOSchueler.SetName("ADOSchueler");
+    ADOSchueler.SetTableName("SCHUELER");
+    ADOSchueler.SetIndexFieldNames("SID");
+    ADOSchueler.SetMasterSource(&dsquSchueler);
+    ADOSchueler.SetMasterFields("SID");
+    addGesname(ADOSchueler);
+    lookup(ADOSchueler, "Religion", ADOLookRel, "RID");
+    lookup(ADOSchueler, "MSpr", ADOLookMSpr, "MID");
+    lookup(ADOSchueler, "Land", ADOLookLand, "LID");
+    ADOSchueler.OnCalcFields = calcGesname;
+    ADOSchueler.BeforeOpen = [this](TDataSet*) {
+        for (TDataSet* look : {&ADOLookRel, &ADOLookMSpr, &ADOLookLand})
+            if (!look->Active())
+                look->Open();
+    };
+    ADOSchueler.AfterOpen = [this](TDataSet*) { ADOSchueler2.Open(); };
+    ADOSchueler.BeforeClose = [this](TDataSet*) { ADOSchueler2.Close(); };
+    ADOSchueler.BeforeInsert = [this](TDataSet*) { ADOSchuelerBeforeInsert(); };
+    ADOSchueler.AfterInsert = [this](TDataSet*) { ADOSchuelerAfterInsert(); };
+    ADOSchueler.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
+    ADOSchueler.AfterPost = [this](TDataSet*) { ADOSchuelerAfterPost(); };
+    ADOSchueler.AfterCancel = [this](TDataSet*) {
+        // A cancelled insert leaves no pending number and no detached master.
+        NewSID = 0;
+        if (!ADOSchueler.MasterSource())
+            ADOSchueler.SetMasterSource(&dsquSchueler);
+    };
+    ADOSchueler.BeforeDelete = [this](TDataSet*) { ADOSchuelerBeforeDelete(); };
+    ADOSchueler.AfterDelete = [this](TDataSet*) { ADOSchuelerAfterDelete(); };
+    dsSchueler.SetDataSet(&ADOSchueler);
+    ADOquSNoten.SetDataSource(&dsSchueler);
+    dsSchueler.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            dsSchuelerDataChange();
+    };
+
+    ADOquKGSchueler.SetName("ADOquKGSchueler");
+    ADOquKGSchueler.SQL.SetText("SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\n"
+                                "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
+    ADOquKGSchueler.SetDataSource(&dsKlGr);
+    addGesname(ADOquKGSchueler);
+    ADOquKGSchueler.OnCalcFields = calcGesname;
+    dsquKGSchueler.SetDataSet(&ADOquKGSchueler);
+
+    ADOquGSchueler.SetName("ADOquGSchueler");
+    ADOquGSchueler.SQL.SetText("SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\nWHERE s.SID=g.SID\r\n"
+                               "  AND g.KID=:KID");
+    addGesname(ADOquGSchueler);
+    ADOquGSchueler.AddField("Sex", ftString, fkCalculated, 1);
+    ADOquGSchueler.OnCalcFields = [](TDataSet* ds) {
+        calcGesname(ds);
+        ds->FieldByName("Sex")->SetAsString(ds->FieldByName("Geschlecht")->AsBoolean() ? "M" : "W");
+    };
+    ADOquGSchueler.BeforeOpen = [this](TDataSet*) {
+        ADOquGSchueler.Parameters.ParamByName("KID")->Value = GetAktGruppeID();
+    };
+    dsquGSchueler.SetDataSet(&ADOquGSchueler);
+    dsquGSchueler.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f && ADOquNGSchueler.Active())
+            reopen(ADOquNGSchueler);
+    };
+
+    ADOquNGSchueler.SetName("ADOquNGSchueler");
+    ADOquNGSchueler.SQL.SetText("SELECT s.*\r\nFROM Schueler s\r\nWHERE (not s.Abgemeldet)  \r\n"
+                                "  AND (s.SID in (SELECT SID FROM Gruppen WHERE KID=:K1ID))\r\n"
+                                "  AND (not s.SID in (SELECT SID FROM Gruppen WHERE KID=:K2ID))\r\nORDER BY s.KatNr");
+    addGesname(ADOquNGSchueler);
+    ADOquNGSchueler.OnCalcFields = calcGesname;
+    ADOquNGSchueler.BeforeOpen = [this](TDataSet*) {
+        ADOquNGSchueler.Parameters.ParamByName("K1ID")->Value = GetAktKlasseID();
+        ADOquNGSchueler.Parameters.ParamByName("K2ID")->Value = GetAktGruppeID();
+    };
+    dsquNGSchueler.SetDataSet(&ADOquNGSchueler);
+
+    ADOquLookS.SetName("ADOquLookS");
+    ADOquLookS.SQL.SetText("SELECT s.*, g.KID AS gKID\r\nFROM Schueler s, Gruppen g\r\n"
+                           "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
+    ADOquLookS.SetDataSource(&dsKlGr);
+    addGesname(ADOquLookS);
+    ADOquLookS.OnCalcFields = calcGesname;
+    dsquLookS.SetDataSet(&ADOquLookS);
+
+    ADOquVorklassen.SetName("ADOquVorklassen");
+    ADOquVorklassen.SQL.SetText("SELECT  p.Bezeichnung, k.Kurz, k.Lang\r\nFROM Klassen k, Params p\r\n"
+                                "WHERE k.JID=p.PID AND k.Gruppe=0\r\n"
+                                "  AND k.KID IN (SELECT KID FROM Gruppen  WHERE SID=:SID)");
+    ADOquVorklassen.SetDataSource(&dsSchueler);
+    ADOquVorklassen.AddField("Klassenbezeichnung", ftString, fkCalculated, 40);
+    ADOquVorklassen.OnCalcFields = [](TDataSet* ds) {
+        const QString lang = ds->FieldByName("Lang")->AsString();
+        ds->FieldByName("Klassenbezeichnung")
+            ->SetAsString(ds->FieldByName("Kurz")->AsString() + (lang.isEmpty() ? QString() : " (" + lang + ")"));
+    };
+    dsquVorklassen.SetDataSet(&ADOquVorklassen);
+
+    for (TADOQuery* list : {&ADOquSA, &ADOquSB}) {
+        addGesname(*list);
+        list->OnCalcFields = calcGesname;
+    }
+    ADOquSA.SetName("ADOquSA");
+    ADOquSB.SetName("ADOquSB");
+    dsquSA.SetDataSet(&ADOquSA);
+    dsquSB.SetDataSet(&ADOquSB);
+
+    acA2B = new TAction(this, "acA2B", "Alle zuordnen >>", "SORd", "Alle Schüler/innen zuordnen");
+    ac2B = new TAction(this, "ac2B", "Zuordnen >", "SORd", "Aktuelle/n Schüler/in zuordnen");
+    acDelA = new TAction(this, "acDelA", "Links wegnehmen", "SORd", "Schüler/in aus der Klasse nehmen");
+    acDelB = new TAction(this, "acDelB", "Rechts wegnehmen", "SORd", "Schüler/in aus der Klasse nehmen");
+    acA2B->OnExecute = [this] { acA2BExecute(); };
+    ac2B->OnExecute = [this] { ac2BExecute(); };
+    acDelA->OnExecute = [this] { acDelAExecute(); };
+    acDelB->OnExecute = [this] { acDelBExecute(); };
+    UpdateAssignActions();
+}
+
+// ---------------------------------------------------------------- the record
+
+int TdmMain::GetAktSchuelerID()
+{
+    if (!ADOSchueler.Active() || ADOSchueler.IsEmpty())
+        return -1;
+    return ADOSchueler.FieldByName("SID")->AsInteger();
+}
+
+void TdmMain::SetAktSchueler(int SID)
+{
+    if (ADOquSchueler.Active() && SID >= 1)
+        ADOquSchueler.Locate("SID", SID);
+}
+
+namespace {
+QString captionOf(TDataSet& ds)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return QString();
+    return ds.FieldByName("Gesname")->AsString() + " (" + ds.FieldByName("SID")->AsString() + ")";
+}
+}  // namespace
+
+QString TdmMain::GetSchuelerCaption() { return captionOf(ADOSchueler); }
+QString TdmMain::GetKGSchuelerCaption() { return captionOf(ADOquKGSchueler); }
+
+QString TdmMain::GetSchuelerNameByID(int SID)
+{
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" SELECT Famname+' '+Vorname FROM Schueler WHERE SID=" + IntToStr(SID));
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields()[0]->AsString();
+}
+
+void TdmMain::SetSchuelerQuelle(bool nurKlasse)
+{
+    NurKlasse = nurKlasse;
+    ADOquSchueler.SetDataSource(nurKlasse ? &dsKlassen : &dsKlGr);
+}
+
+int TdmMain::queryInt(const QString& sql)
+{
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(sql);
+    ADOQuery.Open();
+    const int value = ADOQuery.IsEmpty() ? 0 : ADOQuery.Fields()[0]->AsInteger();
+    ADOQuery.Close();
+    return value;
+}
+
+void TdmMain::ADOSchuelerBeforeInsert()
+{
+    ADOSchueler.SetMasterSource(nullptr);
+    NewSID = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
+    NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
+                        IntToStr(GetAktKlasseID()) + ") ") +
+               1;
+}
+
+void TdmMain::ADOSchuelerAfterInsert()
+{
+    ADOSchueler.FieldByName("SID")->SetAsInteger(NewSID);
+    ADOSchueler.FieldByName("KatNr")->SetAsInteger(NewKatNr);
+}
+
+void TdmMain::ADOSchuelerAfterPost()
+{
+    const int posted = ADOSchueler.FieldByName("SID")->AsInteger();
+    const bool inserted = NewSID >= 1;
+    // The pending number is used up by this post, whatever happens below.
+    NewSID = 0;
+    if (inserted && NeuKlasse >= 0) {
+        const int kid = NeuKlasse > 0 ? NeuKlasse : GetAktKlasseID();
+        PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
+        try {
+            if (kid < 1)
+                throw EDatabaseError("Keine Klasse gewählt.");
+            ADOQuery.Close();
+            ADOQuery.SQL.SetText(" INSERT INTO Gruppen (KID,SID) VALUES (" + IntToStr(kid) + "," + IntToStr(posted) +
+                                 ") ");
+            ADOQuery.ExecSQL();
+        } catch (const std::exception&) {
+            MessageDlg("Der neue Datensatz konnte keiner Klasse zugeordnet werden.", mtError, {mbOK});
+        }
+    }
+    if (!ADOSchueler.MasterSource())
+        ADOSchueler.SetMasterSource(&dsquSchueler);
+    reopen(ADOquSchueler);
+    ADOquSchueler.Locate("SID", posted);
+}
+
+void TdmMain::ADOSchuelerBeforeDelete()
+{
+    if (MessageDlg("Mit dem Löschen des Datensatzes werden auch alle Detaildatensätze (Klassenzuordnungen, Noten) "
+                   "gelöscht. Weitermachen?",
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+        Abort();
+}
+
+void TdmMain::ADOSchuelerAfterDelete() { reopen(ADOquSchueler); }
+
+// ---------------------------------------------------------------- sort orders
+
+QString TdmMain::GetSchuelerOrderBy(int sort)
+{
+    static const char* const clauses[] = {
+        " s.KatNr ",
+        " s.Famname, s.Vorname ",
+        " s.Geschlecht DESC, s.Famname, s.Vorname ",
+        " s.Geschlecht ASC, s.Famname, s.Vorname ",
+        " s.GebDat, s.Famname, s.Vorname ",
+        " s.ADR1P, s.Famname, s.Vorname ",
+        " s.RID, s.Famname, s.Vorname ",
+        " s.MID, s.Famname, s.Vorname ",
+        " s.LID, s.Famname, s.Vorname ",
+    };
+    const char* clause = sort >= 0 && sort <= 8 ? clauses[sort] : clauses[0];
+    return QStringLiteral(" ORDER BY ") + clause;
+}
+
+void TdmMain::SetSchuelerSort(int n)
+{
+    SchuelerSort = n;
+    ApplySchuelerSort();
+}
+
+void TdmMain::ApplySchuelerSort()
+{
+    const QString orderBy = GetSchuelerOrderBy(SchuelerSort);
+    auto rewrite = [&](TADOQuery& q, int line) {
+        const bool wasOpen = q.Active();
+        q.Close();
+        q.SQL[line] = orderBy;
+        if (wasOpen)
+            q.Open();
+    };
+    rewrite(ADOquSchueler, 3);
+    rewrite(ADOquKGSchueler, 3);
+    rewrite(ADOquNGSchueler, 5);
+    const bool listsOpen = ADOquSA.Active();
+    ADOquSA.Close();
+    ADOquSB.Close();
+    buildListSql(ADOquSA, listeASql_);
+    buildListSql(ADOquSB, listeBSql_);
+    if (listsOpen) {
+        ADOquSA.Open();
+        ADOquSB.Open();
+    }
+    PostMessage(mainWindow(), WM_SORTCHANGED, SchuelerSort, 0);
+}
+
+// ---------------------------------------------------------------- groups
+
+void TdmMain::UpdateGruppe(int op)
+{
+    const QString g = IntToStr(GetAktGruppeID());
+    const QString c = IntToStr(GetAktKlasseID());
+    auto exec = [this](const QString& sql) {
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(sql);
+        ADOQuery.ExecSQL();
+    };
+    auto sidOf = [](TDataSet& ds) { return ds.FieldByName("SID")->AsString(); };
+    switch (op) {
+    case 1:
+        if (ADOquNGSchueler.Active() && !ADOquNGSchueler.IsEmpty() && GetAktGruppeID() > 0)
+            exec(" INSERT INTO Gruppen (SID,KID) Values (" + sidOf(ADOquNGSchueler) + "," + g + ") ");
+        break;
+    case -1:
+        if (ADOquGSchueler.Active() && !ADOquGSchueler.IsEmpty())
+            exec(" DELETE FROM Gruppen WHERE SID=" + sidOf(ADOquGSchueler) + " AND KID=" + g + " ");
+        break;
+    case -2:
+        exec(" DELETE FROM Gruppen WHERE KID=" + g + " AND SID IN (SELECT SID From Gruppen WHERE KID=" + c + ") ");
+        break;
+    case -3:
+        exec(" DELETE FROM Gruppen WHERE KID=" + g + " ");
+        break;
+    case 2: {
+        if (GetAktGruppeID() < 1)
+            break;
+        if (ADOquNGSchueler.Active())
+            ADOquNGSchueler.First();
+        else
+            ADOquNGSchueler.Open();
+        QStringList sids;
+        for (; !ADOquNGSchueler.Eof(); ADOquNGSchueler.Next())
+            sids << sidOf(ADOquNGSchueler);
+        ADOConn.BeginTrans();
+        try {
+            for (const QString& sid : sids)
+                exec(" INSERT INTO Gruppen (SID,KID) Values (" + sid + "," + g + ") ");
+            ADOConn.CommitTrans();
+        } catch (...) {
+            ADOConn.RollbackTrans();
+            throw;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    reopen(ADOquNGSchueler);
+    ADOquGSchueler.Close();
+    ADOquNGSchueler.Close();
+    ADOquNGSchueler.Open();
+    ADOquGSchueler.Open();
+}
+
+// ---------------------------------------------------------------- class assignment
+
+namespace {
+QString withoutClassIn(const QString& year)
+{
+    return " SELECT s.* FROM Schueler s  WHERE NOT (s.SID IN (SELECT g.SID FROM Gruppen g, Klassen k"
+           "                       WHERE g.KID=k.KID AND k.JID=" + year + " AND k.Gruppe=0)) ";
+}
+QString notInClassOf(int year)
+{
+    return " AND NOT SID IN (SELECT SID FROM Gruppen g, Klassen k                       WHERE g.KID=k.KID AND "
+           "k.JID=" + IntToStr(year) + " AND k.Gruppe=0) ";
+}
+}  // namespace
+
+// An assignment list's query is its select and condition followed by the
+// current order; the sort rewrites only the order.
+void TdmMain::buildListSql(TADOQuery& list, const QString& selectAndCondition)
+{
+    if (selectAndCondition.isEmpty())
+        return;
+    list.SQL.SetText(selectAndCondition + "\r\n" + GetSchuelerOrderBy(SchuelerSort));
+}
+
+QString TdmMain::listSql(int k, int year) const
+{
+    if (k >= 1)
+        return " SELECT s.* FROM Schueler s, Gruppen g  WHERE s.SID=g.SID  and g.KID=" + IntToStr(k);
+    QString sql = withoutClassIn(IntToStr(year));
+    if (k == 0)
+        sql += " AND Abgemeldet=0 ";
+    return sql;
+}
+
+void TdmMain::OpenListeA(int k)
+{
+    ListeAKID = k;
+    if (ZielJahr > 0) {
+        ADOquSA.Close();
+        listeASql_ = listSql(k, GetAktJahrID());
+        buildListSql(ADOquSA, listeASql_);
+        ADOquSA.Open();
+    }
+    UpdateAssignActions();
+}
+
+void TdmMain::OpenListeB(int k)
+{
+    ListeBKID = k;
+    ADOquSB.Close();
+    listeBSql_ = listSql(k, ZielJahr);
+    buildListSql(ADOquSB, listeBSql_);
+    ADOquSB.Open();
+    UpdateAssignActions();
+}
+
+void TdmMain::SetZielJahr(int year) { ZielJahr = year; }
+
+void TdmMain::UpdateAssignActions()
+{
+    const bool aHasRow = ADOquSA.Active() && !ADOquSA.IsEmpty();
+    const bool bHasRow = ADOquSB.Active() && !ADOquSB.IsEmpty();
+    // A membership row is only ever written for a real class on the right.
+    acA2B->SetEnabled(ListeAKID >= 1 && ListeBKID >= 1 && aHasRow);
+    ac2B->SetEnabled(ListeBKID >= 1 && aHasRow);
+    acDelA->SetEnabled(ListeAKID > 0 && aHasRow);
+    acDelB->SetEnabled(ListeBKID > 0 && bHasRow);
+}
+
+void TdmMain::reopenLists()
+{
+    ADOquSA.Close();
+    ADOquSB.Close();
+    if (!listeASql_.isEmpty())
+        ADOquSA.Open();
+    ADOquSB.Open();
+    UpdateAssignActions();
+}
+
+void TdmMain::acA2BExecute()
+{
+    if (ListeAKID < 1 || ListeBKID < 1)
+        return;
+    const int count = queryInt(" SELECT COUNT(SID)  FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) +
+                               notInClassOf(ZielJahr));
+    if (count <= 0) {
+        MessageDlg("Es sind bereits alle angezeigten Datensätze Klassen zugeordnet.", mtInformation, {mbOK});
+        return;
+    }
+    if (MessageDlg(IntToStr(count) + " Datensätze zuordnen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    ADOCommand.SetCommandText(" INSERT INTO Gruppen SELECT SID, " + IntToStr(ListeBKID) + " AS KID " +
+                              " FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + notInClassOf(ZielJahr));
+    ADOCommand.Execute();
+    reopenLists();
+}
+
+void TdmMain::ac2BExecute()
+{
+    if (ListeBKID < 1 || !ADOquSA.Active() || ADOquSA.IsEmpty())
+        return;
+    const QString sid = ADOquSA.FieldByName("SID")->AsString();
+    if (sid.isEmpty())
+        return;
+    if (ListeAKID < 1) {
+        const int count = queryInt("SELECT COUNT(SID) FROM Gruppen g, Klassen k        WHERE g.KID=k.KID AND k.JID=" +
+                                   IntToStr(ZielJahr) + " AND k.Gruppe=0 " + "       AND SID=" + sid);
+        if (count >= 1) {
+            MessageDlg("Dieser Datensatz ist bereits einer Klasse zugeordnet.", mtInformation, {mbOK});
+            return;
+        }
+        ADOCommand.SetCommandText(" INSERT INTO Gruppen (SID,KID)  VALUES (" + sid + "," + IntToStr(ListeBKID) +
+                                  ") ");
+        ADOCommand.Execute();
+        if (ListeBKID == GetAktKlasseID())
+            ADOquSchueler.Refresh();
+    } else {
+        ADOCommand.SetCommandText(" INSERT INTO Gruppen SELECT SID, " + IntToStr(ListeBKID) + " AS KID " +
+                                  " FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + " AND SID=" + sid +
+                                  notInClassOf(ZielJahr));
+        ADOCommand.Execute();
+    }
+    reopenLists();
+}
+
+namespace {
+void removeFromList(TADOCommand& cmd, TADOQuery& list, int kid)
+{
+    if (kid <= 0 || !list.Active() || list.IsEmpty())
+        return;
+    const QString sid = list.FieldByName("SID")->AsString();
+    if (sid.isEmpty())
+        return;
+    cmd.SetCommandText(" DELETE FROM Gruppen WHERE SID=" + sid + " AND KID=" + IntToStr(kid));
+    cmd.Execute();
+    list.Close();
+    list.Open();
+}
+}  // namespace
+
+void TdmMain::acDelAExecute()
+{
+    removeFromList(ADOCommand, ADOquSA, ListeAKID);
+    UpdateAssignActions();
+}
+
+void TdmMain::acDelBExecute()
+{
+    removeFromList(ADOCommand, ADOquSB, ListeBKID);
+    UpdateAssignActions();
+}

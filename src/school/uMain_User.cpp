@@ -1,0 +1,13 @@
+// The main window's command that opens the user administration.
+
+#include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "school/UUser.h"
+
+void TFrmMain::acUserExecute()
+{
+    TADOTable& person = dmMain->ADOPersonen;
+    if (!frmUser || !person.Active() || person.IsEmpty() || !person.FieldByName("IsAdmin")->AsBoolean())
+        return;
+    frmUser->ShowModal();
+}
