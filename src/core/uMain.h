@@ -170,12 +170,20 @@ public:
 
     // ---------------------------------------------------------- settings page
     TPageControl* pcEinstellungen;
+    TTabSheet* tsParameter;
+    TTabSheet* tsNotengebung;
+    TTabSheet* tsKlassen;
+    TTabSheet* tsSync;
     QComboBox* cbJahr;
     QSpinBox* seJSubCnt;
     QLabel* lbJSubCnt;
     QComboBox* cbKeys;
     QPlainTextEdit* memoRestruc;
     void BuildParamsPage();
+    void BuildParameterTab();
+    void BuildNotengebungTab();
+    void BuildKlassenTab();
+    void BuildSyncTab();
     void pcEinstellungenChange();
     void LoadSettingsControls();
     void UpdateJSub();

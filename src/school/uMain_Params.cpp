@@ -17,40 +17,16 @@ void TFrmMain::BuildParamsPage()
     auto* layout = new QVBoxLayout(tsParams);
     pcEinstellungen = new TPageControl(tsParams, "pcEinstellungen");
     layout->addWidget(pcEinstellungen);
-    auto* parameter = new TTabSheet(pcEinstellungen, "tsParameter", "Parameter");
-    auto* noten = new TTabSheet(pcEinstellungen, "tsNotengebung", "Notengebung");
-    auto* klassen = new TTabSheet(pcEinstellungen, "tsKlassen", "Jahre, Klassen, Gruppen");
-    auto* sync = new TTabSheet(pcEinstellungen, "tsSync", "Synchronisation");
+    tsParameter = new TTabSheet(pcEinstellungen, "tsParameter", "Parameter");
+    tsNotengebung = new TTabSheet(pcEinstellungen, "tsNotengebung", "Notengebung");
+    tsKlassen = new TTabSheet(pcEinstellungen, "tsKlassen", "Jahre, Klassen, Gruppen");
+    tsSync = new TTabSheet(pcEinstellungen, "tsSync", "Synchronisation");
     auto* service = new TTabSheet(pcEinstellungen, "tsService", "Service");
-    Q_UNUSED(parameter);
-    Q_UNUSED(sync);
     pcEinstellungen->OnChange = [this] { pcEinstellungenChange(); };
-
-    auto* notenRow = new QHBoxLayout(noten);
-    notenRow->addWidget(new QLabel("Notenschlüssel", noten));
-    cbKeys = new QComboBox(noten);
-    cbKeys->setObjectName("cbKeys");
-    notenRow->addWidget(cbKeys);
-    auto* schnittart = new QComboBox(noten);
-    schnittart->setObjectName("cbSchnittart2");
-    schnittart->addItems({"Schnitt über alle Noten", "Schnitt über Kategorien", "Schnitt halbjahresweise"});
-    notenRow->addWidget(schnittart);
-    notenRow->addStretch();
-
-    auto* klassenRow = new QHBoxLayout(klassen);
-    klassenRow->addWidget(new QLabel("Schuljahr:", klassen));
-    cbJahr = new QComboBox(klassen);
-    cbJahr->setObjectName("cbJahr");
-    klassenRow->addWidget(cbJahr);
-    lbJSubCnt = new QLabel(klassen);
-    lbJSubCnt->setObjectName("lbJSubCnt");
-    klassenRow->addWidget(new QLabel("Teile (Halbjahre)", klassen));
-    seJSubCnt = new QSpinBox(klassen);
-    seJSubCnt->setObjectName("seJSubCnt");
-    seJSubCnt->setRange(2, 4);
-    klassenRow->addWidget(seJSubCnt);
-    klassenRow->addWidget(lbJSubCnt);
-    klassenRow->addStretch();
+    BuildParameterTab();
+    BuildNotengebungTab();
+    BuildKlassenTab();
+    BuildSyncTab();
 
     auto* serviceLayout = new QVBoxLayout(service);
     auto* restruc = new TButton(service, "btnRestrucDB", "Struktur-Skript ausführen");
@@ -62,33 +38,23 @@ void TFrmMain::BuildParamsPage()
     serviceLayout->addWidget(memoRestruc);
 }
 
+void TFrmMain::BuildParameterTab() {}
+
+void TFrmMain::BuildNotengebungTab()
+{
+    auto* notenRow = new QHBoxLayout(tsNotengebung);
+    notenRow->addWidget(new QLabel("Notenschlüssel", tsNotengebung));
+    cbKeys = new QComboBox(tsNotengebung);
+    cbKeys->setObjectName("cbKeys");
+    notenRow->addWidget(cbKeys);
+    auto* schnittart = new QComboBox(tsNotengebung);
+    schnittart->setObjectName("cbSchnittart2");
+    schnittart->addItems({"Schnitt über alle Noten", "Schnitt über Kategorien", "Schnitt halbjahresweise"});
+    notenRow->addWidget(schnittart);
+    notenRow->addStretch();
+}
+
+void TFrmMain::BuildSyncTab() {}
+
 void TFrmMain::pcEinstellungenChange() {}
 void TFrmMain::LoadSettingsControls() {}
-
-void TFrmMain::UpdateJSub()
-{
-    const int n = seJSubCnt->value();
-    const QString year = IntToStr(dmMain->GetAktJahrID());
-    TADOQuery& q = dmMain->ADOQuery;
-    q.Close();
-    q.SQL.SetText(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
-    q.ExecSQL();
-    TDateTime von = Date(), bis = Date();
-    for (int i = 1; i <= n; ++i) {
-        q.Close();
-        q.SQL.SetText(" SELECT * FROM JSub WHERE JID=" + year + " AND JSub=" + IntToStr(i) + " ");
-        q.Open();
-        if (!q.IsEmpty()) {
-            von = bis = Trunc(q.FieldByName("DBis")->AsDateTime());
-        } else {
-            q.Close();
-            q.SQL.SetText(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + year + "," + IntToStr(i) + "," +
-                          DateToSQL(von) + "," + DateToSQL(bis) + ") ");
-            q.ExecSQL();
-        }
-    }
-    q.Close();
-    dmMain->ADOJSub.Close();
-    dmMain->ADOJSub.Open();
-    lbJSubCnt->setText(IntToStr(n));
-}
