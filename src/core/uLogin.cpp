@@ -80,7 +80,7 @@ bool Login()
         return false;
     if (admin.passwort.isEmpty()) {
         AktPrID = admin.prID;
-        dmMain->ADOPersonen.Locate("PrID", AktPrID);
+        dmMain->SetAktPerson(AktPrID);
         return true;
     }
     if (LastPrID > 0) {
@@ -103,7 +103,7 @@ bool Login()
             result = true;
             AktPrID = user.prID;
             LastPrID = AktPrID;
-            dmMain->ADOPersonen.Locate("PrID", AktPrID);
+            dmMain->SetAktPerson(AktPrID);
         } else {
             MessageDlg("Fehler beim Anmelden.", mtError, {mbOK});
         }
