@@ -249,6 +249,8 @@ private:
     void acDelBExecute();
     QString listeASql_, listeBSql_;
     void comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index);
+    void applyYearFilters(bool force);
+    int filterYear_ = 0;
     void selectInCombos(std::vector<QComboBox*>& list, int key, const QString& hint);
     void openBaseTables();
     void dsKlassenDataChange();

@@ -163,16 +163,7 @@ void TdmMain::SetAktJahr(int JID)
     ADOJahre.Close();
     ADOJahre.Open();
     ADOJahre.Locate("PID", JID);
-    const QString year = IntToStr(GetAktJahrID());
-    ADOKlassen.Close();
-    ADOGruppen.Close();
-    ADOKlGr.Close();
-    ADOKlassen.SetFilter(" Gruppe=0 and JID=" + year + " ");
-    ADOGruppen.SetFilter(" Gruppe<>0 and JID=" + year + " ");
-    ADOKlGr.SetFilter(" JID=" + year + " ");
-    ADOKlassen.Open();
-    ADOGruppen.Open();
-    ADOKlGr.Open();
+    applyYearFilters(true);
     RefreshLists(-1);
     PostMessage(mainWindow(), WM_JAHRCHANGED, 0, 0);
 }
@@ -537,8 +528,34 @@ void TdmMain::dsFaecherDataChange()
     SetUPLTermineParams();
 }
 
+// Classes, groups and classes-or-groups show the current year's rows. The
+// filters follow the year cursor however it moved (a year created or deleted,
+// the first year of a new database), not only a choice in a combo box.
+void TdmMain::applyYearFilters(bool force)
+{
+    const int year = GetAktJahrID();
+    if (!force && year == filterYear_)
+        return;
+    filterYear_ = year;
+    const QString y = IntToStr(year);
+    const bool open = ADOKlassen.Active() || ADOGruppen.Active() || ADOKlGr.Active();
+    ADOKlassen.Close();
+    ADOGruppen.Close();
+    ADOKlGr.Close();
+    ADOKlassen.SetFilter(" Gruppe=0 and JID=" + y + " ");
+    ADOGruppen.SetFilter(" Gruppe<>0 and JID=" + y + " ");
+    ADOKlGr.SetFilter(" JID=" + y + " ");
+    if (force || open) {
+        ADOKlassen.Open();
+        ADOGruppen.Open();
+        ADOKlGr.Open();
+    }
+}
+
 void TdmMain::dsJahreDataChange()
 {
+    if (ADOJahre.Active())
+        applyYearFilters(false);
     selectInCombos(JahreCombos, GetAktJahrID(), QString());
     PostMessage(mainWindow(), WM_JAHRCHANGED, 0, 0);
 }

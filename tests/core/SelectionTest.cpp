@@ -1,0 +1,182 @@
+#include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "core/uSettings.h"
+#include "planning/uUPL.h"
+#include "printing/uFrmPrinter.h"
+#include "support/ProgramFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+QStringList items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+}  // namespace
+
+// Two school years, each with two classes and a group; two subjects.
+class SelectionTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartProgram();
+        TADOConnection& c = dmMain->ADOConn;
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 2, '2010/11')");
+        y1 = jid("2009/10");
+        y2 = jid("2010/11");
+        for (auto [y, prefix] : {std::pair{y1, "1"}, {y2, "2"}}) {
+            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2a', 'Klasse %2a', 0, 0, 1)").arg(y).arg(prefix));
+            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2b', 'Klasse %2b', 0, 0, 2)").arg(y).arg(prefix));
+            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, 'G%2', 'Gruppe %2', TRUE, 0, 3)").arg(y).arg(prefix));
+        }
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Deutsch')");
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 2, 'Mathematik')");
+        dmMain->ADOJahre.Close();
+        dmMain->ADOJahre.Open();
+        dmMain->RefreshLists(-1);
+        ProcessPendingMessages();
+    }
+    int jid(const QString& name)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("SELECT PID FROM Params WHERE PTyp=15 AND Bezeichnung=:N");
+        q.Parameters.ParamByName("N")->Value = name;
+        q.Open();
+        return q.Fields()[0]->AsInteger();
+    }
+    int kid(const QString& kurz)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("SELECT KID FROM Klassen WHERE Kurz=:K");
+        q.Parameters.ParamByName("K")->Value = kurz;
+        q.Open();
+        return q.Fields()[0]->AsInteger();
+    }
+    int y1 = 0, y2 = 0;
+};
+
+TEST_F(SelectionTest, ChangingTheYearRefillsEveryRegisteredCombo)
+{
+    dmMain->SetAktJahr(y2);
+    ProcessPendingMessages();
+    EXPECT_EQ(dmMain->GetAktJahrID(), y2);
+    EXPECT_EQ(dmMain->GetAktKlasseKurz(), "2a");
+    EXPECT_EQ(items(FrmMain->cbKlasse0), (QStringList{"2a", "2b"}));
+    EXPECT_EQ(items(FrmMain->cbKlasseFehl), (QStringList{"2a", "2b"}));
+    EXPECT_EQ(items(FrmMain->cbKGN), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(items(FrmPrinter->cbKlGrSList), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(items(frmUPL->cbKlGrUPL), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(items(FrmMain->cbGruppe03), (QStringList{"G2"}));
+    EXPECT_EQ(items(FrmMain->cbFN), (QStringList{"Deutsch", "Mathematik"}));
+    EXPECT_EQ(FrmMain->cbJahr->currentText(), "2010/11");
+    EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "2a");
+    EXPECT_EQ(FrmMain->cbKlasse0->toolTip(), "Klasse 2a");
+}
+
+TEST_F(SelectionTest, PickingInAComboMovesTheCursorAndEveryComboOfTheList)
+{
+    dmMain->SetAktJahr(y1);
+    ProcessPendingMessages();
+    QComboBox* combo = FrmMain->cbKlasse03;
+    const int index = combo->findText("1b");
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    ProcessPendingMessages();
+    EXPECT_EQ(dmMain->GetAktKlasseID(), kid("1b"));
+    EXPECT_EQ(dmMain->GetAktKlGrID(), kid("1b"));
+    EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "1b");
+    EXPECT_EQ(FrmMain->cbKGN->currentText(), "1b");
+}
+
+TEST_F(SelectionTest, AGroupMovesTheGroupCursorAndAClassTheClassCursor)
+{
+    dmMain->SetAktJahr(y1);
+    ProcessPendingMessages();
+    dmMain->SetAktKlGr(kid("1b"));
+    ProcessPendingMessages();
+    dmMain->SetAktKlGr(kid("G1"));
+    ProcessPendingMessages();
+    EXPECT_EQ(dmMain->GetAktGruppeID(), kid("G1"));
+    EXPECT_EQ(dmMain->GetAktKlasseID(), kid("1b"));
+}
+
+TEST_F(SelectionTest, PickingTheCurrentItemPostsNothing)
+{
+    dmMain->SetAktJahr(y1);
+    ProcessPendingMessages();
+    QComboBox* combo = FrmMain->cbKlasse0;
+    ASSERT_EQ(combo->currentText(), "1a");
+    emit combo->activated(combo->currentIndex());
+    EXPECT_EQ(PendingMessageCount(), 0);
+}
+
+TEST_F(SelectionTest, ChangeMessagesArriveInOrderAtTheirWindows)
+{
+    std::vector<std::pair<UINT, WPARAM>> main, printer;
+    for (UINT m : {WM_SELECTIONCHANGED, WM_FACHCHANGED, WM_JAHRCHANGED, WM_SORTCHANGED})
+        FrmMain->OnMessage(m, [&main](TMessage& msg) { main.emplace_back(msg.Msg, msg.WParam); });
+    FrmPrinter->OnMessage(WM_SELECTIONCHANGED, [&printer](TMessage& msg) { printer.emplace_back(msg.Msg, msg.WParam); });
+    dmMain->SetAktJahr(y2);
+    ProcessPendingMessages();
+    ASSERT_FALSE(main.empty());
+    // The year's own message comes last, after the cursors of the new year moved.
+    EXPECT_EQ(main.back(), std::make_pair(WM_JAHRCHANGED, WPARAM(0)));
+    EXPECT_NE(std::find(main.begin(), main.end(), std::make_pair(WM_SELECTIONCHANGED, WPARAM(0))), main.end());
+    EXPECT_NE(std::find(main.begin(), main.end(), std::make_pair(WM_SELECTIONCHANGED, WPARAM(1))), main.end());
+    EXPECT_FALSE(printer.empty());
+
+    main.clear();
+    dmMain->SetSchuelerSort(3);
+    ProcessPendingMessages();
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_EQ(main[0], std::make_pair(WM_SORTCHANGED, WPARAM(3)));
+}
+
+TEST_F(SelectionTest, ChangeMessagesAreIgnoredBeforeStartUpIsComplete)
+{
+    DBReady = false;
+    FrmMain->lbJSubCnt->setText("unverändert");
+    PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
+    ProcessPendingMessages();
+    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "unverändert");
+    DBReady = true;
+    PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
+    ProcessPendingMessages();
+    EXPECT_NE(FrmMain->lbJSubCnt->text(), "unverändert");
+}
+
+TEST_F(SelectionTest, TestTypeCombosAreRegisteredOnceAndUnknownRefreshesDoNothing)
+{
+    QComboBox extra;
+    dmMain->RegisterLTypenCombo(&extra);
+    dmMain->RegisterLTypenCombo(&extra);
+    EXPECT_EQ(std::count(dmMain->LTypenCombos.begin(), dmMain->LTypenCombos.end(), &extra), 1);
+    dmMain->UnregisterLTypenCombo(&extra);
+    const QStringList before = items(FrmMain->cbKlasse0);
+    dmMain->RefreshLists(42);
+    EXPECT_EQ(PendingMessageCount(), 0);
+    EXPECT_EQ(items(FrmMain->cbKlasse0), before);
+}
+
+TEST_F(SelectionTest, TheSelectionIsRestoredAfterARestart)
+{
+    dmMain->SetAktJahr(y2);
+    ProcessPendingMessages();
+    dmMain->SetAktKlGr(kid("2b"));
+    dmMain->ADOFaecher.Last();
+    ProcessPendingMessages();
+    StopProgram();
+    StartProgram();
+    EXPECT_EQ(dmMain->GetAktJahrName(), "2010/11");
+    EXPECT_EQ(dmMain->GetAktKlGrKurz(), "2b");
+    EXPECT_EQ(dmMain->GetAktFachName(), "Mathematik");
+    EXPECT_EQ(FrmMain->cbKGN->currentText(), "2b");
+}
