@@ -564,9 +564,9 @@ private:
     void writeInsert();
     void writeUpdate();
     void writeDelete();
+    void rereadInserted(const QString& table, int64_t rowid);
     QString keyCondition(const QString& table, const qmdb::Cell* original,
                          std::vector<std::pair<QByteArray, qmdb::Cell>>& binds);
-    void rereadInserted(const QString& table, int64_t rowid);
     void writeField(TField* field, const qmdb::Cell& value);
     void notify(TDataSource::Event event, TField* field = nullptr, int distance = 0);
     void setState(TDataSetState state);

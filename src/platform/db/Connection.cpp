@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 using qmdb::raiseFor;
 
@@ -113,13 +114,13 @@ QString metaValue(sqlite3* db, const char* name)
     return value;
 }
 
-QString firstKeyword(const char* sql)
+// The statement's first word, compared without regard to case.
+bool startsWithWord(const char* sql, const char* word)
 {
-    const QString text = QString::fromUtf8(sql).trimmed();
-    int end = 0;
-    while (end < text.size() && text[end].isLetter())
-        ++end;
-    return text.left(end).toUpper();
+    while (QChar::isSpace(static_cast<uchar>(*sql)))
+        ++sql;
+    const size_t n = std::strlen(word);
+    return qstrnicmp(sql, word, n) == 0 && !QChar::isLetterOrNumber(static_cast<uchar>(sql[n]));
 }
 
 bool isBlank(const char* p)
@@ -326,7 +327,7 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
         if (!stmt)
             break;
         single = single && isBlank(tail);
-        const QString keyword = firstKeyword(sqlite3_sql(stmt));
+        const char* text = sqlite3_sql(stmt);
         struct Finish {
             sqlite3_stmt* stmt;
             Impl& impl;
@@ -349,9 +350,10 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
         }
         if (rc != SQLITE_DONE)
             qmdb::raiseSqlite(db, QString::fromUtf8(sqlite3_sql(stmt)));
-        if (keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE" || keyword == u"REPLACE")
+        if (startsWithWord(text, "INSERT") || startsWithWord(text, "UPDATE") || startsWithWord(text, "DELETE")
+            || startsWithWord(text, "REPLACE"))
             changed += sqlite3_changes(db);
-        else if (keyword == u"CREATE" || keyword == u"ALTER" || keyword == u"DROP")
+        else if (startsWithWord(text, "CREATE") || startsWithWord(text, "ALTER") || startsWithWord(text, "DROP"))
             schemaChanged();
         rest = tail;
     }
@@ -508,7 +510,8 @@ void TADOConnection::openFile(const QString& path, const QString& password)
     checkHeader(path);
     const bool writable = QFileInfo(path).isWritable();
     sqlite3* db = nullptr;
-    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    // The program uses its connections from one thread only.
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);

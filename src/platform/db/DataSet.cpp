@@ -424,7 +424,7 @@ void TDataSet::reload(bool keepPosition)
 {
     const int key = keepPosition ? keyColumn() : -1;
     const int oldPos = d->pos;
-    Cell oldKey;
+    Cell oldKey{};
     if (key >= 0 && oldPos >= 0)
         oldKey = d->store.row(d->view[static_cast<size_t>(oldPos)])[key];
     try {

@@ -89,14 +89,13 @@ struct ColumnInfo {
 // The value of a result column as a cell of the store.
 inline Cell columnCell(RowStore& store, sqlite3_stmt* stmt, int column)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return Cell::integer(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return Cell::real(sqlite3_column_double(stmt, column));
+    sqlite3_value* v = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Cell::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Cell::real(sqlite3_value_double(v));
     case SQLITE_TEXT:
-        return store.textUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                              sqlite3_column_bytes(stmt, column));
-    case SQLITE_BLOB:
-        return store.blob(static_cast<const char*>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+        return store.textUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_BLOB: return store.blob(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
     default: return {};
     }
 }
@@ -115,7 +114,13 @@ struct TADOConnection::Impl {
     // Runs one of the layer's own control statements (savepoints, pragmas).
     void control(const char* sql);
     const qmdb::TableInfo* table(const QString& name);
-    void schemaChanged() { tables.clear(); }
+    // Prepared statements of the old schema would describe their columns as
+    // they were until their next step; they are dropped with the descriptions.
+    void schemaChanged()
+    {
+        tables.clear();
+        clearStatements();
+    }
     // Forgets the table descriptions when the schema changed behind the layer.
     void checkSchema();
 
@@ -147,6 +152,8 @@ struct TDataSet::Impl {
     int editStorageRow = -1;  // the stored row being edited; -1 while inserting
     int insertPos = -1;
     const qmdb::Cell* readOverride = nullptr;
+
+    QHash<QByteArray, QString> writeSql;  // generated statements of this result's layout
 
     std::unique_ptr<qmdb::FilterExpr> filter;
     std::unique_ptr<MasterLink> master;

@@ -5,22 +5,73 @@
 #include <QAnyStringView>
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace qmdb {
 
+namespace {
+
+constexpr size_t kChunkCells = 16384;
+constexpr size_t kPooledChunks = 256;
+
+std::vector<std::unique_ptr<Cell[]>>& chunkPool()
+{
+    thread_local std::vector<std::unique_ptr<Cell[]>> pool;
+    return pool;
+}
+
+}  // namespace
+
+RowStore::~RowStore() { releaseChunks(); }
+
+RowStore::Chunk RowStore::takeChunk(size_t cells)
+{
+    auto& pool = chunkPool();
+    if (cells == kChunkCells && !pool.empty()) {
+        Chunk chunk = std::move(pool.back());
+        pool.pop_back();
+        return chunk;
+    }
+    return std::make_unique_for_overwrite<Cell[]>(cells);
+}
+
+void RowStore::releaseChunks()
+{
+    auto& pool = chunkPool();
+    if (chunkCells_ == kChunkCells)
+        for (Chunk& chunk : chunks_)
+            if (pool.size() < kPooledChunks)
+                pool.push_back(std::move(chunk));
+    chunks_.clear();
+}
+
 void RowStore::reset(int width)
 {
-    cells_.clear();
+    releaseChunks();
     arena_.clear();
     width_ = width;
+    rows_ = 0;
+    const size_t w = static_cast<size_t>(std::max(width, 1));
+    shift_ = std::bit_width(std::max<size_t>(kChunkCells / w, 1)) - 1;
+    mask_ = (1 << shift_) - 1;
+    chunkCells_ = std::max(kChunkCells, w);
+}
+
+Cell* RowStore::appendRow(int written)
+{
+    if ((rows_ & mask_) == 0)
+        chunks_.push_back(takeChunk(chunkCells_));
+    Cell* r = row(rows_++);
+    std::fill(r + written, r + width_, Cell{});
+    return r;
 }
 
 int RowStore::appendRow()
 {
-    const int index = rowCount();
-    cells_.resize(cells_.size() + static_cast<size_t>(width_));
-    return index;
+    appendRow(0);
+    return rows_ - 1;
 }
 
 Cell RowStore::stored(Cell::Kind kind, const char* data, int len)

@@ -14,6 +14,8 @@
 #include <QStringView>
 #include <QUtf8StringView>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace qmdb {
@@ -30,7 +32,7 @@ struct Cell {
     };
     Kind kind;
 
-    Cell() : i(0), kind(Null) {}
+    // Trivial, so rows grow by plain copies; Cell() or {} is null.
     static Cell integer(int64_t v)
     {
         Cell c;
@@ -49,18 +51,27 @@ struct Cell {
     bool isNumber() const { return kind == Int || kind == Real; }
     double number() const { return kind == Int ? static_cast<double>(i) : kind == Real ? d : 0.0; }
 };
-static_assert(sizeof(Cell) == 16);
+static_assert(sizeof(Cell) == 16 && std::is_trivial_v<Cell>);
 
+// Rows live in chunks of 256 KB, so a growing result is never moved; the
+// chunks of a closed dataset are kept for the next result (the program
+// closes and re-opens its datasets all the time), up to a limit.
 class RowStore {
 public:
+    RowStore() = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+    ~RowStore();
     void reset(int width);
     int width() const { return width_; }
-    int rowCount() const { return width_ ? static_cast<int>(cells_.size() / width_) : 0; }
-    Cell* row(int r) { return cells_.data() + static_cast<size_t>(r) * width_; }
-    const Cell* row(int r) const { return cells_.data() + static_cast<size_t>(r) * width_; }
+    int rowCount() const { return rows_; }
+    Cell* row(int r) { return chunks_[static_cast<size_t>(r) >> shift_].get() + (r & mask_) * width_; }
+    const Cell* row(int r) const { return chunks_[static_cast<size_t>(r) >> shift_].get() + (r & mask_) * width_; }
     // Appends a row of null cells and returns its index.
     int appendRow();
-    void reserveRows(int rows) { cells_.reserve(static_cast<size_t>(rows) * width_); }
+    // Appends a row whose first `written` cells the caller fills at once;
+    // the rest are null.
+    Cell* appendRow(int written);
 
     Cell textUtf8(const char* data, int len) { return stored(Cell::Text, data, len); }
     Cell text(QStringView s);
@@ -74,9 +85,17 @@ public:
 private:
     Cell stored(Cell::Kind kind, const char* data, int len);
 
-    std::vector<Cell> cells_;
+    using Chunk = std::unique_ptr<Cell[]>;
+    static Chunk takeChunk(size_t cells);
+    void releaseChunks();
+
+    std::vector<Chunk> chunks_;
+    size_t chunkCells_ = 0;
     std::vector<char> arena_;
     int width_ = 0;
+    int rows_ = 0;
+    int shift_ = 0;
+    int mask_ = 0;
 };
 
 // How Jet compares a field's values: numbers (Booleans, dates and integers

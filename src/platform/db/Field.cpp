@@ -8,7 +8,7 @@ using qmdb::Cell;
 
 namespace {
 
-const Cell kNullCell;
+const Cell kNullCell{};
 
 bool isText(TFieldType type) { return type == ftString || type == ftWideString || type == ftMemo; }
 

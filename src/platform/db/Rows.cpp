@@ -228,6 +228,7 @@ void TDataSet::describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan)
     }
     qualifyRepeatedNames(columns, plan.sql);
     d->columns = std::move(columns);
+    d->writeSql.clear();
 }
 
 void TDataSet::loadRows(const OpenPlan& plan)
@@ -241,15 +242,18 @@ void TDataSet::loadRows(const OpenPlan& plan)
         if (const int index = sqlite3_bind_parameter_index(stmt, name.constData()); index > 0)
             st.bind(index, plan.values[i]);
     }
-    const int n = sqlite3_column_count(stmt);
-    if (n == 0)
+    if (sqlite3_column_count(stmt) == 0)
         fail(QStringLiteral("Die Anweisung liefert keine Datenmenge:\r\n%1").arg(plan.sql));
+    // The columns are read after the first step: a statement prepared before
+    // a change of the schema is prepared again there.
+    bool more = st.step();
+    const int n = sqlite3_column_count(stmt);
     describeColumns(stmt, plan);
     d->dataColumns = n;
     qmdb::RowStore& store = d->store;
     store.reset(n + static_cast<int>(d->computed.size()));
-    while (st.step()) {
-        Cell* row = store.row(store.appendRow());
+    for (; more; more = st.step()) {
+        Cell* row = store.appendRow(n);
         for (int c = 0; c < n; ++c)
             row[c] = qmdb::columnCell(store, stmt, c);
     }

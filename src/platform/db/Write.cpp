@@ -3,6 +3,8 @@
 #include "platform/db/DbPrivate.h"
 #include "platform/db/JetSql.h"
 
+#include <deque>
+
 using qmdb::Cell;
 using qmdb::ColumnInfo;
 
@@ -17,9 +19,36 @@ struct TableColumns {
 };
 
 struct Binding {
-    QByteArray name;
+    const QByteArray& name;
     Cell cell;
 };
+
+// ":p1", ":k2" ... made once; a deque keeps the names where they are.
+const QByteArray& paramName(char prefix, int number)
+{
+    static std::deque<QByteArray> names[2];
+    std::deque<QByteArray>& list = names[prefix == 'p' ? 0 : 1];
+    while (static_cast<int>(list.size()) < number)
+        list.push_back(':' + QByteArray(1, prefix) + QByteArray::number(static_cast<int>(list.size() + 1)));
+    return list[static_cast<size_t>(number - 1)];
+}
+
+// The generated statement for a key, built and translated once per dataset.
+template <typename Build>
+const QString& cachedSql(QHash<QByteArray, QString>& cache, const QByteArray& key, Build build)
+{
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, build());
+    return *it;
+}
+
+QByteArray columnsKey(char kind, const std::vector<int>& columns)
+{
+    QByteArray key(1, kind);
+    key.append(reinterpret_cast<const char*>(columns.data()), static_cast<qsizetype>(columns.size() * sizeof(int)));
+    return key;
+}
 
 // The edited columns of the row, grouped by the table each comes from, in
 // the order the tables first appear.
@@ -76,10 +105,10 @@ private:
     bool active_;
 };
 
-void run(TADOConnection& connection, const QString& jetSql, const qmdb::RowStore& store,
+void run(TADOConnection& connection, const QString& sql, const qmdb::RowStore& store,
          const std::vector<Binding>& bindings, bool mustChange, const QString& component)
 {
-    qmdb::Statement st(connection, TranslateJetSql(jetSql));
+    qmdb::Statement st(connection, sql);
     for (const Binding& b : bindings)
         st.bind(b.name.constData(), store, b.cell);
     st.step();
@@ -98,7 +127,7 @@ QString TDataSet::keyCondition(const QString& table, const Cell* original, std::
     if (!info)
         fail(QStringLiteral("Die Tabelle '%1' ist nicht vorhanden.").arg(table));
     const auto param = [&](const Cell& cell) {
-        QByteArray name = ":k" + QByteArray::number(static_cast<int>(binds.size() + 1));
+        const QByteArray& name = paramName('k', static_cast<int>(binds.size() + 1));
         binds.emplace_back(name, cell);
         return QString::fromLatin1(name);
     };
@@ -141,22 +170,28 @@ QString TDataSet::keyCondition(const QString& table, const Cell* original, std::
 }
 
 // A new row takes what the table made of it: its auto-number and defaults.
+// (A RETURNING clause would do the same in one statement but costs SQLite a
+// scratch table per row, more than reading the row again.)
 void TDataSet::rereadInserted(const QString& table, int64_t rowid)
 {
     std::vector<int> columns;
-    QStringList select;
-    for (int c = 0; c < d->dataColumns; ++c) {
-        const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
-        if (col.table != table)
-            continue;
-        columns.push_back(c);
-        select << (col.hidden ? QStringLiteral("rowid") : qmdb::quoted(col.origin));
-    }
-    const qmdb::TableInfo* info = connection_->impl().table(table);
-    if (columns.empty() || !info || !info->hasRowid)
+    for (int c = 0; c < d->dataColumns; ++c)
+        if (d->columns[static_cast<size_t>(c)].table == table)
+            columns.push_back(c);
+    const QString& sql = cachedSql(d->writeSql, columnsKey('R', columns), [&] {
+        const qmdb::TableInfo* info = connection_->impl().table(table);
+        if (columns.empty() || !info || !info->hasRowid)
+            return QString();
+        QStringList select;
+        for (int c : columns)
+            select << (d->columns[static_cast<size_t>(c)].hidden ? QStringLiteral("rowid")
+                                                                  : qmdb::quoted(d->columns[static_cast<size_t>(c)].origin));
+        return TranslateJetSql(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:r").arg(select.join(u','), qmdb::quoted(table)));
+    });
+    if (sql.isEmpty())
         return;
-    qmdb::Statement st(*connection_, TranslateJetSql(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:r")
-                                                         .arg(select.join(u','), qmdb::quoted(table))));
+    qmdb::Statement st(*connection_, sql);
     st.bind(1, QVariant::fromValue<qlonglong>(rowid));
     if (!st.step())
         return;
@@ -175,19 +210,26 @@ void TDataSet::writeInsert()
     }
     Savepoint savepoint(*connection_, groups.size() > 1);
     for (const TableColumns& g : groups) {
-        QStringList names, params;
-        std::vector<Binding> bindings;
-        for (int c : g.columns) {
-            const QByteArray param = ":p" + QByteArray::number(static_cast<int>(bindings.size() + 1));
-            names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
-            params << QString::fromLatin1(param);
-            bindings.push_back({param, d->editRow[static_cast<size_t>(c)]});
+        QByteArray key = columnsKey('I', g.columns);
+        if (g.columns.empty())
+            key += g.table.toUtf8();
+        const QString& sql = cachedSql(d->writeSql, key, [&] {
+            if (g.columns.empty())
+                return TranslateJetSql(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table)));
+            QStringList names, params;
+            for (int c : g.columns) {
+                names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
+                params << QString::fromLatin1(paramName('p', static_cast<int>(params.size() + 1)));
+            }
+            return TranslateJetSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(qmdb::quoted(g.table), names.join(u','), params.join(u',')));
+        });
+        {
+            qmdb::Statement st(*connection_, sql);
+            for (size_t i = 0; i < g.columns.size(); ++i)
+                st.bind(static_cast<int>(i + 1), d->store, d->editRow[static_cast<size_t>(g.columns[i])]);
+            st.step();
         }
-        const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(qmdb::quoted(g.table), names.join(u','), params.join(u','));
-        run(*connection_, sql, d->store, bindings, false, name_);
         rereadInserted(g.table, sqlite3_last_insert_rowid(connection_->Handle()));
     }
     savepoint.release();
@@ -202,7 +244,7 @@ void TDataSet::writeUpdate()
         QStringList sets;
         std::vector<Binding> bindings;
         for (int c : g.columns) {
-            const QByteArray param = ":p" + QByteArray::number(static_cast<int>(bindings.size() + 1));
+            const QByteArray& param = paramName('p', static_cast<int>(bindings.size() + 1));
             sets << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin) + u'=' + QString::fromLatin1(param);
             bindings.push_back({param, d->editRow[static_cast<size_t>(c)]});
         }
@@ -210,7 +252,8 @@ void TDataSet::writeUpdate()
         const QString where = keyCondition(g.table, original, keys);
         for (const auto& [name, cell] : keys)
             bindings.push_back({name, cell});
-        run(*connection_, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qmdb::quoted(g.table), sets.join(u','), where),
+        run(*connection_,
+            TranslateJetSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qmdb::quoted(g.table), sets.join(u','), where)),
             d->store, bindings, true, name_);
     }
     savepoint.release();
@@ -226,6 +269,6 @@ void TDataSet::writeDelete()
     std::vector<Binding> bindings;
     for (const auto& [name, cell] : keys)
         bindings.push_back({name, cell});
-    run(*connection_, QStringLiteral("DELETE FROM %1 WHERE %2").arg(qmdb::quoted(tables.first()), where), d->store,
-        bindings, true, name_);
+    run(*connection_, TranslateJetSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qmdb::quoted(tables.first()), where)),
+        d->store, bindings, true, name_);
 }
