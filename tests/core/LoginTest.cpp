@@ -119,10 +119,11 @@ TEST_F(LoginTest, PasswordChangeChecksTheRepeatAndTheOldPassword)
         return [=](TForm& f) {
             auto& d = static_cast<TFrmPasswort&>(f);
             // Typed, so the dialog notices the change.
-            QTest::keyClicks(d.edAlt, alt + "x");
-            QTest::keyClick(d.edAlt, Qt::Key_Backspace);
-            d.edNeu1->setText(neu1);
-            d.edNeu2->setText(neu2);
+            for (auto [ed, text] : {std::pair{d.edAlt, alt}, {d.edNeu1, neu1}, {d.edNeu2, neu2}}) {
+                ed->clear();
+                QTest::keyClicks(ed, text + "x");
+                QTest::keyClick(ed, Qt::Key_Backspace);
+            }
             d.btnOK->click();
         };
     };
