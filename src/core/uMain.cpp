@@ -225,11 +225,8 @@ void TFrmMain::StartupDone(TMessage& msg)
         CntHJ.assign(parts, 0.0);
         pcMainChange();
         Application->ProcessMessages();
-        if (splash_) {
-            splash_->hide();
-            splash_->deleteLater();
-            splash_ = nullptr;
-        }
+        delete splash_;
+        splash_ = nullptr;
     }
     if (Login()) {
         dmMain->LoggedIn = true;
