@@ -10,4 +10,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF 
       -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
 cmake --build "$build" --parallel
 cmake --install "$build" >/dev/null
+mkdir -p "$prefix/DATA" "$prefix/BACKUP"
+# A first run gets a new, empty database; an existing one is never replaced.
+"$prefix/Quilmar4-mkdb" "$prefix/DATA"
 exec "$prefix/Quilmar4" "$@"
