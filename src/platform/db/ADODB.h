@@ -619,6 +619,7 @@ protected:
     void fillFromMaster() override;
 
 private:
+    void setOrder(QString& setting, const QString& value);
     QStringList detailFieldNames() const;
     std::vector<QVariant> masterValues() const;
     QString orderBy() const;

@@ -159,6 +159,15 @@ QString quoted(const QString& identifier) { return u'[' + identifier + u']'; }
 
 QString fieldNotFound(const QString& name) { return QStringLiteral("Feld '%1' nicht gefunden.").arg(name); }
 
+QStringList splitNames(const QString& names)
+{
+    QStringList list;
+    for (const QString& part : names.split(u';', Qt::SkipEmptyParts))
+        if (const QString name = part.trimmed(); !name.isEmpty())
+            list << name;
+    return list;
+}
+
 // ---------------------------------------------------------------- statements
 
 Statement::Statement(TADOConnection& connection, const QString& sql) : connection_(connection), sql_(sql)
@@ -189,19 +198,10 @@ int bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(stmt, index);
+    if (isIntegerValue(value))
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
     switch (value.typeId()) {
     case QMetaType::Bool: return sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return sqlite3_bind_int64(stmt, index, value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
     case QMetaType::QDate: return sqlite3_bind_double(stmt, index, QDateToDateTime(value.toDate()));

@@ -34,15 +34,6 @@ private:
     TDataSetState previousState_;
 };
 
-QStringList splitNames(const QString& names)
-{
-    QStringList list;
-    for (const QString& part : names.split(u';', Qt::SkipEmptyParts))
-        if (const QString name = part.trimmed(); !name.isEmpty())
-            list << name;
-    return list;
-}
-
 }  // namespace
 
 // Follows the master's current row for a detail dataset.
@@ -271,7 +262,7 @@ void TDataSet::computeRow(Cell* row)
         if (f->fieldKind_ != fkLookup || !f->LookupDataSet || !f->LookupDataSet->Active())
             continue;
         QVariantList keys;
-        for (const QString& name : splitNames(f->KeyFields))
+        for (const QString& name : qmdb::splitNames(f->KeyFields))
             keys << FieldByName(name)->AsVariant();
         const QVariant value = f->LookupDataSet->Lookup(f->LookupKeyFields, keys, f->LookupResultField);
         row[f->column_] = cellFor(d->store, value);
@@ -558,7 +549,7 @@ int TDataSet::RecordCount() const { return Active() ? static_cast<int>(d->view.s
 // so repeated locates cost a lookup instead of a scan.
 int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLocateOptions options)
 {
-    const QStringList names = splitNames(keyFields);
+    const QStringList names = qmdb::splitNames(keyFields);
     if (names.isEmpty() || names.size() != values.size())
         fail(QStringLiteral("Die Anzahl der Suchwerte passt nicht zu den Feldern '%1'.").arg(keyFields));
     std::vector<int> columns;
@@ -652,7 +643,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValue
     const int pos = findRow(keyFields, keyValues, 0);
     if (pos < 0)
         return {};
-    const QStringList names = splitNames(resultFields);
+    const QStringList names = qmdb::splitNames(resultFields);
     TDataSetState state = state_;
     ReadScope scope(d->readOverride, d->store.row(d->view[static_cast<size_t>(pos)]), state, state);
     if (names.size() == 1)
@@ -685,7 +676,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
 {
     checkActive();
     if (!BookmarkValid(bookmark))
-        fail(QStringLiteral("Der Datensatz der Lesezeichens ist nicht mehr vorhanden."));
+        fail(QStringLiteral("Der Datensatz des Lesezeichens ist nicht mehr vorhanden."));
     CheckBrowseMode();
     if (BeforeScroll)
         BeforeScroll(this);

@@ -25,6 +25,28 @@ QString fieldNotFound(const QString& name);
 // bytes as a blob, anything else as text. Returns SQLite's result code.
 int bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value);
 
+// "PTyp;Sort" as names, blanks dropped.
+QStringList splitNames(const QString& names);
+
+// Whether a program value is a whole number of any width.
+inline bool isIntegerValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
+    }
+}
+
 inline ValueClass valueClass(TFieldType type)
 {
     switch (type) {

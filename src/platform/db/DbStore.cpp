@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
 
 namespace qmdb {
 
@@ -16,10 +17,16 @@ namespace {
 constexpr size_t kChunkCells = 16384;
 constexpr size_t kPooledChunks = 256;
 
-std::vector<std::unique_ptr<Cell[]>>& chunkPool()
+// Outlives every dataset, also those destroyed at program exit.
+struct ChunkPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Cell[]>> chunks;
+};
+
+ChunkPool& chunkPool()
 {
-    thread_local std::vector<std::unique_ptr<Cell[]>> pool;
-    return pool;
+    static ChunkPool* pool = new ChunkPool;
+    return *pool;
 }
 
 }  // namespace
@@ -28,22 +35,27 @@ RowStore::~RowStore() { releaseChunks(); }
 
 RowStore::Chunk RowStore::takeChunk(size_t cells)
 {
-    auto& pool = chunkPool();
-    if (cells == kChunkCells && !pool.empty()) {
-        Chunk chunk = std::move(pool.back());
-        pool.pop_back();
-        return chunk;
+    if (cells == kChunkCells) {
+        ChunkPool& pool = chunkPool();
+        const std::lock_guard lock(pool.mutex);
+        if (!pool.chunks.empty()) {
+            Chunk chunk = std::move(pool.chunks.back());
+            pool.chunks.pop_back();
+            return chunk;
+        }
     }
     return std::make_unique_for_overwrite<Cell[]>(cells);
 }
 
 void RowStore::releaseChunks()
 {
-    auto& pool = chunkPool();
-    if (chunkCells_ == kChunkCells)
+    if (chunkCells_ == kChunkCells && !chunks_.empty()) {
+        ChunkPool& pool = chunkPool();
+        const std::lock_guard lock(pool.mutex);
         for (Chunk& chunk : chunks_)
-            if (pool.size() < kPooledChunks)
-                pool.push_back(std::move(chunk));
+            if (pool.chunks.size() < kPooledChunks)
+                pool.chunks.push_back(std::move(chunk));
+    }
     chunks_.clear();
 }
 

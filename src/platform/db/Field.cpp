@@ -287,16 +287,12 @@ void TField::SetAsVariant(const QVariant& value)
         Clear();
         return;
     }
+    if (qmdb::isIntegerValue(value)) {
+        SetAsInteger(value.toLongLong());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool: SetAsBoolean(value.toBool()); return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: SetAsInteger(value.toLongLong()); return;
     case QMetaType::Double:
     case QMetaType::Float: SetAsFloat(value.toDouble()); return;
     case QMetaType::QDate: SetAsDateTime(QDateToDateTime(value.toDate())); return;

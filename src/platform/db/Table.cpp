@@ -3,15 +3,6 @@
 
 namespace {
 
-QStringList splitList(const QString& names)
-{
-    QStringList list;
-    for (const QString& part : names.split(u';', Qt::SkipEmptyParts))
-        if (const QString name = part.trimmed(); !name.isEmpty())
-            list << name;
-    return list;
-}
-
 // "Name" or "Name DESC" as an ORDER BY term.
 QString orderTerm(const QString& item)
 {
@@ -34,24 +25,18 @@ void TADOTable::SetTableName(const QString& name)
     tableName_ = name;
 }
 
-void TADOTable::SetIndexFieldNames(const QString& names)
-{
-    if (names == indexFieldNames_)
-        return;
-    if (Active())
-        CheckBrowseMode();
-    indexFieldNames_ = names;
-    if (Active())
-        reload(true);
-}
+void TADOTable::SetIndexFieldNames(const QString& names) { setOrder(indexFieldNames_, names); }
 
-void TADOTable::SetIndexName(const QString& name)
+void TADOTable::SetIndexName(const QString& name) { setOrder(indexName_, name); }
+
+// An open table is read again in the new order, on the same row.
+void TADOTable::setOrder(QString& setting, const QString& value)
 {
-    if (name == indexName_)
+    if (value == setting)
         return;
     if (Active())
         CheckBrowseMode();
-    indexName_ = name;
+    setting = value;
     if (Active())
         reload(true);
 }
@@ -68,8 +53,8 @@ void TADOTable::SetMasterFields(const QString& fields)
 
 QStringList TADOTable::detailFieldNames() const
 {
-    const QStringList master = splitList(masterFields_);
-    const QStringList index = splitList(indexFieldNames_);
+    const QStringList master = qmdb::splitNames(masterFields_);
+    const QStringList index = qmdb::splitNames(indexFieldNames_);
     if (index.size() < master.size())
         return master;
     QStringList detail;
@@ -80,9 +65,9 @@ QStringList TADOTable::detailFieldNames() const
 
 QString TADOTable::orderBy() const
 {
-    QStringList items = splitList(indexFieldNames_);
+    QStringList items = qmdb::splitNames(indexFieldNames_);
     if (items.isEmpty() && !indexName_.isEmpty()) {
-        items = splitList(indexName_);
+        items = qmdb::splitNames(indexName_);
         if (const qmdb::TableInfo* info = Connection()->impl().table(tableName_))
             for (const qmdb::TableInfo::Index& index : info->indexes)
                 if (index.name.compare(indexName_, Qt::CaseInsensitive) == 0)
@@ -103,7 +88,7 @@ std::vector<QVariant> TADOTable::masterValues() const
 {
     std::vector<QVariant> values;
     const TDataSet* master = masterDataSet();
-    for (const QString& name : splitList(masterFields_))
+    for (const QString& name : qmdb::splitNames(masterFields_))
         values.push_back(master && master->Active() ? master->FieldByName(name)->AsVariant() : QVariant());
     return values;
 }
@@ -153,7 +138,7 @@ void TADOTable::fillFromMaster()
     if (!master || !master->Active() || master->IsEmpty())
         return;
     const QStringList detail = detailFieldNames();
-    const QStringList fields = splitList(masterFields_);
+    const QStringList fields = qmdb::splitNames(masterFields_);
     for (int i = 0; i < detail.size() && i < fields.size(); ++i)
         FieldByName(detail[i])->SetAsVariant(master->FieldByName(fields[i])->AsVariant());
 }
