@@ -191,12 +191,12 @@ void TDataSet::bindFields()
         const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
         if (col.hidden)
             continue;
+        // A field declared by code before one left from an earlier opening.
         TField* field = nullptr;
         for (const auto& f : d->owned)
-            if (f->fieldKind_ == fkData && f->column_ < 0 && f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0) {
+            if (f->fieldKind_ == fkData && f->column_ < 0 && f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0
+                && (!field || f->declared_))
                 field = f.get();
-                break;
-            }
         if (!field) {
             d->owned.push_back(std::unique_ptr<TField>(new TField(this, col.name, col.type, fkData, col.size)));
             field = d->owned.back().get();
@@ -346,9 +346,9 @@ void TDataSet::Open()
         return;
     if (!connection_)
         fail(QStringLiteral("Es ist keine Verbindung zur Datenbank angegeben."));
-    connection_->Open();
     if (BeforeOpen)
         BeforeOpen(this);
+    connection_->Open();
     // Inside OnCalcFields and OnFilterRecord the dataset already counts as open.
     state_ = dsBrowse;
     try {
@@ -413,10 +413,9 @@ int TDataSet::keyColumn() const
 
 void TDataSet::reload(bool keepPosition)
 {
-    const int key = keepPosition ? keyColumn() : -1;
     const int oldPos = d->pos;
     Cell oldKey{};
-    if (key >= 0 && oldPos >= 0)
+    if (const int key = keyColumn(); keepPosition && key >= 0 && oldPos >= 0)
         oldKey = d->store.row(d->view[static_cast<size_t>(oldPos)])[key];
     try {
         openRows();
@@ -425,9 +424,10 @@ void TDataSet::reload(bool keepPosition)
         notify(TDataSource::Event::ActiveChanged);
         throw;
     }
+    const int key = keyColumn();
     if (keepPosition && !d->view.empty()) {
         int pos = std::clamp(oldPos, 0, static_cast<int>(d->view.size()) - 1);
-        if (oldKey.kind == Cell::Int)
+        if (oldKey.kind == Cell::Int && key >= 0)
             for (size_t p = 0; p < d->view.size(); ++p) {
                 const Cell& c = d->store.row(d->view[p])[key];
                 if (c.kind == Cell::Int && c.i == oldKey.i) {

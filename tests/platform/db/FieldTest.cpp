@@ -251,3 +251,28 @@ TEST_F(DbTest, TextEventsAndChangeNotice)
     t.Post();
     EXPECT_EQ(scalar("SELECT Kurz FROM Klassen WHERE KID=1").toString(), "1C");
 }
+
+TEST_F(DbTest, FieldsDeclaredAheadKeepTheirSettingsAndObjects)
+{
+    addSchool();
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT SID, Geschlecht FROM Schueler ORDER BY SID");
+    TField* sex = q.AddField("Geschlecht", ftBoolean, fkData);
+    sex->SetDisplayValues("M;W");
+    sex->SetDisplayLabel("Geschlecht (M/W)");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("geschlecht"), sex);
+    EXPECT_EQ(Column(q, "Geschlecht"), QStringList({"W", "M", "W", "W"}));
+    TField* sid = q.FieldByName("SID");
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("SID"), sid);  // a field object outlives closing
+    EXPECT_EQ(q.FieldByName("Geschlecht"), sex);
+    EXPECT_EQ(sex->DisplayLabel(), "Geschlecht (M/W)");
+    EXPECT_EQ(sid->DisplayLabel(), "SID");
+
+    q.SQL.SetText("SELECT SID FROM Schueler");
+    EXPECT_THROW(q.Open(), EDatabaseError);  // the declared field is missing
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(sid->AsString().isEmpty());
+}
