@@ -7,7 +7,7 @@
 // client-side cursor): moving, locating and filtering never touch the file.
 // Editing goes through the current row; Post writes it with a prepared,
 // parameter-bound INSERT or UPDATE into the table each edited column comes
-// from. Every SQL text the program gives is Jet SQL and is translated by
+// from, Delete with a DELETE. Every SQL text the program gives is Jet SQL and is translated by
 // TranslateJetSql before SQLite sees it.
 //
 // Errors raise EDatabaseError. A Before... handler may call Abort(): the
@@ -108,7 +108,7 @@ public:
     void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
-    // Computed columns are always read-only; others can be made so.
+    // Expression columns and auto-numbers are always read-only; others can be made so.
     bool ReadOnly() const { return readOnly_ || computedReadOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // Booleans: "true text;false text", e.g. "M;W" or "JA;NEIN".
@@ -139,8 +139,9 @@ public:
     void LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
 
-    // The text a user sees (German formats, DisplayValues, OnGetText) and the
-    // text an editor shows and writes back (OnSetText, else SetAsString).
+    // The text a user sees (German formats, DisplayValues or "True"/"False",
+    // a memo's whole text, "(BLOB)" for binary data; OnGetText replaces it)
+    // and the text an editor shows and writes back (OnSetText, else SetAsString).
     QString DisplayText() const;
     QString Text() const;
     void SetText(const QString& text);
@@ -150,7 +151,8 @@ public:
     std::function<void(TField* sender, const QString& text)> OnSetText;
 
     // Lookup fields: the value of LookupResultField in the row of
-    // LookupDataSet whose LookupKeyFields equal this dataset's KeyFields.
+    // LookupDataSet whose LookupKeyFields equal this dataset's KeyFields
+    // (null while LookupDataSet is closed; it must outlive this dataset).
     TDataSet* LookupDataSet = nullptr;
     QString KeyFields;
     QString LookupKeyFields;
@@ -201,15 +203,17 @@ private:
 
 // The observer interface of data-aware controls (and of detail datasets).
 // Derive, override what you need, and SetDataSource. Notifications:
-//  ActiveChanged      the dataset was opened or closed
+//  ActiveChanged      the dataset was opened or closed, or the link's source,
+//                     the source's dataset or its Enabled changed: look at Active()
 //  DataSetChanged     the rows changed as a whole (open, refresh, post, cancel, insert, delete)
 //  DataSetScrolled    the cursor moved to another row
 //  RecordChanged      a field of the current row changed (field), or the row as a whole (nullptr)
 //  EditingChanged     the dataset entered or left edit or insert state
 //  UpdateData         Post is about to write: write pending editor text into the field now
-//  CheckBrowseMode    the dataset is about to move or close (details post their edits)
+//  CheckBrowseMode    the dataset is about to move, refresh or delete (details post their edits)
 // While the dataset's controls are disabled (DisableControls) nothing but
 // CheckBrowseMode arrives; EnableControls then sends DataSetChanged once.
+// A grid reads rows other than the current one through TRecordView.
 class TDataLink {
 public:
     TDataLink() = default;
