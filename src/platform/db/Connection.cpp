@@ -280,12 +280,16 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
     return stmt;
 }
 
+// A full cache starts over, so statements the program built once with their
+// values written in do not keep the often-used ones out for good.
 void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
 {
-    if (idle.contains(sql) || idle.size() >= kStatementCacheSize) {
+    if (idle.contains(sql)) {
         sqlite3_finalize(stmt);
         return;
     }
+    if (idle.size() >= kStatementCacheSize)
+        clearStatements();
     idle.insert(sql, stmt);
 }
 
