@@ -171,11 +171,9 @@ TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind
     field->declared_ = true;
     TField* f = field.get();
     d->owned.push_back(std::move(field));
-    if (kind != fkData) {
-        f->computedReadOnly_ = false;
+    if (kind != fkData)
         d->computed.push_back(f);
-        fields_.list_.push_back(f);
-    }
+    fields_.list_.push_back(f);  // found by name while the dataset is closed, as declared fields are
     return f;
 }
 

@@ -260,6 +260,8 @@ TEST_F(DbTest, FieldsDeclaredAheadKeepTheirSettingsAndObjects)
     TField* sex = q.AddField("Geschlecht", ftBoolean, fkData);
     sex->SetDisplayValues("M;W");
     sex->SetDisplayLabel("Geschlecht (M/W)");
+    EXPECT_EQ(q.FieldByName("Geschlecht"), sex);  // known before the first opening
+    EXPECT_TRUE(sex->IsNull());
     q.Open();
     EXPECT_EQ(q.FieldByName("geschlecht"), sex);
     EXPECT_EQ(Column(q, "Geschlecht"), QStringList({"W", "M", "W", "W"}));
