@@ -389,9 +389,12 @@ void TDBComboBox::showText(const QString& text)
         setCurrentIndex(findText(text, Qt::MatchFixedString));
 }
 
+// Choosing what is shown already changes nothing.
 void TDBComboBox::chosen(int index)
 {
     const QString text = itemText(index);
+    if (Field() && Field()->Text() == text)
+        return;
     writeField(link_, [&](TField* f) { f->SetText(text); });
 }
 
@@ -468,6 +471,8 @@ QVariant TDBLookupComboBox::KeyValue() const { return currentIndex() >= 0 ? item
 void TDBLookupComboBox::chosen(int index)
 {
     const QVariant key = itemData(index);
+    if (Field() && Field()->AsVariant() == key)
+        return;
     writeField(link_, [&](TField* f) { f->SetAsVariant(key); });
 }
 
@@ -571,6 +576,8 @@ void TDBRadioGroup::showValue()
 void TDBRadioGroup::chosen(int index)
 {
     const QString value = valueOf(index);
+    if (Field() && Field()->Text().compare(value, Qt::CaseInsensitive) == 0)
+        return;
     writeField(link_, [&](TField* f) { f->SetText(value); });
 }
 

@@ -271,7 +271,7 @@ void TDBGrid::fieldsChanged()
         for (const TField* f : ds->Fields())
             if (f->Visible())
                 names << f->FieldName();
-    if (names != defaultFields_ || static_cast<int>(names.size()) != columns_.Count())
+    if (names != defaultFields_)
         buildDefaultColumns();
 }
 

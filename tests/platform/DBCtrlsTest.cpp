@@ -266,6 +266,17 @@ TEST_F(DBCtrlsTest, ComboAndRadioGroupWriteTheChosenText)
     table.Cancel();
     EXPECT_EQ(combo->currentText(), "Huber");
 
+    // Typed text in the editable style is written when the box is left.
+    auto* other = bound(new TDBEdit(&form, "dbedGebDat"), "GebDat");
+    combo->SetStyle(csDropDown);
+    EXPECT_EQ(combo->currentText(), "Huber");
+    focus(combo);
+    QTest::keyClicks(combo, "-Berger");
+    EXPECT_EQ(table.State(), dsEdit);
+    focus(other);
+    EXPECT_EQ(table.FieldByName("Famname")->AsString(), "Huber-Berger");
+    table.Cancel();
+
     auto* rg = bound(new TDBRadioGroup(&form, "rgKID", "Klasse"), "KID");
     rg->SetItems({"1A", "2B"});
     rg->SetValues({"1", "2"});
