@@ -120,6 +120,8 @@ private:
 };
 
 class TDBEdit : public QLineEdit, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBEdit(QWidget* parent, const QString& name);
 
@@ -138,6 +140,8 @@ private:
 // A memo field in a multi-line editor; Enter starts a new line. Lines are
 // stored with "\r\n" between them, as the program's other texts are.
 class TDBMemo : public QPlainTextEdit, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBMemo(QWidget* parent, const QString& name);
 
@@ -158,6 +162,8 @@ private:
 // ValueChecked or ValueUnchecked (each may list alternatives with ";"; the
 // first is written). A null field or an unknown text shows unchecked.
 class TDBCheckBox : public QCheckBox, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBCheckBox(QWidget* parent, const QString& name, const QString& caption = QString());
 
@@ -180,6 +186,8 @@ enum TComboBoxStyle { csDropDown, csDropDownList };
 // A combo box whose items are given by code; the chosen or typed text goes
 // into the field. csDropDown lets the user type, csDropDownList only choose.
 class TDBComboBox : public QComboBox, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBComboBox(QWidget* parent, const QString& name);
 
@@ -204,6 +212,8 @@ private:
 // unknown value shows no choice. The list is read again whenever the list's
 // dataset is opened, re-read or filtered.
 class TDBLookupComboBox : public QComboBox, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBLookupComboBox(QWidget* parent, const QString& name);
 
@@ -238,6 +248,8 @@ private:
 
 // The field's DisplayText as a label.
 class TDBText : public QLabel, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBText(QWidget* parent, const QString& name);
 };
@@ -246,6 +258,8 @@ public:
 // picture. The changing methods put the dataset into edit state and write
 // the field; they raise when it cannot be changed.
 class TDBImage : public TImage, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBImage(QWidget* parent, const QString& name);
 
@@ -263,6 +277,8 @@ private:
 // A radio group bound to a field: Values[i] is the field text of item i (the
 // item's caption when Values is shorter). A value of none shows no choice.
 class TDBRadioGroup : public TRadioGroup, public TDataFieldControl {
+    Q_OBJECT
+
 public:
     TDBRadioGroup(QWidget* parent, const QString& name, const QString& caption);
 
@@ -300,6 +316,8 @@ private:
 // the beginning, next and last not at the end, post and cancel only while
 // editing. Errors go to the default error box.
 class TDBNavigator : public QWidget {
+    Q_OBJECT
+
 public:
     TDBNavigator(QWidget* parent, const QString& name);
 

@@ -99,6 +99,8 @@ private:
 };
 
 class TDBGrid : public TDrawGrid {
+    Q_OBJECT
+
 public:
     TDBGrid(QWidget* parent, const QString& name);
 
