@@ -177,6 +177,8 @@ public:
     TADOQuery ADOquSB;
     TDataSource dsSchueler, dsquSchueler, dsquKGSchueler, dsquGSchueler, dsquNGSchueler, dsquLookS,
         dsquVorklassen, dsquSA, dsquSB;
+    // The lists of the student record's religion, language and country combos.
+    TDataSource dsLookRel, dsLookMSpr, dsLookLand;
     TAction* acA2B;
     TAction* ac2B;
     TAction* acDelA;
@@ -264,6 +266,7 @@ private:
     void ADOSchuelerAfterPost();
     void ADOSchuelerBeforeDelete();
     void ADOSchuelerAfterDelete();
+    void endInsert();
     void stampModified(TDataSet* dataSet);
     HWND mainWindow() const;
     HWND windowNamed(const QString& name) const;

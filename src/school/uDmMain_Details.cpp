@@ -3,6 +3,15 @@
 
 #include "core/uDmMain.h"
 
+namespace {
+// A detail closed with the tab that shows it keeps what was typed.
+void postPending(TDataSet* ds)
+{
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
+}
+}  // namespace
+
 void TdmMain::wireDetails()
 {
     ADOSchueler2.SetName("ADOSchueler2");
@@ -25,10 +34,13 @@ void TdmMain::wireDetails()
                 f->DataSet()->FieldByName("JSubID")->SetAsInteger(GetHJForDate(f->AsDateTime()));
         };
     };
-    ADOFehl.BeforeClose = [](TDataSet* ds) {
-        if (ds->State() == dsEdit || ds->State() == dsInsert)
-            ds->Post();
+    ADOFehl.BeforeClose = postPending;
+    auto refreshSums = [this](TDataSet*) {
+        if (ADOquFehlSum.Active())
+            ADOquFehlSum.Refresh();
     };
+    ADOFehl.AfterPost = refreshSums;
+    ADOFehl.AfterDelete = refreshSums;
     dsFehl.SetDataSet(&ADOFehl);
 
     // Jet's comparison yields -1 where SQLite's yields 1: the unexcused days
@@ -58,5 +70,6 @@ void TdmMain::wireDetails()
         accept = ds->FieldByName("JID")->AsInteger() == GetAktJahrID();
     };
     ADOVerbal.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(GetAktJahrID()); };
+    ADOVerbal.BeforeClose = postPending;
     dsVerbal.SetDataSet(&ADOVerbal);
 }

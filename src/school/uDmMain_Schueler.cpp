@@ -18,6 +18,17 @@ void addGesname(TDataSet& ds)
     ds.AddField("Gesname", ftString, fkCalculated, 81);
 }
 
+void calcSex(TDataSet* ds)
+{
+    ds->FieldByName("Sex")->SetAsString(ds->FieldByName("Geschlecht")->AsBoolean() ? "M" : "W");
+}
+
+void calcGesnameSex(TDataSet* ds)
+{
+    calcGesname(ds);
+    calcSex(ds);
+}
+
 void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
 {
     TField* f = ds.AddField(name, ftString, fkLookup, 50);
@@ -55,6 +66,12 @@ void TdmMain::wireStudents()
     lookup(ADOSchueler, "Religion", ADOLookRel, "RID");
     lookup(ADOSchueler, "MSpr", ADOLookMSpr, "MID");
     lookup(ADOSchueler, "Land", ADOLookLand, "LID");
+    // The date button of the record's birth date is bound to this field
+    // before the table is first opened.
+    ADOSchueler.AddField("GebDat", ftDateTime, fkData);
+    dsLookRel.SetDataSet(&ADOLookRel);
+    dsLookMSpr.SetDataSet(&ADOLookMSpr);
+    dsLookLand.SetDataSet(&ADOLookLand);
     ADOSchueler.OnCalcFields = calcGesname;
     ADOSchueler.BeforeOpen = [this](TDataSet*) {
         for (TDataSet* look : {&ADOLookRel, &ADOLookMSpr, &ADOLookLand})
@@ -63,16 +80,14 @@ void TdmMain::wireStudents()
     };
     ADOSchueler.AfterOpen = [this](TDataSet*) { ADOSchueler2.Open(); };
     ADOSchueler.BeforeClose = [this](TDataSet*) { ADOSchueler2.Close(); };
+    // Closing discards an insert without AfterCancel: the pending number and
+    // the detached master go with it, so no later post takes them for its own.
+    ADOSchueler.AfterClose = [this](TDataSet*) { endInsert(); };
     ADOSchueler.BeforeInsert = [this](TDataSet*) { ADOSchuelerBeforeInsert(); };
     ADOSchueler.AfterInsert = [this](TDataSet*) { ADOSchuelerAfterInsert(); };
     ADOSchueler.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
     ADOSchueler.AfterPost = [this](TDataSet*) { ADOSchuelerAfterPost(); };
-    ADOSchueler.AfterCancel = [this](TDataSet*) {
-        // A cancelled insert leaves no pending number and no detached master.
-        NewSID = 0;
-        if (!ADOSchueler.MasterSource())
-            ADOSchueler.SetMasterSource(&dsquSchueler);
-    };
+    ADOSchueler.AfterCancel = [this](TDataSet*) { endInsert(); };
     ADOSchueler.BeforeDelete = [this](TDataSet*) { ADOSchuelerBeforeDelete(); };
     ADOSchueler.AfterDelete = [this](TDataSet*) { ADOSchuelerAfterDelete(); };
     dsSchueler.SetDataSet(&ADOSchueler);
@@ -95,10 +110,7 @@ void TdmMain::wireStudents()
                                "  AND g.KID=:KID");
     addGesname(ADOquGSchueler);
     ADOquGSchueler.AddField("Sex", ftString, fkCalculated, 1);
-    ADOquGSchueler.OnCalcFields = [](TDataSet* ds) {
-        calcGesname(ds);
-        ds->FieldByName("Sex")->SetAsString(ds->FieldByName("Geschlecht")->AsBoolean() ? "M" : "W");
-    };
+    ADOquGSchueler.OnCalcFields = calcGesnameSex;
     ADOquGSchueler.BeforeOpen = [this](TDataSet*) {
         ADOquGSchueler.Parameters.ParamByName("KID")->Value = GetAktGruppeID();
     };
@@ -143,7 +155,8 @@ void TdmMain::wireStudents()
 
     for (TADOQuery* list : {&ADOquSA, &ADOquSB}) {
         addGesname(*list);
-        list->OnCalcFields = calcGesname;
+        list->AddField("Sex", ftString, fkCalculated, 1);
+        list->OnCalcFields = calcGesnameSex;
     }
     ADOquSA.SetName("ADOquSA");
     ADOquSB.SetName("ADOquSB");
@@ -212,13 +225,16 @@ int TdmMain::queryInt(const QString& sql)
     return value;
 }
 
+// The numbers are counted before the master is detached, so a failing count
+// leaves the record as it was.
 void TdmMain::ADOSchuelerBeforeInsert()
 {
-    ADOSchueler.SetMasterSource(nullptr);
-    NewSID = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
+    const int sid = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
     NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
                         IntToStr(GetAktKlasseID()) + ") ") +
                1;
+    NewSID = sid;
+    ADOSchueler.SetMasterSource(nullptr);
 }
 
 void TdmMain::ADOSchuelerAfterInsert()
@@ -247,10 +263,16 @@ void TdmMain::ADOSchuelerAfterPost()
             MessageDlg("Der neue Datensatz konnte keiner Klasse zugeordnet werden.", mtError, {mbOK});
         }
     }
-    if (!ADOSchueler.MasterSource())
-        ADOSchueler.SetMasterSource(&dsquSchueler);
+    endInsert();
     reopen(ADOquSchueler);
     ADOquSchueler.Locate("SID", posted);
+}
+
+void TdmMain::endInsert()
+{
+    NewSID = 0;
+    if (!ADOSchueler.MasterSource())
+        ADOSchueler.SetMasterSource(&dsquSchueler);
 }
 
 void TdmMain::ADOSchuelerBeforeDelete()

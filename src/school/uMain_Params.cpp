@@ -1,16 +1,114 @@
-// The settings page of the main window.
+// The settings page of the main window: the lookup lists of the table Params,
+// the grading options with the list of grading keys, and the options of the
+// calendar exchange. Each control edits one program setting.
 
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "core/uParamNeu.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "platform/DBGrids.h"
+#include "platform/ExtCtrls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+namespace {
+
+// The list kind of each tab of tcParams.
+const int kParamTypes[] = {1, 6, 7, 9, 10};
+
+TAction* paramAction(TFrmMain* owner, const char* name, const char* caption, const char* hint,
+                     std::function<void()> execute)
+{
+    auto* a = new TAction(owner, name, QString::fromUtf8(caption), "Param", QString::fromUtf8(hint));
+    a->OnExecute = std::move(execute);
+    return a;
+}
+
+void execute(const QString& sql)
+{
+    dmMain->ADOCommand.SetCommandText(sql);
+    dmMain->ADOCommand.Execute();
+}
+
+// Runs statements that belong together in one transaction.
+void inTransaction(const std::function<void()>& work)
+{
+    TADOConnection& conn = dmMain->ADOConn;
+    conn.BeginTrans();
+    try {
+        work();
+        conn.CommitTrans();
+    } catch (...) {
+        conn.RollbackTrans();
+        throw;
+    }
+}
+
+struct ParamRow {
+    int PID;
+    int Sort;
+};
+
+ParamRow currentRow(const TDataSet& ds)
+{
+    return {ds.FieldByName("PID")->AsInteger(), ds.FieldByName("Sort")->AsInteger()};
+}
+
+void reopenAt(TADOTable& params, int PID)
+{
+    params.Close();
+    params.Open();
+    params.Locate("PID", PID);
+}
+
+// Moves the current row one step towards its neighbour (down: the next
+// row, up: the previous one). Different Sort values are swapped; equal ones
+// are told apart by shifting every row of the kind from the new value on.
+void moveParam(bool down)
+{
+    TADOTable& params = dmMain->ADOParams;
+    if (!params.Active() || params.IsEmpty())
+        return;
+    const QString kind = params.FieldByName("PTyp")->AsString();
+    const ParamRow moved = currentRow(params);
+    if (down)
+        params.Next();
+    else
+        params.Prior();
+    const ParamRow other = currentRow(params);
+    if (other.PID == moved.PID)
+        return;
+    int upper = down ? moved.Sort : other.Sort;  // the Sort of the row that ends first
+    int lower = down ? other.Sort : moved.Sort;  // the Sort of the row that ends second
+    const int first = down ? other.PID : moved.PID;
+    const int second = down ? moved.PID : other.PID;
+    inTransaction([&] {
+        execute(" UPDATE Params SET Sort=" + IntToStr(upper) + " WHERE PID=" + IntToStr(first));
+        if (lower == upper) {
+            lower = upper + 1;
+            execute(" UPDATE Params Set Sort=Sort+1 WHERE PTyp=" + kind + " AND Sort>=" + IntToStr(lower));
+        }
+        execute(" UPDATE Params SET Sort=" + IntToStr(lower) + " WHERE PID=" + IntToStr(second));
+    });
+    reopenAt(params, moved.PID);
+}
+
+template <class Control, class Signal>
+void onChange(TFrmMain* form, Control* control, Signal signal)
+{
+    QObject::connect(control, signal, form, [form] { Application->Guard([form] { form->ParamChange(); }); });
+}
+
+}  // namespace
 
 void TFrmMain::BuildParamsPage()
 {
@@ -36,25 +134,288 @@ void TFrmMain::BuildParamsPage()
     memoRestruc->setObjectName("memoRestruc");
     memoRestruc->setReadOnly(true);
     serviceLayout->addWidget(memoRestruc);
+
+    auto resized = OnResize;
+    OnResize = [this, resized] {
+        if (resized)
+            resized();
+        FitParamGrid();
+    };
 }
 
-void TFrmMain::BuildParameterTab() {}
+// ---------------------------------------------------------------- lookup lists
+
+void TFrmMain::BuildParameterTab()
+{
+    auto* layout = new QVBoxLayout(tsParameter);
+    tcParams = new TTabControl(tsParameter, "tcParams");
+    tcParams->SetTabs({"Fach", "Leistungstyp", "Religion", "Muttersprache", "Staatsbürgerschaft"});
+    tcParams->OnChange = [this] { tcParamsChange(); };
+    layout->addWidget(tcParams);
+    auto* row = new QHBoxLayout(tcParams->Client());
+    dbgParam = new TDBGrid(tcParams->Client(), "dbgParam");
+    for (const auto& [field, title] : {std::pair{"Bezeichnung", "Bezeichnung"}, {"Anmerkung", "Anmerkung"},
+                                       {"Disabled", "Deaktiviert"}, {"Verwendet", "Verwendet"}}) {
+        TColumn* column = dbgParam->Columns().Add();
+        column->SetFieldName(field);
+        column->SetTitle(title);
+    }
+    dbgParam->SetReadOnly(true);
+    dbgParam->SetOptions((dbgParam->Options() & ~dgEditing) | dgRowSelect);
+    row->addWidget(dbgParam);
+
+    acNewParam = paramAction(this, "acNewParam", "Neuer Parameter...", "", [this] { acNewParamExecute(); });
+    acParamEdit = paramAction(this, "acParamEdit", "Parameter bearbeiten...", "", [this] { acParamEditExecute(); });
+    acNachOben = paramAction(this, "acNachOben", "Nach oben", "Parameter nach oben sortieren",
+                             [this] { acNachObenExecute(); });
+    acNachUnten = paramAction(this, "acNachUnten", "Nach unten", "Parameter nach unten sortieren",
+                              [this] { acNachUntenExecute(); });
+    acParamDisable = paramAction(this, "acParamDisable", "Deaktivieren",
+                                 "Parameter soll in Listen nicht angezeigt werden", [this] { acParamDisableExecute(); });
+    acDelParam = paramAction(this, "acDelParam", "Parameter löschen", "", [this] { acDelParamExecute(); });
+
+    popParam = new TPopupMenu(this, "popParam");
+    auto* buttons = new QVBoxLayout;
+    for (TAction* a : {acNewParam, acParamEdit, acNachOben, acNachUnten, acParamDisable, acDelParam}) {
+        popParam->addAction(a);
+        auto* b = new TButton(tcParams->Client(), "btn" + a->objectName().mid(2), QString());
+        b->SetAction(a);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    row->addLayout(buttons);
+    row->addStretch();
+    popParam->AttachTo(dbgParam);
+    popParam->OnPopup = [this] { acNewParam->SetTag(Tag(popParam->PopupComponent)); };
+}
+
+void TFrmMain::tcParamsChange()
+{
+    const int tab = tcParams->TabIndex();
+    if (tab >= 0 && tab < static_cast<int>(std::size(kParamTypes)))
+        ParamPTyp = kParamTypes[tab];
+    if (!dmMain || !dmMain->ADOConn.Connected())
+        return;
+    dbgParam->SetDataSource(&dmMain->dsParams);
+    TADOTable& params = dmMain->ADOParams;
+    params.Close();
+    params.SetFilter(" PTyp=" + IntToStr(ParamPTyp));
+    params.SetFiltered(true);
+    params.Open();
+    FitParamGrid();
+}
+
+void TFrmMain::FitParamGrid()
+{
+    int width = 0;
+    for (int col = 0; col < dbgParam->ColCount(); ++col)
+        width += std::max(dbgParam->ColWidths(col), 0);
+    dbgParam->setFixedWidth(width + 15);
+}
+
+// The kind comes from the list the popup menu was opened on, once.
+void TFrmMain::acNewParamExecute()
+{
+    const int kind = acNewParam->Tag() != 0 ? acNewParam->Tag() : ParamPTyp;
+    acNewParam->SetTag(0);
+    EditParam(kind, -1);
+}
+
+void TFrmMain::acParamEditExecute()
+{
+    const TADOTable& params = dmMain->ADOParams;
+    if (params.Active() && !params.IsEmpty())
+        EditParam(ParamPTyp, params.FieldByName("PID")->AsInteger());
+}
+
+void TFrmMain::acNachObenExecute() { moveParam(false); }
+void TFrmMain::acNachUntenExecute() { moveParam(true); }
+
+void TFrmMain::acParamDisableExecute()
+{
+    TADOTable& params = dmMain->ADOParams;
+    if (!params.Active() || params.IsEmpty())
+        return;
+    params.Edit();
+    params.FieldByName("Disabled")->SetAsBoolean(!params.FieldByName("Disabled")->AsBoolean());
+    params.Post();
+}
+
+void TFrmMain::acDelParamExecute()
+{
+    TADOTable& params = dmMain->ADOParams;
+    if (!params.Active() || params.IsEmpty())
+        return;
+    if (MessageDlg("Parameter löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    params.Delete();
+    dmMain->RefreshLists(ParamPTyp);
+}
+
+// ---------------------------------------------------------------- grading options and keys
 
 void TFrmMain::BuildNotengebungTab()
 {
-    auto* notenRow = new QHBoxLayout(tsNotengebung);
-    notenRow->addWidget(new QLabel("Notenschlüssel", tsNotengebung));
+    auto* layout = new QHBoxLayout(tsNotengebung);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    seMaxNote = new TSpinEdit(tsNotengebung, "seMaxNote");
+    seMaxNote->setToolTip("Höchste Note (gilt nicht für SEC II)");
+    form->addRow("Vo&n 1 bis:", seMaxNote);
+    cbInvers = new QCheckBox("&Fallende Skala", tsNotengebung);
+    cbInvers->setObjectName("cbInvers");
+    cbInvers->setToolTip("Fallend: 1=schlechteste Note");
+    form->addRow(cbInvers);
+    edWarnNote = new QLineEdit(tsNotengebung);
+    edWarnNote->setObjectName("edWarnNote");
+    edWarnNote->setToolTip("Ab dieser Note werden Noten rot angezeigt (Notenliste)");
+    form->addRow("&Warnung ab:", edWarnNote);
+    cbSchnittart2 = new QComboBox(tsNotengebung);
+    cbSchnittart2->setObjectName("cbSchnittart2");
+    cbSchnittart2->addItems({"Schnitt über alle Noten", "Schnitt über Kategorien", "Schnitt halbjahresweise"});
+    form->addRow("Schnittberechnung", cbSchnittart2);
+    cbRunden = new QComboBox(tsNotengebung);
+    cbRunden->setObjectName("cbRunden");
+    cbRunden->addItems({"Runden", "Abschneiden nach 1 Dezimale", "Abschneiden nach 2 Dezimalen"});
+    form->addRow("Runden", cbRunden);
+    cbTendenz = new QCheckBox("Tendenzen berücksichtigen", tsNotengebung);
+    cbTendenz->setObjectName("cbTendenz");
+    cbTend = new QComboBox(tsNotengebung);
+    cbTend->setObjectName("cbTend");
+    cbTend->addItems({"+/-0.25", "+/-0.30"});
+    form->addRow(cbTendenz, cbTend);
+
+    onChange(this, seMaxNote, &QSpinBox::valueChanged);
+    onChange(this, cbInvers, &QCheckBox::toggled);
+    onChange(this, edWarnNote, &QLineEdit::textChanged);
+    onChange(this, cbSchnittart2, qOverload<int>(&QComboBox::currentIndexChanged));
+    onChange(this, cbRunden, qOverload<int>(&QComboBox::currentIndexChanged));
+    onChange(this, cbTendenz, &QCheckBox::toggled);
+    onChange(this, cbTend, qOverload<int>(&QComboBox::currentIndexChanged));
+    QObject::connect(edWarnNote, &QLineEdit::editingFinished, this, [this] { edWarnNoteExit(); });
+
+    auto* keys = new QVBoxLayout;
+    layout->addLayout(keys);
+    keys->addWidget(new QLabel("Notenschlüssel", tsNotengebung));
     cbKeys = new QComboBox(tsNotengebung);
     cbKeys->setObjectName("cbKeys");
-    notenRow->addWidget(cbKeys);
-    auto* schnittart = new QComboBox(tsNotengebung);
-    schnittart->setObjectName("cbSchnittart2");
-    schnittart->addItems({"Schnitt über alle Noten", "Schnitt über Kategorien", "Schnitt halbjahresweise"});
-    notenRow->addWidget(schnittart);
-    notenRow->addStretch();
+    keys->addWidget(cbKeys);
+    // The key editor belongs to the grade book, which gives this action its work.
+    acEditKey2 = new TAction(this, "acEditKey2", "Bearbeiten...", "Korr");
+    acDelKey = new TAction(this, "acDelKey", "Löschen", "Korr");
+    acDelKey->OnExecute = [this] { acDelKeyExecute(); };
+    auto* keyButtons = new QHBoxLayout;
+    btnEditKey = new TButton(tsNotengebung, "btnEditKey", QString());
+    btnEditKey->SetAction(acEditKey2);
+    btnDelKey = new TButton(tsNotengebung, "btnDelKey", QString());
+    btnDelKey->SetAction(acDelKey);
+    keyButtons->addWidget(btnEditKey);
+    keyButtons->addWidget(btnDelKey);
+    keys->addLayout(keyButtons);
+    keys->addStretch();
+    layout->addStretch();
+    QObject::connect(cbKeys, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { UpdateKeyButtons(); });
+    UpdateKeyButtons();
 }
 
-void TFrmMain::BuildSyncTab() {}
+void TFrmMain::UpdateKeyButtons()
+{
+    const bool chosen = cbKeys->currentIndex() >= 0;
+    acEditKey2->SetEnabled(chosen);
+    acDelKey->SetEnabled(chosen);
+}
 
-void TFrmMain::pcEinstellungenChange() {}
-void TFrmMain::LoadSettingsControls() {}
+void TFrmMain::acDelKeyExecute()
+{
+    const int key = ComboObject(cbKeys, cbKeys->currentIndex());
+    if (key < 1)
+        return;
+    execute(" DELETE FROM Schluessel WHERE KeyID=" + IntToStr(key));
+    dmMain->FillSchluessel(cbKeys);
+    UpdateKeyButtons();
+}
+
+// ---------------------------------------------------------------- calendar exchange
+
+void TFrmMain::BuildSyncTab()
+{
+    auto* layout = new QVBoxLayout(tsSync);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    seSyncBackTime = new TSpinEdit(tsSync, "seSyncBackTime");
+    form->addRow("Tage zurück:", seSyncBackTime);
+    rgOutlkSyncMode = new TRadioGroup(tsSync, "rgOutlkSyncMode", "Termine synchronisieren");
+    rgOutlkSyncMode->SetItems(
+        {"Keine Synchronisation", "Beim Starten/Beenden fragen", "Automatisch mit Outlook synchronisieren"});
+    form->addRow(rgOutlkSyncMode);
+    cbAllT = new QCheckBox("Alle Termine synchronisieren", tsSync);
+    cbAllT->setObjectName("cbAllT");
+    form->addRow(cbAllT);
+    layout->addStretch();
+    onChange(this, seSyncBackTime, &QSpinBox::valueChanged);
+    onChange(this, cbAllT, &QCheckBox::toggled);
+    rgOutlkSyncMode->OnClick = [this] { ParamChange(); };
+}
+
+// ---------------------------------------------------------------- page and settings
+
+void TFrmMain::pcEinstellungenChange()
+{
+    TTabSheet* page = pcEinstellungen->ActivePage();
+    if (page == tsParameter)
+        tcParamsChange();
+    else if (page == tsNotengebung)
+        UpdateKeyButtons();
+    else if (page == tsKlassen && dmMain && dmMain->ADOConn.Connected() && !dmMain->ADOKlassen.Active())
+        dmMain->ADOKlassen.Open();
+}
+
+void TFrmMain::LoadSettingsControls()
+{
+    Loading = true;
+    seMaxNote->SetValue(Maxnote);
+    cbInvers->setChecked(SkalaInvers);
+    edWarnNote->setText(FloatToStr(WarnLimit));
+    cbSchnittart2->setCurrentIndex(dmMain ? dmMain->GetSchnittart() : AktSchnittart);
+    cbRunden->setCurrentIndex(ToCut);
+    cbTendenz->setChecked(cTendenz > 0.05);
+    cbTend->setCurrentIndex(cTendenz <= 0.27 ? 0 : 1);
+    seSyncBackTime->SetValue(SyncBackTime);
+    rgOutlkSyncMode->SetItemIndex(OutlkSyncMode);
+    cbAllT->setChecked(AllSync);
+    Loading = false;
+}
+
+// A warning limit that is not a number keeps the limit in force; the other
+// settings are written all the same.
+void TFrmMain::ParamChange()
+{
+    if (Loading)
+        return;
+    Maxnote = seMaxNote->Value();
+    SkalaInvers = cbInvers->isChecked();
+    double limit = 0;
+    if (TryStrToFloat(edWarnNote->text(), limit))
+        WarnLimit = limit;
+    ToCut = std::max(cbRunden->currentIndex(), 0);
+    cTendenz = !cbTendenz->isChecked() ? 0.0 : cbTend->currentIndex() == 0 ? 0.25 : 0.3;
+    SyncBackTime = seSyncBackTime->Value();
+    OutlkSyncMode = std::max(rgOutlkSyncMode->ItemIndex(), 0);
+    AllSync = cbAllT->isChecked();
+    const int schnittart = cbSchnittart2->currentIndex();
+    if (dmMain && schnittart >= 0 && schnittart != dmMain->GetSchnittart())
+        dmMain->SetSchnittart(schnittart);
+}
+
+// Leaving the warning limit with a text that is no number says so and shows
+// the limit in force again.
+void TFrmMain::edWarnNoteExit()
+{
+    double limit = 0;
+    if (Loading || TryStrToFloat(edWarnNote->text(), limit))
+        return;
+    MessageDlg("'" + edWarnNote->text() + "' ist kein gültiger Gleitkommawert.", mtError, {mbOK});
+    Loading = true;
+    edWarnNote->setText(FloatToStr(WarnLimit));
+    Loading = false;
+}

@@ -1,26 +1,169 @@
-// The students page of the main window.
+// The students page of the main window: the students of the current class in
+// a grid beside the tabs of the student's record, the photo, absences, verbal
+// assessments, group membership and the class assignment between years.
 
+#include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "core/uSettings.h"
+#include "core/uUtils.h"
+#include "platform/DBCtrls.h"
+#include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Jpeg.h"
+#include "school/uGruppeNeu.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
+
+enum SchuelerTab { tabStamm, tabAdressen, tabNotizen, tabVerbal, tabFehl, tabGruppen, tabListen, tabZuordnung };
+
 QComboBox* labelledCombo(QWidget* parent, QBoxLayout* row, const char* label, const char* name)
 {
-    row->addWidget(new QLabel(QString::fromUtf8(label), parent));
+    if (*label)
+        row->addWidget(new QLabel(QString::fromUtf8(label), parent));
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setMinimumWidth(90);
     row->addWidget(c);
     return c;
 }
+
+TDBEdit* dbEdit(QWidget* parent, QFormLayout* form, const char* label, const char* name, const char* field)
+{
+    auto* e = new TDBEdit(parent, name);
+    e->SetDataField(field);
+    form->addRow(QString::fromUtf8(label), e);
+    return e;
+}
+
+TDBMemo* dbMemo(QWidget* parent, const char* name, const char* field)
+{
+    auto* m = new TDBMemo(parent, name);
+    m->SetDataField(field);
+    return m;
+}
+
+TDBLookupComboBox* dbLookup(QWidget* parent, QFormLayout* form, const char* label, const char* name,
+                            const char* field)
+{
+    auto* c = new TDBLookupComboBox(parent, name);
+    c->SetDataField(field);
+    c->SetKeyField("PID");
+    c->SetListField("Bezeichnung");
+    form->addRow(QString::fromUtf8(label), c);
+    return c;
+}
+
+struct ColumnDef {
+    const char* field;
+    const char* title;
+};
+
+// A grid that only shows rows: choosing a row moves the cursor.
+TDBGrid* listGrid(QWidget* parent, const char* name, std::initializer_list<ColumnDef> columns)
+{
+    auto* grid = new TDBGrid(parent, name);
+    for (const ColumnDef& c : columns) {
+        TColumn* column = grid->Columns().Add();
+        column->SetFieldName(c.field);
+        column->SetTitle(QString::fromUtf8(c.title));
+    }
+    grid->SetReadOnly(true);
+    grid->SetOptions((grid->Options() & ~dgEditing) | dgRowSelect);
+    return grid;
+}
+
+TButton* actionButton(QWidget* parent, QBoxLayout* box, const char* name, TAction* action = nullptr)
+{
+    auto* b = new TButton(parent, name, QString());
+    if (action)
+        b->SetAction(action);
+    box->addWidget(b);
+    return b;
+}
+
+TButton* button(QWidget* parent, QBoxLayout* box, const char* name, const char* caption, std::function<void()> click)
+{
+    auto* b = new TButton(parent, name, QString::fromUtf8(caption));
+    b->OnClick = std::move(click);
+    box->addWidget(b);
+    return b;
+}
+
+template <class T>
+T* child(QWidget* root, const char* name)
+{
+    return dynamic_cast<T*>(root->findChild<QWidget*>(name));
+}
+
+// Every record control of a tab shows the fields of one data source.
+void bindRecordControls(QWidget* page, TDataSource* source)
+{
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (auto* e = dynamic_cast<TDBEdit*>(w))
+            e->SetDataSource(source);
+        else if (auto* m = dynamic_cast<TDBMemo*>(w))
+            m->SetDataSource(source);
+        else if (auto* c = dynamic_cast<TDBCheckBox*>(w))
+            c->SetDataSource(source);
+        else if (auto* r = dynamic_cast<TDBRadioGroup*>(w))
+            r->SetDataSource(source);
+        else if (auto* l = dynamic_cast<TDBLookupComboBox*>(w))
+            l->SetDataSource(source);
+    }
+}
+
+void showDataSet(TDataSet& ds, bool shown)
+{
+    if (!shown)
+        ds.Close();
+    else if (!ds.Active())
+        ds.Open();
+}
+
+int chosenKey(const QComboBox* combo) { return ComboObject(combo, combo->currentIndex()); }
+
+// Refills an assignment class box with the classes of a year and keeps the
+// class its list shows when the year still has it.
+void fillKlassen(QComboBox* combo, int JID, int shownKID)
+{
+    dmMain->FillKlassenOfJahr(combo, JID);
+    combo->setCurrentIndex(shownKID >= 1 ? combo->findData(shownKID) : -1);
+}
+
+// A change of the photo is stored at once: closing the photo table with the
+// next tab or student would otherwise throw it away.
+void changePhoto(const std::function<void()>& change)
+{
+    TADOTable& photo = dmMain->ADOSchueler2;
+    if (dmMain->GetAktSchuelerID() < 1)
+        return;
+    if (!photo.Active())
+        photo.Open();
+    photo.Edit();
+    try {
+        change();
+        photo.Post();
+    } catch (...) {
+        photo.Cancel();
+        throw;
+    }
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- building
 
 void TFrmMain::BuildSchuelerPage()
 {
@@ -29,8 +172,24 @@ void TFrmMain::BuildSchuelerPage()
     cbKlasse0 = labelledCombo(tsSchueler, top, "Klasse:", "cbKlasse0");
     top->addStretch();
     layout->addLayout(top);
-    pcSchueler = new TPageControl(tsSchueler, "pcSchueler");
-    layout->addWidget(pcSchueler, 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, tsSchueler);
+    layout->addWidget(splitter, 1);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    dbgSchueler = listGrid(left, "dbgSchueler", {{"KatNr", "Nr."}, {"Famname", "Familienname"}, {"Vorname", "Vorname"}});
+    leftLayout->addWidget(dbgSchueler, 1);
+    dbnSchueler = new TDBNavigator(left, "dbnSchueler");
+    dbnSchueler->SetVisibleButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel});
+    // The record asks its own question before a student is deleted.
+    dbnSchueler->ConfirmDelete = false;
+    leftLayout->addWidget(dbnSchueler);
+    splitter->addWidget(left);
+
+    pcSchueler = new TPageControl(splitter, "pcSchueler");
+    splitter->addWidget(pcSchueler);
+    splitter->setStretchFactor(1, 1);
     const char* tabs[][2] = {{"tsStamm", "Stammdaten"},    {"tsAdressen", "Adressen"},
                              {"tsNotizen", "Notizen"},      {"tsVerbal", "Verbal"},
                              {"tsFehl", "Fehlzeiten"},      {"tsGruppen", "Gruppen"},
@@ -41,46 +200,290 @@ void TFrmMain::BuildSchuelerPage()
         new TTabSheet(pcSchueler, t[0], QString::fromUtf8(t[1]));
     pcSchueler->OnChange = [this] { pcSchuelerChange(); };
 
-    auto* fehl = new QHBoxLayout(pcSchueler->Pages(4));
-    cbKlasseFehl = labelledCombo(pcSchueler->Pages(4), fehl, "Klasse:", "cbKlasseFehl");
-    cbSchuelerFehl = labelledCombo(pcSchueler->Pages(4), fehl, "Schüler/in", "cbSchuelerFehl");
-    fehl->addStretch();
-    auto* gruppen = new QHBoxLayout(pcSchueler->Pages(5));
-    cbKlasse03 = labelledCombo(pcSchueler->Pages(5), gruppen, "Klasse:", "cbKlasse03");
-    cbGruppe03 = labelledCombo(pcSchueler->Pages(5), gruppen, "Gruppe:", "cbGruppe03");
-    gruppen->addStretch();
-    auto* listen = new QHBoxLayout(pcSchueler->Pages(6));
-    cbKlasse6 = labelledCombo(pcSchueler->Pages(6), listen, "Klasse:", "cbKlasse6");
-    cbGruppe6 = labelledCombo(pcSchueler->Pages(6), listen, "Klasse/Gruppe:", "cbGruppe6");
-    cbGruppen6 = labelledCombo(pcSchueler->Pages(6), listen, "Gruppe:", "cbGruppen6");
+    BuildStammTab(pcSchueler->Pages(tabStamm));
+    BuildAdressenTab(pcSchueler->Pages(tabAdressen));
+    auto* notizen = new QVBoxLayout(pcSchueler->Pages(tabNotizen));
+    notizen->addWidget(dbMemo(pcSchueler->Pages(tabNotizen), "dbmAnmerkung", "Anmerkung"));
+    auto* verbal = new QFormLayout(pcSchueler->Pages(tabVerbal));
+    for (int i = 1; i <= 4; ++i)
+        verbal->addRow("Verbal " + IntToStr(i),
+                       dbMemo(pcSchueler->Pages(tabVerbal), qPrintable("dbmV" + IntToStr(i)), qPrintable("V" + IntToStr(i))));
+    BuildFehlTab(pcSchueler->Pages(tabFehl));
+    BuildGruppenTab(pcSchueler->Pages(tabGruppen));
+    auto* listen = new QHBoxLayout(pcSchueler->Pages(tabListen));
+    cbKlasse6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Klasse:", "cbKlasse6");
+    cbGruppe6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Klasse/Gruppe:", "cbGruppe6");
+    cbGruppen6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Gruppe:", "cbGruppen6");
     listen->addStretch();
-    auto* zuordnung = new QHBoxLayout(pcSchueler->Pages(7));
-    cbKlassenA = labelledCombo(pcSchueler->Pages(7), zuordnung, "Von:", "cbKlassenA");
-    cbAbgemeldetA = new QCheckBox("Abgemeldet", pcSchueler->Pages(7));
-    cbAbgemeldetA->setObjectName("cbAbgemeldetA");
-    zuordnung->addWidget(cbAbgemeldetA);
-    cbJahreB = labelledCombo(pcSchueler->Pages(7), zuordnung, "Nach:", "cbJahreB");
-    cbKlassenB = labelledCombo(pcSchueler->Pages(7), zuordnung, "", "cbKlassenB");
-    cbAbgemeldetB = new QCheckBox("Abg.", pcSchueler->Pages(7));
-    cbAbgemeldetB->setObjectName("cbAbgemeldetB");
-    zuordnung->addWidget(cbAbgemeldetB);
-    zuordnung->addStretch();
+    BuildZuordnungTab(pcSchueler->Pages(tabZuordnung));
     auto* uebungen = new QHBoxLayout(pcSchueler->Pages(8));
     cbKlGrL = labelledCombo(pcSchueler->Pages(8), uebungen, "Klasse/Gruppe:", "cbKlGrL");
     cbTyp0 = labelledCombo(pcSchueler->Pages(8), uebungen, "Leistungstyp:", "cbTyp0");
     uebungen->addStretch();
-    dbedFamname = nullptr;
-    panImage = nullptr;
-    DBImage = nullptr;
-    dbgSchueler = nullptr;
-    dbnSchueler = nullptr;
 }
+
+void TFrmMain::BuildStammTab(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    dbedFamname = dbEdit(page, form, "Familienname", "dbedFamname", "Famname");
+    dbEdit(page, form, "Vorname", "dbedVorname", "Vorname");
+    dbEdit(page, form, "Kat.Nr.", "dbedKatNr", "KatNr");
+    auto* gebDat = new QHBoxLayout;
+    auto* gebDatEdit = new TDBEdit(page, "dbedGebDat");
+    gebDatEdit->SetDataField("GebDat");
+    gebDat->addWidget(gebDatEdit);
+    btnGebDat = new TDateButton(page, "btnGebDat");
+    gebDat->addWidget(btnGebDat);
+    form->addRow("Geburtsdatum", gebDat);
+    auto* geschlecht = new TDBRadioGroup(page, "dbrgGeschlecht", "Geschlecht");
+    geschlecht->SetDataField("Geschlecht");
+    geschlecht->SetItems({"M", "W"});
+    geschlecht->SetValues({"True", "False"});
+    form->addRow(geschlecht);
+    dbLookup(page, form, "Religion", "dblcReligion", "RID");
+    dbLookup(page, form, "Muttersprache", "dblcMSpr", "MID");
+    dbLookup(page, form, "Staatsbürgerschaft", "dblcLand", "LID");
+    dbEdit(page, form, "Zusatzinformation", "dbedZusatz", "Zusatz");
+    auto* abgemeldet = new TDBCheckBox(page, "dbcbAbgemeldet", "Abgemeldet");
+    abgemeldet->SetDataField("Abgemeldet");
+    form->addRow(abgemeldet);
+    layout->addWidget(new QLabel("Klassen", page));
+    dbgVorklassen = listGrid(page, "dbgVorklassen", {{"Bezeichnung", "Schuljahr"}, {"Klassenbezeichnung", "Klasse"}});
+    layout->addWidget(dbgVorklassen, 1);
+}
+
+void TFrmMain::BuildAdressenTab(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    auto* form = new QFormLayout;
+    layout->addLayout(form, 1);
+    const char* own[][3] = {{"Strasse", "dbedStrasse", "Strasse"},
+                            {"PLZ", "dbedPLZ", "PLZ"},
+                            {"Ort", "dbedOrt", "Ort"},
+                            {"Telefon", "dbedTelNr", "TelNr"}};
+    for (const auto& f : own)
+        dbEdit(page, form, f[0], f[1], f[2]);
+    const char* parts[][2] = {{"I", "Info"}, {"N", "Name"}, {"S", "Strasse"}, {"P", "PLZ"},
+                              {"O", "Ort"},  {"T1", "Tel1"}, {"T2", "Tel2"}};
+    for (const char* adr : {"ADR1", "ADR2"})
+        for (const auto& p : parts) {
+            const QString field = QString(adr) + p[0];
+            dbEdit(page, form, qPrintable(QString(adr) + ": " + p[1]), qPrintable("dbed" + field), qPrintable(field));
+        }
+
+    auto* photo = new QVBoxLayout;
+    layout->addLayout(photo);
+    panImage = new TPanel(page, "panImage");
+    panImage->SetBevelOuter(bvLowered);
+    panImage->setMinimumSize(150, 200);
+    panImage->OnResize = [this] { FitPicture(); };
+    photo->addWidget(panImage, 1);
+    DBImage = new TDBImage(panImage, "DBImage");
+    DBImage->SetDataField("Bild");
+    DBImage->SetStretch(true);
+    acOpenPic = new TAction(this, "acOpenPic", "Bild öffnen...", "Bild");
+    acPastePic = new TAction(this, "acPastePic", "Bild einfügen", "Bild", "Bild aus der Zwischenablage einfügen");
+    acCutPic = new TAction(this, "acCutPic", "Bild ausschneiden", "Bild");
+    acCopyPic = new TAction(this, "acCopyPic", "Bild kopieren", "Bild");
+    acDelPic = new TAction(this, "acDelPic", "Bild löschen", "Bild");
+    acOpenPic->OnExecute = [this] { acOpenPicExecute(); };
+    acPastePic->OnExecute = [this] { acPastePicExecute(); };
+    acCutPic->OnExecute = [this] { acCutPicExecute(); };
+    acCopyPic->OnExecute = [this] { acCopyPicExecute(); };
+    acDelPic->OnExecute = [this] { acDelPicExecute(); };
+    auto* popup = new TPopupMenu(this, "popBild");
+    for (TAction* a : {acOpenPic, acPastePic, acCutPic, acCopyPic, acDelPic}) {
+        popup->addAction(a);
+        actionButton(page, photo, qPrintable("btn" + a->objectName().mid(2)), a);
+    }
+    popup->AttachTo(DBImage);
+}
+
+void TFrmMain::BuildFehlTab(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    cbKlasseFehl = labelledCombo(page, top, "Klasse:", "cbKlasseFehl");
+    cbSchuelerFehl = labelledCombo(page, top, "Schüler/in", "cbSchuelerFehl");
+    top->addStretch();
+    layout->addLayout(top);
+    dbgFehl = new TDBGrid(page, "dbgFehl");
+    for (const ColumnDef& c : {ColumnDef{"Datum", "Datum"}, {"Entschuldigt", "Entschuldigt"}, {"Fehltag", "Fehltag"},
+                               {"Stunden", "Stunden"}, {"JSubID", "Halbjahr"}, {"Anmerkung", "Anmerkung"}}) {
+        TColumn* column = dbgFehl->Columns().Add();
+        column->SetFieldName(c.field);
+        column->SetTitle(QString::fromUtf8(c.title));
+    }
+    dbgFehl->Columns()[4]->SetReadOnly(true);
+    layout->addWidget(dbgFehl, 2);
+    auto* buttons = new QHBoxLayout;
+    btnFehlNeu = button(page, buttons, "btnFehlNeu", "Neu", [this] { btnFehlNeuClick(); });
+    btnFehlEdit = button(page, buttons, "btnFehlEdit", "Bearbeiten", [this] { btnFehlEditClick(); });
+    btnFehlDel = button(page, buttons, "btnFehlDel", "Löschen", [this] { btnFehlDelClick(); });
+    btnFehlPost = button(page, buttons, "btnFehlPost", "Speichern", [this] { btnFehlPostClick(); });
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    dbgFehlSum = listGrid(page, "dbgFehlSum",
+                          {{"Schuljahr", "Schuljahr"}, {"Halbjahr", "Halbjahr"}, {"StdSumme", "Stunden"},
+                           {"AnzFTage", "Fehltage"}, {"Entsch", "Entschuldigt"}, {"Unentsch", "Unentschuldigt"}});
+    layout->addWidget(dbgFehlSum, 1);
+}
+
+void TFrmMain::BuildGruppenTab(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    cbKlasse03 = labelledCombo(page, top, "Klasse:", "cbKlasse03");
+    cbGruppe03 = labelledCombo(page, top, "Gruppe:", "cbGruppe03");
+    top->addStretch();
+    layout->addLayout(top);
+    auto* lists = new QHBoxLayout;
+    layout->addLayout(lists, 1);
+    dbgNGSchueler = listGrid(page, "dbgNGSchueler", {{"KatNr", "Nr."}, {"Gesname", "Name"}});
+    lists->addWidget(dbgNGSchueler, 1);
+    auto* buttons = new QVBoxLayout;
+    lists->addLayout(buttons);
+    struct GroupAction {
+        TAction*& action;
+        const char* name;
+        const char* caption;
+        int op;
+    };
+    const GroupAction actions[] = {{acSzuG, "acSzuG", "Zu Gruppe geben", 1},
+                                   {acSvonG, "acSvonG", "Aus Gruppe nehmen", -1},
+                                   {acAlleZuG, "acAlleZuG", "Alle zur Gruppe", 2},
+                                   {acAlleVonG, "acAlleVonG", "Alle aus der Gruppe", -2},
+                                   {acGruppeLeeren, "acGruppeLeeren", "Gruppe leeren", -3}};
+    for (const GroupAction& g : actions) {
+        g.action = new TAction(this, g.name, QString::fromUtf8(g.caption), "Gruppe");
+        g.action->OnExecute = [op = g.op] { dmMain->UpdateGruppe(op); };
+        actionButton(page, buttons, qPrintable("btn" + QString(g.name).mid(2)), g.action);
+    }
+    buttons->addStretch();
+    dbgGSchueler = listGrid(page, "dbgGSchueler", {{"KatNr", "Nr."}, {"Gesname", "Name"}, {"Sex", "Geschlecht"}});
+    lists->addWidget(dbgGSchueler, 1);
+}
+
+void TFrmMain::BuildZuordnungTab(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    const ColumnDef columns[] = {{"SID", "SID"},       {"KatNr", "Nr."},   {"Gesname", "Name"},
+                                 {"GebDat", "Geb.Dat."}, {"Sex", "Geschlecht"}};
+
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left, 1);
+    auto* from = new QHBoxLayout;
+    from->addWidget(new QLabel("Von:", page));
+    lbJahrA = new QLabel(page);
+    lbJahrA->setObjectName("lbJahrA");
+    from->addWidget(lbJahrA);
+    cbKlassenA = labelledCombo(page, from, "", "cbKlassenA");
+    cbAbgemeldetA = new QCheckBox("Abgemeldet", page);
+    cbAbgemeldetA->setObjectName("cbAbgemeldetA");
+    cbAbgemeldetA->setToolTip("Auch abgemeldete anzeigen");
+    from->addWidget(cbAbgemeldetA);
+    btnKeineKlasse = button(page, from, "btnKeineKlasse", "Keine Klasse", [this] { btnKeineKlasseClick(); });
+    from->addStretch();
+    left->addLayout(from);
+    dbgSA = listGrid(page, "dbgSA", {});
+    left->addWidget(dbgSA, 1);
+
+    auto* middle = new QVBoxLayout;
+    layout->addLayout(middle);
+    middle->addStretch();
+    btnA2B = actionButton(page, middle, "btnA2B");
+    btn2B = actionButton(page, middle, "btn2B");
+    btnDelA = actionButton(page, middle, "btnDelA");
+    btnDelB = actionButton(page, middle, "btnDelB");
+    middle->addStretch();
+
+    auto* right = new QVBoxLayout;
+    layout->addLayout(right, 1);
+    auto* to = new QHBoxLayout;
+    cbJahreB = labelledCombo(page, to, "Nach:", "cbJahreB");
+    cbKlassenB = labelledCombo(page, to, "", "cbKlassenB");
+    cbAbgemeldetB = new QCheckBox("Abg.", page);
+    cbAbgemeldetB->setObjectName("cbAbgemeldetB");
+    cbAbgemeldetB->setToolTip("Auch abgemeldete anzeigen");
+    to->addWidget(cbAbgemeldetB);
+    btnNeueKlasse = button(page, to, "btnNeueKlasse", "Neu...", [this] { btnNeueKlasseClick(); });
+    btnNeueKlasse->setToolTip("Neue Klasse anlegen...");
+    to->addStretch();
+    right->addLayout(to);
+    dbgSB = listGrid(page, "dbgSB", {});
+    right->addWidget(dbgSB, 1);
+
+    for (TDBGrid* grid : {dbgSA, dbgSB})
+        for (const ColumnDef& c : columns) {
+            TColumn* column = grid->Columns().Add();
+            column->SetFieldName(c.field);
+            column->SetTitle(QString::fromUtf8(c.title));
+        }
+
+    auto guarded = [](std::function<void()> fn) { return [fn] { Application->Guard(fn); }; };
+    QObject::connect(cbKlassenA, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbKlassenAChange(); }));
+    QObject::connect(cbAbgemeldetA, &QCheckBox::clicked, this, guarded([this] { cbKlassenAChange(); }));
+    QObject::connect(cbKlassenB, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbKlassenBChange(); }));
+    QObject::connect(cbAbgemeldetB, &QCheckBox::clicked, this, guarded([this] { cbKlassenBChange(); }));
+    QObject::connect(cbJahreB, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbJahreBChange(); }));
+}
+
+void TFrmMain::BindSchuelerPage()
+{
+    if (!dmMain || dbgSchueler->DataSource() == &dmMain->dsquSchueler)
+        return;
+    TdmMain& dm = *dmMain;
+    dbgSchueler->SetDataSource(&dm.dsquSchueler);
+    dbnSchueler->SetDataSource(&dm.dsSchueler);
+    for (int tab : {tabStamm, tabAdressen, tabNotizen})
+        bindRecordControls(pcSchueler->Pages(tab), &dm.dsSchueler);
+    bindRecordControls(pcSchueler->Pages(tabVerbal), &dm.dsVerbal);
+    child<TDBLookupComboBox>(this, "dblcReligion")->SetListSource(&dm.dsLookRel);
+    child<TDBLookupComboBox>(this, "dblcMSpr")->SetListSource(&dm.dsLookMSpr);
+    child<TDBLookupComboBox>(this, "dblcLand")->SetListSource(&dm.dsLookLand);
+    btnGebDat->SetDateEdit(child<TDBEdit>(this, "dbedGebDat"), dm.ADOSchueler.FieldByName("GebDat"));
+    dbgVorklassen->SetDataSource(&dm.dsquVorklassen);
+    DBImage->SetDataSource(&dm.dsSchueler2);
+    dm.dsSchueler2.OnDataChange = [this](TDataSource*, TField*) { FitPicture(); };
+    dbgFehl->SetDataSource(&dm.dsFehl);
+    dbgFehlSum->SetDataSource(&dm.dsquFehlSum);
+    dbgNGSchueler->SetDataSource(&dm.dsquNGSchueler);
+    dbgGSchueler->SetDataSource(&dm.dsquGSchueler);
+    dbgSA->SetDataSource(&dm.dsquSA);
+    dbgSB->SetDataSource(&dm.dsquSB);
+    btnA2B->SetAction(dm.acA2B);
+    btn2B->SetAction(dm.ac2B);
+    btnDelA->SetAction(dm.acDelA);
+    btnDelB->SetAction(dm.acDelB);
+}
+
+// ---------------------------------------------------------------- tabs
 
 void TFrmMain::pcSchuelerChange()
 {
     if (!dmMain)
         return;
-    dmMain->ADOSchueler2.Close();
+    BindSchuelerPage();
+    TdmMain& dm = *dmMain;
+    dm.ADOSchueler2.Close();
+    if (dm.ADOConn.Connected()) {
+        const int tab = pcSchueler->ActivePageIndex();
+        showDataSet(dm.ADOquVorklassen, tab == tabStamm);
+        showDataSet(dm.ADOVerbal, tab == tabVerbal);
+        showDataSet(dm.ADOFehl, tab == tabFehl);
+        showDataSet(dm.ADOquFehlSum, tab == tabFehl);
+        showDataSet(dm.ADOquGSchueler, tab == tabGruppen);
+        showDataSet(dm.ADOquNGSchueler, tab == tabGruppen);
+        if (tab == tabAdressen)
+            dm.ADOSchueler2.Open();
+        if (tab == tabZuordnung) {
+            dm.FillJahre(cbJahreB);
+            cbJahreB->setCurrentIndex(cbJahreB->findData(dm.ZielJahr));
+            cbJahreBChange();
+        }
+    }
     UpdateCaption();
 }
 
@@ -92,7 +495,143 @@ void TFrmMain::mn_SortClick()
         item->setChecked(Tag(item) == dmMain->SchuelerSort);
 }
 
-void TFrmMain::cbKlassenAChange() {}
-void TFrmMain::cbKlassenBChange() {}
-void TFrmMain::cbJahreBChange() {}
-void TFrmMain::FitPicture() {}
+// ---------------------------------------------------------------- class assignment
+
+void TFrmMain::cbKlassenAChange()
+{
+    const int kid = chosenKey(cbKlassenA);
+    dmMain->OpenListeA(kid >= 1 ? kid : (cbAbgemeldetA->isChecked() ? -1 : 0));
+}
+
+void TFrmMain::cbKlassenBChange()
+{
+    const int kid = chosenKey(cbKlassenB);
+    dmMain->OpenListeB(kid >= 1 ? kid : (cbAbgemeldetB->isChecked() ? -1 : 0));
+}
+
+// The left side always shows the current year; the right side the year
+// chosen here.
+void TFrmMain::cbJahreBChange()
+{
+    lbJahrA->setText(dmMain->GetAktJahrName());
+    const int year = chosenKey(cbJahreB);
+    if (year < 1) {
+        dmMain->SetZielJahr(-1);
+        return;
+    }
+    dmMain->SetZielJahr(year);
+    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmMain->ListeAKID);
+    fillKlassen(cbKlassenB, year, dmMain->ListeBKID);
+    cbKlassenAChange();
+    cbKlassenBChange();
+}
+
+void TFrmMain::btnKeineKlasseClick()
+{
+    cbKlassenA->setCurrentIndex(-1);
+    cbKlassenAChange();
+}
+
+void TFrmMain::btnNeueKlasseClick()
+{
+    NeueKlasse(false, dmMain->ZielJahr);
+    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmMain->ListeAKID);
+    fillKlassen(cbKlassenB, chosenKey(cbJahreB), dmMain->ListeBKID);
+    cbKlassenBChange();
+}
+
+// ---------------------------------------------------------------- photo
+
+void TFrmMain::FitPicture()
+{
+    if (!panImage || !DBImage)
+        return;
+    const int W = panImage->width();
+    const int H = panImage->height();
+    const QImage& picture = DBImage->Picture();
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0 || H <= 0) {
+        DBImage->SetBounds(0, 0, W, H);
+        return;
+    }
+    const double r = static_cast<double>(picture.width()) / picture.height();
+    if (static_cast<double>(W) / H >= r) {
+        const int width = static_cast<int>(Round(H * r));
+        DBImage->SetBounds((W - width) / 2, 0, width, H);
+    } else {
+        const int height = static_cast<int>(Round(W / r));
+        DBImage->SetBounds(0, (H - height) / 2, W, height);
+    }
+}
+
+// The file is decoded before the record is touched: a picture that cannot
+// be read is refused with its reason and nothing is stored.
+void TFrmMain::acOpenPicExecute()
+{
+    TOpenPictureDialog dialog;
+    dialog.InitialDir = PicPath;
+    if (!dialog.Execute())
+        return;
+    PicPath = ExtractFilePath(dialog.FileName);
+    QImage picture;
+    try {
+        picture = LoadPictureFile(dialog.FileName);
+    } catch (const EInvalidGraphic& e) {
+        MessageDlg(e.Message, mtError, {mbOK});
+        return;
+    }
+    changePhoto([&] {
+        Application->ProcessMessages();
+        if (!picture.isNull())
+            DBImage->LoadPicture(picture);
+    });
+}
+
+void TFrmMain::acPastePicExecute()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data && data->hasImage())
+        changePhoto([this] { DBImage->PasteFromClipboard(); });
+}
+
+void TFrmMain::acCutPicExecute()
+{
+    changePhoto([this] { DBImage->CutToClipboard(); });
+}
+
+void TFrmMain::acCopyPicExecute() { DBImage->CopyToClipboard(); }
+
+void TFrmMain::acDelPicExecute()
+{
+    changePhoto([this] { DBImage->ClearPicture(); });
+}
+
+// ---------------------------------------------------------------- absences
+
+void TFrmMain::btnFehlNeuClick()
+{
+    // An absence belongs to a student; without one there is nothing to add to.
+    if (dmMain->ADOFehl.Active() && dmMain->GetAktSchuelerID() >= 1)
+        dmMain->ADOFehl.Append();
+}
+
+void TFrmMain::btnFehlEditClick()
+{
+    if (dmMain->ADOFehl.Active() && !dmMain->ADOFehl.IsEmpty())
+        dmMain->ADOFehl.Edit();
+}
+
+void TFrmMain::btnFehlDelClick()
+{
+    TADOTable& fehl = dmMain->ADOFehl;
+    if (!fehl.Active() || fehl.IsEmpty())
+        return;
+    if (MessageDlg("Datensatz Fehlzeit löschen?", mtConfirmation, {mbYes, mbNo}) == mrYes)
+        fehl.Delete();
+}
+
+void TFrmMain::btnFehlPostClick()
+{
+    TADOTable& fehl = dmMain->ADOFehl;
+    if (fehl.State() == dsEdit || fehl.State() == dsInsert)
+        fehl.Post();
+}
