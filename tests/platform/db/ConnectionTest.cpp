@@ -5,6 +5,16 @@
 
 namespace {
 
+// A new database file of the program, filled by the statements.
+void createDatabase(const QString& file, const QStringList& statements)
+{
+    CreateDatabaseFile(file, kTestPassword);
+    TADOConnection c;
+    c.SetConnectionString(JetConnectionString(file));
+    for (const QString& sql : statements)
+        c.Execute(sql);
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -18,14 +28,10 @@ TEST(Connection, RefusesFilesThatAreNotItsDatabaseAndLeavesThemAlone)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath("good.mdb");
-    CreateDatabaseFile(good, kTestPassword);
-    {
-        TADOConnection c;
-        c.SetConnectionString(JetConnectionString(good));
-        c.Execute("CREATE TABLE Filler (Text MEMO)");
-        for (int i = 0; i < 40; ++i)
-            c.Execute("INSERT INTO Filler VALUES ('" + QString(200, QChar(u'a' + i % 26)) + "')");
-    }
+    QStringList fill{"CREATE TABLE Filler (Text MEMO)"};
+    for (int i = 0; i < 40; ++i)
+        fill << "INSERT INTO Filler VALUES ('" + QString(200, QChar(u'a' + i % 26)) + "')";
+    createDatabase(good, fill);
     const QByteArray goodBytes = FileBytes(good);
     ASSERT_GT(goodBytes.size(), 8192);
 
@@ -87,13 +93,7 @@ TEST(Connection, ReadOnlyFileOpensForReadingOnly)
         GTEST_SKIP() << "file permissions do not bind the superuser";
     QTemporaryDir dir;
     const QString file = dir.filePath("Quilmar4.mdb");
-    CreateDatabaseFile(file, kTestPassword);
-    {
-        TADOConnection c;
-        c.SetConnectionString(JetConnectionString(file));
-        c.Execute("CREATE TABLE T (A INTEGER)");
-        c.Execute("INSERT INTO T VALUES (7)");
-    }
+    createDatabase(file, {"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (7)"});
     QFile::setPermissions(file, QFile::ReadOwner);
     const QByteArray before = FileBytes(file);
     TADOConnection conn;
