@@ -275,6 +275,35 @@ public:
     void UpdateKeyButtons();
     void UpdateJSub();
 
+    // ---- years, classes and groups (settings tab tsKlassen)
+    TDBGrid* dbgKlassen;
+    TDBGrid* dbgGruppen;
+    TDBGrid* dbgJSub;
+    TPopupMenu* popKG;
+    TButton* btnNeuesJahr;
+    TAction* acKGNeu;
+    TAction* acGNeu;
+    TAction* acKGEdit;
+    TAction* acGEdit;
+    TAction* acKGDelete;
+    TAction* acGDelete;
+    TAction* acHJplus;
+    TAction* acHJMinus;
+    TAction* acHJEdit;
+    TAction* acDelJahr;
+    void acKGNeuExecute();
+    void acGNeuExecute();
+    void acKGEditExecute();
+    void acGEditExecute();
+    void acKGDeleteExecute();
+    void acGDeleteExecute();
+    void acHJplusExecute();
+    void acHJMinusExecute();
+    void acHJEditExecute();
+    void acDelJahrExecute();
+    void btnNeuesJahrClick();
+    void popKGPopup();
+
     // ---------------------------------------------------------- debug page
     void BuildDebugPage();
 

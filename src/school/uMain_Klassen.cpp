@@ -1,55 +1,278 @@
-// The settings page's tab of school years, classes, groups and year parts.
+// The settings page's tab of school years, classes, groups and year parts,
+// and the main window's class, group and year actions.
 
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "core/uParamNeu.h"
 #include "core/uUtils.h"
+#include "platform/DBGrids.h"
+#include "school/uEditHJ.h"
+#include "school/uGruppeNeu.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// The Tag of the groups grid: a new class-or-group made there is a group.
+constexpr int kGruppenTag = 20;
+
+// Runs a routine whenever the watched widget is shown.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QWidget* watched, std::function<void()> shown) : QObject(watched), shown_(std::move(shown))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            Application->Guard(shown_);
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+// Runs statements that belong together: all of them or, after a failure,
+// none; the failure travels on to the caller.
+void inTransaction(const std::function<void()>& work)
+{
+    TADOConnection& conn = dmMain->ADOConn;
+    conn.BeginTrans();
+    try {
+        work();
+        conn.CommitTrans();
+    } catch (...) {
+        conn.RollbackTrans();
+        throw;
+    }
+}
+
+TDBGrid* listGrid(QWidget* parent, const char* name, const std::vector<std::pair<const char*, const char*>>& columns)
+{
+    auto* grid = new TDBGrid(parent, name);
+    grid->SetReadOnly(true);
+    grid->SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgRowSelect |
+                     dgAlwaysShowSelection);
+    for (const auto& [field, title] : columns) {
+        TColumn* column = grid->Columns().Add();
+        column->SetFieldName(field);
+        column->SetTitle(QString::fromUtf8(title));
+    }
+    return grid;
+}
+
+QHBoxLayout* buttonRow(QWidget* parent, std::initializer_list<TAction*> actions)
+{
+    auto* row = new QHBoxLayout;
+    for (TAction* action : actions) {
+        auto* button = new TButton(parent, "btn" + action->objectName().mid(2), action->Caption());
+        button->SetAction(action);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
 
 void TFrmMain::BuildKlassenTab()
 {
-    auto* klassenRow = new QHBoxLayout(tsKlassen);
-    klassenRow->addWidget(new QLabel("Schuljahr:", tsKlassen));
+    auto action = [this](const char* name, const char* caption, const char* category, void (TFrmMain::*run)()) {
+        auto* a = new TAction(this, name, QString::fromUtf8(caption), category);
+        a->OnExecute = [this, run] { (this->*run)(); };
+        return a;
+    };
+    acKGNeu = action("acKGNeu", "Neue Klasse/Gruppe...", "Gruppe", &TFrmMain::acKGNeuExecute);
+    acGNeu = action("acGNeu", "Neue Gruppe anlegen...", "Gruppe", &TFrmMain::acGNeuExecute);
+    acKGEdit = action("acKGEdit", "Klasse/Gruppe bearbeiten...", "Gruppe", &TFrmMain::acKGEditExecute);
+    acGEdit = action("acGEdit", "Aktuelle Gruppe bearbeiten...", "Gruppe", &TFrmMain::acGEditExecute);
+    acKGDelete = action("acKGDelete", "Klasse/Gruppe löschen...", "Gruppe", &TFrmMain::acKGDeleteExecute);
+    acGDelete = action("acGDelete", "Gruppe löschen...", "Gruppe", &TFrmMain::acGDeleteExecute);
+    acHJplus = action("acHJplus", "Jahresteil hinzufügen", "Jahre", &TFrmMain::acHJplusExecute);
+    acHJMinus = action("acHJMinus", "Jahresteil wegnehmen", "Jahre", &TFrmMain::acHJMinusExecute);
+    acHJEdit = action("acHJEdit", "Jahreseinteilung bearbeiten...", "Jahre", &TFrmMain::acHJEditExecute);
+    acDelJahr = action("acDelJahr", "Schuljahr löschen", "Param", &TFrmMain::acDelJahrExecute);
+    popKG = new TPopupMenu(this, "popKG");
+    popKG->addAction(acKGNeu);
+    popKG->OnPopup = [this] { popKGPopup(); };
+
+    auto* layout = new QVBoxLayout(tsKlassen);
+    auto* yearRow = new QHBoxLayout;
+    yearRow->addWidget(new QLabel("Schuljahr:", tsKlassen));
     cbJahr = new QComboBox(tsKlassen);
     cbJahr->setObjectName("cbJahr");
-    klassenRow->addWidget(cbJahr);
+    yearRow->addWidget(cbJahr);
+    btnNeuesJahr = new TButton(tsKlassen, "btnNeuesJahr", "Neues Jahr...");
+    btnNeuesJahr->OnClick = [this] { btnNeuesJahrClick(); };
+    yearRow->addWidget(btnNeuesJahr);
+    yearRow->addLayout(buttonRow(tsKlassen, {acDelJahr}));
+    layout->addLayout(yearRow);
+
+    auto* lists = new QGridLayout;
+    lists->addWidget(new QLabel("Klassen", tsKlassen), 0, 0);
+    dbgKlassen = listGrid(tsKlassen, "dbgKlassen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
+    lists->addWidget(dbgKlassen, 1, 0);
+    lists->addLayout(buttonRow(tsKlassen, {acKGEdit, acKGDelete}), 2, 0);
+    lists->addWidget(new QLabel("Gruppen", tsKlassen), 0, 1);
+    dbgGruppen = listGrid(tsKlassen, "dbgGruppen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
+    SetTag(dbgGruppen, kGruppenTag);
+    lists->addWidget(dbgGruppen, 1, 1);
+    lists->addLayout(buttonRow(tsKlassen, {acGNeu, acGEdit, acGDelete}), 2, 1);
+    popKG->AttachTo(dbgKlassen);
+    popKG->AttachTo(dbgGruppen);
+
+    auto* partsRow = new QHBoxLayout;
+    partsRow->addWidget(new QLabel("Teile (Halbjahre)", tsKlassen));
+    auto* parts = new TSpinEdit(tsKlassen, "seJSubCnt");
+    parts->SetMinValue(2);
+    parts->SetMaxValue(4);
+    seJSubCnt = parts;
+    partsRow->addWidget(seJSubCnt);
     lbJSubCnt = new QLabel(tsKlassen);
     lbJSubCnt->setObjectName("lbJSubCnt");
-    klassenRow->addWidget(new QLabel("Teile (Halbjahre)", tsKlassen));
-    seJSubCnt = new QSpinBox(tsKlassen);
-    seJSubCnt->setObjectName("seJSubCnt");
-    seJSubCnt->setRange(2, 4);
-    klassenRow->addWidget(seJSubCnt);
-    klassenRow->addWidget(lbJSubCnt);
-    klassenRow->addStretch();
+    partsRow->addWidget(lbJSubCnt);
+    partsRow->addStretch();
+    lists->addLayout(partsRow, 0, 2);
+    dbgJSub = listGrid(tsKlassen, "dbgJSub",
+                       {{"JSub", "Nr."}, {"DVon", "Datum - Von"}, {"DBis", "Datum - Bis"}, {"Gewicht", "Gewicht"}});
+    lists->addWidget(dbgJSub, 1, 2);
+    lists->addLayout(buttonRow(tsKlassen, {acHJplus, acHJMinus, acHJEdit}), 2, 2);
+    layout->addLayout(lists, 1);
+
+    // The data module is created after the main window: the grids find their
+    // data sources when the tab first shows.
+    new ShowWatcher(tsKlassen, [this] {
+        if (!dmMain)
+            return;
+        dbgKlassen->SetDataSource(&dmMain->dsKlassen);
+        dbgGruppen->SetDataSource(&dmMain->dsGruppen);
+        dbgJSub->SetDataSource(&dmMain->dsJSub);
+    });
+}
+
+// ---------------------------------------------------------------- classes and groups
+
+void TFrmMain::popKGPopup() { acKGNeu->SetTag(Tag(popKG->PopupComponent)); }
+
+void TFrmMain::acKGNeuExecute() { NeueKlasse(acKGNeu->Tag() == kGruppenTag, dmMain->GetAktJahrID()); }
+void TFrmMain::acGNeuExecute() { NeueKlasse(true, dmMain->GetAktJahrID()); }
+void TFrmMain::acKGEditExecute() { EditKlasse(dmMain->GetAktKlGrID()); }
+void TFrmMain::acGEditExecute() { EditKlasse(dmMain->GetAktGruppeID()); }
+void TFrmMain::acKGDeleteExecute() { DeleteKlasse(dmMain->GetAktKlGrID()); }
+void TFrmMain::acGDeleteExecute() { DeleteKlasse(dmMain->GetAktGruppeID()); }
+
+// ---------------------------------------------------------------- school years and their parts
+
+void TFrmMain::btnNeuesJahrClick()
+{
+    const int PID = EditParam(15, -1);
+    if (PID <= 0)
+        return;
+    const QString today = DateToSQL(Date());
+    inTransaction([&] {
+        for (int i = 1; i <= 2; ++i)
+            dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + IntToStr(PID) + "," +
+                                    IntToStr(i) + "," + today + "," + today + ") ");
+    });
+    if (dmMain->ADOJSub.Active())
+        dmMain->ADOJSub.Requery();
+}
+
+void TFrmMain::acDelJahrExecute()
+{
+    const int year = dmMain->GetAktJahrID();
+    if (year < 1 || MessageDlg("Alle Daten des aktuellen Schuljahres (Klassen, Noten) werden gelöscht. Weitermachen?",
+                               mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const QString Y = IntToStr(year);
+    const QStringList statements = {
+        " DELETE FROM Noten WHERE NGID IN (SELECT NGID FROM Notengruppen WHERE  JID=" + Y + ") ",
+        " DELETE FROM Notengruppen WHERE  JID=" + Y + " ",
+        " DELETE FROM Verbal WHERE  JID=" + Y + " ",
+        " DELETE FROM Gruppen WHERE KID IN (SELECT KID FROM Klassen WHERE  JID=" + Y + ") ",
+        " DELETE FROM Klassen WHERE  JID=" + Y + " ",
+        " DELETE FROM Listen WHERE Kennung IN (SELECT Kennung FROM Listentext WHERE  JID=" + Y + ") ",
+        " DELETE FROM Listentext WHERE  JID=" + Y + " ",
+        " DELETE FROM Fehl WHERE  JID=" + Y + " ",
+        " DELETE FROM JSub WHERE  JID=" + Y + " ",
+        " DELETE FROM Params WHERE  PID=" + Y + " ",
+    };
+    try {
+        inTransaction([&] {
+            for (const QString& sql : statements)
+                dmMain->ADOConn.Execute(sql);
+        });
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" +
+                       (ex ? ex->Message : QString::fromUtf8(e.what())),
+                   mtError, {mbOK});
+        return;
+    }
+    dmMain->ADOJahre.Close();
+    dmMain->ADOJahre.Open();
+    dmMain->RefreshLists(-1);
+}
+
+void TFrmMain::acHJplusExecute()
+{
+    if (seJSubCnt->value() < 4)
+        seJSubCnt->setValue(seJSubCnt->value() + 1);
+    UpdateJSub();
+}
+
+void TFrmMain::acHJMinusExecute()
+{
+    if (seJSubCnt->value() > 2)
+        seJSubCnt->setValue(seJSubCnt->value() - 1);
+    UpdateJSub();
+}
+
+void TFrmMain::acHJEditExecute()
+{
+    // Rewriting the parts re-reads them: the part chosen in the grid is
+    // found again.
+    TADOTable& jsub = dmMain->ADOJSub;
+    const int part = jsub.Active() && !jsub.IsEmpty() ? jsub.FieldByName("JSub")->AsInteger() : 1;
+    UpdateJSub();
+    jsub.Locate("JSub", part);
+    TFrmEditHJ dialog;
+    dialog.ShowModal();
 }
 
 void TFrmMain::UpdateJSub()
 {
     const int n = seJSubCnt->value();
-    const QString year = IntToStr(dmMain->GetAktJahrID());
-    TADOQuery& q = dmMain->ADOQuery;
-    q.Close();
-    q.SQL.SetText(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
-    q.ExecSQL();
-    TDateTime von = Date(), bis = Date();
-    for (int i = 1; i <= n; ++i) {
-        q.Close();
-        q.SQL.SetText(" SELECT * FROM JSub WHERE JID=" + year + " AND JSub=" + IntToStr(i) + " ");
-        q.Open();
-        if (!q.IsEmpty()) {
-            von = bis = Trunc(q.FieldByName("DBis")->AsDateTime());
-        } else {
+    const int jid = dmMain->GetAktJahrID();
+    if (jid < 1)
+        return;
+    const QString year = IntToStr(jid);
+    TADOQuery q(&dmMain->ADOConn);
+    inTransaction([&] {
+        dmMain->ADOConn.Execute(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
+        TDateTime von = Date(), bis = Date();
+        for (int i = 1; i <= n; ++i) {
             q.Close();
-            q.SQL.SetText(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + year + "," + IntToStr(i) + "," +
-                          DateToSQL(von) + "," + DateToSQL(bis) + ") ");
-            q.ExecSQL();
+            q.SQL.SetText(" SELECT * FROM JSub WHERE JID=" + year + " AND JSub=" + IntToStr(i) + " ");
+            q.Open();
+            if (!q.IsEmpty())
+                von = bis = Trunc(q.FieldByName("DBis")->AsDateTime());
+            else
+                dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + year + "," +
+                                        IntToStr(i) + "," + DateToSQL(von) + "," + DateToSQL(bis) + ") ");
         }
-    }
-    q.Close();
+        q.Close();
+    });
     dmMain->ADOJSub.Close();
     dmMain->ADOJSub.Open();
     lbJSubCnt->setText(IntToStr(n));

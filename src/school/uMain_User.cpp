@@ -7,7 +7,8 @@
 void TFrmMain::acUserExecute()
 {
     TADOTable& person = dmMain->ADOPersonen;
-    if (!frmUser || !person.Active() || person.IsEmpty() || !person.FieldByName("IsAdmin")->AsBoolean())
+    if (!frmUser || !dmMain->LoggedIn || !person.Active() || person.IsEmpty() ||
+        !person.FieldByName("IsAdmin")->AsBoolean())
         return;
     frmUser->ShowModal();
 }

@@ -1,0 +1,211 @@
+#include "core/uParamNeu.h"
+
+#include "core/uDmMain.h"
+#include "core/uUtils.h"
+#include "platform/Graphics.h"
+#include "platform/StdCtrls.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// The chosen colour, filled and outlined in black.
+class TColorRect : public QWidget {
+public:
+    TColorRect(QWidget* parent, const int& color) : QWidget(parent), color_(color) { setObjectName("shColor"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        canvas.Brush.SetColor(color_);
+        canvas.Pen.SetColor(clBlack);
+        canvas.Rectangle(0, 0, width(), height());
+    }
+
+private:
+    const int& color_;
+};
+
+QString kindName(int PTyp)
+{
+    switch (PTyp) {
+    case 1: return "Fach";
+    case 4: return "Klasse";
+    case 6: return "Notentyp";
+    case 7: return "Religion";
+    case 9: return "Sprache";
+    case 10: return "Land";
+    case 15: return "Jahr";
+    default: return QString();
+    }
+}
+
+struct ParamRow {
+    QString name, remark;
+    int flags = 0;
+};
+
+// The stored row, whichever row of the list the settings grid shows.
+ParamRow readRow(int PTyp, int PID)
+{
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(" SELECT Bezeichnung, Anmerkung, Flags FROM Params WHERE PID=:PID AND PTyp=:PTyp ");
+    q.Parameters.ParamByName("PID")->Value = PID;
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.Open();
+    ParamRow row;
+    if (!q.IsEmpty()) {
+        row.name = q.FieldByName("Bezeichnung")->AsString();
+        row.remark = q.FieldByName("Anmerkung")->AsString();
+        row.flags = q.FieldByName("Flags")->AsInteger();
+    }
+    return row;
+}
+
+int queryMax(const QString& sql, int PTyp)
+{
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(sql);
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.Open();
+    return q.IsEmpty() || q.Fields()[0]->IsNull() ? 0 : q.Fields()[0]->AsInteger();
+}
+
+void insertRow(const TFrmParamNeu& dialog, int PTyp)
+{
+    const int sort = queryMax(" SELECT MAX(Sort) FROM Params WHERE PTyp=:PTyp ", PTyp) + 1;
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(" INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled) "
+                  " VALUES (:PTyp, :Sort, :Flags, :Bezeichnung, :Anmerkung, 0) ");
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.Parameters.ParamByName("Sort")->Value = sort;
+    q.Parameters.ParamByName("Flags")->Value = dialog.ColorOffered ? dialog.Color : 0;
+    q.Parameters.ParamByName("Bezeichnung")->Value = dialog.edBezeichnung->text();
+    q.Parameters.ParamByName("Anmerkung")->Value = dialog.edAnmerkung->toPlainText();
+    q.ExecSQL();
+}
+
+void updateRow(const TFrmParamNeu& dialog, int PTyp)
+{
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(" UPDATE Params SET Bezeichnung=:Bezeichnung, Anmerkung=:Anmerkung" +
+                  QString(dialog.ColorOffered ? ", Flags=:Flags" : "") + " WHERE PID=:PID AND PTyp=:PTyp ");
+    q.Parameters.ParamByName("Bezeichnung")->Value = dialog.edBezeichnung->text();
+    q.Parameters.ParamByName("Anmerkung")->Value = dialog.edAnmerkung->toPlainText();
+    if (dialog.ColorOffered)
+        q.Parameters.ParamByName("Flags")->Value = dialog.Color;
+    q.Parameters.ParamByName("PID")->Value = dialog.PID;
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.ExecSQL();
+}
+
+}  // namespace
+
+TFrmParamNeu::TFrmParamNeu()
+{
+    setObjectName("FrmParamNeu");
+    SetCaption("Neuer Parameter");
+    SetBorderStyle(bsDialog);
+    auto* layout = new QVBoxLayout(Client());
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Bezeichnung (20)", Client()), 0, 0);
+    edBezeichnung = new QLineEdit(Client());
+    edBezeichnung->setObjectName("edBezeichnung");
+    grid->addWidget(edBezeichnung, 1, 0);
+    shColor = new TColorRect(Client(), Color);
+    grid->addWidget(shColor, 1, 1);
+    grid->addWidget(new QLabel("Anmerkung", Client()), 2, 0);
+    edAnmerkung = new QPlainTextEdit(Client());
+    edAnmerkung->setObjectName("edAnmerkung");
+    grid->addWidget(edAnmerkung, 3, 0);
+    btnColor = new TButton(Client(), "btnColor", "Farbe zuordnen...");
+    btnColor->OnClick = [this] { btnColorClick(); };
+    grid->addWidget(btnColor, 3, 1, Qt::AlignTop);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    btnOK = new TButton(Client(), "btnOK", "Anlegen");
+    btnOK->ModalResult = mrOk;
+    btnOK->SetDefault(true);
+    btnCancel = new TButton(Client(), "btnCancel", "Abbrechen");
+    btnCancel->ModalResult = mrCancel;
+    btnCancel->SetCancel(true);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    OnCloseQuery = [this](bool& canClose) {
+        if (ModalResult() != mrOk)
+            return;
+        if (edBezeichnung->text().trimmed().isEmpty()) {
+            MessageDlg("Der neue Parameter muss einen Namen bekommen.", mtError, {mbOK});
+            canClose = false;
+        } else if (edBezeichnung->text().length() > ParamNameMax) {
+            MessageDlg("Die Bezeichnung darf höchstens " + IntToStr(ParamNameMax) + " Zeichen lang sein.", mtError,
+                       {mbOK});
+            canClose = false;
+        }
+    };
+    SetColorOffered(false);
+    resize(360, 200);
+}
+
+void TFrmParamNeu::SetColorOffered(bool offered)
+{
+    ColorOffered = offered;
+    btnColor->setVisible(offered);
+    shColor->setVisible(offered);
+}
+
+void TFrmParamNeu::btnColorClick()
+{
+    TColorDialog dialog;
+    dialog.Color = Color;
+    if (!dialog.Execute())
+        return;
+    Color = dialog.Color;
+    shColor->update();
+}
+
+int EditParam(int PTyp, int PID)
+{
+    TFrmParamNeu dialog;
+    dialog.PID = PID;
+    dialog.SetColorOffered(PTyp == 1 || PTyp == 6);
+    if (PID > 0) {
+        const ParamRow row = readRow(PTyp, PID);
+        dialog.edBezeichnung->setText(row.name);
+        dialog.edAnmerkung->setPlainText(row.remark);
+        dialog.Color = row.flags;
+    }
+    const QString kind = kindName(PTyp);
+    dialog.SetCaption(PID > 0 ? "QM: " + kind + " bearbeiten" : "QM: " + kind + " (neu)");
+    dialog.btnOK->setText(PID > 0 ? "Speichern" : "Anlegen");
+    if (dialog.ShowModal() != mrOk)
+        return -1;
+
+    if (PID > 0)
+        updateRow(dialog, PTyp);
+    else
+        insertRow(dialog, PTyp);
+    if (dmMain->ADOParams.Active())
+        dmMain->ADOParams.Refresh();
+    dmMain->RefreshLists(PTyp);
+    if (PTyp == 6) {
+        // What a posted grade type sets off: the test-type selectors and the
+        // grade-type blocks take the new or renamed type.
+        dmMain->RefreshLTypenCombos();
+        if (Application->MainForm)
+            PostMessage(Application->MainForm->Handle(), WM_PARAMSCHANGED, 0, 0);
+    }
+    return queryMax(" SELECT MAX(PID) FROM Params Where PTYP=:PTyp", PTyp);
+}
