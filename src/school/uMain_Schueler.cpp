@@ -70,15 +70,20 @@ struct ColumnDef {
     const char* title;
 };
 
-// A grid that only shows rows: choosing a row moves the cursor.
-TDBGrid* listGrid(QWidget* parent, const char* name, std::initializer_list<ColumnDef> columns)
+void addColumns(TDBGrid* grid, std::initializer_list<ColumnDef> columns)
 {
-    auto* grid = new TDBGrid(parent, name);
     for (const ColumnDef& c : columns) {
         TColumn* column = grid->Columns().Add();
         column->SetFieldName(c.field);
         column->SetTitle(QString::fromUtf8(c.title));
     }
+}
+
+// A grid that only shows rows: choosing a row moves the cursor.
+TDBGrid* listGrid(QWidget* parent, const char* name, std::initializer_list<ColumnDef> columns)
+{
+    auto* grid = new TDBGrid(parent, name);
+    addColumns(grid, columns);
     grid->SetReadOnly(true);
     grid->SetOptions((grid->Options() & ~dgEditing) | dgRowSelect);
     return grid;
@@ -310,12 +315,8 @@ void TFrmMain::BuildFehlTab(QWidget* page)
     top->addStretch();
     layout->addLayout(top);
     dbgFehl = new TDBGrid(page, "dbgFehl");
-    for (const ColumnDef& c : {ColumnDef{"Datum", "Datum"}, {"Entschuldigt", "Entschuldigt"}, {"Fehltag", "Fehltag"},
-                               {"Stunden", "Stunden"}, {"JSubID", "Halbjahr"}, {"Anmerkung", "Anmerkung"}}) {
-        TColumn* column = dbgFehl->Columns().Add();
-        column->SetFieldName(c.field);
-        column->SetTitle(QString::fromUtf8(c.title));
-    }
+    addColumns(dbgFehl, {{"Datum", "Datum"}, {"Entschuldigt", "Entschuldigt"}, {"Fehltag", "Fehltag"},
+                         {"Stunden", "Stunden"}, {"JSubID", "Halbjahr"}, {"Anmerkung", "Anmerkung"}});
     dbgFehl->Columns()[4]->SetReadOnly(true);
     layout->addWidget(dbgFehl, 2);
     auto* buttons = new QHBoxLayout;
@@ -369,8 +370,6 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
 void TFrmMain::BuildZuordnungTab(QWidget* page)
 {
     auto* layout = new QHBoxLayout(page);
-    const ColumnDef columns[] = {{"SID", "SID"},       {"KatNr", "Nr."},   {"Gesname", "Name"},
-                                 {"GebDat", "Geb.Dat."}, {"Sex", "Geschlecht"}};
 
     auto* left = new QVBoxLayout;
     layout->addLayout(left, 1);
@@ -416,11 +415,8 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     right->addWidget(dbgSB, 1);
 
     for (TDBGrid* grid : {dbgSA, dbgSB})
-        for (const ColumnDef& c : columns) {
-            TColumn* column = grid->Columns().Add();
-            column->SetFieldName(c.field);
-            column->SetTitle(QString::fromUtf8(c.title));
-        }
+        addColumns(grid, {{"SID", "SID"}, {"KatNr", "Nr."}, {"Gesname", "Name"}, {"GebDat", "Geb.Dat."},
+                          {"Sex", "Geschlecht"}});
 
     auto guarded = [](std::function<void()> fn) { return [fn] { Application->Guard(fn); }; };
     QObject::connect(cbKlassenA, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbKlassenAChange(); }));
@@ -567,6 +563,8 @@ void TFrmMain::FitPicture()
 // be read is refused with its reason and nothing is stored.
 void TFrmMain::acOpenPicExecute()
 {
+    if (dmMain->GetAktSchuelerID() < 1)
+        return;
     TOpenPictureDialog dialog;
     dialog.InitialDir = PicPath;
     if (!dialog.Execute())

@@ -4,6 +4,7 @@
 #include "platform/DBGrids.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
@@ -367,4 +368,28 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a");
     ShowTab(2);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
+}
+
+TEST_F(StudentsTest, ANewClassOfTheTargetYearIsOfferedAtOnce)
+{
+    const int next = AddYear("2010/11", 2);
+    AddStudent({1, 1, "Huber", "Anna"}, k5a);
+    Reload();
+    ShowTab(7);
+    TFrmMain& f = *FrmMain;
+    Choose(f.cbJahreB, next);
+    Choose(f.cbKlassenA, k5a);
+    EXPECT_EQ(f.cbKlassenB->count(), 0);
+
+    dialogs->OnForm("FrmGruppeNeu", [](TForm& form) {
+        form.findChild<QLineEdit*>("edKurz")->setText("6a");
+        form.findChild<TButton*>("btnOK")->click();
+    });
+    f.btnNeueKlasse->click();
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE Kurz='6a' AND JID=%1 AND Gruppe=0").arg(next)), 1);
+    ASSERT_EQ(f.cbKlassenB->count(), 1);
+    EXPECT_EQ(f.cbKlassenB->itemText(0), "6a");
+    // The left side keeps its class.
+    EXPECT_EQ(f.cbKlassenA->currentText(), "5a");
+    EXPECT_EQ(dmMain->ListeAKID, k5a);
 }

@@ -1,0 +1,262 @@
+#include "StudentFixture.h"
+
+#include "core/uSettings.h"
+#include "platform/DBCtrls.h"
+#include "platform/DBGrids.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Jpeg.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLayout>
+#include <QTest>
+#include <cstdlib>
+#include <jpeglib.h>
+
+namespace {
+
+// A plain grey JPEG written with libjpeg's own encoder.
+QByteArray greyJpeg(int width, int height)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+QSize sizeOf(const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); }
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class StudentDetailsTest : public StudentProgramTest {
+protected:
+    void SetUp() override
+    {
+        StudentProgramTest::SetUp();
+        year = AddYear("2009/10", 1);
+        k5a = AddKlasse(year, "5a");
+        AddStudent({1, 1, "Huber", "Anna"}, k5a);
+        AddStudent({2, 2, "Zach", "Zoe"}, k5a);
+        Reload();
+    }
+
+    QSize storedPhotoSize(int sid)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(QString("SELECT Bild FROM Schueler2 WHERE SID=%1").arg(sid));
+        q.Open();
+        return q.IsEmpty() ? QSize() : sizeOf(PictureFromBlob(q.Fields()[0]->AsBytes()));
+    }
+
+    // refusal: a part of the message the file is expected to be refused with.
+    void openPhoto(const QString& file, const QString& refusal = QString())
+    {
+        dialogs->OpenFile(file);
+        if (!refusal.isEmpty())
+            dialogs->Answer(refusal, mrOk);
+        FrmMain->findChild<TButton*>("btnOpenPic")->click();
+        ProcessPendingMessages();
+    }
+
+    int year = 0, k5a = 0;
+};
+
+TEST_F(StudentDetailsTest, AJpegPhotoIsStoredAndShownAgainAfterARestart)
+{
+    const QString file = Path("foto.jpg");
+    writeFile(file, greyJpeg(40, 60));
+    ShowTab(1);
+    openPhoto(file);
+
+    EXPECT_EQ(storedPhotoSize(1), QSize(40, 60));
+    EXPECT_EQ(storedPhotoSize(2), QSize());
+    EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
+    EXPECT_EQ(PicPath, Dir());
+
+    StopProgram();
+    StartProgram();
+    ShowTab(1);
+    ASSERT_EQ(dmMain->GetAktSchuelerID(), 1);
+    EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
+}
+
+// libjpeg's complaint about a damaged file becomes a message; the photo on
+// record stays.
+TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
+{
+    const QString good = Path("gut.jpg");
+    const QByteArray jpeg = greyJpeg(40, 60);
+    writeFile(good, jpeg);
+    ShowTab(1);
+    openPhoto(good);
+
+    for (const QByteArray& damaged : {jpeg.left(jpeg.size() / 2), QByteArray("keine Bilddaten")}) {
+        const QString file = Path("kaputt.jpg");
+        writeFile(file, damaged);
+        openPhoto(file, "Die Bilddatei ist beschädigt oder kein JPEG-Bild: kaputt.jpg");
+        EXPECT_EQ(dialogs->Messages.back().Type, mtError);
+        EXPECT_EQ(storedPhotoSize(1), QSize(40, 60));
+        EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse);
+        EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
+    }
+
+    // A student without a photo gets no row from a refused file.
+    dmMain->ADOquSchueler.Locate("SID", 2);
+    openPhoto(Path("kaputt.jpg"), "beschädigt");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler2 WHERE SID=2"), 0);
+}
+
+TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
+{
+    const QString file = Path("foto.jpg");
+    writeFile(file, greyJpeg(30, 20));
+    ShowTab(1);
+    for (const char* action : {"acCutPic", "acDelPic"}) {
+        openPhoto(file);
+        ASSERT_EQ(storedPhotoSize(1), QSize(30, 20));
+        QApplication::clipboard()->clear();
+        FrmMain->findChild<TAction*>(action)->trigger();
+        EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse) << action;
+        ShowTab(0);
+        ShowTab(1);
+        EXPECT_EQ(storedPhotoSize(1), QSize()) << action;
+        EXPECT_TRUE(FrmMain->DBImage->Picture().isNull()) << action;
+        EXPECT_EQ(sizeOf(QApplication::clipboard()->image()),
+                  std::string_view(action) == "acCutPic" ? QSize(30, 20) : QSize())
+            << action;
+    }
+
+    // Pasting puts it back, copying changes nothing.
+    openPhoto(file);
+    FrmMain->acCopyPic->trigger();
+    FrmMain->acDelPic->trigger();
+    FrmMain->acPastePic->trigger();
+    EXPECT_EQ(storedPhotoSize(1), QSize(30, 20));
+}
+
+TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
+{
+    const struct {
+        QSize panel, picture;
+        QRect expected;
+    } cases[] = {
+        {{200, 100}, {40, 60}, {66, 0, 67, 100}},   // portrait in landscape: full height, centred
+        {{100, 200}, {60, 40}, {0, 66, 100, 67}},   // landscape in portrait: full width, centred
+        {{100, 200}, {}, {0, 0, 100, 200}},         // no photo: the whole panel
+    };
+    for (const auto& c : cases) {
+        FrmMain->panImage->setFixedSize(c.panel);
+        FrmMain->pcSchueler->Pages(1)->layout()->activate();
+        ASSERT_EQ(FrmMain->panImage->size(), c.panel);
+        QImage picture;
+        if (!c.picture.isEmpty()) {
+            picture = QImage(c.picture, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+        }
+        FrmMain->DBImage->SetPicture(picture);
+        FrmMain->FitPicture();
+        EXPECT_EQ(FrmMain->DBImage->geometry(), c.expected);
+    }
+}
+
+TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
+{
+    ShowTab(4);
+    ASSERT_TRUE(dmMain->ADOFehl.Active());
+    TFrmMain& f = *FrmMain;
+    const struct {
+        TDateTime datum;
+        bool entschuldigt, fehltag;
+        int stunden;
+    } absences[] = {
+        {EncodeDate(2009, 10, 5), true, true, 6},
+        {EncodeDate(2009, 11, 10), false, true, 5},
+        {EncodeDate(2009, 12, 1), false, false, 2},
+        {EncodeDate(2010, 3, 1), true, false, 1},
+    };
+    for (const auto& a : absences) {
+        f.btnFehlNeu->click();
+        TADOTable& fehl = dmMain->ADOFehl;
+        ASSERT_EQ(fehl.State(), dsInsert);
+        fehl.FieldByName("Datum")->SetAsDateTime(a.datum);
+        fehl.FieldByName("Entschuldigt")->SetAsBoolean(a.entschuldigt);
+        fehl.FieldByName("Fehltag")->SetAsBoolean(a.fehltag);
+        fehl.FieldByName("Stunden")->SetAsInteger(a.stunden);
+        f.btnFehlPost->click();
+    }
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Fehl WHERE SID=1 AND JID=%1").arg(year)), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl WHERE JSubID=1"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl WHERE JSubID=2"), 1);
+
+    auto sums = [](int part) {
+        TADOQuery& s = dmMain->ADOquFehlSum;
+        EXPECT_TRUE(s.Locate("Halbjahr", part));
+        QList<int> values;
+        for (const char* field : {"StdSumme", "AnzFTage", "Entsch", "Unentsch"})
+            values << s.FieldByName(field)->AsInteger();
+        return values;
+    };
+    EXPECT_EQ(dmMain->ADOquFehlSum.RecordCount(), 2);
+    EXPECT_EQ(sums(1), (QList<int>{13, 2, 1, 1}));
+    EXPECT_EQ(sums(2), (QList<int>{1, 0, 0, 0}));
+    EXPECT_EQ(f.dbgFehlSum->CellText(1, 1), "2009/10");
+
+    // Deleting asks first; the sums follow.
+    dmMain->ADOFehl.Locate("Stunden", 5);
+    dialogs->Answer("Datensatz Fehlzeit löschen?", mrNo);
+    f.btnFehlDel->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl"), 4);
+    dialogs->Answer("Datensatz Fehlzeit löschen?", mrYes);
+    f.btnFehlDel->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl"), 3);
+    EXPECT_EQ(sums(1), (QList<int>{8, 1, 1, 0}));
+
+    // An edit left open is kept when the tab is left.
+    dmMain->ADOFehl.Locate("Stunden", 6);
+    f.btnFehlEdit->click();
+    dmMain->ADOFehl.FieldByName("Stunden")->SetAsInteger(4);
+    ShowTab(0);
+    EXPECT_FALSE(dmMain->ADOFehl.Active());
+    EXPECT_EQ(Count("SELECT SUM(Stunden) FROM Fehl"), 7);
+}
+
+TEST_F(StudentDetailsTest, VerbalAssessmentsBelongToTheCurrentYear)
+{
+    Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (1, %1, 'im Vorjahr')").arg(year + 100));
+    ShowTab(3);
+    auto* v1 = FrmMain->findChild<TDBMemo*>("dbmV1");
+    ASSERT_NE(v1, nullptr);
+    EXPECT_TRUE(v1->toPlainText().isEmpty());
+    QTest::keyClicks(v1, "fleißig");
+    ShowTab(0);
+    EXPECT_FALSE(dmMain->ADOVerbal.Active());
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Verbal WHERE SID=1 AND JID=%1 AND V1='fleißig'").arg(year)), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Verbal"), 2);
+}
