@@ -195,6 +195,7 @@ void TFrmMain::BuildSchuelerPage()
     pcSchueler = new TPageControl(splitter, "pcSchueler");
     splitter->addWidget(pcSchueler);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({320, 680});
     const char* tabs[][2] = {{"tsStamm", "Stammdaten"},    {"tsAdressen", "Adressen"},
                              {"tsNotizen", "Notizen"},      {"tsVerbal", "Verbal"},
                              {"tsFehl", "Fehlzeiten"},      {"tsGruppen", "Gruppen"},
