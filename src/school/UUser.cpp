@@ -23,11 +23,13 @@ namespace {
 // The user who can never be deleted nor lose the administrator's rights.
 const QString kAdmin = QStringLiteral("Admin");
 
-void addColumn(TDBGrid* grid, const QString& field, const QString& title)
+void addColumn(TDBGrid* grid, const QString& field, const QString& title, int width = -1)
 {
     TColumn* column = grid->Columns().Add();
     column->SetFieldName(field);
     column->SetTitle(title);
+    if (width > 0)
+        column->SetWidth(width);
 }
 
 TField* addLookup(TDataSet& ds, const QString& name, int size, TDataSet* list, const QString& key,
@@ -74,10 +76,10 @@ TfrmUser::TfrmUser()
     dgUser = new TDBGrid(Client(), "dgUser");
     dgUser->SetDataSource(&dsUser);
     dgUser->SetReadOnly(true);
-    addColumn(dgUser, "Username", "Benutzername");
-    addColumn(dgUser, "Gesname", "Name");
-    addColumn(dgUser, "Klasse", "Klasse");
-    body->addWidget(dgUser, 1);
+    addColumn(dgUser, "Username", "Benutzername", 100);
+    addColumn(dgUser, "Gesname", "Name", 130);
+    addColumn(dgUser, "Klasse", "Klasse", 45);
+    body->addWidget(dgUser, 2);
     PCUser = new TPageControl(Client(), "PCUser");
     tsUser = new TTabSheet(PCUser, "tsUser", "Benutzer");
     tsRights = new TTabSheet(PCUser, "tsRights", "Rechte");
@@ -85,7 +87,7 @@ TfrmUser::TfrmUser()
         if (PCUser->ActivePage() == tsRights && ADOURechte.Active())
             Application->Guard([this] { ADOURechte.Refresh(); });
     };
-    body->addWidget(PCUser, 2);
+    body->addWidget(PCUser, 3);
     layout->addLayout(body);
     buildUserTab();
     buildRightsTab();

@@ -245,7 +245,8 @@ void TFrmMain::acHJEditExecute()
     TADOTable& jsub = dmMain->ADOJSub;
     const int part = jsub.Active() && !jsub.IsEmpty() ? jsub.FieldByName("JSub")->AsInteger() : 1;
     UpdateJSub();
-    jsub.Locate("JSub", part);
+    if (jsub.Active())
+        jsub.Locate("JSub", part);
     TFrmEditHJ dialog;
     dialog.ShowModal();
 }
