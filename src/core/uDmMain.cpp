@@ -95,14 +95,18 @@ void TdmMain::DataModuleDestroy()
         // A database that fails at the very end must not keep the settings
         // below from being saved.
     }
-    AktSort = SchuelerSort;
-    if (GetAktJahrID() > 0)
-        AktJID = GetAktJahrID();
-    if (GetAktKlGrID() > 0)
-        AktKID = GetAktKlGrID();
-    if (GetAktFachID() > 0)
-        AktFID = GetAktFachID();
-    AktJahrBID = ZielJahr;
+    // Without an open database there is no selection, and the stored one
+    // must survive for the next start.
+    if (ADOConn.Connected()) {
+        AktSort = SchuelerSort;
+        if (GetAktJahrID() > 0)
+            AktJID = GetAktJahrID();
+        if (GetAktKlGrID() > 0)
+            AktKID = GetAktKlGrID();
+        if (GetAktFachID() > 0)
+            AktFID = GetAktFachID();
+        AktJahrBID = ZielJahr;
+    }
     CloseTables();
     ClearComboLists();
 }
@@ -161,10 +165,11 @@ int LocateDatabase(TADOConnection& connection, const QString& name)
     for (;;) {
         AddBackslash(DataPath);
         const QString path = DataPath + name;
-        if (FileExists(path)) {
+        const QString found = FindFileIgnoringCase(DataPath, name);
+        if (!found.isEmpty()) {
             if (connection.Connected())
                 connection.Close();
-            replaceDataSource(connection, path);
+            replaceDataSource(connection, found);
             return 0;
         }
         if (MessageDlg("Quilmar Datenbank (" + path + ") nicht gefunden.\r\nWollen Sie nach " + path + " suchen?",
@@ -188,7 +193,8 @@ int LocateDatabase(TADOConnection& connection, const QString& name)
 
 void TdmMain::CheckAlteDatenbank()
 {
-    if (FileExists(DataPath + DBFileName) || !FileExists(DataPath + "Quilmar.mdb"))
+    const QString oldFile = FindFileIgnoringCase(DataPath, "Quilmar.mdb");
+    if (!FindFileIgnoringCase(DataPath, DBFileName).isEmpty() || oldFile.isEmpty())
         return;
     DBFileName = "Quilmar.mdb";
     LocateDatabase(ADOConn, DBFileName);
@@ -205,7 +211,7 @@ void TdmMain::CheckAlteDatenbank()
                    mtWarning, {mbOK});
     } else if (MessageDlg("Quilmar.mdb in Quilmar4.mdb umbenennen?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
         ADOConn.Close();
-        RenameFile(DataPath + "Quilmar.mdb", DataPath + "Quilmar4.mdb");
+        RenameFile(oldFile, DataPath + "Quilmar4.mdb");
     }
     ADOConn.Close();
     DBFileName = "Quilmar4.mdb";
@@ -227,7 +233,7 @@ void TdmMain::ADOOutlkConnBeforeConnect()
     // The exchange file only holds the state of the calendar exchange: where
     // it is missing beside the database, a new empty one serves.
     AddBackslash(DataPath);
-    if (FileExists(DataPath + DBFileName) && !FileExists(DataPath + OutlkFileName))
+    if (!FindFileIgnoringCase(DataPath, DBFileName).isEmpty() && FindFileIgnoringCase(DataPath, OutlkFileName).isEmpty())
         CreateDatabaseFile(DataPath + OutlkFileName, kDatabasePassword);
     LocateDatabase(ADOOutlkConn, OutlkFileName);
 }
@@ -257,14 +263,15 @@ namespace {
 
 // Runs one upgrade step in a transaction: it changes the file whole or not at
 // all. A failure is logged and the upgrade goes on with the next step.
+// Answers whether the step changed the file.
 template <class Fn>
 bool upgradeStep(TADOConnection& conn, QStringList& failures, Fn&& step)
 {
     conn.BeginTrans();
     try {
-        step();
+        const bool changed = step();
         conn.CommitTrans();
-        return true;
+        return changed;
     } catch (const std::exception& e) {
         conn.RollbackTrans();
         const auto* db = dynamic_cast<const Exception*>(&e);
@@ -285,12 +292,13 @@ bool hasField(TADOConnection& conn, const QString& table, const QString& field)
 
 }  // namespace
 
-void TdmMain::AddSyncColumns(const QString& tableName)
+bool TdmMain::AddSyncColumns(const QString& tableName)
 {
     if (hasField(ADOConn, tableName, "Modified"))
-        return;
+        return false;
     ADOConn.Execute(" ALTER TABLE " + tableName + " ADD COLUMN Modified DateTime ");
     ADOConn.Execute(" ALTER TABLE " + tableName + " ADD COLUMN PalmID integer ");
+    return true;
 }
 
 void TdmMain::Restrukturieren()
@@ -304,46 +312,47 @@ void TdmMain::Restrukturieren()
         changed |= upgradeStep(ADOConn, failures, [&] {
             ADOConn.Execute("CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
                             "LastSync DateTime, SyncOK BIT, Info MEMO)");
+            return true;
         });
-    upgradeStep(ADOConn, failures, [&] {
+    changed |= upgradeStep(ADOConn, failures, [&] {
         if (hasField(ADOConn, "Listentext", "Listinfo2"))
-            return;
+            return false;
         ADOConn.Execute("ALTER TABLE Listentext ADD COLUMN Listinfo2 Memo DEFAULT NULL");
-        changed = true;
+        return true;
     });
-    upgradeStep(ADOConn, failures, [&] {
+    changed |= upgradeStep(ADOConn, failures, [&] {
         if (hasField(ADOConn, "Klassinfo", "Showing"))
-            return;
+            return false;
         ADOConn.Execute("ALTER TABLE KlassInfo ADD COLUMN Showing BIT");
-        changed = true;
         ADOConn.Execute("UPDATE KlassInfo SET Showing = -1");
+        return true;
     });
-    upgradeStep(ADOConn, failures, [&] {
+    changed |= upgradeStep(ADOConn, failures, [&] {
         if (hasField(ADOConn, "Termine", "Modified"))
-            return;
+            return false;
         ADOConn.Execute("ALTER TABLE Termine ADD COLUMN Modified DateTime");
-        changed = true;
         ADOConn.Execute("UPDATE Termine SET Modified=" + DateToSQL(0));
+        return true;
     });
     for (const char* table :
          {"Schueler", "Klassen", "Params", "Gruppen", "Noten", "Notengruppen", "Listentext", "Listen", "Klassinfo"})
-        upgradeStep(ADOConn, failures, [&] {
-            if (hasField(ADOConn, table, "Modified"))
-                return;
-            AddSyncColumns(table);
-            changed = true;
-        });
-    upgradeStep(ADOConn, failures,
-                [&] { ADOConn.Execute("Delete FROM Schueler2 WHERE NOT SID IN (SELECT SID FROM Schueler)"); });
-    upgradeStep(ADOConn, failures, [&] { EnsureStudentCascade(ADOConn); });
+        changed |= upgradeStep(ADOConn, failures, [&] { return AddSyncColumns(table); });
     upgradeStep(ADOConn, failures, [&] {
+        ADOConn.Execute("Delete FROM Schueler2 WHERE NOT SID IN (SELECT SID FROM Schueler)");
+        return false;
+    });
+    upgradeStep(ADOConn, failures, [&] {
+        EnsureStudentCascade(ADOConn);
+        return false;
+    });
+    changed |= upgradeStep(ADOConn, failures, [&] {
         ADOQuery.Close();
         ADOQuery.SQL.SetText("SELECT * FROM Params WHERE PTyp=100 AND Sort=100");
         ADOQuery.Open();
         const bool marked = !ADOQuery.IsEmpty();
         ADOQuery.Close();
         if (marked)
-            return;
+            return false;
         const QString create =
             "CREATE TABLE %1  (NID AUTOINCREMENT PRIMARY KEY, SID integer, NGID integer, Flags integer, Wert  REAL,  "
             "Punkte SMALLINT, Teilnoten IMAGE, Anm1 MEMO, Anm2 MEMO, Deleted BIT, Dirty BIT, Handled BIT,   "
@@ -358,7 +367,7 @@ void TdmMain::Restrukturieren()
         const QString now = FormatDateTime("#mm\"/\"dd\"/\"yyyy hh:nn:ss#", Now());
         ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1, DT2, Anmerkung, Disabled )  "
                         "VALUES (100,100,'Info',0," + now + "," + now + ",'Noten: Beziehung gelöscht',TRUE )");
-        changed = true;
+        return true;
     });
     try {
         ADOOutlkConn.Open();

@@ -71,7 +71,7 @@ public:
 
     void OpenDatabase();
     void Restrukturieren();
-    void AddSyncColumns(const QString& tableName);
+    bool AddSyncColumns(const QString& tableName);  // true when it added them
     int RunStrukturScript(int version, int sub, QStringList* target, bool force);
     void CloseTables();
     void CheckAlteDatenbank();

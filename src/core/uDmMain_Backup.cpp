@@ -1,13 +1,24 @@
-// Backup and restore of the database file.
+// Backup and restore of the database file. Both copy into a temporary file
+// beside the target, check that it opens as a database of the program and
+// only then put it in the target's place in one step, so a failure leaves
+// the target as it was.
 
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <sqlite3.h>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
+
+QString connectionTo(const QString& path)
+{
+    return "Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword;
+}
 
 // Copies a database with SQLite's online backup, so the copy is consistent
 // even while the program has the file open.
@@ -19,6 +30,7 @@ bool copyDatabase(sqlite3* source, const QString& target, QString& error)
         SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(dest));
         sqlite3_close(dest);
+        QFile::remove(target);
         return false;
     }
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
@@ -39,7 +51,7 @@ bool copyDatabase(sqlite3* source, const QString& target, QString& error)
 bool opensAsOurs(const QString& path, QString& error)
 {
     TADOConnection probe;
-    probe.SetConnectionString("Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword);
+    probe.SetConnectionString(connectionTo(path));
     try {
         probe.Open();
         QStringList tables;
@@ -56,52 +68,88 @@ bool opensAsOurs(const QString& path, QString& error)
     }
 }
 
-}  // namespace
-
-bool TdmMain::BackupDatabase(const QString& target, QString& error)
+// Two names of one file (also through a link).
+bool sameFile(const QString& a, const QString& b)
 {
-    const QString source = DataPath + DBFileName;
-    if (ADOConn.Connected())
-        return copyDatabase(ADOConn.Handle(), target, error) && opensAsOurs(target, error);
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Copies the database open on source to target through a checked temporary
+// file beside target; rename() then replaces target in one step.
+bool copyChecked(sqlite3* source, const QString& target, QString& error)
+{
+    if (QFileInfo(target).isDir()) {
+        error = "Das Ziel ist ein Ordner.";
+        return false;
+    }
+    QString temp;
+    {
+        QTemporaryFile file(target + ".XXXXXX");
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            error = file.errorString();
+            return false;
+        }
+        temp = file.fileName();
+    }
+    if (!copyDatabase(source, temp, error))
+        return false;
+    if (!opensAsOurs(temp, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        error = "Die Datei konnte nicht ersetzt werden.";
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+// Runs copy with the database at path open on a connection of its own.
+template <class Fn>
+bool withOpenFile(const QString& path, QString& error, Fn&& copy)
+{
     TADOConnection conn;
-    conn.SetConnectionString("Data Source=" + source + ";Jet OLEDB:Database Password=" + kDatabasePassword);
+    conn.SetConnectionString(connectionTo(path));
     try {
         conn.Open();
     } catch (const EDatabaseError& e) {
         error = e.Message;
         return false;
     }
-    return copyDatabase(conn.Handle(), target, error) && opensAsOurs(target, error);
+    return copy(conn.Handle());
+}
+
+// The file the main connection was pointed at; before any was found, the
+// database file of the data folder.
+QString databaseFile(const TADOConnection& conn)
+{
+    const QString source = conn.DataSource();
+    return QFileInfo(source).isAbsolute() ? source : DataPath + DBFileName;
+}
+
+}  // namespace
+
+bool TdmMain::BackupDatabase(const QString& target, QString& error)
+{
+    const QString source = databaseFile(ADOConn);
+    // Copying the file over itself would swap the open database for a copy.
+    if (sameFile(source, target)) {
+        error = "Die Sicherung kann die Datenbank nicht selbst ersetzen.";
+        return false;
+    }
+    if (ADOConn.Connected())
+        return copyChecked(ADOConn.Handle(), target, error);
+    return withOpenFile(source, error, [&](sqlite3* db) { return copyChecked(db, target, error); });
 }
 
 bool TdmMain::RestoreDatabase(const QString& source, QString& error)
 {
-    const QString target = DataPath + DBFileName;
-    const QString temp = target + ".restore";
     if (!opensAsOurs(source, error))
         return false;
-    {
-        TADOConnection conn;
-        conn.SetConnectionString("Data Source=" + source + ";Jet OLEDB:Database Password=" + kDatabasePassword);
-        try {
-            conn.Open();
-        } catch (const EDatabaseError& e) {
-            error = e.Message;
-            return false;
-        }
-        if (!copyDatabase(conn.Handle(), temp, error))
-            return false;
-    }
-    if (!opensAsOurs(temp, error)) {
-        QFile::remove(temp);
-        return false;
-    }
-    // rename() replaces the old file in one step: there is never a moment
-    // without a database.
-    if (std::rename(temp.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0) {
-        error = "Die Datei konnte nicht ersetzt werden.";
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    const QString target = databaseFile(ADOConn);
+    return withOpenFile(source, error, [&](sqlite3* db) { return copyChecked(db, target, error); });
 }

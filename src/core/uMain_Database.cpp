@@ -33,8 +33,6 @@ void TFrmMain::acOpenDBExecute()
         PostMessage(Handle(), WM_QUIT, 0, 0);
     } else {
         DataPath = ExtractFilePath(dialog.FileName);
-        // The file name on disk may differ in case from the program's own.
-        DBFileName = ExtractFileName(dialog.FileName);
         LocateDatabase(dmMain->ADOConn, DBFileName);
         LocateDatabase(dmMain->ADOOutlkConn, OutlkFileName);
     }

@@ -203,13 +203,14 @@ void CreateNewDatabase(const QString& folder)
     AddBackslash(dir);
     const QString main = dir + "Quilmar4.mdb";
     const QString outlook = dir + "RA4Outlk.mdb";
-    if (!FileExists(main)) {
+    // A file whose name differs only in case is the folder's database too.
+    if (FindFileIgnoringCase(dir, "Quilmar4.mdb").isEmpty()) {
         createFile(main, MainDatabaseSchema() + MainDatabaseSeedRows());
         TADOConnection conn;
         conn.SetConnectionString("Data Source=" + main + ";Jet OLEDB:Database Password=" + kDatabasePassword);
         conn.Open();
         EnsureStudentCascade(conn);
     }
-    if (!FileExists(outlook))
+    if (FindFileIgnoringCase(dir, "RA4Outlk.mdb").isEmpty())
         createFile(outlook, OutlookDatabaseSchema());
 }

@@ -145,7 +145,8 @@ void LoadSettings()
     LastSyncTime = StrToDateTimeDef(r.ReadString(kParam, "LastSyncTime", DateTimeToStr(LastSyncTime)), LastSyncTime);
 
     PageIndex = r.ReadInteger(kAnsicht, "PageIndex", PageIndex);
-    if (PageIndex > 4)
+    // A hand-edited page that does not exist opens the first page.
+    if (PageIndex > 4 || PageIndex < 0)
         PageIndex = 0;
 }
 
@@ -267,7 +268,7 @@ void InitSettingsUnit(const QString& progPath)
 
     LoadSettings();
 
-    if (FileExists(ProgPath + "DATA/" + DBFileName) && !FileExists(DataPath + DBFileName))
+    if (FileExists(ProgPath + "DATA/" + DBFileName) && FindFileIgnoringCase(DataPath, DBFileName).isEmpty())
         DataPath = ProgPath + "DATA/";
     ReadVersionInfo();
 }

@@ -6,6 +6,8 @@
 #include "platform/Grids.h"
 #include "platform/Printers.h"
 
+#include <QDir>
+
 QString ProductName, ProductVersion, FileVersion;
 uint32_t FileVersionMS = 0, FileVersionLS = 0;
 
@@ -60,6 +62,21 @@ QString MakeFileName(const QString& text)
             c = u'_';
     }
     return out;
+}
+
+QString FindFileIgnoringCase(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || name.isEmpty())
+        return QString();
+    QString dir = folder;
+    AddBackslash(dir);
+    if (FileExists(dir + name))
+        return dir + name;
+    const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& file : files)
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            return dir + file;
+    return QString();
 }
 
 TColor GetMarkColor(int code)

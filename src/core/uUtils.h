@@ -27,6 +27,10 @@ int WeekNumber(TDateTime date);
 QString FirstLine(const QString& text);
 QString FirstLineMax(const QString& text, int n);
 QString MakeFileName(const QString& text);
+// The file name in folder as the program's original file system finds it:
+// the exact name, else one that differs only in letter case. Empty when
+// there is neither (or no folder).
+QString FindFileIgnoringCase(const QString& folder, const QString& name);
 
 TColor GetMarkColor(int code);
 TColor GetTypColor(int code);

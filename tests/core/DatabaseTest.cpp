@@ -1,0 +1,791 @@
+// Finding, opening and upgrading the database file, the stored upgrade
+// scripts, the settings rows, another database file, backup and restore:
+// each on real files in the test's folder.
+
+#include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "core/uNewDatabase.h"
+#include "core/uSettings.h"
+#include "platform/Registry.h"
+#include "support/ProgramFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kStructureBox = "Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
+                              "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
+                              "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.";
+const QString kCopyError = "Fehler beim Kopieren der Datenbank.";
+const QString kRestoreQuestion = "Die aktuelle Quilmar-Datenbank wird durch die folgende Datei ersetzt: \r\n";
+
+QString missingQuestion(const QString& path)
+{
+    return "Quilmar Datenbank (" + path + ") nicht gefunden.\r\nWollen Sie nach " + path + " suchen?";
+}
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+void writeBytes(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+std::unique_ptr<TADOConnection> connect(const QString& path)
+{
+    auto c = std::make_unique<TADOConnection>();
+    c->SetConnectionString("Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword);
+    c->Open();
+    return c;
+}
+
+int scalar(TADOConnection& c, const QString& sql)
+{
+    TADOQuery q(&c);
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? -1 : q.Fields()[0]->AsInteger();
+}
+
+bool hasColumn(TADOConnection& c, const QString& table, const QString& column)
+{
+    TADOTable t(&c);
+    t.SetTableName(table);
+    t.Open();
+    return t.FindField(column) != nullptr;
+}
+
+// A database file of the predecessor version: no PalmSync table, no
+// modification columns, no Listinfo2 and Showing; with or without the marker
+// of the grade-table rebuild.
+void makeOldDatabase(const QString& path, bool withMarker)
+{
+    CreateDatabaseFile(path, kDatabasePassword);
+    auto c = connect(path);
+    for (QString sql : MainDatabaseSchema()) {
+        if (sql.contains("PalmSync") || sql.contains("iTermineModified"))
+            continue;
+        sql.replace(", Modified DATETIME, PalmID INTEGER", "", Qt::CaseInsensitive);
+        sql.replace(", Listinfo2 MEMO", "");
+        sql.replace(", Showing BIT DEFAULT TRUE", "");
+        sql.replace(", Modified DATETIME)", ")");
+        c->Execute(sql);
+    }
+    c->Execute("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('Admin', '', 0, TRUE)");
+    if (withMarker)
+        c->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Anmerkung, Disabled) "
+                   "VALUES (100, 100, 'Info', 0, 'Noten: Beziehung gelöscht', TRUE)");
+}
+
+// An SQLite file of some other program.
+void makeForeignSqlite(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE Kunden (Name TEXT); INSERT INTO Kunden VALUES ('Meier');", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+class DatabaseTest : public ProgramTest {
+protected:
+    QString dbFile() const { return Prog() + "DATA/Quilmar4.mdb"; }
+    static void setting(const QString& section, const QString& key, const QString& value)
+    {
+        TRegIniFile(RegKey).WriteString(section, key, value);
+    }
+    int count(const QString& sql) { return scalar(dmMain->ADOConn, sql); }
+    QString log() const
+    {
+        QFile f(DataPath + "DBStruktur.log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<fehlt>");
+    }
+    int structureBoxes() const
+    {
+        return static_cast<int>(dialogs->Shown.filter("Die Struktur der Quilmar Datebank").size());
+    }
+    // The program is up and a user is logged in on an open database.
+    void expectRunning()
+    {
+        EXPECT_TRUE(DBReady);
+        EXPECT_TRUE(dmMain->LoggedIn);
+        EXPECT_TRUE(dmMain->ADOConn.Connected());
+        EXPECT_TRUE(dmMain->ADOJahre.Active());
+    }
+    // Start-up ended early: no login, the main window shows only its menus.
+    void expectNotStarted()
+    {
+        EXPECT_FALSE(DBReady);
+        EXPECT_FALSE(dmMain->LoggedIn);
+        EXPECT_FALSE(FrmMain->pcMain->isVisibleTo(FrmMain));
+    }
+};
+
+// ---------------------------------------------------------------- upgrade by presence tests
+
+TEST_F(DatabaseTest, ANewDatabaseIsOpenedWithoutAnyChangeOrBox)
+{
+    const QByteArray before = bytes(dbFile());
+    StartProgram();
+    expectRunning();
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+    EXPECT_EQ(bytes(dbFile()), before);
+    EXPECT_FALSE(QFile::exists(Prog() + "DATA/DBStruktur.log"));
+}
+
+TEST_F(DatabaseTest, AnOldDatabaseGetsEveryMissingColumnAndOneBox)
+{
+    QFile::remove(dbFile());
+    makeOldDatabase(dbFile(), true);
+    {
+        auto c = connect(dbFile());
+        ASSERT_FALSE(hasColumn(*c, "Schueler", "Modified"));
+        c->Execute("INSERT INTO Schueler (SID, Famname) VALUES (1, 'Alt')");
+        c->Execute("INSERT INTO Schueler2 (SID, Anmerkung) VALUES (1, 'bleibt')");
+        c->Execute("INSERT INTO Schueler2 (SID, Anmerkung) VALUES (99, 'verwaist')");
+        c->Execute("INSERT INTO KlassInfo (KID, FID, TypID) VALUES (1, 1, 1)");
+        c->Execute("INSERT INTO Termine (Beginn, Ende) VALUES (#09/01/2009#, #09/01/2009#)");
+    }
+    dialogs->Answer("Die Struktur der Quilmar Datebank wurde aktualisiert.", mrOk);
+    StartProgram();
+    expectRunning();
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Text, kStructureBox);
+    EXPECT_EQ(dialogs->Messages[0].Type, mtInformation);
+
+    TADOConnection& c = dmMain->ADOConn;
+    QStringList tables;
+    c.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains("PalmSync"));
+    for (const char* table :
+         {"Schueler", "Klassen", "Params", "Gruppen", "Noten", "Notengruppen", "Listentext", "Listen", "KlassInfo"}) {
+        EXPECT_TRUE(hasColumn(c, table, "Modified")) << table;
+        EXPECT_TRUE(hasColumn(c, table, "PalmID")) << table;
+    }
+    EXPECT_TRUE(hasColumn(c, "Termine", "Modified"));
+    EXPECT_TRUE(hasColumn(c, "Listentext", "Listinfo2"));
+    EXPECT_EQ(count("SELECT Showing FROM KlassInfo"), -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Termine WHERE Modified=#12/30/1899#"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Schueler2"), 1) << "the orphaned row goes, the student's stays";
+    StopProgram();
+
+    const QByteArray upgraded = bytes(dbFile());
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(structureBoxes(), 1) << "the second open changes nothing";
+    EXPECT_EQ(bytes(dbFile()), upgraded);
+}
+
+TEST_F(DatabaseTest, WithoutTheMarkerRowTheGradeTableIsRebuiltOnceKeepingTheGrades)
+{
+    {
+        auto c = connect(dbFile());
+        c->Execute("DELETE FROM Params WHERE PTyp=100 AND Sort=100");
+        c->Execute("INSERT INTO Schueler (SID, Famname) VALUES (1, 'Adler')");
+        c->Execute("INSERT INTO Noten (NID, SID, NGID, Wert, Anm1, Deleted) VALUES (7, 1, 3, 2.5, 'gut', TRUE)");
+        c->Execute("INSERT INTO Noten (NID, SID, NGID, Wert) VALUES (8, 2, 3, 4)");
+    }
+    dialogs->Answer("Die Struktur der Quilmar Datebank wurde aktualisiert.", mrOk);
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Noten"), 2);
+    EXPECT_EQ(count("SELECT SID FROM Noten WHERE NID=7 AND NGID=3 AND Wert=2.5 AND Anm1='gut' AND Deleted=TRUE"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=100 AND Sort=100 AND Bezeichnung='Info' AND "
+                    "Anmerkung='Noten: Beziehung gelöscht' AND Disabled=TRUE AND DT1 > #01/01/2020#"),
+              1);
+    QStringList tables;
+    dmMain->ADOConn.GetTableNames(tables);
+    EXPECT_FALSE(tables.contains("Noten2"));
+    dmMain->ADOConn.Execute("DELETE FROM Schueler WHERE SID=1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Noten"), 1) << "deleting a student still takes his grades";
+    StopProgram();
+
+    StartProgram();
+    EXPECT_EQ(structureBoxes(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=100 AND Sort=100"), 1);
+}
+
+TEST_F(DatabaseTest, AFailingUpgradeStepLeavesItsTableAsItWasAndIsLogged)
+{
+    {
+        // A grade table with a column too many: copying it into the new
+        // layout fails half-way through the rebuild.
+        auto c = connect(dbFile());
+        c->Execute("DELETE FROM Params WHERE PTyp=100 AND Sort=100");
+        c->Execute("ALTER TABLE Noten ADD COLUMN Extra integer");
+        c->Execute("INSERT INTO Noten (NID, SID, NGID, Wert, Extra) VALUES (7, 1, 3, 2.5, 42)");
+    }
+    StartProgram();
+    expectRunning();
+    EXPECT_TRUE(dialogs->Shown.isEmpty()) << "nothing was changed";
+    TADOConnection& c = dmMain->ADOConn;
+    QStringList tables;
+    c.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains("Noten"));
+    EXPECT_FALSE(tables.contains("Noten2"));
+    EXPECT_EQ(count("SELECT Extra FROM Noten WHERE NID=7"), 42);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=100 AND Sort=100"), 0);
+    EXPECT_TRUE(log().contains("Noten")) << log().toStdString();
+}
+
+// ---------------------------------------------------------------- stored upgrade scripts
+
+class StrukturScriptTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        StartProgram();
+        TADOConnection& c = dmMain->ADOConn;
+        c.Execute("INSERT INTO Schueler (SID, Famname) VALUES (1, 'A')");
+        c.Execute("INSERT INTO Schueler (SID, Famname) VALUES (2, 'B')");
+        addRow(4, 0, "UPDATE Params SET Flags=5 WHERE PTyp=100 AND Sort=100");
+        // Changes the first student, then collides on the second: nothing may stay changed.
+        addRow(4, 0, "UPDATE Schueler SET SID=2, Famname='X' WHERE SID IN (1, 2)");
+        addRow(4, 1, "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Version 4.1')");
+        addRow(4, 0, "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 2, 'Letzte')");
+    }
+    void addRow(int version, int sub, const QString& command)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("INSERT INTO Struktur (Version, Sub, Command, Erledigt) VALUES (:V, :S, :C, FALSE)");
+        q.Parameters.ParamByName("V")->Value = version;
+        q.Parameters.ParamByName("S")->Value = sub;
+        q.Parameters.ParamByName("C")->Value = command;
+        q.ExecSQL();
+    }
+    QStringList done() const
+    {
+        QStringList out;
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("SELECT CID, Erledigt FROM Struktur ORDER BY CID");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0]->AsString() + (q.Fields()[1]->AsBoolean() ? "+" : "-");
+        return out;
+    }
+};
+
+TEST_F(StrukturScriptTest, AFailingStatementIsLoggedStaysPendingAndIsRetried)
+{
+    QStringList target{"alte Zeile"};
+    EXPECT_EQ(dmMain->RunStrukturScript(4, 0, &target, false), -2);
+    ASSERT_EQ(target.size(), 4) << target.join('|').toStdString();
+    EXPECT_EQ(target[0], "Strukuturinfo Version: 4.0 geöffnet.");
+    EXPECT_EQ(target[1], "1: ausgeführt.");
+    EXPECT_TRUE(target[2].startsWith("2: Exception: ")) << target[2].toStdString();
+    EXPECT_GT(target[2].size(), QString("2: Exception: ").size());
+    EXPECT_EQ(target[3], "4: ausgeführt.");
+    EXPECT_EQ(done(), (QStringList{"1+", "2-", "3-", "4+"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Schueler WHERE Famname='X'"), 0) << "no half-changed table";
+    EXPECT_EQ(count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=100"), 5);
+    EXPECT_EQ(log(), target.join('\n') + '\n');
+
+    EXPECT_EQ(dmMain->RunStrukturScript(4, 0, nullptr, false), -2);
+    EXPECT_TRUE(log().startsWith("Strukuturinfo Version: 4.0 geöffnet.\n1: bereits erledigt.\n2: Exception: "));
+    EXPECT_TRUE(log().contains("\n2: Exception: ")) << "the failed statement is tried again";
+    EXPECT_TRUE(log().contains("\n4: bereits erledigt.\n"));
+    EXPECT_FALSE(log().contains("ausgeführt")) << "the log is written anew each run";
+
+    dmMain->ADOConn.Execute("UPDATE Struktur SET Command='UPDATE Schueler SET Famname=''Y'' WHERE SID=2' WHERE CID=2");
+    EXPECT_EQ(dmMain->RunStrukturScript(4, 0, nullptr, false), 0);
+    EXPECT_TRUE(log().contains("\n2: ausgeführt.\n"));
+    EXPECT_EQ(done(), (QStringList{"1+", "2+", "3-", "4+"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE Bezeichnung='Letzte'"), 1);
+}
+
+TEST_F(StrukturScriptTest, ForceRunsDoneStatementsAgainAndOtherVersionsAreLeftAlone)
+{
+    dmMain->RunStrukturScript(4, 0, nullptr, false);
+    QStringList target;
+    EXPECT_EQ(dmMain->RunStrukturScript(4, 0, &target, true), -2);
+    EXPECT_EQ(target.filter("ausgeführt").size(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE Bezeichnung='Letzte'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE Bezeichnung='Version 4.1'"), 0);
+
+    EXPECT_EQ(dmMain->RunStrukturScript(4, 1, &target, false), 0);
+    EXPECT_EQ(target, (QStringList{"Strukuturinfo Version: 4.1 geöffnet.", "3: ausgeführt."}));
+}
+
+TEST_F(StrukturScriptTest, WithoutTheScriptTableTheLogSaysSo)
+{
+    dmMain->ADOConn.Execute("DROP TABLE Struktur");
+    QStringList target;
+    EXPECT_EQ(dmMain->RunStrukturScript(4, 0, &target, false), 0);
+    EXPECT_EQ(target, QStringList{"Strukturinfo konnte nicht geladen werden."});
+    EXPECT_EQ(log(), "Strukturinfo konnte nicht geladen werden.\n");
+}
+
+// ---------------------------------------------------------------- settings rows
+
+TEST_F(DatabaseTest, ShutdownWritesTheFourSettingsRowsAndUpdatesThemNextTime)
+{
+    StartProgram();
+    cTendenz = 0.3;
+    ToCut = 2;
+    dmMain->SetSchnittart(3);
+    FrmMain->LoadSettingsControls();
+    ProcessPendingMessages();
+    StopProgram();
+    const QString rows = "SELECT COUNT(*) FROM Params WHERE PTyp=100";
+    {
+        auto c = connect(dbFile());
+        EXPECT_EQ(scalar(*c, rows), 5) << "four settings rows and the marker";
+        struct Row { int sort; const char* name; int flags; };
+        for (const Row& r : {Row{1, "AktSchnittart", 3}, Row{2, "AktSort", 1}, Row{3, "cTendenz", 30},
+                             Row{4, "ToCut", 2}})
+            EXPECT_EQ(scalar(*c, QString("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=%1 AND Bezeichnung='%2' "
+                                         "AND Anmerkung='INI - Nur für internen Gebrauch!'")
+                                     .arg(r.sort)
+                                     .arg(r.name)),
+                      r.flags)
+                << r.name;
+    }
+    StartProgram();
+    ToCut = 1;
+    FrmMain->LoadSettingsControls();
+    StopProgram();
+    auto c = connect(dbFile());
+    EXPECT_EQ(scalar(*c, rows), 5);
+    EXPECT_EQ(scalar(*c, "SELECT Flags FROM Params WHERE PTyp=100 AND Sort=4"), 1);
+    EXPECT_EQ(scalar(*c, "SELECT COUNT(*) FROM Params WHERE PTyp=100 AND Sort=4 AND Modified > #01/01/2020#"), 1);
+}
+
+// ---------------------------------------------------------------- locating the file
+
+TEST_F(DatabaseTest, ADataFolderWithoutTrailingDelimiterIsUsed)
+{
+    ForceDirectories(Path("daten"));
+    CreateNewDatabase(Path("daten"));
+    setting("Dateien", "DataPath", Path("daten"));
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(DataPath, Path("daten/"));
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), Path("daten/Quilmar4.mdb"));
+}
+
+TEST_F(DatabaseTest, AFolderWithUmlautsBlanksAndAnApostropheWorksThroughBackupAndRestore)
+{
+    const QString folder = Path("Lehrer's Dätén/");
+    ForceDirectories(folder);
+    CreateNewDatabase(folder);
+    setting("Dateien", "DataPath", folder);
+    setting("Dateien", "BackupPath", folder + "Sicherung Ä/");
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), folder + "Quilmar4.mdb");
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, 'O''Neill')");
+
+    const QString backup = folder + "Sicherung Ä/Kopie vom 1.2.mdb";
+    dialogs->SaveFile(backup);
+    FrmMain->mnBackupClick();
+    EXPECT_EQ(dialogs->FileRequests.back().FileName, folder + "Sicherung Ä/Quilmar4.mdb");
+    EXPECT_EQ(scalar(*connect(backup), "SELECT COUNT(*) FROM Params WHERE Bezeichnung='O''Neill'"), 1);
+
+    dmMain->ADOConn.Execute("DELETE FROM Params WHERE PTyp=15");
+    dialogs->OpenFile(backup).Answer(kRestoreQuestion + backup, mrYes);
+    FrmMain->mnRestoreClick();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE Bezeichnung='O''Neill'"), 1);
+}
+
+TEST_F(DatabaseTest, TheMissingDatabaseAsksAndNoEndsTheProgramQuietly)
+{
+    QFile::remove(dbFile());
+    QFile::remove(Prog() + "DATA/RA4Outlk.mdb");
+    for (const char* key : {"AktSort", "AktJID", "AktKID", "AktFID", "AktJahrBID"})
+        setting("Param", key, "5");
+    dialogs->Answer(missingQuestion(dbFile()), mrNo);
+    StartProgram();
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(dialogs->Messages.size(), 1u) << "no further error box";
+    EXPECT_EQ(dialogs->Messages[0].Type, mtConfirmation);
+    expectNotStarted();
+    StopProgram();
+    EXPECT_FALSE(QFile::exists(dbFile()));
+    EXPECT_FALSE(QFile::exists(Prog() + "DATA/RA4Outlk.mdb"));
+    TRegIniFile reg(RegKey);
+    for (const char* key : {"AktSort", "AktJID", "AktKID", "AktFID", "AktJahrBID"})
+        EXPECT_EQ(reg.ReadInteger("Param", key, 0), 5) << key << ": the last selection is kept for the next start";
+}
+
+TEST_F(DatabaseTest, TheMissingDatabaseCanBeSearchedFor)
+{
+    QFile::remove(dbFile());
+    ForceDirectories(Path("woanders"));
+    CreateNewDatabase(Path("woanders"));
+    dialogs->Answer(missingQuestion(dbFile()), mrYes).OpenFile(Path("woanders/Quilmar4.mdb"));
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(DataPath, Path("woanders/"));
+    ASSERT_EQ(dialogs->FileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->FileRequests[0].Title, "Quilmar Datenbank öffnen");
+    EXPECT_EQ(dialogs->FileRequests[0].Filter, "Datenbanken (*.mdb)|*.mdb");
+    StopProgram();
+    EXPECT_EQ(TRegIniFile(RegKey).ReadString("Dateien", "DataPath", ""), Path("woanders/"));
+}
+
+TEST_F(DatabaseTest, TheSearchRefusesANameThatDiffersOnlyInCase)
+{
+    QFile::remove(dbFile());
+    ForceDirectories(Path("woanders"));
+    CreateNewDatabase(Path("woanders"));
+    QFile::rename(Path("woanders/Quilmar4.mdb"), Path("woanders/quilmar4.MDB"));
+    const QByteArray before = bytes(Path("woanders/quilmar4.MDB"));
+    dialogs->Answer(missingQuestion(dbFile()), mrYes)
+        .OpenFile(Path("woanders/quilmar4.MDB"))
+        .Answer("Ungültiger Dateiname", mrOk);
+    StartProgram();
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(dialogs->Messages.back().Type, mtError);
+    expectNotStarted();
+    EXPECT_EQ(bytes(Path("woanders/quilmar4.MDB")), before);
+}
+
+TEST_F(DatabaseTest, CancellingTheSearchReportsTheMissingFile)
+{
+    QFile::remove(dbFile());
+    dialogs->Answer(missingQuestion(dbFile()), mrYes).OpenFile("").Answer("", mrOk);
+    StartProgram();
+    expectNotStarted();
+    ASSERT_EQ(dialogs->Messages.size(), 2u);
+    EXPECT_EQ(dialogs->Messages[1].Type, mtError);
+}
+
+TEST_F(DatabaseTest, ANonexistentDataFolderIsReportedAsTheMissingDatabase)
+{
+    QFile::remove(dbFile());
+    setting("Dateien", "DataPath", Path("gibt es nicht/"));
+    dialogs->Answer(missingQuestion(Path("gibt es nicht/Quilmar4.mdb")), mrNo);
+    StartProgram();
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    expectNotStarted();
+    EXPECT_FALSE(QFileInfo::exists(Path("gibt es nicht")));
+}
+
+TEST_F(DatabaseTest, AnUnusableDatabaseFileIsReportedAndLeftAsItWas)
+{
+    QByteArray valid = bytes(dbFile());
+    QFile::remove(dbFile());
+    makeForeignSqlite(dbFile());
+    const QByteArray foreign = bytes(dbFile());
+    struct Case { const char* name; QByteArray content; };
+    for (const Case& c : {Case{"leer", QByteArray()}, Case{"abgeschnitten", valid.left(valid.size() / 2)},
+                          Case{"Text", QByteArray("Das ist keine Datenbank.\r\n")},
+                          Case{"fremde SQLite-Datei", foreign}}) {
+        writeBytes(dbFile(), c.content);
+        dialogs->Answer("", mrOk);
+        StartProgram();
+        ASSERT_FALSE(dialogs->Messages.empty()) << c.name;
+        EXPECT_EQ(dialogs->Messages.back().Type, mtError) << c.name;
+        EXPECT_TRUE(dialogs->Messages.back().Text.contains("Quilmar4.mdb")) << c.name;
+        expectNotStarted();
+        StopProgram();
+        EXPECT_EQ(bytes(dbFile()), c.content) << c.name;
+    }
+}
+
+TEST_F(DatabaseTest, AReadOnlyDatabaseOpensAndStaysUnchanged)
+{
+    QFile::setPermissions(dbFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The superuser writes any file that is not immutable.
+    struct Immutable {
+        QString file;
+        bool on = false;
+        ~Immutable()
+        {
+            if (on)
+                QProcess::execute("chattr", {"-i", file});
+        }
+    } immutable{dbFile()};
+    if (QFileInfo(dbFile()).isWritable())
+        immutable.on = QProcess::execute("chattr", {"+i", dbFile()}) == 0;
+    if (QFileInfo(dbFile()).isWritable())
+        GTEST_SKIP() << "no read-only file can be made here";
+
+    const QByteArray before = bytes(dbFile());
+    StartProgram();
+    expectRunning();
+    EXPECT_TRUE(dmMain->ADOConn.ReadOnly());
+    StopProgram();
+    EXPECT_EQ(bytes(dbFile()), before);
+}
+
+// ---------------------------------------------------------------- the old database file
+
+class OldDatabaseTest : public DatabaseTest {
+protected:
+    QString oldFile() const { return Prog() + "DATA/Quilmar.mdb"; }
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        QFile::remove(dbFile());
+    }
+};
+
+TEST_F(OldDatabaseTest, AnOldFileWithTheYearPartsTableIsRenamedOnRequest)
+{
+    ForceDirectories(Path("neu"));
+    CreateNewDatabase(Path("neu"));
+    QFile::rename(Path("neu/Quilmar4.mdb"), oldFile());
+    dialogs->Answer("Quilmar.mdb in Quilmar4.mdb umbenennen?", mrYes);
+    StartProgram();
+    expectRunning();
+    EXPECT_FALSE(QFile::exists(oldFile()));
+    EXPECT_EQ(DBFileName, "Quilmar4.mdb");
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), dbFile());
+    EXPECT_EQ(dialogs->Messages[0].Type, mtConfirmation);
+}
+
+TEST_F(OldDatabaseTest, DecliningTheRenameReportsTheMissingDatabase)
+{
+    ForceDirectories(Path("neu"));
+    CreateNewDatabase(Path("neu"));
+    QFile::rename(Path("neu/Quilmar4.mdb"), oldFile());
+    const QByteArray before = bytes(oldFile());
+    dialogs->Answer("Quilmar.mdb in Quilmar4.mdb umbenennen?", mrNo).Answer(missingQuestion(dbFile()), mrNo);
+    StartProgram();
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    expectNotStarted();
+    EXPECT_EQ(DBFileName, "Quilmar4.mdb");
+    EXPECT_EQ(bytes(oldFile()), before);
+}
+
+TEST_F(OldDatabaseTest, AnOldFileWithoutTheYearPartsTableMustBeReplaced)
+{
+    for (const char* kind : {"ohne JSub", "fremd"}) {
+        if (QByteArray(kind) == "fremd") {
+            QFile::remove(oldFile());
+            writeBytes(oldFile(), "kein Access, kein SQLite");
+        } else {
+            makeOldDatabase(oldFile(), true);
+            connect(oldFile())->Execute("DROP TABLE JSub");
+        }
+        const QByteArray before = bytes(oldFile());
+        dialogs
+            ->Answer("Das Verzeichnis DATA enthält eine alte Version der Quilmar Datenbank (Quilmar.mdb).\r\n"
+                     "Diese Version muss durch eine neue Version ersetzt werden.",
+                     mrOk)
+            .Answer(missingQuestion(dbFile()), mrNo);
+        StartProgram();
+        ProcessPendingMessages();
+        EXPECT_EQ(dialogs->Messages[dialogs->Messages.size() - 2].Type, mtWarning) << kind;
+        EXPECT_TRUE(Application->Terminated) << kind;
+        expectNotStarted();
+        StopProgram();
+        EXPECT_EQ(bytes(oldFile()), before) << kind;
+        EXPECT_FALSE(QFile::exists(dbFile())) << kind;
+    }
+}
+
+// ---------------------------------------------------------------- another database
+
+TEST_F(DatabaseTest, AnotherDatabaseIsOpenedAndStartUpRunsAgain)
+{
+    ForceDirectories(Path("anders"));
+    CreateNewDatabase(Path("anders"));
+    connect(Path("anders/Quilmar4.mdb"))
+        ->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, 'Anderes Jahr')");
+    StartProgram();
+    dialogs->OpenFile(Path("anders/Quilmar4.mdb"));
+    FrmMain->acOpenDBExecute();
+    ProcessPendingMessages();
+    expectRunning();
+    const TFileDialogRequest& r = dialogs->FileRequests.back();
+    EXPECT_EQ(r.Filter, "Quilmar Datenbank (Quilmar4.mdb)|Quilmar4.mdb|Access Datenbanken (*.mdb)|*.mdb|"
+                        "Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(r.DefaultExt, "mdb");
+    EXPECT_EQ(r.InitialDir, Prog() + "DATA/");
+    EXPECT_EQ(DataPath, Path("anders/"));
+    EXPECT_EQ(dmMain->ADOOutlkConn.DataSource(), Path("anders/RA4Outlk.mdb"));
+    EXPECT_EQ(dmMain->GetAktJahrName(), "Anderes Jahr");
+
+    dialogs->OpenFile("");
+    FrmMain->acOpenDBExecute();
+    expectRunning();
+    EXPECT_EQ(DataPath, Path("anders/"));
+}
+
+TEST_F(DatabaseTest, AnotherDatabaseWhoseNameDiffersInCaseIsAcceptedAndFoundAtTheNextStart)
+{
+    ForceDirectories(Path("gross"));
+    CreateNewDatabase(Path("gross"));
+    QFile::rename(Path("gross/Quilmar4.mdb"), Path("gross/QUILMAR4.MDB"));
+    StartProgram();
+    dialogs->OpenFile(Path("gross/QUILMAR4.MDB"));
+    FrmMain->acOpenDBExecute();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), Path("gross/QUILMAR4.MDB"));
+    EXPECT_EQ(DBFileName, "Quilmar4.mdb");
+    StopProgram();
+
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), Path("gross/QUILMAR4.MDB"));
+}
+
+TEST_F(DatabaseTest, AnotherFileWithTheWrongNameEndsTheProgram)
+{
+    ForceDirectories(Path("kopie"));
+    CreateNewDatabase(Path("kopie"));
+    QFile::rename(Path("kopie/Quilmar4.mdb"), Path("kopie/Kopie.mdb"));
+    StartProgram();
+    dialogs->OpenFile(Path("kopie/Kopie.mdb")).Answer("Ungültiger Dateiname", mrOk);
+    FrmMain->acOpenDBExecute();
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(DataPath, Prog() + "DATA/");
+}
+
+// ---------------------------------------------------------------- backup and restore
+
+TEST_F(DatabaseTest, BackupIsACopyThatOpensWhileTheDatabaseStaysOpen)
+{
+    StartProgram();
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
+    writeBytes(Prog() + "BACKUP/Quilmar4.mdb", "eine alte Sicherung");
+    dialogs->SaveFile(Prog() + "BACKUP/Quilmar4.mdb");
+    FrmMain->mnBackupClick();
+    const TFileDialogRequest& r = dialogs->FileRequests.back();
+    EXPECT_EQ(r.Title, "Quilmar Datenbank sichern");
+    EXPECT_EQ(r.FileName, Prog() + "BACKUP/Quilmar4.mdb");
+    EXPECT_EQ(r.Filter, "Access-Datenbank (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(r.DefaultExt, "mdb");
+    EXPECT_TRUE(r.Options & ofOverwritePrompt);
+    auto copy = connect(Prog() + "BACKUP/Quilmar4.mdb");
+    EXPECT_EQ(scalar(*copy, "SELECT COUNT(*) FROM Params WHERE PTyp=15"), 1);
+    EXPECT_TRUE(dmMain->ADOConn.Connected());
+    EXPECT_EQ(QDir(Prog() + "BACKUP").entryList(QDir::Files), QStringList{"Quilmar4.mdb"});
+
+    dialogs->SaveFile("");
+    FrmMain->mnBackupClick();
+}
+
+TEST_F(DatabaseTest, AFailedBackupSaysSoAndChangesNothing)
+{
+    StartProgram();
+    ForceDirectories(Path("ordner.mdb"));
+    const QByteArray live = bytes(dbFile());
+    for (const QString& target : {Path("ordner.mdb"), Path("fehlt/Quilmar4.mdb"), dbFile()}) {
+        dialogs->SaveFile(target).Answer(kCopyError, mrOk);
+        FrmMain->mnBackupClick();
+        EXPECT_EQ(dialogs->Messages.back().Type, mtError) << target.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Path("ordner.mdb")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Path("fehlt")));
+    EXPECT_EQ(bytes(dbFile()), live);
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, 'danach')");
+    StopProgram();
+    EXPECT_EQ(scalar(*connect(dbFile()), "SELECT COUNT(*) FROM Params WHERE Bezeichnung='danach'"), 1)
+        << "the open database is still the file";
+}
+
+TEST_F(DatabaseTest, RestoreReplacesTheFileWhileTheProgramRunsAndLogsInAgain)
+{
+    StartProgram();
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
+    const QString backup = Path("Quilmar4.mdb");
+    dialogs->SaveFile(backup);
+    FrmMain->mnBackupClick();
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 2, '2010/11')");
+
+    dialogs->OpenFile(backup).Answer(kRestoreQuestion + backup, mrNo);
+    FrmMain->mnRestoreClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 2) << "declined: nothing happens";
+
+    DBReady = false;
+    dmMain->LoggedIn = false;
+    dialogs->OpenFile(backup).Answer(kRestoreQuestion + backup, mrYes);
+    FrmMain->mnRestoreClick();
+    EXPECT_EQ(dialogs->FileRequests.back().Title, "Quilmar Datenbank zurückspielen");
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 1);
+    EXPECT_EQ(dmMain->ADOJahre.RecordCount(), 1);
+    EXPECT_EQ(QDir(Prog() + "DATA").entryList(QDir::Files),
+              (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"}));
+}
+
+TEST_F(DatabaseTest, ARestoreFromABadFileKeepsTheOldDatabase)
+{
+    StartProgram();
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
+    const QByteArray live = bytes(dbFile());
+    makeForeignSqlite(Path("fremd.mdb"));
+    writeBytes(Path("leer.mdb"), "");
+    writeBytes(Path("text.mdb"), "Quilmar4.mdb\r\n");
+    writeBytes(Path("halb.mdb"), live.left(live.size() / 2));
+    for (const QString& source :
+         {Path("fremd.mdb"), Path("leer.mdb"), Path("text.mdb"), Path("halb.mdb"), Path("fehlt.mdb")}) {
+        const QByteArray sourceBytes = bytes(source);
+        dialogs->OpenFile(source).Answer(kRestoreQuestion + source, mrYes).Answer(kCopyError, mrOk);
+        FrmMain->mnRestoreClick();
+        ProcessPendingMessages();
+        expectRunning();
+        EXPECT_EQ(bytes(dbFile()), live) << source.toStdString();
+        EXPECT_EQ(bytes(source), sourceBytes) << source.toStdString();
+        EXPECT_EQ(QDir(Prog() + "DATA").entryList(QDir::Files), (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"}));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 1);
+}
+
+TEST_F(DatabaseTest, ADamagedDatabaseIsRepairedByRestoringABackup)
+{
+    const QString backup = Path("Sicherung.mdb");
+    connect(dbFile())->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
+    QFile::copy(dbFile(), backup);
+    writeBytes(dbFile(), bytes(dbFile()).left(1000));
+    dialogs->Answer("Quilmar4.mdb", mrOk);
+    StartProgram();
+    expectNotStarted();
+
+    dialogs->OpenFile(backup).Answer(kRestoreQuestion + backup, mrYes);
+    FrmMain->mnRestoreClick();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), dbFile());
+    EXPECT_EQ(dmMain->GetAktJahrName(), "2009/10");
+}
+
+// ---------------------------------------------------------------- a new database
+
+TEST_F(DatabaseTest, ANewDatabaseIsCreatedBesideExistingFilesWithoutTouchingThem)
+{
+    const QString folder = Path("neu/");
+    ForceDirectories(folder);
+    CreateNewDatabase(folder);
+    EXPECT_EQ(scalar(*connect(folder + "Quilmar4.mdb"), "SELECT COUNT(*) FROM Personen WHERE Username='Admin'"), 1);
+    EXPECT_EQ(scalar(*connect(folder + "RA4Outlk.mdb"), "SELECT COUNT(*) FROM OT"), 0);
+    const QByteArray main = bytes(folder + "Quilmar4.mdb");
+    QFile::remove(folder + "RA4Outlk.mdb");
+    CreateNewDatabase(folder);
+    EXPECT_EQ(bytes(folder + "Quilmar4.mdb"), main);
+    EXPECT_TRUE(QFile::exists(folder + "RA4Outlk.mdb"));
+
+    writeBytes(Path("fremd/Quilmar4.mdb"), "irgendetwas");
+    CreateNewDatabase(Path("fremd"));
+    EXPECT_EQ(bytes(Path("fremd/Quilmar4.mdb")), "irgendetwas");
+
+    writeBytes(Path("gross/QUILMAR4.MDB"), "die Datenbank des Ordners");
+    CreateNewDatabase(Path("gross"));
+    EXPECT_EQ(QDir(Path("gross")).entryList(QDir::Files), (QStringList{"QUILMAR4.MDB", "RA4Outlk.mdb"}));
+}

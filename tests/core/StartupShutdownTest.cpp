@@ -1,0 +1,165 @@
+#include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "core/uSettings.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+#include "support/ProgramFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+class StartupShutdownTest : public ProgramTest {
+protected:
+    static void setting(const QString& section, const QString& key, const QString& value)
+    {
+        TRegIniFile(RegKey).WriteString(section, key, value);
+    }
+    // Runs SQL on the database file while the program is not running.
+    void execOnFile(const QStringList& statements)
+    {
+        TADOConnection c;
+        c.SetConnectionString("Data Source=" + Prog() + "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" +
+                              kDatabasePassword);
+        c.Open();
+        for (const QString& sql : statements)
+            c.Execute(sql);
+    }
+    int count(const QString& sql)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(sql);
+        q.Open();
+        return q.Fields()[0]->AsInteger();
+    }
+    QString strukturLog() const
+    {
+        QFile f(DataPath + "DBStruktur.log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(StartupShutdownTest, PageIndexFourIsReadButTheMainWindowOpensTheFirstPage)
+{
+    setting("Ansicht", "PageIndex", "4");
+    StartProgram();
+    EXPECT_EQ(PageIndex, 4);
+    EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), 0);
+}
+
+TEST_F(StartupShutdownTest, ADataFolderWithoutTheDatabaseFallsBackToTheOneBesideTheProgram)
+{
+    QDir().mkpath(Path("leer"));
+    setting("Dateien", "DataPath", Path("leer/"));
+    StartProgram();
+    EXPECT_EQ(DataPath, Prog() + "DATA/");
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), Prog() + "DATA/Quilmar4.mdb");
+    EXPECT_TRUE(dmMain->LoggedIn);
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+}
+
+TEST_F(StartupShutdownTest, OnlyAnExactSlashNRunsTheScriptsAndAnyParameterLeavesTheTablesClosed)
+{
+    execOnFile({"INSERT INTO Struktur (Version, Sub, Command, Erledigt) "
+                "VALUES (4, 0, 'INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 9, ''Skript'')', FALSE)"});
+    const QString scriptRows = "SELECT COUNT(*) FROM Params WHERE Bezeichnung='Skript'";
+    for (const QString& param : {"/X", "/n", "N", "/N"}) {
+        StartProgram({param});
+        EXPECT_TRUE(dmMain->ADOConn.Connected()) << param.toStdString();
+        EXPECT_FALSE(dmMain->ADOJahre.Active()) << param.toStdString();
+        EXPECT_FALSE(dmMain->ADOquSNoten.Active()) << param.toStdString();
+        EXPECT_EQ(count(scriptRows), param == "/N" ? 1 : 0) << param.toStdString();
+        StopProgram();
+    }
+    EXPECT_EQ(strukturLog(), "Strukuturinfo Version: 4.0 geöffnet.\n1: ausgeführt.\n");
+
+    StartProgram({"/N"});
+    EXPECT_EQ(count(scriptRows), 1) << "a statement already done is not run again";
+    EXPECT_EQ(strukturLog(), "Strukuturinfo Version: 4.0 geöffnet.\n1: bereits erledigt.\n");
+}
+
+TEST_F(StartupShutdownTest, TheNextStartRestoresYearClassSubjectAndPage)
+{
+    StartProgram();
+    TADOConnection& c = dmMain->ADOConn;
+    c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
+    const int jid = count("SELECT MAX(PID) FROM Params WHERE PTyp=15");
+    for (const char* kurz : {"5a", "5b"})
+        c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2', '', 0, 0, 1)")
+                      .arg(jid)
+                      .arg(kurz));
+    c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Deutsch')");
+    c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 2, 'Mathematik')");
+    const int kid = count("SELECT KID FROM Klassen WHERE Kurz='5b'");
+    const int fid = count("SELECT PID FROM Params WHERE Bezeichnung='Mathematik'");
+    dmMain->ADOJahre.Close();
+    dmMain->ADOJahre.Open();
+    dmMain->RefreshLists(-1);
+    dmMain->SetAktJahr(jid);
+    dmMain->SetAktKlGr(kid);
+    dmMain->SetAktFach(fid);
+    FrmMain->pcMain->SetActivePageIndex(3);
+    ProcessPendingMessages();
+    ASSERT_EQ(dmMain->GetAktKlGrID(), kid);
+    ASSERT_EQ(dmMain->GetAktFachID(), fid);
+    StopProgram();
+
+    // What the next start restores must come from the settings file.
+    AktJID = AktKID = AktFID = PageIndex = 0;
+    StartProgram();
+    EXPECT_EQ(dmMain->GetAktJahrID(), jid);
+    EXPECT_EQ(dmMain->GetAktKlGrID(), kid);
+    EXPECT_EQ(dmMain->GetAktKlasseKurz(), "5b");
+    EXPECT_EQ(dmMain->GetAktFachID(), fid);
+    EXPECT_EQ(dmMain->GetAktFachName(), "Mathematik");
+    EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), 3);
+}
+
+TEST_F(StartupShutdownTest, WithoutAPrinterStartUpSaysSoAndGoesOn)
+{
+    SimulatePrinters(QStringList{});
+    dialogs->Answer("Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
+                    "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
+                    mrOk);
+    StartProgram();
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Type, mtInformation);
+    EXPECT_EQ(Drucker, "");
+    EXPECT_TRUE(DBReady);
+    EXPECT_TRUE(dmMain->LoggedIn);
+    StopProgram();
+    EXPECT_EQ(TRegIniFile(RegKey).ReadString("Param", "Drucker", "<fehlt>"), "<fehlt>");
+    SimulatePrinters(std::nullopt);
+}
+
+TEST_F(StartupShutdownTest, ADamagedSettingsFileStartsWithTheDefaultsAndNoMessage)
+{
+    const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Selvan-Works/RA4.ini";
+    QDir().mkpath(QFileInfo(ini).path());
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Dateien]\nDataPath=\n[Param]\ncDayCount=sieben\nAktJID=x\nAktKID=\x01\x02\nAktSort=\n"
+            "cTendenz=viel\nLastSyncTime=nie\nSTPLVon=gestern\n[Ansicht]\nPageIndex=-3\n\xff\xfe\x00garbage");
+    f.close();
+    StartProgram();
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+    EXPECT_TRUE(dmMain->LoggedIn);
+    EXPECT_EQ(DataPath, Prog() + "DATA/");
+    EXPECT_EQ(cDayCount, 7);
+    EXPECT_DOUBLE_EQ(cTendenz, 0.25);
+    EXPECT_EQ(STPLVon, EncodeDate(2009, 9, 1));
+    EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), 0);
+    StopProgram();
+    EXPECT_EQ(TRegIniFile(RegKey).ReadInteger("Param", "cDayCount", 0), 7) << "the next end writes a clean file";
+}
+
+TEST_F(StartupShutdownTest, OutOfRangeSelectionsInTheSettingsStartWithoutASelection)
+{
+    for (const char* key : {"AktJID", "AktKID", "AktFID", "LastPrID"})
+        setting("Param", key, "4711");
+    setting("Param", "AktJahrBID", "-7");
+    StartProgram();
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+    EXPECT_TRUE(dmMain->LoggedIn);
+    EXPECT_EQ(dmMain->GetAktJahrID(), -1);
+    EXPECT_EQ(dmMain->GetAktKlGrID(), -1);
+}
