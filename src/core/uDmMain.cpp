@@ -280,13 +280,14 @@ bool upgradeStep(TADOConnection& conn, QStringList& failures, Fn&& step)
     }
 }
 
+// The table's field list without reading its rows: this runs at every start.
 bool hasField(TADOConnection& conn, const QString& table, const QString& field)
 {
-    TADOTable t(&conn);
-    t.SetTableName(table);
-    t.Open();
-    const bool has = t.FindField(field) != nullptr;
-    t.Close();
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT * FROM " + table + " WHERE FALSE");
+    q.Open();
+    const bool has = q.FindField(field) != nullptr;
+    q.Close();
     return has;
 }
 

@@ -725,6 +725,24 @@ TEST_F(DatabaseTest, RestoreReplacesTheFileWhileTheProgramRunsAndLogsInAgain)
               (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"}));
 }
 
+TEST_F(DatabaseTest, ARestoredOldBackupIsUpgradedBeforeTheLogin)
+{
+    const QString backup = Path("alt/Quilmar4.mdb");
+    ForceDirectories(Path("alt"));
+    makeOldDatabase(backup, true);
+    StartProgram();
+    DBReady = false;
+    dmMain->LoggedIn = false;
+    dialogs->OpenFile(backup)
+        .Answer(kRestoreQuestion + backup, mrYes)
+        .Answer("Die Struktur der Quilmar Datebank wurde aktualisiert.", mrOk);
+    FrmMain->mnRestoreClick();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_TRUE(hasColumn(dmMain->ADOConn, "Schueler", "Modified"));
+    EXPECT_FALSE(hasColumn(*connect(backup), "Schueler", "Modified")) << "the backup itself is left as it was";
+}
+
 TEST_F(DatabaseTest, ARestoreFromABadFileKeepsTheOldDatabase)
 {
     StartProgram();

@@ -137,8 +137,10 @@ TEST_F(StartupShutdownTest, ADamagedSettingsFileStartsWithTheDefaultsAndNoMessag
     QDir().mkpath(QFileInfo(ini).path());
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Dateien]\nDataPath=\n[Param]\ncDayCount=sieben\nAktJID=x\nAktKID=\x01\x02\nAktSort=\n"
-            "cTendenz=viel\nLastSyncTime=nie\nSTPLVon=gestern\n[Ansicht]\nPageIndex=-3\n\xff\xfe\x00garbage");
+    QByteArray text("[Dateien]\nDataPath=\n[Param]\ncDayCount=sieben\nAktJID=x\nAktKID=\x01\x02\nAktSort=\n"
+                    "cTendenz=viel\nLastSyncTime=nie\nSTPLVon=gestern\n[Ansicht]\nPageIndex=-3\n\xff\xfe");
+    text.append('\0').append("[Param\ncLeft=");
+    f.write(text);
     f.close();
     StartProgram();
     EXPECT_TRUE(dialogs->Shown.isEmpty());
@@ -150,6 +152,16 @@ TEST_F(StartupShutdownTest, ADamagedSettingsFileStartsWithTheDefaultsAndNoMessag
     EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), 0);
     StopProgram();
     EXPECT_EQ(TRegIniFile(RegKey).ReadInteger("Param", "cDayCount", 0), 7) << "the next end writes a clean file";
+}
+
+TEST_F(StartupShutdownTest, AnUnreadableSettingsFileStartsAndEndsWithoutAMessage)
+{
+    ASSERT_TRUE(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Selvan-Works/RA4.ini"));
+    StartProgram();
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+    EXPECT_TRUE(dmMain->LoggedIn);
+    EXPECT_EQ(cDayCount, 7);
+    StopProgram();
 }
 
 TEST_F(StartupShutdownTest, OutOfRangeSelectionsInTheSettingsStartWithoutASelection)
