@@ -291,6 +291,18 @@ bool hasField(TADOConnection& conn, const QString& table, const QString& field)
     return has;
 }
 
+// The log of the last run, in the data folder; a run that fails each time
+// must not let it grow.
+void saveStrukturLog(const QStringList& lines)
+{
+    QFile log(DataPath + "DBStruktur.log");
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        QTextStream out(&log);
+        for (const QString& line : lines)
+            out << line << '\n';
+    }
+}
+
 }  // namespace
 
 bool TdmMain::AddSyncColumns(const QString& tableName)
@@ -385,12 +397,9 @@ void TdmMain::Restrukturieren()
         failures << (db ? db->Message : QString::fromUtf8(e.what()));
     }
     if (!failures.isEmpty()) {
-        QFile log(DataPath + "DBStruktur.log");
-        if (log.open(QIODevice::Append | QIODevice::Text)) {
-            QTextStream out(&log);
-            for (const QString& f : failures)
-                out << "Restrukturieren: " << f << '\n';
-        }
+        for (QString& f : failures)
+            f.prepend("Restrukturieren: ");
+        saveStrukturLog(failures);
     }
     if (changed)
         MessageDlg("Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
@@ -441,12 +450,7 @@ int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool f
         StrukturLog << "Strukturinfo konnte nicht geladen werden.";
     }
     ADOStruktur.Close();
-    QFile log(DataPath + "DBStruktur.log");
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream out(&log);
-        for (const QString& line : StrukturLog)
-            out << line << '\n';
-    }
+    saveStrukturLog(StrukturLog);
     if (target)
         *target = StrukturLog;
     return result;

@@ -521,11 +521,18 @@ TEST_F(DatabaseTest, AReadOnlyDatabaseOpensAndStaysUnchanged)
         GTEST_SKIP() << "no read-only file can be made here";
 
     const QByteArray before = bytes(dbFile());
-    StartProgram();
-    expectRunning();
-    EXPECT_TRUE(dmMain->ADOConn.ReadOnly());
-    StopProgram();
+    QString firstLog;
+    for (int run = 0; run < 2; ++run) {
+        StartProgram();
+        expectRunning();
+        EXPECT_TRUE(dmMain->ADOConn.ReadOnly());
+        StopProgram();
+        if (run == 0)
+            firstLog = log();
+    }
     EXPECT_EQ(bytes(dbFile()), before);
+    EXPECT_TRUE(firstLog.startsWith("Restrukturieren: ")) << firstLog.toStdString();
+    EXPECT_EQ(log(), firstLog) << "the log of what failed does not grow with every start";
 }
 
 // ---------------------------------------------------------------- the old database file
