@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -63,6 +64,15 @@ public:
         QEventLoop loop;
         form.BeginModal([&loop] { loop.quit(); });
         form.setWindowModality(Qt::ApplicationModal);
+        // A dialog opens in the middle of the window it belongs to.
+        if (form.BorderStyle() == bsDialog) {
+            const QWidget* owner = ApplicationInstance()->MainForm;
+            const QRect area = owner && owner->isVisible() && owner != &form ? owner->frameGeometry()
+                               : form.screen() ? form.screen()->availableGeometry() : QRect();
+            form.adjustSize();
+            if (area.isValid())
+                form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+        }
         form.Show();
         form.activateWindow();
         loop.exec();

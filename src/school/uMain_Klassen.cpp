@@ -142,11 +142,11 @@ void TFrmMain::BuildKlassenTab()
     lbJSubCnt->setObjectName("lbJSubCnt");
     partsRow->addWidget(lbJSubCnt);
     partsRow->addStretch();
-    lists->addLayout(partsRow, 0, 2);
+    lists->addLayout(partsRow, 3, 0, 1, 2);
     dbgJSub = listGrid(tsKlassen, "dbgJSub",
                        {{"JSub", "Nr."}, {"DVon", "Datum - Von"}, {"DBis", "Datum - Bis"}, {"Gewicht", "Gewicht"}});
-    lists->addWidget(dbgJSub, 1, 2);
-    lists->addLayout(buttonRow(tsKlassen, {acHJplus, acHJMinus, acHJEdit}), 2, 2);
+    lists->addWidget(dbgJSub, 4, 0, 1, 2);
+    lists->addLayout(buttonRow(tsKlassen, {acHJplus, acHJMinus, acHJEdit}), 5, 0, 1, 2);
     layout->addLayout(lists, 1);
 
     // The data module is created after the main window: the grids find their
