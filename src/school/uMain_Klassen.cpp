@@ -122,7 +122,16 @@ void TFrmMain::BuildKlassenTab()
     lists->addWidget(new QLabel("Klassen", tsKlassen), 0, 0);
     dbgKlassen = listGrid(tsKlassen, "dbgKlassen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
     lists->addWidget(dbgKlassen, 1, 0);
-    lists->addLayout(buttonRow(tsKlassen, {acKGEdit, acKGDelete}), 2, 0);
+    auto* klassenButtons = buttonRow(tsKlassen, {acKGEdit, acKGDelete});
+    // The classes' own "new" button: the shared action makes a class when its
+    // Tag is not the groups' one.
+    auto* neueKlasse = new TButton(tsKlassen, "btnKNeu", "Neue Klasse anlegen...");
+    neueKlasse->OnClick = [this] {
+        acKGNeu->SetTag(0);
+        acKGNeu->Execute();
+    };
+    klassenButtons->insertWidget(0, neueKlasse);
+    lists->addLayout(klassenButtons, 2, 0);
     lists->addWidget(new QLabel("Gruppen", tsKlassen), 0, 1);
     dbgGruppen = listGrid(tsKlassen, "dbgGruppen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
     SetTag(dbgGruppen, kGruppenTag);

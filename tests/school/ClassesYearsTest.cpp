@@ -133,6 +133,14 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
     dialogs->OnForm("FrmGruppeNeu", enter("G2", "Zweite"));
     FrmMain->acGNeu->Execute();
     EXPECT_EQ(items(FrmMain->cbGruppe03), (QStringList{"Rel'k", "G2"}));
+
+    // The classes' own button makes a class, whatever the popup left behind.
+    dialogs->OnForm("FrmGruppeNeu", [](TForm& f) {
+        EXPECT_EQ(f.Caption(), "2009/10: Neue Klasse anlegen");
+        enter("1b", "")(f);
+    });
+    FrmMain->findChild<TButton*>("btnKNeu")->click();
+    EXPECT_EQ(items(FrmMain->cbKlasse0), (QStringList{"1a", "1b"}));
 }
 
 TEST_F(ClassesYearsTest, BadNamesAreRefusedBeforeAnythingIsWritten)
