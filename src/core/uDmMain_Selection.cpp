@@ -299,14 +299,12 @@ void TdmMain::FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int 
     for (ADOQuery.First(); !ADOQuery.Eof(); ADOQuery.Next())
         first->addItem(ADOQuery.FieldByName("Bezeichnung")->AsString(), ADOQuery.FieldByName("PID")->AsInteger());
     const int index = selectID >= 0 ? first->findData(selectID) : -1;
-    if (index >= 0)
-        first->setCurrentIndex(index);
+    first->setCurrentIndex(index);
     for (size_t i = 1; i < list.size(); ++i) {
         list[i]->clear();
         for (int j = 0; j < first->count(); ++j)
             list[i]->addItem(first->itemText(j), first->itemData(j));
-        if (index >= 0)
-            list[i]->setCurrentIndex(index);
+        list[i]->setCurrentIndex(index);
     }
     ADOQuery.Close();
 }
@@ -327,14 +325,12 @@ void TdmMain::FillKlassenCombos(std::vector<QComboBox*>& list, int selectKID, in
     for (ADOQuery.First(); !ADOQuery.Eof(); ADOQuery.Next())
         first->addItem(ADOQuery.FieldByName("Kurz")->AsString(), ADOQuery.FieldByName("KID")->AsInteger());
     const int index = selectKID >= 0 ? first->findData(selectKID) : -1;
-    if (index >= 0)
-        first->setCurrentIndex(index);
+    first->setCurrentIndex(index);
     for (size_t i = 1; i < list.size(); ++i) {
         list[i]->clear();
         for (int j = 0; j < first->count(); ++j)
             list[i]->addItem(first->itemText(j), first->itemData(j));
-        if (index >= 0)
-            list[i]->setCurrentIndex(index);
+        list[i]->setCurrentIndex(index);
     }
     ADOQuery.Close();
 }
@@ -419,6 +415,7 @@ void TdmMain::FillJahre(QComboBox* combo)
     ADOJahreB.Open();
     for (ADOJahreB.First(); !ADOJahreB.Eof(); ADOJahreB.Next())
         combo->addItem(ADOJahreB.FieldByName("Bezeichnung")->AsString(), ADOJahreB.FieldByName("PID")->AsInteger());
+    combo->setCurrentIndex(-1);
 }
 
 void TdmMain::FillKlassenOfJahr(QComboBox* combo, int JID)
@@ -431,6 +428,7 @@ void TdmMain::FillKlassenOfJahr(QComboBox* combo, int JID)
     ADOKlassenB.Open();
     for (ADOKlassenB.First(); !ADOKlassenB.Eof(); ADOKlassenB.Next())
         combo->addItem(ADOKlassenB.FieldByName("Kurz")->AsString(), ADOKlassenB.FieldByName("KID")->AsInteger());
+    combo->setCurrentIndex(-1);
 }
 
 namespace {
@@ -443,6 +441,7 @@ void fillTexts(TADOQuery& query, QComboBox* combo)
     query.Open();
     for (query.First(); !query.Eof(); query.Next())
         combo->addItem(query.FieldByName("Bezeichnung")->AsString());
+    combo->setCurrentIndex(-1);
     query.Close();
 }
 }  // namespace
@@ -464,6 +463,7 @@ void TdmMain::FillSchluessel(QComboBox* combo)
         const int length = blob.isEmpty() ? 0 : std::min<int>(static_cast<unsigned char>(blob[0]), 15);
         combo->addItem(QString::fromLatin1(blob.mid(1, length)), ADOKeys.FieldByName("KeyID")->AsInteger());
     }
+    combo->setCurrentIndex(-1);
     if (!wasOpen)
         ADOKeys.Close();
 }
