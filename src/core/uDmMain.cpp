@@ -376,6 +376,9 @@ void TdmMain::Restrukturieren()
         ADOConn.Execute(create.arg("Noten"));
         ADOConn.Execute("INSERT INTO Noten SELECT * FROM Noten2");
         ADOConn.Execute("DROP Table Noten2");
+        // The rebuilt table keeps the indexes the grade queries rely on.
+        ADOConn.Execute("CREATE INDEX iNotenNGID ON Noten (NGID)");
+        ADOConn.Execute("CREATE INDEX iNotenSID ON Noten (SID)");
         // A date literal, so the marker's dates are stored as dates.
         const QString now = FormatDateTime("#mm\"/\"dd\"/\"yyyy hh:nn:ss#", Now());
         ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1, DT2, Anmerkung, Disabled )  "

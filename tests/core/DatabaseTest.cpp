@@ -209,6 +209,8 @@ TEST_F(DatabaseTest, WithoutTheMarkerRowTheGradeTableIsRebuiltOnceKeepingTheGrad
     QStringList tables;
     dmMain->ADOConn.GetTableNames(tables);
     EXPECT_FALSE(tables.contains("Noten2"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='Noten'"), 2)
+        << "the rebuilt grade table keeps its indexes";
     dmMain->ADOConn.Execute("DELETE FROM Schueler WHERE SID=1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Noten"), 1) << "deleting a student still takes his grades";
     StopProgram();
