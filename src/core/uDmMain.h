@@ -251,6 +251,9 @@ private:
     void acDelBExecute();
     QString listeASql_, listeBSql_;
     void comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index);
+    void registerCombo(std::vector<QComboBox*>& list, QComboBox* combo);
+    void fillComboList(std::vector<QComboBox*>& list, const QString& sql, const char* textField,
+                       const char* keyField, int selectID);
     void applyYearFilters(bool force);
     int filterYear_ = 0;
     void selectInCombos(std::vector<QComboBox*>& list, int key, const QString& hint);

@@ -170,40 +170,23 @@ void TdmMain::SetAktJahr(int JID)
 
 // ---------------------------------------------------------------- selector registry
 
-void TdmMain::RegisterKlassenCombo(QComboBox* combo)
+// A user's choice in a registered combo moves its list's cursor.
+void TdmMain::registerCombo(std::vector<QComboBox*>& list, QComboBox* combo)
 {
-    KlassenCombos.push_back(combo);
+    list.push_back(combo);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                     [this, combo](int index) { comboChanged(KlassenCombos, combo, index); });
+                     [this, &list, combo](int index) { comboChanged(list, combo, index); });
 }
 
-void TdmMain::RegisterKlGrCombo(QComboBox* combo)
-{
-    KlGrCombos.push_back(combo);
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                     [this, combo](int index) { comboChanged(KlGrCombos, combo, index); });
-}
+void TdmMain::RegisterKlassenCombo(QComboBox* combo) { registerCombo(KlassenCombos, combo); }
 
-void TdmMain::RegisterGruppenCombo(QComboBox* combo)
-{
-    GruppenCombos.push_back(combo);
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                     [this, combo](int index) { comboChanged(GruppenCombos, combo, index); });
-}
+void TdmMain::RegisterKlGrCombo(QComboBox* combo) { registerCombo(KlGrCombos, combo); }
 
-void TdmMain::RegisterFaecherCombo(QComboBox* combo)
-{
-    FaecherCombos.push_back(combo);
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                     [this, combo](int index) { comboChanged(FaecherCombos, combo, index); });
-}
+void TdmMain::RegisterGruppenCombo(QComboBox* combo) { registerCombo(GruppenCombos, combo); }
 
-void TdmMain::RegisterJahreCombo(QComboBox* combo)
-{
-    JahreCombos.push_back(combo);
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                     [this, combo](int index) { comboChanged(JahreCombos, combo, index); });
-}
+void TdmMain::RegisterFaecherCombo(QComboBox* combo) { registerCombo(FaecherCombos, combo); }
+
+void TdmMain::RegisterJahreCombo(QComboBox* combo) { registerCombo(JahreCombos, combo); }
 
 void TdmMain::RegisterLTypenCombo(QComboBox* combo)
 {
@@ -283,21 +266,21 @@ void TdmMain::comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int 
             t.ds->Locate(t.field, key);
 }
 
-void TdmMain::FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int PTyp2, int PTyp1)
+// Fills the first combo of a list from sql's rows and gives the others a
+// copy; every combo then shows selectID (or nothing).
+void TdmMain::fillComboList(std::vector<QComboBox*>& list, const QString& sql, const char* textField,
+                            const char* keyField, int selectID)
 {
     if (list.empty())
         return;
-    QString sql = " SELECT PID,Bezeichnung,Flags,Sort FROM Params WHERE (PTyp=" + IntToStr(PTyp1) + " ";
-    if (PTyp2 != 0)
-        sql += " OR PTyp=" + IntToStr(PTyp2);
-    sql += " ) AND Disabled=0 ORDER BY Sort ";
     ADOQuery.Close();
     ADOQuery.SQL.SetText(sql);
     ADOQuery.Open();
     QComboBox* first = list.front();
     first->clear();
     for (ADOQuery.First(); !ADOQuery.Eof(); ADOQuery.Next())
-        first->addItem(ADOQuery.FieldByName("Bezeichnung")->AsString(), ADOQuery.FieldByName("PID")->AsInteger());
+        first->addItem(ADOQuery.FieldByName(textField)->AsString(), ADOQuery.FieldByName(keyField)->AsInteger());
+    ADOQuery.Close();
     const int index = selectID >= 0 ? first->findData(selectID) : -1;
     first->setCurrentIndex(index);
     for (size_t i = 1; i < list.size(); ++i) {
@@ -306,33 +289,24 @@ void TdmMain::FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int 
             list[i]->addItem(first->itemText(j), first->itemData(j));
         list[i]->setCurrentIndex(index);
     }
-    ADOQuery.Close();
+}
+
+void TdmMain::FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int PTyp2, int PTyp1)
+{
+    QString sql = " SELECT PID,Bezeichnung,Flags,Sort FROM Params WHERE (PTyp=" + IntToStr(PTyp1) + " ";
+    if (PTyp2 != 0)
+        sql += " OR PTyp=" + IntToStr(PTyp2);
+    sql += " ) AND Disabled=0 ORDER BY Sort ";
+    fillComboList(list, sql, "Bezeichnung", "PID", selectID);
 }
 
 void TdmMain::FillKlassenCombos(std::vector<QComboBox*>& list, int selectKID, int gruppe)
 {
-    if (list.empty())
-        return;
     QString sql = " SELECT KID,Kurz,Flags,Sort FROM Klassen WHERE JID=" + IntToStr(GetAktJahrID()) + " ";
     if (gruppe >= 0)
         sql += " AND Gruppe=-" + IntToStr(gruppe);
     sql += " ORDER BY Sort ";
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(sql);
-    ADOQuery.Open();
-    QComboBox* first = list.front();
-    first->clear();
-    for (ADOQuery.First(); !ADOQuery.Eof(); ADOQuery.Next())
-        first->addItem(ADOQuery.FieldByName("Kurz")->AsString(), ADOQuery.FieldByName("KID")->AsInteger());
-    const int index = selectKID >= 0 ? first->findData(selectKID) : -1;
-    first->setCurrentIndex(index);
-    for (size_t i = 1; i < list.size(); ++i) {
-        list[i]->clear();
-        for (int j = 0; j < first->count(); ++j)
-            list[i]->addItem(first->itemText(j), first->itemData(j));
-        list[i]->setCurrentIndex(index);
-    }
-    ADOQuery.Close();
+    fillComboList(list, sql, "Kurz", "KID", selectKID);
 }
 
 void TdmMain::RefreshKlassenCombos()
