@@ -469,6 +469,18 @@ void TdmMain::CloseTables()
     ADOConn.Close();
 }
 
+void TdmMain::RunInTransaction(const std::function<void()>& work)
+{
+    ADOConn.BeginTrans();
+    try {
+        work();
+        ADOConn.CommitTrans();
+    } catch (...) {
+        ADOConn.RollbackTrans();
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- settings rows
 
 void TdmMain::WriteINIParam(int key, int value, const QString& name)

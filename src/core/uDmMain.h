@@ -12,6 +12,7 @@
 #include "platform/db/ADODB.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -77,6 +78,9 @@ public:
     void CheckAlteDatenbank();
     void ADOConnBeforeConnect();
     void ADOOutlkConnBeforeConnect();
+    // Runs statements that belong together: all of them or, after a failure,
+    // none; the failure travels on to the caller.
+    void RunInTransaction(const std::function<void()>& work);
     void WriteINIParam(int key, int value, const QString& name);
     void SaveINIParams();
     // Backup and restore of the database file; false with the reason in error.

@@ -372,15 +372,10 @@ void TdmMain::UpdateGruppe(int op)
         QStringList sids;
         for (; !ADOquNGSchueler.Eof(); ADOquNGSchueler.Next())
             sids << sidOf(ADOquNGSchueler);
-        ADOConn.BeginTrans();
-        try {
+        RunInTransaction([&] {
             for (const QString& sid : sids)
                 exec(" INSERT INTO Gruppen (SID,KID) Values (" + sid + "," + g + ") ");
-            ADOConn.CommitTrans();
-        } catch (...) {
-            ADOConn.RollbackTrans();
-            throw;
-        }
+        });
         break;
     }
     default:

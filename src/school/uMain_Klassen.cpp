@@ -3,6 +3,7 @@
 
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "school/uListGrid.h"
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
 #include "platform/DBGrids.h"
@@ -42,34 +43,6 @@ private:
     std::function<void()> shown_;
 };
 
-// Runs statements that belong together: all of them or, after a failure,
-// none; the failure travels on to the caller.
-void inTransaction(const std::function<void()>& work)
-{
-    TADOConnection& conn = dmMain->ADOConn;
-    conn.BeginTrans();
-    try {
-        work();
-        conn.CommitTrans();
-    } catch (...) {
-        conn.RollbackTrans();
-        throw;
-    }
-}
-
-TDBGrid* listGrid(QWidget* parent, const char* name, const std::vector<std::pair<const char*, const char*>>& columns)
-{
-    auto* grid = new TDBGrid(parent, name);
-    grid->SetReadOnly(true);
-    grid->SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgRowSelect |
-                     dgAlwaysShowSelection);
-    for (const auto& [field, title] : columns) {
-        TColumn* column = grid->Columns().Add();
-        column->SetFieldName(field);
-        column->SetTitle(QString::fromUtf8(title));
-    }
-    return grid;
-}
 
 QHBoxLayout* buttonRow(QWidget* parent, std::initializer_list<TAction*> actions)
 {
@@ -120,7 +93,7 @@ void TFrmMain::BuildKlassenTab()
 
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel("Klassen", tsKlassen), 0, 0);
-    dbgKlassen = listGrid(tsKlassen, "dbgKlassen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
+    dbgKlassen = ListGrid(tsKlassen, "dbgKlassen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
     lists->addWidget(dbgKlassen, 1, 0);
     auto* klassenButtons = buttonRow(tsKlassen, {acKGEdit, acKGDelete});
     // The classes' own "new" button: the shared action makes a class when its
@@ -133,7 +106,7 @@ void TFrmMain::BuildKlassenTab()
     klassenButtons->insertWidget(0, neueKlasse);
     lists->addLayout(klassenButtons, 2, 0);
     lists->addWidget(new QLabel("Gruppen", tsKlassen), 0, 1);
-    dbgGruppen = listGrid(tsKlassen, "dbgGruppen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
+    dbgGruppen = ListGrid(tsKlassen, "dbgGruppen", {{"Kurz", "Kurz"}, {"Lang", "Bezeichnung"}});
     SetTag(dbgGruppen, kGruppenTag);
     lists->addWidget(dbgGruppen, 1, 1);
     lists->addLayout(buttonRow(tsKlassen, {acGNeu, acGEdit, acGDelete}), 2, 1);
@@ -152,7 +125,7 @@ void TFrmMain::BuildKlassenTab()
     partsRow->addWidget(lbJSubCnt);
     partsRow->addStretch();
     lists->addLayout(partsRow, 3, 0, 1, 2);
-    dbgJSub = listGrid(tsKlassen, "dbgJSub",
+    dbgJSub = ListGrid(tsKlassen, "dbgJSub",
                        {{"JSub", "Nr."}, {"DVon", "Datum - Von"}, {"DBis", "Datum - Bis"}, {"Gewicht", "Gewicht"}});
     lists->addWidget(dbgJSub, 4, 0, 1, 2);
     lists->addLayout(buttonRow(tsKlassen, {acHJplus, acHJMinus, acHJEdit}), 5, 0, 1, 2);
@@ -188,7 +161,7 @@ void TFrmMain::btnNeuesJahrClick()
     if (PID <= 0)
         return;
     const QString today = DateToSQL(Date());
-    inTransaction([&] {
+    dmMain->RunInTransaction([&] {
         for (int i = 1; i <= 2; ++i)
             dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + IntToStr(PID) + "," +
                                     IntToStr(i) + "," + today + "," + today + ") ");
@@ -217,7 +190,7 @@ void TFrmMain::acDelJahrExecute()
         " DELETE FROM Params WHERE  PID=" + Y + " ",
     };
     try {
-        inTransaction([&] {
+        dmMain->RunInTransaction([&] {
             for (const QString& sql : statements)
                 dmMain->ADOConn.Execute(sql);
         });
@@ -268,7 +241,7 @@ void TFrmMain::UpdateJSub()
         return;
     const QString year = IntToStr(jid);
     TADOQuery q(&dmMain->ADOConn);
-    inTransaction([&] {
+    dmMain->RunInTransaction([&] {
         dmMain->ADOConn.Execute(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
         TDateTime von = Date(), bis = Date();
         for (int i = 1; i <= n; ++i) {

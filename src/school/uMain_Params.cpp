@@ -39,19 +39,6 @@ void execute(const QString& sql)
     dmMain->ADOCommand.Execute();
 }
 
-// Runs statements that belong together in one transaction.
-void inTransaction(const std::function<void()>& work)
-{
-    TADOConnection& conn = dmMain->ADOConn;
-    conn.BeginTrans();
-    try {
-        work();
-        conn.CommitTrans();
-    } catch (...) {
-        conn.RollbackTrans();
-        throw;
-    }
-}
 
 struct ParamRow {
     int PID;
@@ -91,7 +78,7 @@ void moveParam(bool down)
     int lower = down ? other.Sort : moved.Sort;  // the Sort of the row that ends second
     const int first = down ? other.PID : moved.PID;
     const int second = down ? moved.PID : other.PID;
-    inTransaction([&] {
+    dmMain->RunInTransaction([&] {
         execute(" UPDATE Params SET Sort=" + IntToStr(upper) + " WHERE PID=" + IntToStr(first));
         if (lower == upper) {
             lower = upper + 1;

@@ -5,6 +5,7 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "school/uListGrid.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/DBCtrls.h"
@@ -63,30 +64,6 @@ TDBLookupComboBox* dbLookup(QWidget* parent, QFormLayout* form, const char* labe
     c->SetListField("Bezeichnung");
     form->addRow(QString::fromUtf8(label), c);
     return c;
-}
-
-struct ColumnDef {
-    const char* field;
-    const char* title;
-};
-
-void addColumns(TDBGrid* grid, std::initializer_list<ColumnDef> columns)
-{
-    for (const ColumnDef& c : columns) {
-        TColumn* column = grid->Columns().Add();
-        column->SetFieldName(c.field);
-        column->SetTitle(QString::fromUtf8(c.title));
-    }
-}
-
-// A grid that only shows rows: choosing a row moves the cursor.
-TDBGrid* listGrid(QWidget* parent, const char* name, std::initializer_list<ColumnDef> columns)
-{
-    auto* grid = new TDBGrid(parent, name);
-    addColumns(grid, columns);
-    grid->SetReadOnly(true);
-    grid->SetOptions((grid->Options() & ~dgEditing) | dgRowSelect);
-    return grid;
 }
 
 TButton* actionButton(QWidget* parent, QBoxLayout* box, const char* name, TAction* action = nullptr)
@@ -183,7 +160,7 @@ void TFrmMain::BuildSchuelerPage()
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    dbgSchueler = listGrid(left, "dbgSchueler", {{"KatNr", "Nr."}, {"Famname", "Familienname"}, {"Vorname", "Vorname"}});
+    dbgSchueler = ListGrid(left, "dbgSchueler", {{"KatNr", "Nr."}, {"Famname", "Familienname"}, {"Vorname", "Vorname"}});
     leftLayout->addWidget(dbgSchueler, 1);
     dbnSchueler = new TDBNavigator(left, "dbnSchueler");
     dbnSchueler->SetVisibleButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel});
@@ -256,7 +233,7 @@ void TFrmMain::BuildStammTab(QWidget* page)
     abgemeldet->SetDataField("Abgemeldet");
     form->addRow(abgemeldet);
     layout->addWidget(new QLabel("Klassen", page));
-    dbgVorklassen = listGrid(page, "dbgVorklassen", {{"Bezeichnung", "Schuljahr"}, {"Klassenbezeichnung", "Klasse"}});
+    dbgVorklassen = ListGrid(page, "dbgVorklassen", {{"Bezeichnung", "Schuljahr"}, {"Klassenbezeichnung", "Klasse"}});
     layout->addWidget(dbgVorklassen, 1);
 }
 
@@ -316,7 +293,7 @@ void TFrmMain::BuildFehlTab(QWidget* page)
     top->addStretch();
     layout->addLayout(top);
     dbgFehl = new TDBGrid(page, "dbgFehl");
-    addColumns(dbgFehl, {{"Datum", "Datum"}, {"Entschuldigt", "Entschuldigt"}, {"Fehltag", "Fehltag"},
+    AddGridColumns(dbgFehl, {{"Datum", "Datum"}, {"Entschuldigt", "Entschuldigt"}, {"Fehltag", "Fehltag"},
                          {"Stunden", "Stunden"}, {"JSubID", "Halbjahr"}, {"Anmerkung", "Anmerkung"}});
     dbgFehl->Columns()[4]->SetReadOnly(true);
     layout->addWidget(dbgFehl, 2);
@@ -327,7 +304,7 @@ void TFrmMain::BuildFehlTab(QWidget* page)
     btnFehlPost = button(page, buttons, "btnFehlPost", "Speichern", [this] { btnFehlPostClick(); });
     buttons->addStretch();
     layout->addLayout(buttons);
-    dbgFehlSum = listGrid(page, "dbgFehlSum",
+    dbgFehlSum = ListGrid(page, "dbgFehlSum",
                           {{"Schuljahr", "Schuljahr"}, {"Halbjahr", "Halbjahr"}, {"StdSumme", "Stunden"},
                            {"AnzFTage", "Fehltage"}, {"Entsch", "Entschuldigt"}, {"Unentsch", "Unentschuldigt"}});
     layout->addWidget(dbgFehlSum, 1);
@@ -343,7 +320,7 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
     layout->addLayout(top);
     auto* lists = new QHBoxLayout;
     layout->addLayout(lists, 1);
-    dbgNGSchueler = listGrid(page, "dbgNGSchueler", {{"KatNr", "Nr."}, {"Gesname", "Name"}});
+    dbgNGSchueler = ListGrid(page, "dbgNGSchueler", {{"KatNr", "Nr."}, {"Gesname", "Name"}});
     lists->addWidget(dbgNGSchueler, 1);
     auto* buttons = new QVBoxLayout;
     lists->addLayout(buttons);
@@ -364,7 +341,7 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
         actionButton(page, buttons, qPrintable("btn" + QString(g.name).mid(2)), g.action);
     }
     buttons->addStretch();
-    dbgGSchueler = listGrid(page, "dbgGSchueler", {{"KatNr", "Nr."}, {"Gesname", "Name"}, {"Sex", "Geschlecht"}});
+    dbgGSchueler = ListGrid(page, "dbgGSchueler", {{"KatNr", "Nr."}, {"Gesname", "Name"}, {"Sex", "Geschlecht"}});
     lists->addWidget(dbgGSchueler, 1);
 }
 
@@ -387,7 +364,7 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     btnKeineKlasse = button(page, from, "btnKeineKlasse", "Keine Klasse", [this] { btnKeineKlasseClick(); });
     from->addStretch();
     left->addLayout(from);
-    dbgSA = listGrid(page, "dbgSA", {});
+    dbgSA = ListGrid(page, "dbgSA", {});
     left->addWidget(dbgSA, 1);
 
     auto* middle = new QVBoxLayout;
@@ -412,11 +389,11 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     btnNeueKlasse->setToolTip("Neue Klasse anlegen...");
     to->addStretch();
     right->addLayout(to);
-    dbgSB = listGrid(page, "dbgSB", {});
+    dbgSB = ListGrid(page, "dbgSB", {});
     right->addWidget(dbgSB, 1);
 
     for (TDBGrid* grid : {dbgSA, dbgSB})
-        addColumns(grid, {{"SID", "SID"}, {"KatNr", "Nr."}, {"Gesname", "Name"}, {"GebDat", "Geb.Dat."},
+        AddGridColumns(grid, {{"SID", "SID"}, {"KatNr", "Nr."}, {"Gesname", "Name"}, {"GebDat", "Geb.Dat."},
                           {"Sex", "Geschlecht"}});
 
     auto guarded = [](std::function<void()> fn) { return [fn] { Application->Guard(fn); }; };
