@@ -12,12 +12,8 @@ TFrmDatum::TFrmDatum()
 
     QWidget* client = Client();
     Calendar = new TMonthCalendar(client, QStringLiteral("Calendar"));
-    btnOK = new TButton(client, QStringLiteral("btnOK"), QStringLiteral("OK"));
-    btnOK->ModalResult = mrOk;
-    btnOK->SetDefault(true);
-    btnCancel = new TButton(client, QStringLiteral("btnCancel"), QStringLiteral("Abbrechen"));
-    btnCancel->ModalResult = mrCancel;
-    btnCancel->SetCancel(true);
+    btnOK = MakeOkButton(client);
+    btnCancel = MakeCancelButton(client);
     lbDatum = new QLabel(client);
     lbDatum->setObjectName(QStringLiteral("lbDatum"));
 

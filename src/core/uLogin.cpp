@@ -24,17 +24,9 @@ TFrmLogin::TFrmLogin()
     form->addRow("Anmeldename:", edUsername);
     form->addRow("Kennwort:", edPasswort);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new TButton(Client(), "btnOK", "OK");
-    btnOK->ModalResult = mrOk;
-    btnOK->SetDefault(true);
-    btnCancel = new TButton(Client(), "btnCancel", "Abbrechen");
-    btnCancel->ModalResult = mrCancel;
-    btnCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnOK = MakeOkButton(Client());
+    btnCancel = MakeCancelButton(Client());
+    layout->addLayout(DialogButtonRow(btnOK, btnCancel));
     edPasswort->clear();
     OnShow = [this] {
         if (!edUsername->text().isEmpty())

@@ -131,17 +131,9 @@ TFrmParamNeu::TFrmParamNeu()
     grid->addWidget(btnColor, 3, 1, Qt::AlignTop);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    btnOK = new TButton(Client(), "btnOK", "Anlegen");
-    btnOK->ModalResult = mrOk;
-    btnOK->SetDefault(true);
-    btnCancel = new TButton(Client(), "btnCancel", "Abbrechen");
-    btnCancel->ModalResult = mrCancel;
-    btnCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnOK = MakeOkButton(Client(), "Anlegen");
+    btnCancel = MakeCancelButton(Client());
+    layout->addLayout(DialogButtonRow(btnOK, btnCancel));
 
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() != mrOk)

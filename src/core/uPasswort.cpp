@@ -37,18 +37,11 @@ TFrmPasswort::TFrmPasswort()
     form->addRow("Neues Kennwort:", edNeu1);
     form->addRow("Wiederholung", edNeu2);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
     btnRename = new TButton(Client(), "btnRename", "Namen ändern...");
-    btnOK = new TButton(Client(), "btnOK", "OK");
-    btnOK->ModalResult = mrOk;
-    btnOK->SetDefault(true);
-    btnCancel = new TButton(Client(), "btnCancel", "Abbrechen");
-    btnCancel->ModalResult = mrCancel;
-    btnCancel->SetCancel(true);
-    buttons->addWidget(btnRename);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    btnOK = MakeOkButton(Client());
+    btnCancel = MakeCancelButton(Client());
+    auto* buttons = DialogButtonRow(btnOK, btnCancel);
+    buttons->insertWidget(0, btnRename);
     layout->addLayout(buttons);
     btnRename->OnClick = [] {
         TFrmPersData data;

@@ -51,3 +51,28 @@ int ComboObject(const QComboBox* combo, int index)
 int ComboIndexOfObject(const QComboBox* combo, int object) { return combo ? combo->findData(object) : -1; }
 
 void ComboAddObject(QComboBox* combo, const QString& text, int object) { combo->addItem(text, object); }
+
+TButton* MakeOkButton(QWidget* parent, const QString& caption, const QString& name)
+{
+    auto* b = new TButton(parent, name, caption);
+    b->ModalResult = mrOk;
+    b->SetDefault(true);
+    return b;
+}
+
+TButton* MakeCancelButton(QWidget* parent, const QString& caption, const QString& name)
+{
+    auto* b = new TButton(parent, name, caption);
+    b->ModalResult = mrCancel;
+    b->SetCancel(true);
+    return b;
+}
+
+QHBoxLayout* DialogButtonRow(TButton* ok, TButton* cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}

@@ -5,6 +5,7 @@
 #include "platform/ActnList.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <functional>
 
@@ -31,6 +32,16 @@ private:
     void syncFromAction();
     TAction* action_ = nullptr;
 };
+
+// The closing buttons of a dialog: ok (modal result OK, answers Enter) and
+// cancel (modal result Cancel, answers Escape), named btnOK/btnCancel unless
+// given other names.
+TButton* MakeOkButton(QWidget* parent, const QString& caption = QStringLiteral("OK"),
+                      const QString& name = QStringLiteral("btnOK"));
+TButton* MakeCancelButton(QWidget* parent, const QString& caption = QStringLiteral("Abbrechen"),
+                          const QString& name = QStringLiteral("btnCancel"));
+// A row with the two at its right end.
+QHBoxLayout* DialogButtonRow(TButton* ok, TButton* cancel);
 
 // Item objects of combo boxes: the platform keeps an object per item; the
 // program stores integer keys there (item data).

@@ -58,17 +58,9 @@ TFrmEditHJ::TFrmEditHJ()
     form->addRow("Gewicht", dbedGewicht);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    btnClose = new TButton(Client(), "btnClose", "OK");
-    btnClose->ModalResult = mrOk;
-    btnClose->SetDefault(true);
-    btnCancel = new TButton(Client(), "btnCancel", "Abbrechen");
-    btnCancel->ModalResult = mrCancel;
-    btnCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnClose = MakeOkButton(Client(), "OK", "btnClose");
+    btnCancel = MakeCancelButton(Client());
+    layout->addLayout(DialogButtonRow(btnClose, btnCancel));
     OnShow = [this] { Application->Guard([this] { FormShow(); }); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     resize(300, 170);

@@ -47,17 +47,9 @@ TFrmGruppeNeu::TFrmGruppeNeu() : JID_(dmMain->GetAktJahrID())
     form->addRow("Lange Bezeichnung (30)", edLang);
     form->addRow(QString(), cbGruppe);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new TButton(Client(), "btnOK", "Anlegen");
-    btnOK->ModalResult = mrOk;
-    btnOK->SetDefault(true);
-    btnCancel = new TButton(Client(), "btnCancel", "Abbrechen");
-    btnCancel->ModalResult = mrCancel;
-    btnCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnOK = MakeOkButton(Client(), "Anlegen");
+    btnCancel = MakeCancelButton(Client());
+    layout->addLayout(DialogButtonRow(btnOK, btnCancel));
     QObject::connect(cbGruppe, &QCheckBox::toggled, this, [this] { updateCaption(); });
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() == mrOk)
