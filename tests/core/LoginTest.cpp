@@ -27,17 +27,7 @@ std::function<void(TForm&)> login(const QString& user, const QString& password, 
 
 class LoginTest : public ProgramTest {
 protected:
-    // Runs SQL on the new database before the program starts.
-    void Prepare(const QStringList& statements)
-    {
-        TADOConnection c;
-        c.SetConnectionString("Data Source=" + Prog() + "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" +
-                              kDatabasePassword);
-        c.Open();
-        for (const QString& s : statements)
-            c.Execute(s);
-    }
-    void ProtectAdmin() { Prepare({"UPDATE Personen SET Passwort='Geheim' WHERE Username='Admin'"}); }
+    void ProtectAdmin() { ExecOnFile({"UPDATE Personen SET Passwort='Geheim' WHERE Username='Admin'"}); }
 };
 
 TEST_F(LoginTest, AdminWithoutPasswordLogsInSilentlyAndKeepsTheLastUser)
@@ -53,7 +43,7 @@ TEST_F(LoginTest, AdminWithoutPasswordLogsInSilentlyAndKeepsTheLastUser)
 TEST_F(LoginTest, WrongPasswordAsksAgainUntilTheRightOne)
 {
     ProtectAdmin();
-    Prepare({"INSERT INTO Personen (Username, Passwort, IsAdmin) VALUES ('meier', 'abc', FALSE)"});
+    ExecOnFile({"INSERT INTO Personen (Username, Passwort, IsAdmin) VALUES ('meier', 'abc', FALSE)"});
     dialogs->OnForm("FrmLogin", login("Admin", "geheim"))
         .Answer("Fehler beim Anmelden.", mrOk)
         .OnForm("FrmLogin", login("niemand", "Geheim"))
@@ -92,7 +82,7 @@ TEST_F(LoginTest, CancelEndsTheProgram)
 TEST_F(LoginTest, TheLastUserIsProposedUnlessHeWasDeleted)
 {
     ProtectAdmin();
-    Prepare({"INSERT INTO Personen (Username, Passwort, IsAdmin) VALUES ('huber', 'x', FALSE)"});
+    ExecOnFile({"INSERT INTO Personen (Username, Passwort, IsAdmin) VALUES ('huber', 'x', FALSE)"});
     TRegIniFile(RegKey).WriteInteger("Param", "LastPrID", 2);
     QString proposed;
     dialogs->OnForm("FrmLogin", [&](TForm& f) {
@@ -103,7 +93,7 @@ TEST_F(LoginTest, TheLastUserIsProposedUnlessHeWasDeleted)
     EXPECT_EQ(proposed, "huber");
     StopProgram();
 
-    Prepare({"DELETE FROM Personen WHERE Username='huber'"});
+    ExecOnFile({"DELETE FROM Personen WHERE Username='huber'"});
     dialogs->OnForm("FrmLogin", [&](TForm& f) {
         proposed = static_cast<TFrmLogin&>(f).edUsername->text();
         login("Admin", "Geheim")(f);

@@ -12,14 +12,6 @@
 
 namespace {
 
-QStringList items(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 TFrmParamNeu& editor(TForm& f) { return dynamic_cast<TFrmParamNeu&>(f); }
 
 // Fills the editor and closes it with OK.
@@ -39,19 +31,11 @@ protected:
         ProgramTest::SetUp();
         StartProgram();
     }
-    QVariant value(const QString& sql)
-    {
-        TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText(sql);
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.Fields()[0]->AsVariant();
-    }
-    int count(const QString& sql) { return value(sql).toInt(); }
     int add(int ptyp, int sort, const QString& name)
     {
         dmMain->ADOConn.Execute(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Disabled) "
                                         "VALUES (%1, %2, '%3', 0, 0)").arg(ptyp).arg(sort).arg(name));
-        return value("SELECT MAX(PID) FROM Params").toInt();
+        return Value("SELECT MAX(PID) FROM Params").toInt();
     }
     void openList(int ptyp)
     {
@@ -75,31 +59,31 @@ TEST_F(LookupListsTest, NewRowsGoBelowTheHighestSortAndKeepTheTypedText)
         enter("Deutsch", "Haupt-\r\nfach")(f);
     });
     const int deutsch = EditParam(1, -1);
-    EXPECT_EQ(value("SELECT Sort FROM Params WHERE PID=" + IntToStr(deutsch)).toInt(), 1);
+    EXPECT_EQ(Value("SELECT Sort FROM Params WHERE PID=" + IntToStr(deutsch)).toInt(), 1);
 
     dialogs->OnForm("FrmParamNeu", enter("Kunst'n Werken", "O'Neill's"));
     const int kunst = EditParam(1, -1);
     EXPECT_GT(kunst, deutsch);
-    EXPECT_EQ(value("SELECT Sort FROM Params WHERE PID=" + IntToStr(kunst)).toInt(), 2);
-    EXPECT_EQ(value("SELECT Bezeichnung FROM Params WHERE PID=" + IntToStr(kunst)).toString(), "Kunst'n Werken");
-    EXPECT_EQ(value("SELECT Anmerkung FROM Params WHERE PID=" + IntToStr(kunst)).toString(), "O'Neill's");
-    EXPECT_EQ(value("SELECT Disabled FROM Params WHERE PID=" + IntToStr(kunst)).toInt(), 0);
+    EXPECT_EQ(Value("SELECT Sort FROM Params WHERE PID=" + IntToStr(kunst)).toInt(), 2);
+    EXPECT_EQ(Value("SELECT Bezeichnung FROM Params WHERE PID=" + IntToStr(kunst)).toString(), "Kunst'n Werken");
+    EXPECT_EQ(Value("SELECT Anmerkung FROM Params WHERE PID=" + IntToStr(kunst)).toString(), "O'Neill's");
+    EXPECT_EQ(Value("SELECT Disabled FROM Params WHERE PID=" + IntToStr(kunst)).toInt(), 0);
     // The subject selectors take the new rows at once.
-    EXPECT_EQ(items(FrmMain->cbFN), (QStringList{"Deutsch", "Kunst'n Werken"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbFN), (QStringList{"Deutsch", "Kunst'n Werken"}));
 
     // A gap in the order: the next row goes below the highest, other kinds do not count.
     add(1, 7, "Musik");
     add(7, 30, "röm.-kath.");
     dialogs->OnForm("FrmParamNeu", enter("Turnen"));
     const int turnen = EditParam(1, -1);
-    EXPECT_EQ(value("SELECT Sort FROM Params WHERE PID=" + IntToStr(turnen)).toInt(), 8);
+    EXPECT_EQ(Value("SELECT Sort FROM Params WHERE PID=" + IntToStr(turnen)).toInt(), 8);
     dialogs->OnForm("FrmParamNeu", [](TForm& f) {
         EXPECT_EQ(f.Caption(), "QM: Religion (neu)");
         EXPECT_FALSE(editor(f).btnColor->isVisibleTo(&f));
         enter("evang.")(f);
     });
     EXPECT_GT(EditParam(7, -1), 0);
-    EXPECT_EQ(value("SELECT Sort FROM Params WHERE PTyp=7 AND Bezeichnung='evang.'").toInt(), 31);
+    EXPECT_EQ(Value("SELECT Sort FROM Params WHERE PTyp=7 AND Bezeichnung='evang.'").toInt(), 31);
 }
 
 TEST_F(LookupListsTest, EditingWritesTheColourOnlyWhereItIsOffered)
@@ -124,22 +108,22 @@ TEST_F(LookupListsTest, EditingWritesTheColourOnlyWhereItIsOffered)
         d.btnOK->click();
     }).ChooseColor(0x123456);
     EditParam(1, fach);
-    EXPECT_EQ(value("SELECT Flags FROM Params WHERE PID=" + IntToStr(fach)).toInt(), 0x123456);
-    EXPECT_EQ(value("SELECT Bezeichnung FROM Params WHERE PID=" + IntToStr(fach)).toString(), "Deutsch 'D'");
+    EXPECT_EQ(Value("SELECT Flags FROM Params WHERE PID=" + IntToStr(fach)).toInt(), 0x123456);
+    EXPECT_EQ(Value("SELECT Bezeichnung FROM Params WHERE PID=" + IntToStr(fach)).toString(), "Deutsch 'D'");
 
     dialogs->OnForm("FrmParamNeu", [](TForm& f) {
         EXPECT_EQ(editor(f).edAnmerkung->toPlainText(), "alt");
         enter("evangelisch", "neu")(f);
     });
     EditParam(7, religion);
-    EXPECT_EQ(value("SELECT Flags FROM Params WHERE PID=" + IntToStr(religion)).toInt(), 77);
-    EXPECT_EQ(value("SELECT Anmerkung FROM Params WHERE PID=" + IntToStr(religion)).toString(), "neu");
+    EXPECT_EQ(Value("SELECT Flags FROM Params WHERE PID=" + IntToStr(religion)).toInt(), 77);
+    EXPECT_EQ(Value("SELECT Anmerkung FROM Params WHERE PID=" + IntToStr(religion)).toString(), "neu");
 }
 
 TEST_F(LookupListsTest, EmptyAndTooLongNamesAreRefusedAndCancelWritesNothing)
 {
     add(1, 1, "Deutsch");
-    const int before = count("SELECT COUNT(*) FROM Params");
+    const int before = Count("SELECT COUNT(*) FROM Params");
     const QString tooLong = QString(ParamNameMax + 1, QChar(u'x'));
     dialogs->OnForm("FrmParamNeu", enter("  "))
         .Answer("Der neue Parameter muss einen Namen bekommen.", mrOk)
@@ -150,11 +134,11 @@ TEST_F(LookupListsTest, EmptyAndTooLongNamesAreRefusedAndCancelWritesNothing)
             editor(f).btnCancel->click();
         });
     EXPECT_EQ(EditParam(1, -1), -1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Params"), before);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Params"), before);
 
     dialogs->OnForm("FrmParamNeu", enter(QString(ParamNameMax, QChar(u'y'))));
     EXPECT_GT(EditParam(1, -1), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Params"), before + 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Params"), before + 1);
 }
 
 TEST_F(LookupListsTest, UsedRowsCannotBeDeleted)
@@ -237,5 +221,5 @@ TEST_F(LookupListsTest, ANewGradeTypeReachesTheTestTypeSelectors)
     dmMain->RefreshLTypenCombos();
     dialogs->OnForm("FrmParamNeu", enter("Hausübung"));
     EditParam(6, -1);
-    EXPECT_EQ(items(FrmMain->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
 }

@@ -10,14 +10,6 @@
 
 namespace {
 
-QStringList items(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 }  // namespace
 
 // Two school years, each with two classes and a group; two subjects.
@@ -69,13 +61,13 @@ TEST_F(SelectionTest, ChangingTheYearRefillsEveryRegisteredCombo)
     ProcessPendingMessages();
     EXPECT_EQ(dmMain->GetAktJahrID(), y2);
     EXPECT_EQ(dmMain->GetAktKlasseKurz(), "2a");
-    EXPECT_EQ(items(FrmMain->cbKlasse0), (QStringList{"2a", "2b"}));
-    EXPECT_EQ(items(FrmMain->cbKlasseFehl), (QStringList{"2a", "2b"}));
-    EXPECT_EQ(items(FrmMain->cbKGN), (QStringList{"2a", "2b", "G2"}));
-    EXPECT_EQ(items(FrmPrinter->cbKlGrSList), (QStringList{"2a", "2b", "G2"}));
-    EXPECT_EQ(items(frmUPL->cbKlGrUPL), (QStringList{"2a", "2b", "G2"}));
-    EXPECT_EQ(items(FrmMain->cbGruppe03), (QStringList{"G2"}));
-    EXPECT_EQ(items(FrmMain->cbFN), (QStringList{"Deutsch", "Mathematik"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"2a", "2b"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasseFehl), (QStringList{"2a", "2b"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbKGN), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(ComboItems(FrmPrinter->cbKlGrSList), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(ComboItems(frmUPL->cbKlGrUPL), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), (QStringList{"G2"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbFN), (QStringList{"Deutsch", "Mathematik"}));
     EXPECT_EQ(FrmMain->cbJahr->currentText(), "2010/11");
     EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "2a");
     EXPECT_EQ(FrmMain->cbKlasse0->toolTip(), "Klasse 2a");
@@ -160,10 +152,10 @@ TEST_F(SelectionTest, TestTypeCombosAreRegisteredOnceAndUnknownRefreshesDoNothin
     dmMain->RegisterLTypenCombo(&extra);
     EXPECT_EQ(std::count(dmMain->LTypenCombos.begin(), dmMain->LTypenCombos.end(), &extra), 1);
     dmMain->UnregisterLTypenCombo(&extra);
-    const QStringList before = items(FrmMain->cbKlasse0);
+    const QStringList before = ComboItems(FrmMain->cbKlasse0);
     dmMain->RefreshLists(42);
     EXPECT_EQ(PendingMessageCount(), 0);
-    EXPECT_EQ(items(FrmMain->cbKlasse0), before);
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), before);
 }
 
 TEST_F(SelectionTest, TheSelectionIsRestoredAfterARestart)

@@ -14,23 +14,6 @@ protected:
     {
         TRegIniFile(RegKey).WriteString(section, key, value);
     }
-    // Runs SQL on the database file while the program is not running.
-    void execOnFile(const QStringList& statements)
-    {
-        TADOConnection c;
-        c.SetConnectionString("Data Source=" + Prog() + "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" +
-                              kDatabasePassword);
-        c.Open();
-        for (const QString& sql : statements)
-            c.Execute(sql);
-    }
-    int count(const QString& sql)
-    {
-        TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText(sql);
-        q.Open();
-        return q.Fields()[0]->AsInteger();
-    }
     QString strukturLog() const
     {
         QFile f(DataPath + "DBStruktur.log");
@@ -59,7 +42,7 @@ TEST_F(StartupShutdownTest, ADataFolderWithoutTheDatabaseFallsBackToTheOneBeside
 
 TEST_F(StartupShutdownTest, OnlyAnExactSlashNRunsTheScriptsAndAnyParameterLeavesTheTablesClosed)
 {
-    execOnFile({"INSERT INTO Struktur (Version, Sub, Command, Erledigt) "
+    ExecOnFile({"INSERT INTO Struktur (Version, Sub, Command, Erledigt) "
                 "VALUES (4, 0, 'INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 9, ''Skript'')', FALSE)"});
     const QString scriptRows = "SELECT COUNT(*) FROM Params WHERE Bezeichnung='Skript'";
     for (const QString& param : {"/X", "/n", "N", "/N"}) {
@@ -67,13 +50,13 @@ TEST_F(StartupShutdownTest, OnlyAnExactSlashNRunsTheScriptsAndAnyParameterLeaves
         EXPECT_TRUE(dmMain->ADOConn.Connected()) << param.toStdString();
         EXPECT_FALSE(dmMain->ADOJahre.Active()) << param.toStdString();
         EXPECT_FALSE(dmMain->ADOquSNoten.Active()) << param.toStdString();
-        EXPECT_EQ(count(scriptRows), param == "/N" ? 1 : 0) << param.toStdString();
+        EXPECT_EQ(Count(scriptRows), param == "/N" ? 1 : 0) << param.toStdString();
         StopProgram();
     }
     EXPECT_EQ(strukturLog(), "Strukuturinfo Version: 4.0 geöffnet.\n1: ausgeführt.\n");
 
     StartProgram({"/N"});
-    EXPECT_EQ(count(scriptRows), 1) << "a statement already done is not run again";
+    EXPECT_EQ(Count(scriptRows), 1) << "a statement already done is not run again";
     EXPECT_EQ(strukturLog(), "Strukuturinfo Version: 4.0 geöffnet.\n1: bereits erledigt.\n");
 }
 
@@ -82,15 +65,15 @@ TEST_F(StartupShutdownTest, TheNextStartRestoresYearClassSubjectAndPage)
     StartProgram();
     TADOConnection& c = dmMain->ADOConn;
     c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')");
-    const int jid = count("SELECT MAX(PID) FROM Params WHERE PTyp=15");
+    const int jid = Count("SELECT MAX(PID) FROM Params WHERE PTyp=15");
     for (const char* kurz : {"5a", "5b"})
         c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2', '', 0, 0, 1)")
                       .arg(jid)
                       .arg(kurz));
     c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Deutsch')");
     c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 2, 'Mathematik')");
-    const int kid = count("SELECT KID FROM Klassen WHERE Kurz='5b'");
-    const int fid = count("SELECT PID FROM Params WHERE Bezeichnung='Mathematik'");
+    const int kid = Count("SELECT KID FROM Klassen WHERE Kurz='5b'");
+    const int fid = Count("SELECT PID FROM Params WHERE Bezeichnung='Mathematik'");
     dmMain->ADOJahre.Close();
     dmMain->ADOJahre.Open();
     dmMain->RefreshLists(-1);

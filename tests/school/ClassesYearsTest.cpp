@@ -17,14 +17,6 @@
 
 namespace {
 
-QStringList items(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 TFrmGruppeNeu& klasse(TForm& f) { return dynamic_cast<TFrmGruppeNeu&>(f); }
 
 // Fills the class dialog and closes it with OK.
@@ -50,20 +42,12 @@ protected:
     }
 
     void sql(const QString& text) { dmMain->ADOConn.Execute(text); }
-    QVariant value(const QString& text)
-    {
-        TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText(text);
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.Fields()[0]->AsVariant();
-    }
-    int count(const QString& text) { return value(text).toInt(); }
     int addYear(const QString& name, int sort)
     {
         sql(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (15, %1, '%2', 0)")
                 .arg(sort)
                 .arg(name));
-        const int jid = count("SELECT MAX(PID) FROM Params");
+        const int jid = Count("SELECT MAX(PID) FROM Params");
         sql(QString("INSERT INTO JSub (JID, JSub, DVon, DBis) VALUES (%1, 1, #09/01/2009#, #01/31/2010#)").arg(jid));
         sql(QString("INSERT INTO JSub (JID, JSub, DVon, DBis) VALUES (%1, 2, #02/01/2010#, #07/09/2010#)").arg(jid));
         return jid;
@@ -74,9 +58,9 @@ protected:
                 .arg(jid)
                 .arg(kurz)
                 .arg(gruppe ? "TRUE" : "FALSE"));
-        return count("SELECT MAX(KID) FROM Klassen");
+        return Count("SELECT MAX(KID) FROM Klassen");
     }
-    int kid(const QString& kurz) { return count("SELECT KID FROM Klassen WHERE Kurz='" + kurz + "'"); }
+    int kid(const QString& kurz) { return Count("SELECT KID FROM Klassen WHERE Kurz='" + kurz + "'"); }
     void reload()
     {
         dmMain->ADOJahre.Close();
@@ -111,11 +95,11 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
     });
     SetTag(FrmMain->acKGNeu, 0);
     FrmMain->acKGNeu->Execute();
-    EXPECT_EQ(value("SELECT Lang FROM Klassen WHERE Kurz='1a'").toString(), "O'Neills Klasse");
-    EXPECT_EQ(count("SELECT Gruppe FROM Klassen WHERE Kurz='1a'"), 0);
-    EXPECT_EQ(count("SELECT JID FROM Klassen WHERE Kurz='1a'"), year);
-    EXPECT_EQ(items(FrmMain->cbKlasse0), QStringList{"1a"});
-    EXPECT_EQ(items(FrmMain->cbKGN), QStringList{"1a"});
+    EXPECT_EQ(Value("SELECT Lang FROM Klassen WHERE Kurz='1a'").toString(), "O'Neills Klasse");
+    EXPECT_EQ(Count("SELECT Gruppe FROM Klassen WHERE Kurz='1a'"), 0);
+    EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='1a'"), year);
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+    EXPECT_EQ(ComboItems(FrmMain->cbKGN), QStringList{"1a"});
 
     // The popup menu of the groups grid makes the same action create a group.
     dialogs->OnForm("FrmGruppeNeu", [](TForm& f) {
@@ -125,14 +109,14 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
     FrmMain->popKG->PopupFor(FrmMain->dbgGruppen, QPoint(0, 0));
     FrmMain->popKG->close();
     FrmMain->acKGNeu->Execute();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Klassen WHERE Kurz='Rel''k' AND Gruppe=TRUE"), 1);
-    EXPECT_EQ(items(FrmMain->cbGruppe03), QStringList{"Rel'k"});
-    EXPECT_EQ(items(FrmMain->cbKGN), (QStringList{"1a", "Rel'k"}));
-    EXPECT_EQ(items(FrmMain->cbKlasse0), QStringList{"1a"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen WHERE Kurz='Rel''k' AND Gruppe=TRUE"), 1);
+    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), QStringList{"Rel'k"});
+    EXPECT_EQ(ComboItems(FrmMain->cbKGN), (QStringList{"1a", "Rel'k"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
 
     dialogs->OnForm("FrmGruppeNeu", enter("G2", "Zweite"));
     FrmMain->acGNeu->Execute();
-    EXPECT_EQ(items(FrmMain->cbGruppe03), (QStringList{"Rel'k", "G2"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), (QStringList{"Rel'k", "G2"}));
 
     // The classes' own button makes a class, whatever the popup left behind.
     dialogs->OnForm("FrmGruppeNeu", [](TForm& f) {
@@ -140,12 +124,12 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
         enter("1b", "")(f);
     });
     FrmMain->findChild<TButton*>("btnKNeu")->click();
-    EXPECT_EQ(items(FrmMain->cbKlasse0), (QStringList{"1a", "1b"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"1a", "1b"}));
 }
 
 TEST_F(ClassesYearsTest, BadNamesAreRefusedBeforeAnythingIsWritten)
 {
-    const int before = count("SELECT COUNT(*) FROM Klassen");
+    const int before = Count("SELECT COUNT(*) FROM Klassen");
     dialogs->OnForm("FrmGruppeNeu", enter("", "ohne Kurzname"))
         .Answer("Die Klasse/Gruppe muss wenigstens einen kurzen Namen bekommen.", mrOk)
         .OnForm("FrmGruppeNeu", enter("123456", ""))
@@ -154,14 +138,14 @@ TEST_F(ClassesYearsTest, BadNamesAreRefusedBeforeAnythingIsWritten)
         .Answer("Die lange Bezeichnung darf höchstens 30 Zeichen lang sein.", mrOk)
         .OnForm("FrmGruppeNeu", [](TForm& f) { klasse(f).btnCancel->click(); });
     EXPECT_FALSE(NeueKlasse(false, year));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Klassen"), before);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), before);
 
     // At the limits, and with an empty long name, the class is stored.
     dialogs->OnForm("FrmGruppeNeu", enter("12345", ""));
     EXPECT_TRUE(NeueKlasse(false, year));
     dialogs->OnForm("FrmGruppeNeu", enter("1b", QString(30, QChar(u'y'))));
     EXPECT_TRUE(NeueKlasse(false, year));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Klassen"), before + 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), before + 2);
 }
 
 TEST_F(ClassesYearsTest, EditingChangesTheNamesButNotTheKind)
@@ -178,10 +162,10 @@ TEST_F(ClassesYearsTest, EditingChangesTheNamesButNotTheKind)
         enter("G'1", "Gruppe 'eins'")(f);
     });
     EXPECT_TRUE(EditKlasse(g));
-    EXPECT_EQ(value(QString("SELECT Kurz FROM Klassen WHERE KID=%1").arg(g)).toString(), "G'1");
-    EXPECT_EQ(value(QString("SELECT Lang FROM Klassen WHERE KID=%1").arg(g)).toString(), "Gruppe 'eins'");
-    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1 AND Gruppe=TRUE").arg(g)), 1);
-    EXPECT_EQ(items(FrmMain->cbGruppe03), QStringList{"G'1"});
+    EXPECT_EQ(Value(QString("SELECT Kurz FROM Klassen WHERE KID=%1").arg(g)).toString(), "G'1");
+    EXPECT_EQ(Value(QString("SELECT Lang FROM Klassen WHERE KID=%1").arg(g)).toString(), "Gruppe 'eins'");
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1 AND Gruppe=TRUE").arg(g)), 1);
+    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), QStringList{"G'1"});
 
     dialogs->OnForm("FrmGruppeNeu", [](TForm& f) { klasse(f).btnCancel->click(); });
     EXPECT_FALSE(EditKlasse(g));
@@ -204,15 +188,15 @@ TEST_F(ClassesYearsTest, ClassesWithDetailsAreNotDeleted)
     }
     EXPECT_FALSE(DeleteKlasse(free + 100));
     EXPECT_EQ(dialogs->Messages.size(), 3u);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Klassen"), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), 4);
 
     // The free class goes without a question, and out of every selector.
     dmMain->SetAktKlGr(free);
     ProcessPendingMessages();
     FrmMain->acKGDelete->Execute();
-    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1").arg(free)), 0);
-    EXPECT_EQ(items(FrmMain->cbKlasse0), (QStringList{"1b", "1c", "1d"}));
-    EXPECT_EQ(items(FrmMain->cbKGN), (QStringList{"1b", "1c", "1d"}));
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1").arg(free)), 0);
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"1b", "1c", "1d"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbKGN), (QStringList{"1b", "1c", "1d"}));
 }
 
 TEST_F(ClassesYearsTest, YearPartsGrowAndShrinkWithinTheirLimits)
@@ -253,7 +237,7 @@ TEST_F(ClassesYearsTest, WithoutASchoolYearNoPartsAreWritten)
     reload();
     ASSERT_EQ(dmMain->GetAktJahrID(), -1);
     FrmMain->acHJplus->Execute();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM JSub"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JSub"), 0);
 }
 
 TEST_F(ClassesYearsTest, TheChosenYearPartIsEditedAndCancelTakesItBack)
@@ -270,9 +254,9 @@ TEST_F(ClassesYearsTest, TheChosenYearPartIsEditedAndCancelTakesItBack)
         d.btnClose->click();
     });
     FrmMain->acHJEdit->Execute();
-    EXPECT_DOUBLE_EQ(value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=2").arg(year)).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=2").arg(year)).toDouble(), 2.5);
     EXPECT_EQ(parts(year)[1], "2: 01.02.2010-30.06.2010");
-    EXPECT_DOUBLE_EQ(value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
 
     ASSERT_TRUE(jsub.Locate("JSub", 1));
     dialogs->OnForm("FrmEditHJ", [](TForm& f) {
@@ -282,7 +266,7 @@ TEST_F(ClassesYearsTest, TheChosenYearPartIsEditedAndCancelTakesItBack)
         d.btnCancel->click();
     });
     FrmMain->acHJEdit->Execute();
-    EXPECT_DOUBLE_EQ(value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
     EXPECT_EQ(jsub.State(), dsBrowse);
 }
 
@@ -294,12 +278,12 @@ TEST_F(ClassesYearsTest, ANewSchoolYearGetsTwoPartsAndReachesTheYearSelector)
         dynamic_cast<TFrmParamNeu&>(f).btnOK->click();
     });
     FrmMain->btnNeuesJahr->click();
-    const int next = count("SELECT PID FROM Params WHERE PTyp=15 AND Bezeichnung='2010/11'");
+    const int next = Count("SELECT PID FROM Params WHERE PTyp=15 AND Bezeichnung='2010/11'");
     ASSERT_GT(next, year);
-    EXPECT_EQ(count("SELECT Sort FROM Params WHERE PID=" + IntToStr(next)), 2);
+    EXPECT_EQ(Count("SELECT Sort FROM Params WHERE PID=" + IntToStr(next)), 2);
     const QString today = DateToStr(Date());
     EXPECT_EQ(parts(next), (QStringList{"1: " + today + "-" + today, "2: " + today + "-" + today}));
-    EXPECT_EQ(items(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
     EXPECT_EQ(dmMain->GetAktJahrID(), year);
 
     // Choosing it shows its (empty) classes; a class made there reaches the selectors.
@@ -310,15 +294,15 @@ TEST_F(ClassesYearsTest, ANewSchoolYearGetsTwoPartsAndReachesTheYearSelector)
     EXPECT_EQ(dmMain->GetAktJahrID(), next);
     dialogs->OnForm("FrmGruppeNeu", enter("2a", ""));
     FrmMain->acKGNeu->Execute();
-    EXPECT_EQ(items(FrmMain->cbKlasse0), QStringList{"2a"});
-    EXPECT_EQ(count("SELECT JID FROM Klassen WHERE Kurz='2a'"), next);
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"2a"});
+    EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='2a'"), next);
 
     // Cancel makes no year and no parts.
-    const int rows = count("SELECT COUNT(*) FROM JSub");
+    const int rows = Count("SELECT COUNT(*) FROM JSub");
     dialogs->OnForm("FrmParamNeu", [](TForm& f) { dynamic_cast<TFrmParamNeu&>(f).btnCancel->click(); });
     FrmMain->btnNeuesJahr->click();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM JSub"), rows);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JSub"), rows);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 2);
 }
 
 namespace {
@@ -343,11 +327,11 @@ protected:
             sql(QString("INSERT INTO Schueler (SID, Famname) VALUES (%1, 'Huber')").arg(sid));
             sql(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(sid).arg(k));
             sql(QString("INSERT INTO Notengruppen (JID, KGID) VALUES (%1, %2)").arg(jid).arg(k));
-            const int ng = count("SELECT MAX(NGID) FROM Notengruppen");
+            const int ng = Count("SELECT MAX(NGID) FROM Notengruppen");
             sql(QString("INSERT INTO Noten (SID, NGID) VALUES (%1, %2)").arg(sid).arg(ng));
             sql(QString("INSERT INTO Verbal (JID, SID) VALUES (%1, %2)").arg(jid).arg(sid));
             sql(QString("INSERT INTO Listentext (KGID, JID) VALUES (%1, %2)").arg(k).arg(jid));
-            const int list = count("SELECT MAX(Kennung) FROM Listentext");
+            const int list = Count("SELECT MAX(Kennung) FROM Listentext");
             sql(QString("INSERT INTO Listen (Kennung, SID) VALUES (%1, %2)").arg(list).arg(sid));
             sql(QString("INSERT INTO Fehl (SID, JID) VALUES (%1, %2)").arg(sid).arg(jid));
             sql(QString("INSERT INTO Termine (KID, Beginn, Ende) VALUES (%1, 40000, 40000)").arg(k));
@@ -358,7 +342,7 @@ protected:
     {
         std::map<QString, int> out;
         for (const auto& [table, perYear] : kYearTables)
-            out[table] = count(QString("SELECT COUNT(*) FROM ") + table);
+            out[table] = Count(QString("SELECT COUNT(*) FROM ") + table);
         return out;
     }
     int other = 0;
@@ -373,17 +357,17 @@ TEST_F(DeleteYearTest, DeletingTheYearRemovesExactlyItsRows)
 
     dialogs->Answer("Alle Daten des aktuellen Schuljahres (Klassen, Noten) werden gelöscht. Weitermachen?", mrNo);
     FrmMain->acDelJahr->Execute();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Klassen"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), 2);
 
     dialogs->Answer("Weitermachen?", mrYes);
     FrmMain->acDelJahr->Execute();
     ProcessPendingMessages();
     EXPECT_EQ(rows(), expected);
-    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM Klassen WHERE JID=%1").arg(other)), 1);
-    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM JSub WHERE JID=%1").arg(other)), 2);
-    EXPECT_EQ(items(FrmMain->cbJahr), QStringList{"2010/11"});
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE JID=%1").arg(other)), 1);
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM JSub WHERE JID=%1").arg(other)), 2);
+    EXPECT_EQ(ComboItems(FrmMain->cbJahr), QStringList{"2010/11"});
     EXPECT_EQ(dmMain->GetAktJahrID(), other);
-    EXPECT_EQ(items(FrmMain->cbKlasse0), QStringList{"2a"});
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"2a"});
 }
 
 TEST_F(DeleteYearTest, AFailingStatementLeavesEverythingAsItWas)
@@ -402,6 +386,6 @@ TEST_F(DeleteYearTest, AFailingStatementLeavesEverythingAsItWas)
     EXPECT_TRUE(dialogs->Messages[1].Text.contains("Listen sind gesperrt"));
     EXPECT_EQ(dialogs->Messages[1].Type, mtError);
     EXPECT_EQ(rows(), before);
-    EXPECT_EQ(items(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
+    EXPECT_EQ(ComboItems(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
     EXPECT_FALSE(dmMain->ADOConn.InTransaction());
 }

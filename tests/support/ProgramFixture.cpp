@@ -1,9 +1,12 @@
 #include "support/ProgramFixture.h"
 
 #include "Quilmar4.h"
+#include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uNewDatabase.h"
 #include "platform/Forms.h"
+
+#include <QComboBox>
 
 void ProgramTest::SetUp()
 {
@@ -36,4 +39,30 @@ void ProgramTest::StopProgram()
     ProcessPendingMessages();
     ShutdownProgram();
     running = false;
+}
+
+QVariant ProgramTest::Value(const QString& sql)
+{
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? QVariant() : q.Fields()[0]->AsVariant();
+}
+
+void ProgramTest::ExecOnFile(const QStringList& statements)
+{
+    TADOConnection c;
+    c.SetConnectionString("Data Source=" + Prog() + "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" +
+                          kDatabasePassword);
+    c.Open();
+    for (const QString& sql : statements)
+        c.Execute(sql);
+}
+
+QStringList ComboItems(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
 }

@@ -6,6 +6,9 @@
 #include "support/QmTest.h"
 
 #include <QStringList>
+#include <QVariant>
+
+class QComboBox;
 
 class ProgramTest : public QmTest {
 protected:
@@ -18,5 +21,14 @@ protected:
     void StartProgram(const QStringList& params = {});
     // Closes the main window and runs the shutdown, as the end of the loop does.
     void StopProgram();
+    // The first column of the first row of sql on the running program's
+    // database (null when there is no row), and the same as an integer.
+    QVariant Value(const QString& sql);
+    int Count(const QString& sql) { return Value(sql).toInt(); }
+    // Runs statements on the database file while the program is not running.
+    void ExecOnFile(const QStringList& statements);
     bool running = false;
 };
+
+// The texts of a combo box's items, in order.
+QStringList ComboItems(const QComboBox* combo);
