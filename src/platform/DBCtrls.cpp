@@ -742,7 +742,7 @@ void TDBNavigator::updateButtons()
     enable(nbNext, ds && !ds->Eof());
     enable(nbLast, ds && !ds->Eof());
     enable(nbInsert, canModify);
-    enable(nbDelete, canModify && !(ds->Bof() && ds->Eof()));
+    enable(nbDelete, canModify && !ds->IsEmpty());
     enable(nbEdit, canModify && !editing);
     enable(nbPost, canModify && editing);
     enable(nbCancel, canModify && editing);

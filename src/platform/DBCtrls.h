@@ -313,8 +313,9 @@ private:
 
 // A row of buttons that move through and edit the data source's dataset.
 // Buttons are enabled as far as the dataset allows: first and prior not at
-// the beginning, next and last not at the end, post and cancel only while
-// editing. Errors go to the default error box.
+// the beginning, next and last not at the end (as Bof and Eof say), delete
+// with a row, post and cancel only while editing. Errors go to the default
+// error box.
 class TDBNavigator : public QWidget {
     Q_OBJECT
 

@@ -141,14 +141,11 @@ void TDBGridColumns::Clear()
 
 // ---------------------------------------------------------------- link
 
-// Fields are often hidden or renamed right after opening (AfterOpen); the
-// columns look again once that is done.
 void TDBGrid::Link::ActiveChanged()
 {
     grid_->discardEdit();
     grid_->fieldsChanged();
     grid_->dataSetChanged();
-    QTimer::singleShot(0, grid_, [g = grid_] { g->fieldsChanged(); });
 }
 
 void TDBGrid::Link::DataSetChanged()
@@ -159,7 +156,6 @@ void TDBGrid::Link::DataSetChanged()
 
 void TDBGrid::Link::DataSetScrolled(int)
 {
-    grid_->lastRecNo_ = DataSet()->RecNo();
     grid_->syncCursor();
     grid_->readVisibleRows();
     grid_->viewport()->update();
@@ -170,6 +166,8 @@ void TDBGrid::Link::RecordChanged(TField*) { grid_->viewport()->update(); }
 void TDBGrid::Link::EditingChanged() { grid_->editingChanged(); }
 
 void TDBGrid::Link::UpdateData() { grid_->commitEdit(true); }
+
+void TDBGrid::Link::LayoutChanged() { grid_->layoutChanged(); }
 
 // ---------------------------------------------------------------- grid
 
@@ -213,7 +211,7 @@ int TDBGrid::currentDataRow() const
     if (!ds)
         return 0;
     if (inserting())
-        return insertRow_;
+        return ds->InsertRecNo() - 1;
     return std::max(ds->RecNo() - 1, 0);
 }
 
@@ -260,19 +258,32 @@ QString TDBGrid::CellText(int col, int row)
 
 // ---------------------------------------------------------------- following the dataset
 
-void TDBGrid::fieldsChanged()
+QStringList TDBGrid::visibleFields() const
 {
-    if (columns_.Customized()) {
-        layoutColumns();
-        return;
-    }
     QStringList names;
     if (const TDataSet* ds = activeDataSet())
         for (const TField* f : ds->Fields())
             if (f->Visible())
                 names << f->FieldName();
-    if (names != defaultFields_)
+    return names;
+}
+
+void TDBGrid::fieldsChanged()
+{
+    if (columns_.Customized())
+        layoutColumns();
+    else if (visibleFields() != defaultFields_)
         buildDefaultColumns();
+}
+
+// A field shown, hidden or relabelled: the default columns follow the
+// fields, and every column sizes itself to its title again.
+void TDBGrid::layoutChanged()
+{
+    if (!columns_.Customized() && visibleFields() != defaultFields_)
+        buildDefaultColumns();
+    else
+        columnsChanged();
 }
 
 void TDBGrid::buildDefaultColumns()
@@ -301,13 +312,8 @@ void TDBGrid::columnsChanged()
 
 void TDBGrid::dataSetChanged()
 {
-    TDataSet* ds = activeDataSet();
-    if (ds && ds->State() == dsBrowse)
-        rowCache_.assign(static_cast<size_t>(ds->RecordCount()), {});
-    else if (!ds)
-        rowCache_.clear();
-    if (ds && ds->State() != dsInsert)
-        lastRecNo_ = ds->RecNo();
+    const TDataSet* ds = activeDataSet();
+    rowCache_.assign(ds ? static_cast<size_t>(ds->RecordCount()) : 0, {});
     layoutRows();
     syncCursor();
     readVisibleRows();
@@ -315,15 +321,8 @@ void TDBGrid::dataSetChanged()
     viewport()->update();
 }
 
-// A new row shows before the row that was current, or at the end when
-// appended (or when there were no rows).
 void TDBGrid::editingChanged()
 {
-    const TDataSet* ds = activeDataSet();
-    if (ds && ds->State() == dsInsert)
-        insertRow_ = appending_ || ds->RecordCount() == 0 ? ds->RecordCount() : std::max(lastRecNo_ - 1, 0);
-    else
-        insertRow_ = -1;
     if (!link_.Editing())
         discardEdit();
     layoutRows();
@@ -421,17 +420,18 @@ TDBGrid::CellValue TDBGrid::liveValue(const TColumn* column) const
     return {cellText(f), isCheckField(f) && f->AsBoolean()};
 }
 
-// Rows are read in place while the dataset browses; the row being edited
-// comes from the fields, the others from what was read last.
+// The row being edited or inserted comes from the fields, the others are
+// read in place; a new row shows where it will be once posted.
 TDBGrid::CellValue TDBGrid::value(int dataRow, int column)
 {
     const TDataSet* ds = activeDataSet();
     if (!ds)
         return {};
     if (inserting()) {
-        if (dataRow == insertRow_)
+        const int insertedAt = currentDataRow();
+        if (dataRow == insertedAt)
             return liveValue(columns_[column]);
-        if (dataRow > insertRow_)
+        if (dataRow > insertedAt)
             --dataRow;
     } else if (ds->State() == dsEdit && dataRow == ds->RecNo() - 1) {
         return liveValue(columns_[column]);
@@ -446,7 +446,8 @@ const TDBGrid::RowValues* TDBGrid::storedRow(int record)
     if (!ds || record < 0 || record >= static_cast<int>(rowCache_.size()))
         return nullptr;
     RowValues& row = rowCache_[static_cast<size_t>(record)];
-    const bool readable = ds->State() == dsBrowse && !ds->ControlsDisabled() && record < ds->RecordCount();
+    const bool readable = (ds->State() == dsBrowse || link_.Editing()) && !ds->ControlsDisabled() &&
+                          record < ds->RecordCount();
     if (readable && row.pass != readPass_) {
         TRecordView view(ds, record + 1);
         row.cells.resize(static_cast<size_t>(columns_.Count()));
@@ -464,8 +465,8 @@ void TDBGrid::newReadPass()
         ++readPass_;
 }
 
-// Keeps the rows in view known, so they still show when the dataset starts
-// editing before the grid has painted.
+// Keeps the rows in view known, so they still show while the dataset's
+// controls are disabled.
 void TDBGrid::readVisibleRows()
 {
     const int first = TopRow() - fixedRows();
@@ -499,7 +500,7 @@ bool TDBGrid::moveToRow(int dataRow)
     if (!ds || dataRow == currentDataRow())
         return true;
     const bool wasInserting = inserting();
-    const int insertedAt = insertRow_;
+    const int insertedAt = currentDataRow();
     const int before = ds->RecordCount();
     ds->CheckBrowseMode();
     int record = dataRow;
@@ -622,16 +623,6 @@ void TDBGrid::toggleCheck()
     f->SetAsBoolean(!f->AsBoolean());
 }
 
-void TDBGrid::insertRow(bool append)
-{
-    QScopedValueRollback<bool> appending(appending_, append);
-    TDataSet* ds = activeDataSet();
-    if (append)
-        ds->Append();
-    else
-        ds->Insert();
-}
-
 void TDBGrid::deleteRow()
 {
     TDataSet* ds = activeDataSet();
@@ -653,7 +644,7 @@ bool TDBGrid::handleKey(int vk, TShiftState shift)
     case VK_INSERT:
         if (!mayInsert || (shift & ssCtrl))
             return false;
-        insertRow(false);
+        ds->Insert();
         return true;
     case VK_DELETE:
         if (!(shift & ssCtrl) || !canModify())
@@ -669,7 +660,7 @@ bool TDBGrid::handleKey(int vk, TShiftState shift)
         // Below the last row comes a new one, unless the new row is still untouched.
         if (shift || !mayInsert || Row() != RowCount() - 1 || (inserting() && !ds->Modified()))
             return false;
-        insertRow(true);
+        ds->Append();
         return true;
     case VK_SPACE:
         if (!isCheckField(SelectedField()) || !cellWritable(Col()))

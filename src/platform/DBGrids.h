@@ -4,7 +4,8 @@
 //
 // Behaviour kept from the platform because the program relies on it:
 // - without columns defined by code there is one column per visible field,
-//   titled with the field's DisplayLabel, rebuilt when the fields change;
+//   titled with the field's DisplayLabel, following at once when a field is
+//   shown, hidden or relabelled;
 // - the current row is the dataset's current row: moving the cursor moves the
 //   grid, and selecting a row in the grid moves the cursor (posting a pending
 //   edit first; a refused post keeps the grid where it is);
@@ -13,7 +14,8 @@
 //   posted; Boolean fields show a check that a click or Space toggles;
 // - Insert starts a new row before the current one, Down on the last row
 //   appends one, Ctrl+Del deletes the row (asking first with
-//   dgConfirmDelete), Escape cancels the row's edit;
+//   dgConfirmDelete), Escape cancels the row's edit; a new row, also one
+//   started by code, shows where it will be once posted;
 // - errors from the dataset go to the default error box.
 //
 // Rows are read in place (TRecordView) when drawn, never copied as a whole,
@@ -148,6 +150,7 @@ private:
         void RecordChanged(TField* field) override;
         void EditingChanged() override;
         void UpdateData() override;
+        void LayoutChanged() override;
 
     private:
         TDBGrid* grid_;
@@ -170,7 +173,9 @@ private:
     int currentDataRow() const;
     bool inserting() const;
 
+    QStringList visibleFields() const;
     void fieldsChanged();
+    void layoutChanged();
     void buildDefaultColumns();
     void columnsChanged();
     void dataSetChanged();
@@ -195,7 +200,6 @@ private:
     void reopenEditor(QString text);  // by value: opening the editor resets the edit texts
     void discardEdit();
     void toggleCheck();
-    void insertRow(bool append);
     void deleteRow();
     bool handleKey(int vk, TShiftState shift);
     void drawIndicator(const TRect& rect);
@@ -207,12 +211,9 @@ private:
     bool readOnly_ = false;
     QStringList defaultFields_;  // the fields the default columns were made from
     // The texts of rows as last read, for the rows not readable in place
-    // while the dataset edits a row.
+    // while the dataset's controls are disabled.
     std::vector<RowValues> rowCache_;
     unsigned readPass_ = 1;
-    int lastRecNo_ = 0;      // the dataset's row before it started inserting
-    int insertRow_ = -1;     // where the row being inserted shows, -1 when none
-    bool appending_ = false;
     // The cell editor's change not yet in the field.
     TField* editField_ = nullptr;
     QString editOriginal_;

@@ -379,6 +379,46 @@ TEST_F(DBCtrlsTest, NavigatorButtonsFollowTheDataset)
     EXPECT_FALSE(nav.Button(nbInsert)->isVisibleTo(&form));
 }
 
+TEST_F(DBCtrlsTest, NavigatorFollowsMovesAndEditsMadeByCode)
+{
+    TDBNavigator nav(&form, "dbnSchueler");
+    nav.SetDataSource(&source);
+    const auto moving = [&] {
+        QString states;
+        for (int b = nbFirst; b <= nbLast; ++b)
+            states += nav.Button(static_cast<TNavigateBtn>(b))->isEnabled() ? u'1' : u'0';
+        return states;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        const char* buttons;  // First, Prior, Next, Last
+    } steps[] = {
+        {"onto the last row", [&] { table.MoveBy(2); }, "1111"},
+        {"Next at the end", [&] { table.Next(); }, "1100"},
+        {"Cancel on the last row", [&] { table.Edit(); table.Cancel(); }, "1100"},
+        {"Post on the last row",
+         [&] {
+             table.Edit();
+             table.FieldByName("Famname")->SetAsString("Adler-Berg");
+             table.Post();
+         },
+         "1100"},
+        {"Prior at the start", [&] { table.First(); table.Next(); table.Prior(); table.Prior(); }, "0011"},
+        {"Cancel of a new row", [&] { table.Insert(); table.Cancel(); }, "0011"},
+        {"Last on the last row", [&] { table.First(); table.MoveBy(2); table.Last(); }, "1100"},
+    };
+    for (const auto& s : steps) {
+        s.run();
+        EXPECT_EQ(moving(), s.buttons) << s.step;
+    }
+    // A single row can still be deleted, whatever its ends say.
+    table.SetFilter("SID=1");
+    table.SetFiltered(true);
+    table.Next();
+    EXPECT_TRUE(nav.Button(nbDelete)->isEnabled());
+}
+
 TEST_F(DBCtrlsTest, NavigatorAsksBeforeDeletingAndInsertsAndPosts)
 {
     TDBNavigator nav(&form, "dbnSchueler");
@@ -567,6 +607,74 @@ TEST_F(DBGridTest, BooleanCellsToggleAndKeysInsertAndDelete)
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(table.RecordCount(), 3);
     EXPECT_EQ(grid->RowCount(), 4);
+}
+
+TEST_F(DBGridTest, RowsNeverShownBeforeShowWhileARowIsEditedOrInserted)
+{
+    sqlite("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+           " INSERT INTO Schueler (SID, Famname) SELECT i, 'Name' || i FROM n;");
+    table.Refresh();
+    ASSERT_LT(grid->VisibleRowCount(), 50);
+    table.Edit();
+    table.FieldByName("Famname")->SetAsString("Berger");
+    EXPECT_EQ(grid->CellText(2, 1), "Berger");
+    EXPECT_EQ(grid->CellText(2, 50), "Name50");
+    table.Cancel();
+
+    table.Last();
+    table.Insert();
+    EXPECT_EQ(grid->Row(), 60);
+    EXPECT_EQ(grid->CellText(2, 30), "Name30");
+    EXPECT_EQ(grid->CellText(2, 61), "Name60");
+    grid->SetTopRow(1);
+    EXPECT_FALSE(grid->grab().isNull());
+    EXPECT_EQ(grid->CellText(2, 1), "Huber");
+}
+
+TEST_F(DBGridTest, ANewRowFromCodeShowsWhereItWillBe)
+{
+    table.Append();
+    EXPECT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->Row(), 4);
+    EXPECT_EQ(row(1), (QStringList{"1", "Huber", "01.01.2000", "False", "1"}));
+    EXPECT_EQ(grid->CellText(2, 3), "Adler");
+    table.FieldByName("Famname")->SetAsString("Zach");
+    EXPECT_EQ(grid->CellText(2, 4), "Zach");
+    table.Post();
+    EXPECT_EQ(grid->Row(), 4);
+    EXPECT_EQ(grid->CellText(2, 4), "Zach");
+
+    table.SetRecNo(2);
+    table.Insert();
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->CellText(2, 2), "");
+    EXPECT_EQ(grid->CellText(2, 3), "Maier");
+    table.Cancel();
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->CellText(2, 2), "Maier");
+    EXPECT_EQ(grid->RowCount(), 5);
+}
+
+TEST_F(DBGridTest, FieldsShownHiddenOrRelabelledAtAnyTime)
+{
+    ASSERT_EQ(row(0), (QStringList{"SID", "Name", "GebDat", "Abgemeldet", "KID"}));
+    const int nameWidth = grid->ColWidths(2);
+    table.FieldByName("GebDat")->SetVisible(false);
+    EXPECT_EQ(row(0), (QStringList{"SID", "Name", "Abgemeldet", "KID"}));
+    table.FieldByName("Famname")->SetDisplayLabel("Familienname der Schülerin oder des Schülers");
+    EXPECT_EQ(grid->CellText(2, 0), "Familienname der Schülerin oder des Schülers");
+    EXPECT_GT(grid->ColWidths(2), nameWidth);
+    table.FieldByName("Anmerkung")->SetVisible(true);
+    EXPECT_EQ(grid->CellText(5, 0), "Anmerkung");
+
+    // Columns defined by code stay, and take the new title's width.
+    TColumn* name = grid->Columns().Add();
+    name->SetFieldName("Famname");
+    table.FieldByName("Famname")->SetDisplayLabel("Name");
+    EXPECT_EQ(grid->ColCount(), 2);
+    EXPECT_EQ(grid->ColWidths(1), nameWidth);
+    table.FieldByName("Famname")->SetVisible(false);
+    EXPECT_EQ(row(0), QStringList{"Name"});
 }
 
 TEST_F(DBGridTest, ReadOnlyGridAndColumnsOpenNoEditor)

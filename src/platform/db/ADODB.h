@@ -104,10 +104,11 @@ public:
     const QString& OriginTable() const { return originTable_; }
     const QString& OriginColumn() const { return originColumn_; }
 
+    // Changing either on an open dataset tells the data links (LayoutChanged).
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? fieldName_ : displayLabel_; }
-    void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
+    void SetDisplayLabel(const QString& label);
     bool Visible() const { return visible_; }
-    void SetVisible(bool visible) { visible_ = visible; }
+    void SetVisible(bool visible);
     // Expression columns and auto-numbers are always read-only; others can be made so.
     bool ReadOnly() const { return readOnly_ || computedReadOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -167,6 +168,7 @@ private:
     QString defaultText(bool display) const;
     QString boolText(bool value) const;
     [[noreturn]] void conversionError(const char* target) const;
+    void layoutChanged() const;
 
     TDataSet* dataSet_;
     QString fieldName_;
@@ -206,11 +208,13 @@ private:
 //  ActiveChanged      the dataset was opened or closed, or the link's source,
 //                     the source's dataset or its Enabled changed: look at Active()
 //  DataSetChanged     the rows changed as a whole (open, refresh, post, cancel, insert, delete)
-//  DataSetScrolled    the cursor moved to another row
+//  DataSetScrolled    the cursor moved to another row, or (distance 0) stayed
+//                     at an end that Bof or Eof now reports
 //  RecordChanged      a field of the current row changed (field), or the row as a whole (nullptr)
 //  EditingChanged     the dataset entered or left edit or insert state
 //  UpdateData         Post is about to write: write pending editor text into the field now
 //  CheckBrowseMode    the dataset is about to move, refresh or delete (details post their edits)
+//  LayoutChanged      a field was shown, hidden or relabelled
 // While the dataset's controls are disabled (DisableControls) nothing but
 // CheckBrowseMode arrives; EnableControls then sends DataSetChanged once.
 // A grid reads rows other than the current one through TRecordView.
@@ -238,6 +242,7 @@ protected:
     virtual void EditingChanged() {}
     virtual void UpdateData() {}
     virtual void CheckBrowseMode() {}
+    virtual void LayoutChanged() {}
 
 private:
     friend class TDataSource;
@@ -268,7 +273,17 @@ public:
 private:
     friend class TDataSet;
     friend class TDataLink;
-    enum class Event { ActiveChanged, DataSetChanged, Scrolled, RecordChanged, StateChanged, UpdateData, CheckBrowseMode };
+    friend class TField;
+    enum class Event {
+        ActiveChanged,
+        DataSetChanged,
+        Scrolled,
+        RecordChanged,
+        StateChanged,
+        UpdateData,
+        CheckBrowseMode,
+        LayoutChanged
+    };
     void dataEvent(Event event, TField* field, int distance);
 
     TDataSet* dataSet_ = nullptr;
@@ -450,9 +465,20 @@ public:
     void Next();
     void Prior();
     int MoveBy(int distance);  // returns the rows moved
+    // Opening and First set Bof, Last sets Eof, and a move sets the one whose
+    // end it ran into, as the old components did: after Open or a Next onto
+    // the last row, Eof is still false, so `while (!Eof())` loops see every
+    // row. Cancel, Post and Refresh leave the cursor where it is and report
+    // it: Bof on the first row, Eof on the last. Delete puts the cursor on the
+    // next row and sets Eof only when there was none, so `while (!Eof())
+    // { if (...) Delete(); else Next(); }` sees every row. Without rows both
+    // are true.
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     int RecNo() const;  // 1-based; 0 without a current row (also while inserting)
+    // While inserting, the RecNo the new row will have once posted: the
+    // current row's for Insert, RecordCount() + 1 for Append. 0 otherwise.
+    int InsertRecNo() const;
     void SetRecNo(int recNo);
     int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0 && state_ != dsInsert; }
@@ -562,6 +588,7 @@ private:
     void clearRows();
     int keyColumn() const;
     void moveTo(int pos, bool bof, bool eof);
+    void reportEnds();
     void afterMove();
     void beginInsert(bool append);
     void postRecord();
@@ -673,8 +700,10 @@ private:
 };
 
 // Lets a grid read another row than the current one: while a TRecordView
-// lives, the dataset's fields answer from row recNo (1-based) and nothing
-// moves. Only in browse state.
+// lives, the dataset's fields answer from row recNo (1-based, numbered as
+// RecNo numbers them) and nothing moves. In edit state the row being edited
+// answers with its edits; in insert state the stored rows keep their numbers
+// and the new row is read through the fields outside any view.
 class TRecordView {
 public:
     TRecordView(TDataSet* dataSet, int recNo);

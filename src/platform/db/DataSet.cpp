@@ -434,7 +434,7 @@ void TDataSet::reload(bool keepPosition)
                 }
             }
         d->pos = pos;
-        bof_ = eof_ = false;
+        reportEnds();
         afterMove();
     }
     notify(TDataSource::Event::DataSetChanged);
@@ -455,18 +455,30 @@ void TDataSet::afterMove()
         computeRow(d->store.row(d->view[static_cast<size_t>(d->pos)]));
 }
 
+// A move that only reaches an end is told too: a navigator greys its buttons
+// by Bof and Eof.
 void TDataSet::moveTo(int pos, bool bof, bool eof)
 {
     const int old = d->pos;
+    const bool endsChanged = bof != bof_ || eof != eof_;
     d->pos = pos;
     bof_ = bof;
     eof_ = eof;
     if (pos != old) {
         afterMove();
         notify(TDataSource::Event::Scrolled, nullptr, pos - old);
+    } else if (endsChanged) {
+        notify(TDataSource::Event::Scrolled);
     }
     if (AfterScroll)
         AfterScroll(this);
+}
+
+void TDataSet::reportEnds()
+{
+    const int last = static_cast<int>(d->view.size()) - 1;
+    bof_ = d->pos <= 0;
+    eof_ = d->pos == last;
 }
 
 void TDataSet::First()
@@ -537,6 +549,8 @@ void TDataSet::SetRecNo(int recNo)
         BeforeScroll(this);
     moveTo(target - 1, false, false);
 }
+
+int TDataSet::InsertRecNo() const { return state_ == dsInsert ? d->insertPos + 1 : 0; }
 
 int TDataSet::RecordCount() const { return Active() ? static_cast<int>(d->view.size()) : 0; }
 
@@ -867,7 +881,7 @@ void TDataSet::postRecord()
     }
     std::copy(d->editRow.begin(), d->editRow.end(), d->store.row(storageRow));
     resetEditing();
-    bof_ = eof_ = false;
+    reportEnds();
     invalidateIndexes();
     setState(dsBrowse);
     afterMove();
@@ -883,7 +897,7 @@ void TDataSet::Cancel()
     if (BeforeCancel)
         BeforeCancel(this);
     resetEditing();
-    bof_ = eof_ = d->view.empty();
+    reportEnds();
     setState(dsBrowse);
     notify(TDataSource::Event::DataSetChanged);
     if (AfterCancel)
@@ -920,9 +934,11 @@ void TDataSet::Delete()
         BeforeScroll(this);
     writeDelete();
     resetEditing();
+    const bool wasLast = d->pos == static_cast<int>(d->view.size()) - 1;
     d->view.erase(d->view.begin() + d->pos);
     d->pos = std::min(d->pos, static_cast<int>(d->view.size()) - 1);
-    bof_ = eof_ = d->view.empty();
+    bof_ = d->pos <= 0;
+    eof_ = wasLast;
     invalidateIndexes();
     setState(dsBrowse);
     afterMove();
@@ -954,9 +970,13 @@ TDataSet* TDataSet::masterDataSet() const { return d->master ? d->master->DataSe
 
 TRecordView::TRecordView(TDataSet* dataSet, int recNo) : dataSet_(dataSet), previous_(dataSet->d->readOverride)
 {
-    if (dataSet->State() != dsBrowse || recNo < 1 || recNo > dataSet->RecordCount())
+    const TDataSetState state = dataSet->State();
+    const bool readable = state == dsBrowse || state == dsEdit || state == dsInsert;
+    if (!readable || recNo < 1 || recNo > dataSet->RecordCount())
         dataSet->fail(QStringLiteral("Datensatz %1 ist nicht vorhanden.").arg(recNo));
-    dataSet->d->readOverride = dataSet->d->store.row(dataSet->d->view[static_cast<size_t>(recNo - 1)]);
+    TDataSet::Impl& d = *dataSet->d;
+    const int storageRow = d.view[static_cast<size_t>(recNo - 1)];
+    d.readOverride = state == dsEdit && storageRow == d.editStorageRow ? d.editRow.data() : d.store.row(storageRow);
 }
 
 TRecordView::~TRecordView() { dataSet_->d->readOverride = previous_; }

@@ -125,5 +125,6 @@ void TDataSource::dataEvent(Event event, TField* field, int distance)
             OnUpdateData(this);
         break;
     case Event::CheckBrowseMode: each([](TDataLink* l) { l->CheckBrowseMode(); }); break;
+    case Event::LayoutChanged: each([](TDataLink* l) { l->LayoutChanged(); }); break;
     }
 }

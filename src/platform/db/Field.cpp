@@ -80,6 +80,30 @@ int TField::Index() const
 
 bool TField::IsNull() const { return cell().isNull(); }
 
+void TField::SetDisplayLabel(const QString& label)
+{
+    if (label == displayLabel_)
+        return;
+    displayLabel_ = label;
+    layoutChanged();
+}
+
+void TField::SetVisible(bool visible)
+{
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    layoutChanged();
+}
+
+// A grid shows the visible fields under their labels at any time, not only
+// from the next change of the rows on.
+void TField::layoutChanged() const
+{
+    if (dataSet_->Active())
+        dataSet_->notify(TDataSource::Event::LayoutChanged);
+}
+
 // ---------------------------------------------------------------- reading
 
 QString TField::AsString() const

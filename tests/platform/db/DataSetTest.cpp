@@ -295,6 +295,11 @@ TEST_F(DataSetTest, NewRowsGetTheirAutoNumberAndDefaults)
     t.SetTableName("Klassen");
     t.SetIndexFieldNames("KID");
     t.Open();
+    EXPECT_EQ(t.InsertRecNo(), 0);
+    t.Append();  // from the first row: the new row still comes last
+    EXPECT_EQ(t.InsertRecNo(), 4);
+    t.Cancel();
+    EXPECT_EQ(t.InsertRecNo(), 0);
     t.Last();
     t.Append();
     EXPECT_EQ(t.RecNo(), 0);
@@ -308,6 +313,7 @@ TEST_F(DataSetTest, NewRowsGetTheirAutoNumberAndDefaults)
     t.First();
     t.Next();
     t.Insert();  // before the second row
+    EXPECT_EQ(t.InsertRecNo(), 2);
     t.FieldByName("Kurz")->SetAsString("1B");
     t.Post();
     EXPECT_EQ(t.FieldByName("KID")->AsInteger(), 5);  // an auto-number is never given twice
@@ -456,4 +462,106 @@ TEST_F(DataSetTest, ARecordViewReadsAnotherRowWithoutMoving)
     EXPECT_EQ(q.RecNo(), 1);
     EXPECT_EQ(q.FieldByName("Famname")->AsString(), "Huber");
     EXPECT_THROW(TRecordView(&q, 5), EDatabaseError);
+}
+
+TEST_F(DataSetTest, ARecordViewReadsTheOtherRowsWhileOneIsEditedOrInserted)
+{
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT SID, Famname FROM Schueler ORDER BY SID");
+    q.Open();
+    const auto viewed = [&q] {
+        QStringList names;
+        for (int r = 1; r <= q.RecordCount(); ++r) {
+            TRecordView view(&q, r);
+            names << q.FieldByName("Famname")->AsString();
+        }
+        return names;
+    };
+    q.Next();
+    q.Edit();
+    q.FieldByName("Famname")->SetAsString("Mayer");
+    EXPECT_EQ(viewed(), QStringList({"Huber", "Mayer", "Adler", "Zach"}));
+    EXPECT_EQ(q.FieldByName("Famname")->AsString(), "Mayer");
+    q.Cancel();
+
+    q.Insert();
+    q.FieldByName("Famname")->SetAsString("Neu");
+    EXPECT_EQ(viewed(), QStringList({"Huber", "Maier", "Adler", "Zach"}));
+    EXPECT_EQ(q.FieldByName("Famname")->AsString(), "Neu");
+    EXPECT_THROW(TRecordView(&q, 0), EDatabaseError);
+    EXPECT_THROW(TRecordView(&q, 5), EDatabaseError);
+    q.Cancel();
+}
+
+TEST_F(DataSetTest, BofAndEofAfterCancelPostDeleteAndRefresh)
+{
+    TADOTable t(&conn);
+    t.SetTableName("Klassen");
+    t.SetIndexFieldNames("KID");
+    t.Open();
+    const auto ends = [&t] { return QString("%1%2").arg(t.Bof() ? "B" : "-", t.Eof() ? "E" : "-"); };
+    EXPECT_EQ(ends(), "B-");
+    t.Last();
+    t.Edit();
+    t.Cancel();
+    EXPECT_EQ(ends(), "-E");
+    t.MoveBy(-1);
+    t.Edit();
+    t.FieldByName("Lang")->SetAsString("Zweite b");
+    t.Post();
+    EXPECT_EQ(ends(), "--");
+    t.Next();  // onto the last row: Eof waits for a move past it
+    EXPECT_EQ(ends(), "--");
+    t.Edit();
+    t.FieldByName("Lang")->SetAsString("Religion");
+    t.Post();
+    EXPECT_EQ(ends(), "-E");
+    t.First();
+    t.Append();
+    t.Cancel();
+    EXPECT_EQ(ends(), "B-");
+    t.Insert();
+    t.FieldByName("Kurz")->SetAsString("0X");
+    t.Post();
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(ends(), "B-");
+    t.Append();
+    t.FieldByName("Kurz")->SetAsString("4D");
+    t.Post();
+    EXPECT_EQ(ends(), "-E");
+
+    // Deleting while walking forward sees every row; the one after a deleted
+    // row is looked at before Eof says the end is reached.
+    QStringList seen;
+    for (t.First(); !t.Eof();) {
+        seen << t.FieldByName("Kurz")->AsString();
+        if (t.FieldByName("Kurz")->AsString() == "Rel" || t.FieldByName("Kurz")->AsString() == "0X")
+            t.Delete();
+        else
+            t.Next();
+    }
+    EXPECT_EQ(seen, QStringList({"0X", "1A", "2B", "Rel", "4D"}));
+    EXPECT_EQ(Column(t, "Kurz"), QStringList({"1A", "2B", "4D"}));
+    t.First();
+    t.Delete();
+    EXPECT_EQ(ends(), "B-");
+    t.Last();
+    t.Delete();
+    EXPECT_EQ(ends(), "BE");
+    EXPECT_EQ(t.FieldByName("Kurz")->AsString(), "2B");
+
+    t.First();
+    t.Next();  // the only row: Eof as well as Bof
+    t.Refresh();
+    EXPECT_EQ(ends(), "BE");
+    sqlite("INSERT INTO Klassen (KID, Kurz) VALUES (9, '9Z')");
+    t.Refresh();
+    EXPECT_EQ(ends(), "B-");
+    t.Delete();
+    t.Delete();
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_EQ(ends(), "BE");
+    t.Append();
+    t.Cancel();
+    EXPECT_EQ(ends(), "BE");
 }

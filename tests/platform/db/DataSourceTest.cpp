@@ -16,6 +16,7 @@ protected:
     void DataSetScrolled(int distance) override { heard << QStringLiteral("scrolled %1").arg(distance); }
     void RecordChanged(TField* field) override { heard << (field ? "field " + field->FieldName() : "record"); }
     void EditingChanged() override { heard << (Editing() ? "editing" : "browsing"); }
+    void LayoutChanged() override { heard << "layout"; }
     void UpdateData() override
     {
         heard << "update";
@@ -62,9 +63,16 @@ TEST_F(DataSourceTest, ControlsHearMovesChangesAndStates)
     control.heard.clear();
     changes.clear();
     klassen.MoveBy(2);
-    klassen.Next();  // at the end already: nothing to hear
-    EXPECT_EQ(control.heard, QStringList({"scrolled 2"}));
-    EXPECT_EQ(changes, QStringList({"-"}));
+    klassen.Next();  // on the last row already: only Eof changes
+    klassen.Next();  // nothing changes
+    klassen.Last();
+    EXPECT_EQ(control.heard, QStringList({"scrolled 2", "scrolled 0"}));
+    EXPECT_EQ(changes, QStringList({"-", "-"}));
+    klassen.First();
+    klassen.Prior();
+    klassen.First();
+    klassen.Last();
+    EXPECT_EQ(control.heard, QStringList({"scrolled 2", "scrolled 0", "scrolled -2", "scrolled 2"}));
 
     control.heard.clear();
     changes.clear();
@@ -84,6 +92,35 @@ TEST_F(DataSourceTest, ControlsHearMovesChangesAndStates)
     EXPECT_FALSE(control.Edit());
     klassen.Close();
     EXPECT_EQ(control.heard, QStringList({"editing", "record", "browsing", "changed", "inactive"}));
+}
+
+TEST_F(DataSourceTest, ShowingHidingAndRelabellingAFieldChangesTheLayout)
+{
+    ds.SetDataSet(&klassen);
+    control.SetDataSource(&ds);
+    klassen.Open();
+    TField* lang = klassen.FieldByName("Lang");
+    klassen.Close();
+    control.heard.clear();
+    lang->SetVisible(false);  // closed: nothing to show
+    EXPECT_TRUE(control.heard.isEmpty());
+    klassen.Open();
+    EXPECT_FALSE(lang->Visible());
+    control.heard.clear();
+    changes.clear();
+    lang->SetVisible(true);
+    lang->SetVisible(true);
+    lang->SetDisplayLabel("Bezeichnung");
+    lang->SetDisplayLabel("Bezeichnung");
+    EXPECT_EQ(control.heard, QStringList({"layout", "layout"}));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(lang->DisplayLabel(), "Bezeichnung");
+
+    control.heard.clear();
+    klassen.DisableControls();
+    lang->SetVisible(false);
+    klassen.EnableControls();
+    EXPECT_EQ(control.heard, QStringList({"changed"}));
 }
 
 TEST_F(DataSourceTest, DisabledControlsHearOneChangeAtTheEnd)
