@@ -1,4 +1,5 @@
 #include "platform/Jpeg.h"
+#include "support/JpegSamples.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,21 +13,12 @@
 
 namespace {
 
-// How a test picture is written: the samples handed to libjpeg and the colour
-// space it stores them in.
-struct Encoding {
-    J_COLOR_SPACE input;
-    int components;
-    J_COLOR_SPACE stored;
-    bool adobeMarker = true;
-    bool progressive = false;
-};
+using Encoding = JpegEncoding;
 
 const Encoding Colour{JCS_RGB, 3, JCS_YCbCr};
 const Encoding Progressive{JCS_RGB, 3, JCS_YCbCr, true, true};
 
-// Samples row by row, components per pixel.
-using Samples = std::vector<JSAMPLE>;
+using Samples = JpegSamples;
 
 // The left half one pixel value, the right half another.
 Samples halves(int width, int height, const Samples& left, const Samples& right)
@@ -39,36 +31,9 @@ Samples halves(int width, int height, const Samples& left, const Samples& right)
     return samples;
 }
 
-// Compressed with libjpeg's own encoder, so the tests need no image plugin.
 QByteArray compress(int width, int height, const Encoding& e, const Samples& samples)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr err{};
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = e.components;
-    info.in_color_space = e.input;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, e.stored);
-    info.write_Adobe_marker = e.adobeMarker;
-    jpeg_set_quality(&info, 95, TRUE);
-    if (e.progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(&samples[size_t(info.next_scanline) * width * e.components]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
+    return CompressJpeg(width, height, e, samples);
 }
 
 QByteArray redBlueJpeg(int width = 33, int height = 17)

@@ -5,6 +5,7 @@
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Jpeg.h"
+#include "support/JpegSamples.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,37 +13,8 @@
 #include <QLayout>
 #include <QTest>
 #include <cstdlib>
-#include <jpeglib.h>
 
 namespace {
-
-// A plain grey JPEG written with libjpeg's own encoder.
-QByteArray greyJpeg(int width, int height)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr err{};
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width), 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
-}
 
 QSize sizeOf(const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); }
 
@@ -91,7 +63,7 @@ protected:
 TEST_F(StudentDetailsTest, AJpegPhotoIsStoredAndShownAgainAfterARestart)
 {
     const QString file = Path("foto.jpg");
-    writeFile(file, greyJpeg(40, 60));
+    writeFile(file, GreyJpeg(40, 60));
     ShowTab(1);
     openPhoto(file);
 
@@ -112,7 +84,7 @@ TEST_F(StudentDetailsTest, AJpegPhotoIsStoredAndShownAgainAfterARestart)
 TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
 {
     const QString good = Path("gut.jpg");
-    const QByteArray jpeg = greyJpeg(40, 60);
+    const QByteArray jpeg = GreyJpeg(40, 60);
     writeFile(good, jpeg);
     ShowTab(1);
     openPhoto(good);
@@ -136,7 +108,7 @@ TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
 TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
 {
     const QString file = Path("foto.jpg");
-    writeFile(file, greyJpeg(30, 20));
+    writeFile(file, GreyJpeg(30, 20));
     ShowTab(1);
     for (const char* action : {"acCutPic", "acDelPic"}) {
         openPhoto(file);
