@@ -10,22 +10,25 @@ void postPending(TDataSet* ds)
     if (ds->State() == dsEdit || ds->State() == dsInsert)
         ds->Post();
 }
+
+// A table of the current student's details, shown through source.
+void studentDetail(TADOTable& table, TDataSource& source, TDataSource& student, const char* name,
+                   const char* tableName, const char* order)
+{
+    table.SetName(name);
+    table.SetTableName(tableName);
+    table.SetIndexFieldNames(order);
+    table.SetMasterSource(&student);
+    table.SetMasterFields("SID");
+    source.SetDataSet(&table);
+}
 }  // namespace
 
 void TdmMain::wireDetails()
 {
-    ADOSchueler2.SetName("ADOSchueler2");
-    ADOSchueler2.SetTableName("Schueler2");
-    ADOSchueler2.SetIndexFieldNames("SID");
-    ADOSchueler2.SetMasterSource(&dsSchueler);
-    ADOSchueler2.SetMasterFields("SID");
-    dsSchueler2.SetDataSet(&ADOSchueler2);
+    studentDetail(ADOSchueler2, dsSchueler2, dsSchueler, "ADOSchueler2", "Schueler2", "SID");
 
-    ADOFehl.SetName("ADOFehl");
-    ADOFehl.SetTableName("Fehl");
-    ADOFehl.SetIndexFieldNames("SID;Datum");
-    ADOFehl.SetMasterSource(&dsSchueler);
-    ADOFehl.SetMasterFields("SID");
+    studentDetail(ADOFehl, dsFehl, dsSchueler, "ADOFehl", "Fehl", "SID;Datum");
     ADOFehl.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(GetAktJahrID()); };
     ADOFehl.AfterOpen = [this](TDataSet* ds) {
         ds->FieldByName("Datum")->OnChange = [this](TField* f) {
@@ -41,7 +44,6 @@ void TdmMain::wireDetails()
     };
     ADOFehl.AfterPost = refreshSums;
     ADOFehl.AfterDelete = refreshSums;
-    dsFehl.SetDataSet(&ADOFehl);
 
     // Jet's comparison yields -1 where SQLite's yields 1: the unexcused days
     // are counted with IIf so the sum is right on both.
@@ -60,16 +62,11 @@ void TdmMain::wireDetails()
     ADOquFehlSum.SetDataSource(&dsSchueler);
     dsquFehlSum.SetDataSet(&ADOquFehlSum);
 
-    ADOVerbal.SetName("ADOVerbal");
-    ADOVerbal.SetTableName("Verbal");
-    ADOVerbal.SetIndexFieldNames("SID");
-    ADOVerbal.SetMasterSource(&dsSchueler);
-    ADOVerbal.SetMasterFields("SID");
+    studentDetail(ADOVerbal, dsVerbal, dsSchueler, "ADOVerbal", "Verbal", "SID");
     ADOVerbal.SetFiltered(true);
     ADOVerbal.OnFilterRecord = [this](TDataSet* ds, bool& accept) {
         accept = ds->FieldByName("JID")->AsInteger() == GetAktJahrID();
     };
     ADOVerbal.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(GetAktJahrID()); };
     ADOVerbal.BeforeClose = postPending;
-    dsVerbal.SetDataSet(&ADOVerbal);
 }

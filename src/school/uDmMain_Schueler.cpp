@@ -38,6 +38,16 @@ void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
     f->LookupResultField = "Bezeichnung";
 }
 
+// A student query that computes Gesname, shown through source.
+void studentQuery(TADOQuery& query, TDataSource& source, const char* name, const QString& sql)
+{
+    query.SetName(name);
+    query.SQL.SetText(sql);
+    addGesname(query);
+    query.OnCalcFields = calcGesname;
+    source.SetDataSet(&query);
+}
+
 void reopen(TDataSet& ds)
 {
     ds.Close();
@@ -97,13 +107,10 @@ void TdmMain::wireStudents()
             dsSchuelerDataChange();
     };
 
-    ADOquKGSchueler.SetName("ADOquKGSchueler");
-    ADOquKGSchueler.SQL.SetText("SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\n"
-                                "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
+    studentQuery(ADOquKGSchueler, dsquKGSchueler, "ADOquKGSchueler",
+                 "SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\n"
+                 "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
     ADOquKGSchueler.SetDataSource(&dsKlGr);
-    addGesname(ADOquKGSchueler);
-    ADOquKGSchueler.OnCalcFields = calcGesname;
-    dsquKGSchueler.SetDataSet(&ADOquKGSchueler);
 
     ADOquGSchueler.SetName("ADOquGSchueler");
     ADOquGSchueler.SQL.SetText("SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\nWHERE s.SID=g.SID\r\n"
@@ -120,25 +127,19 @@ void TdmMain::wireStudents()
             reopen(ADOquNGSchueler);
     };
 
-    ADOquNGSchueler.SetName("ADOquNGSchueler");
-    ADOquNGSchueler.SQL.SetText("SELECT s.*\r\nFROM Schueler s\r\nWHERE (not s.Abgemeldet)  \r\n"
-                                "  AND (s.SID in (SELECT SID FROM Gruppen WHERE KID=:K1ID))\r\n"
-                                "  AND (not s.SID in (SELECT SID FROM Gruppen WHERE KID=:K2ID))\r\nORDER BY s.KatNr");
-    addGesname(ADOquNGSchueler);
-    ADOquNGSchueler.OnCalcFields = calcGesname;
+    studentQuery(ADOquNGSchueler, dsquNGSchueler, "ADOquNGSchueler",
+                 "SELECT s.*\r\nFROM Schueler s\r\nWHERE (not s.Abgemeldet)  \r\n"
+                 "  AND (s.SID in (SELECT SID FROM Gruppen WHERE KID=:K1ID))\r\n"
+                 "  AND (not s.SID in (SELECT SID FROM Gruppen WHERE KID=:K2ID))\r\nORDER BY s.KatNr");
     ADOquNGSchueler.BeforeOpen = [this](TDataSet*) {
         ADOquNGSchueler.Parameters.ParamByName("K1ID")->Value = GetAktKlasseID();
         ADOquNGSchueler.Parameters.ParamByName("K2ID")->Value = GetAktGruppeID();
     };
-    dsquNGSchueler.SetDataSet(&ADOquNGSchueler);
 
-    ADOquLookS.SetName("ADOquLookS");
-    ADOquLookS.SQL.SetText("SELECT s.*, g.KID AS gKID\r\nFROM Schueler s, Gruppen g\r\n"
-                           "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
+    studentQuery(ADOquLookS, dsquLookS, "ADOquLookS",
+                 "SELECT s.*, g.KID AS gKID\r\nFROM Schueler s, Gruppen g\r\n"
+                 "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
     ADOquLookS.SetDataSource(&dsKlGr);
-    addGesname(ADOquLookS);
-    ADOquLookS.OnCalcFields = calcGesname;
-    dsquLookS.SetDataSet(&ADOquLookS);
 
     ADOquVorklassen.SetName("ADOquVorklassen");
     ADOquVorklassen.SQL.SetText("SELECT  p.Bezeichnung, k.Kurz, k.Lang\r\nFROM Klassen k, Params p\r\n"
