@@ -471,14 +471,9 @@ void TdmMain::CloseTables()
 
 void TdmMain::RunInTransaction(const std::function<void()>& work)
 {
-    ADOConn.BeginTrans();
-    try {
-        work();
-        ADOConn.CommitTrans();
-    } catch (...) {
-        ADOConn.RollbackTrans();
-        throw;
-    }
+    TADOTransaction trans(ADOConn);
+    work();
+    trans.Commit();
 }
 
 // ---------------------------------------------------------------- settings rows

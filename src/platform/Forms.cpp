@@ -92,9 +92,7 @@ void TApplication::HandleException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    const auto* ex = dynamic_cast<const Exception*>(&e);
-    const QString text = ex ? ex->Message : QString::fromUtf8(e.what());
-    Dialogs().MessageDlg(text, mtError, {mbOK});
+    Dialogs().MessageDlg(ExceptionMessage(e), mtError, {mbOK});
 }
 
 void TApplication::Guard(const std::function<void()>& fn)
@@ -104,6 +102,11 @@ void TApplication::Guard(const std::function<void()>& fn)
     } catch (const std::exception& e) {
         HandleException(e);
     }
+}
+
+std::function<void()> TApplication::Guarded(std::function<void()> fn)
+{
+    return [fn = std::move(fn)] { Application->Guard(fn); };
 }
 
 void TApplication::DestroyOwned()

@@ -65,6 +65,8 @@ public:
     void HandleException(const std::exception& e);
     // Runs fn; an exception is shown in the default error box (EAbort silently).
     void Guard(const std::function<void()>& fn);
+    // fn wrapped in Guard, for events and signal handlers.
+    static std::function<void()> Guarded(std::function<void()> fn);
     // Destroys what CreateForm created, newest first.
     void DestroyOwned();
 
@@ -194,3 +196,12 @@ public:
 
 // Converts the keyboard modifiers of a Qt event to the platform's shift set.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+// Connects a signal to a handler whose exceptions reach the user as the
+// default error box instead of escaping into Qt's event loop.
+template <class Sender, class Signal>
+QMetaObject::Connection ConnectGuarded(const Sender* sender, Signal signal, const QObject* context,
+                                       std::function<void()> handler)
+{
+    return QObject::connect(sender, signal, context, TApplication::Guarded(std::move(handler)));
+}

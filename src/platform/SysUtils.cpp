@@ -103,9 +103,26 @@ int DayOfWeek(TDateTime dt)
     return DateTimeToQDate(dt).dayOfWeek() % 7 + 1;
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
-TDateTime Date() { return QDateToDateTime(QDate::currentDate()); }
-TDateTime Time() { return QTime::currentTime().msecsSinceStartOfDay() / kMsPerDay; }
+QString ExceptionMessage(const std::exception& e)
+{
+    const auto* ex = dynamic_cast<const Exception*>(&e);
+    return ex ? ex->Message : QString::fromUtf8(e.what());
+}
+
+namespace {
+TClockFn& clockFn()
+{
+    static TClockFn clock;
+    return clock;
+}
+}  // namespace
+
+void SetClock(TClockFn clock) { clockFn() = std::move(clock); }
+QDateTime CurrentDateTime() { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
+QDate CurrentDate() { return CurrentDateTime().date(); }
+TDateTime Now() { return QDateTimeToDateTime(CurrentDateTime()); }
+TDateTime Date() { return QDateToDateTime(CurrentDate()); }
+TDateTime Time() { return CurrentDateTime().time().msecsSinceStartOfDay() / kMsPerDay; }
 int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
 double Frac(double value) { return value - std::trunc(value); }
 
@@ -222,12 +239,12 @@ std::optional<TDateTime> parseDate(const QString& text)
         return std::nullopt;
     int day = m.captured(1).toInt();
     int month = m.captured(2).toInt();
-    int year = QDate::currentDate().year();
+    int year = CurrentDate().year();
     if (m.capturedLength(3) > 0) {
         year = m.captured(3).toInt();
         if (m.capturedLength(3) <= 2) {
             // Two-digit years fall into the 50 years either side of today.
-            int century = QDate::currentDate().year() - 50;
+            int century = CurrentDate().year() - 50;
             int candidate = century / 100 * 100 + year;
             if (candidate < century)
                 candidate += 100;

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <QDateTime>
 
 // Every failure the platform raises derives from Exception; its Message is
 // the text a user sees in the default error box.
@@ -34,6 +36,10 @@ public:
     using Exception::Exception;
 };
 
+// The text the user is shown for an exception: the platform's message, or
+// what() of anything else.
+QString ExceptionMessage(const std::exception& e);
+
 // Days since 1899-12-30, the fraction the time of day.
 using TDateTime = double;
 
@@ -51,6 +57,11 @@ void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime dt);                            // 1 = Sunday ... 7 = Saturday
 bool IsLeapYear(int year);
 int DaysInAMonth(int year, int month);
+// The one clock of the program; tests replace it to fix the day and time.
+using TClockFn = std::function<QDateTime()>;
+void SetClock(TClockFn clock);  // an empty function restores the system clock
+QDateTime CurrentDateTime();
+QDate CurrentDate();
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();

@@ -53,3 +53,13 @@ TEST(SysUtils, PathParts)
     EXPECT_EQ(ExtractFileExt("/a/b.x/c"), "");
     EXPECT_EQ(ChangeFileExt("/a/c.mdb", ".log"), "/a/c.log");
 }
+
+TEST(SysUtils, OneReplaceableClockGivesNowDateAndTime)
+{
+    SetClock([] { return QDateTime(QDate(2025, 2, 28), QTime(13, 30)); });
+    EXPECT_EQ(DateTimeToStr(Now()), "28.02.2025 13:30:00");
+    EXPECT_EQ(DateToStr(Date()), "28.02.2025");
+    EXPECT_DOUBLE_EQ(Time(), 13.5 / 24);
+    SetClock({});
+    EXPECT_EQ(CurrentDate(), QDate::currentDate());
+}

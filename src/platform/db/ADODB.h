@@ -72,6 +72,9 @@ enum TFieldKind { fkData, fkCalculated, fkLookup };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
 
+// Whether a dataset in this state holds a row being edited or inserted.
+inline bool IsEditing(TDataSetState state) { return state == dsEdit || state == dsInsert; }
+
 // Locate options. Text always compares without regard to case, as Jet does.
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
@@ -431,6 +434,21 @@ private:
 // ---------------------------------------------------------------- datasets
 
 // A position in a dataset, valid until the dataset is closed or re-read.
+// A group of statements that must happen together: begins in the constructor
+// and rolls back on destruction unless Commit was called.
+class TADOTransaction {
+public:
+    explicit TADOTransaction(TADOConnection& conn);
+    ~TADOTransaction();
+    TADOTransaction(const TADOTransaction&) = delete;
+    TADOTransaction& operator=(const TADOTransaction&) = delete;
+    void Commit();
+
+private:
+    TADOConnection& conn_;
+    bool open_ = true;
+};
+
 struct TBookmark {
     uint64_t generation = 0;
     int row = -1;  // the row in the dataset's storage
@@ -454,6 +472,7 @@ public:
     bool Active() const { return state_ != dsInactive; }
     void SetActive(bool active);
     TDataSetState State() const { return state_; }
+    bool IsEditing() const { return ::IsEditing(state_); }
     // Reads the rows again (parameters and master values included) and keeps
     // the current row by its key, or by its number when it has none.
     void Refresh();

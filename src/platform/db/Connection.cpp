@@ -610,3 +610,27 @@ void TADOConnection::RollbackTrans()
         impl_->control(QStringLiteral("ROLLBACK TO qm_trans%1; RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
     --transactionLevel_;
 }
+
+TADOTransaction::TADOTransaction(TADOConnection& conn)
+    : conn_(conn)
+{
+    conn_.BeginTrans();
+}
+
+TADOTransaction::~TADOTransaction()
+{
+    if (!open_)
+        return;
+    try {
+        conn_.RollbackTrans();
+    } catch (...) {
+        // Unwinding already carries the error that matters; a failed
+        // rollback leaves the level to the connection's own bookkeeping.
+    }
+}
+
+void TADOTransaction::Commit()
+{
+    conn_.CommitTrans();
+    open_ = false;
+}

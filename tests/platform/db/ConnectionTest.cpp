@@ -192,3 +192,37 @@ TEST_F(DbTest, ClosingTheConnectionClosesItsDatasets)
     EXPECT_TRUE(conn.Connected());
     EXPECT_EQ(t.RecordCount(), 3);
 }
+
+TEST(Connection, TransactionRollsBackUnlessCommittedAndNestedOnesKeepTheOuter)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.mdb");
+    createDatabase(file, {"CREATE TABLE T (A INTEGER)"});
+    TADOConnection c;
+    c.SetConnectionString(JetConnectionString(file));
+    auto count = [&] {
+        TADOQuery q(&c);
+        q.SQL.Add("SELECT COUNT(*) AS N FROM T");
+        q.Open();
+        return q.FieldByName("N")->AsInteger();
+    };
+    {
+        TADOTransaction t(c);
+        c.Execute("INSERT INTO T VALUES (1)");
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(c.InTransaction());
+    try {
+        TADOTransaction outer(c);
+        c.Execute("INSERT INTO T VALUES (2)");
+        {
+            TADOTransaction inner(c);
+            c.Execute("INSERT INTO T VALUES (3)");
+        }
+        outer.Commit();
+    } catch (...) {
+        FAIL();
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(c.InTransaction());
+}
