@@ -175,7 +175,7 @@ void TDateButton::store(TDateTime date)
         return;
     }
     TDataSet* ds = dateField_->DataSet();
-    const bool editHere = ds->State() != dsEdit && ds->State() != dsInsert;
+    const bool editHere = !ds->IsEditing();
     if (editHere)
         ds->Edit();
     dateField_->SetAsDateTime(date);

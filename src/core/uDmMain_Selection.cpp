@@ -537,7 +537,7 @@ void TdmMain::dsJahreDataChange()
 void TdmMain::dsSchuelerDataChange()
 {
     PostMessage(mainWindow(), WM_SCHUELERCHANGED, 0, 0);
-    if (ADOVerbal.State() == dsEdit || ADOVerbal.State() == dsInsert) {
+    if (ADOVerbal.IsEditing()) {
         try {
             ADOVerbal.Post();
         } catch (const std::exception&) {

@@ -77,13 +77,13 @@ TfrmDate::TfrmDate()
     btnFwdY->OnClick = [this] { btnFwdYClick(); };
     btnBackM->OnClick = [this] { btnBackMClick(); };
     btnFwdM->OnClick = [this] { btnFwdMClick(); };
-    connect(cbMonth, &QComboBox::activated, this, [this] { Application->Guard([this] { cbMonthChange(); }); });
+    ConnectGuarded(cbMonth, &QComboBox::activated, this, [this] { cbMonthChange(); });
     Cal->OnClick = [this] { CalClick(); };
     Cal->OnDblClick = [this] { CalDblClick(); };
     OnKeyDown = [this](Word& key, TShiftState shift) { FormKeyDown(key, shift); };
     OnKeyUp = [this](Word& key, TShiftState shift) { FormKeyUp(key, shift); };
 
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDate();
     year_ = today.year();
     month_ = today.month();
     day_ = today.day();

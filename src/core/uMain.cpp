@@ -186,8 +186,8 @@ void TFrmMain::FormCreate()
     gridNames_ = {"MAIN"};
     Application->ShowHint = true;
     NumColWidth = fontMetrics().horizontalAdvance("0.00") + 6;
-    dtVorgabe->setDate(QDate::currentDate());
-    dtKorr->setDate(QDate::currentDate());
+    dtVorgabe->setDate(CurrentDate());
+    dtKorr->setDate(CurrentDate());
     for (int i = 0; i < pcMain->PageCount(); ++i)
         pcMain->Pages(i)->SetTabVisible(false);
     pcMain->SetActivePageIndex(PageIndex < 4 ? PageIndex : 0);
@@ -246,7 +246,7 @@ void TFrmMain::pcMainChange()
 {
     if (dmMain) {
         dmMain->ADOSchueler2.Close();
-        if (dmMain->ADOVerbal.State() == dsEdit || dmMain->ADOVerbal.State() == dsInsert)
+        if (dmMain->ADOVerbal.IsEditing())
             dmMain->ADOVerbal.Post();
         dmMain->ADOVerbal.Close();
     }
@@ -439,8 +439,7 @@ void TFrmMain::WndProc(TMessage& msg)
         return;
     switch (pcMain->ActivePageIndex()) {
     case 0: {
-        const TDataSetState state = dmMain->ADOSchueler.State();
-        if (state == dsEdit || state == dsInsert)
+        if (dmMain->ADOSchueler.IsEditing())
             return;
         const int sid = dmMain->GetAktSchuelerID();
         dmMain->ADOSchueler.Close();
@@ -468,7 +467,7 @@ void TFrmMain::FormKeyDown(Word& key, TShiftState shift)
     if (pcMain->ActivePageIndex() != 0 || pcSchueler->ActivePageIndex() != 0 || !dmMain->ADOSchueler.Active())
         return;
     TADOTable& s = dmMain->ADOSchueler;
-    const bool editing = s.State() == dsEdit || s.State() == dsInsert;
+    const bool editing = s.IsEditing();
     if (key == VK_RETURN && editing) {
         s.Post();
         key = 0;

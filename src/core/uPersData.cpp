@@ -59,7 +59,7 @@ TFrmPersData::TFrmPersData()
     };
     OnClose = [](TCloseAction&) {
         TADOTable& person = dmMain->ADOPersonen;
-        if (person.State() == dsEdit || person.State() == dsInsert)
+        if (person.IsEditing())
             person.Post();
     };
     resize(320, 160);

@@ -103,8 +103,8 @@ TfrmUser::TfrmUser()
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 
-    OnShow = [this] { Application->Guard([this] { FormShow(); }); };
-    OnHide = [this] { Application->Guard([this] { FormHide(); }); };
+    OnShow = TApplication::Guarded([this] { FormShow(); });
+    OnHide = TApplication::Guarded([this] { FormHide(); });
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     OnMessage(WM_RECHTESYNC, [this](TMessage& m) { WMRechteSync(m); });
     dmMain->AssignKlGrItems(cbUKlGr);
@@ -254,11 +254,9 @@ void TfrmUser::buildRightsTab()
         row->addWidget(w);
     layout->addWidget(edit);
     for (QComboBox* combo : {cbUKlGr, cbUFach})
-        QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                         [this] { Application->Guard([this] { cbUKlGrFachChange(); }); });
+        ConnectGuarded(combo, qOverload<int>(&QComboBox::activated), this, [this] { cbUKlGrFachChange(); });
     for (QCheckBox* box : {cbLesen, cbSchreiben})
-        QObject::connect(box, &QCheckBox::clicked, this,
-                         [this, box] { Application->Guard([this, box] { RechteClick(box); }); });
+        ConnectGuarded(box, &QCheckBox::clicked, this, [this, box] { RechteClick(box); });
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -291,7 +289,7 @@ void TfrmUser::FormHide()
 
 void TfrmUser::FormCloseQuery(bool& canClose)
 {
-    if (ADOUser.State() != dsEdit && ADOUser.State() != dsInsert)
+    if (!ADOUser.IsEditing())
         return;
     try {
         ADOUser.Post();

@@ -7,7 +7,7 @@ namespace {
 // A detail closed with the tab that shows it keeps what was typed.
 void postPending(TDataSet* ds)
 {
-    if (ds->State() == dsEdit || ds->State() == dsInsert)
+    if (ds->IsEditing())
         ds->Post();
 }
 
@@ -32,8 +32,7 @@ void TdmMain::wireDetails()
     ADOFehl.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(GetAktJahrID()); };
     ADOFehl.AfterOpen = [this](TDataSet* ds) {
         ds->FieldByName("Datum")->OnChange = [this](TField* f) {
-            const TDataSetState s = f->DataSet()->State();
-            if (s == dsEdit || s == dsInsert)
+            if (f->DataSet()->IsEditing())
                 f->DataSet()->FieldByName("JSubID")->SetAsInteger(GetHJForDate(f->AsDateTime()));
         };
     };

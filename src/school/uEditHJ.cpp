@@ -12,8 +12,6 @@
 
 namespace {
 
-bool editing(const TDataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
-
 TDBEdit* boundEdit(QWidget* parent, const char* name, const char* field)
 {
     auto* edit = new TDBEdit(parent, name);
@@ -61,7 +59,7 @@ TFrmEditHJ::TFrmEditHJ()
     btnClose = MakeOkButton(Client(), "OK", "btnClose");
     btnCancel = MakeCancelButton(Client());
     layout->addLayout(DialogButtonRow(btnClose, btnCancel));
-    OnShow = [this] { Application->Guard([this] { FormShow(); }); };
+    OnShow = TApplication::Guarded([this] { FormShow(); });
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     resize(300, 170);
 }
@@ -78,7 +76,7 @@ void TFrmEditHJ::FormShow()
 void TFrmEditHJ::FormCloseQuery(bool& canClose)
 {
     TDataSet& jsub = dmMain->ADOJSub;
-    if (!editing(jsub))
+    if (!jsub.IsEditing())
         return;
     if (ModalResult() != mrOk) {
         jsub.Cancel();

@@ -110,10 +110,8 @@ bool TFrmGruppeNeu::save()
         q.ExecSQL();
         dmMain->RefreshGruppenCombos();
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        MessageDlg("Die Klasse/Gruppe konnte nicht angelegt/editiert werden.\r\n" +
-                       (ex ? ex->Message : QString::fromUtf8(e.what())),
-                   mtError, {mbOK});
+        MessageDlg("Die Klasse/Gruppe konnte nicht angelegt/editiert werden.\r\n" + ExceptionMessage(e), mtError,
+                   {mbOK});
         return false;
     }
     return true;

@@ -195,9 +195,7 @@ void TFrmMain::acDelJahrExecute()
                 dmMain->ADOConn.Execute(sql);
         });
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" +
-                       (ex ? ex->Message : QString::fromUtf8(e.what())),
+        MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" + ExceptionMessage(e),
                    mtError, {mbOK});
         return;
     }

@@ -92,7 +92,7 @@ void moveParam(bool down)
 template <class Control, class Signal>
 void onChange(TFrmMain* form, Control* control, Signal signal)
 {
-    QObject::connect(control, signal, form, [form] { Application->Guard([form] { form->ParamChange(); }); });
+    ConnectGuarded(control, signal, form, [form] { form->ParamChange(); });
 }
 
 }  // namespace

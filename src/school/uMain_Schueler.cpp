@@ -396,12 +396,11 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
         AddGridColumns(grid, {{"SID", "SID"}, {"KatNr", "Nr."}, {"Gesname", "Name"}, {"GebDat", "Geb.Dat."},
                           {"Sex", "Geschlecht"}});
 
-    auto guarded = [](std::function<void()> fn) { return [fn] { Application->Guard(fn); }; };
-    QObject::connect(cbKlassenA, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbKlassenAChange(); }));
-    QObject::connect(cbAbgemeldetA, &QCheckBox::clicked, this, guarded([this] { cbKlassenAChange(); }));
-    QObject::connect(cbKlassenB, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbKlassenBChange(); }));
-    QObject::connect(cbAbgemeldetB, &QCheckBox::clicked, this, guarded([this] { cbKlassenBChange(); }));
-    QObject::connect(cbJahreB, qOverload<int>(&QComboBox::activated), this, guarded([this] { cbJahreBChange(); }));
+    ConnectGuarded(cbKlassenA, qOverload<int>(&QComboBox::activated), this, [this] { cbKlassenAChange(); });
+    ConnectGuarded(cbAbgemeldetA, &QCheckBox::clicked, this, [this] { cbKlassenAChange(); });
+    ConnectGuarded(cbKlassenB, qOverload<int>(&QComboBox::activated), this, [this] { cbKlassenBChange(); });
+    ConnectGuarded(cbAbgemeldetB, &QCheckBox::clicked, this, [this] { cbKlassenBChange(); });
+    ConnectGuarded(cbJahreB, qOverload<int>(&QComboBox::activated), this, [this] { cbJahreBChange(); });
 }
 
 void TFrmMain::BindSchuelerPage()
@@ -608,6 +607,6 @@ void TFrmMain::btnFehlDelClick()
 void TFrmMain::btnFehlPostClick()
 {
     TADOTable& fehl = dmMain->ADOFehl;
-    if (fehl.State() == dsEdit || fehl.State() == dsInsert)
+    if (fehl.IsEditing())
         fehl.Post();
 }

@@ -773,7 +773,7 @@ void TDataSet::writeField(TField* field, const Cell& value)
     checkActive();
     const bool calculating = state_ == dsCalcFields && field->fieldKind_ != fkData;
     if (!calculating) {
-        if (state_ != dsEdit && state_ != dsInsert)
+        if (!IsEditing())
             fail(kNotEditing);
         if (field->fieldKind_ == fkData && field->ReadOnly())
             fail(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field->fieldName_));
@@ -795,7 +795,7 @@ void TDataSet::writeField(TField* field, const Cell& value)
 void TDataSet::Edit()
 {
     checkActive();
-    if (state_ == dsEdit || state_ == dsInsert)
+    if (IsEditing())
         return;
     if (d->view.empty()) {
         Insert();
@@ -856,7 +856,7 @@ void TDataSet::beginInsert(bool append)
 void TDataSet::Post()
 {
     checkActive();
-    if (state_ != dsEdit && state_ != dsInsert)
+    if (!IsEditing())
         fail(kNotEditing);
     notify(TDataSource::Event::UpdateData);
     postRecord();
@@ -892,7 +892,7 @@ void TDataSet::postRecord()
 
 void TDataSet::Cancel()
 {
-    if (state_ != dsEdit && state_ != dsInsert)
+    if (!IsEditing())
         return;
     if (BeforeCancel)
         BeforeCancel(this);
@@ -908,7 +908,7 @@ void TDataSet::CheckBrowseMode()
 {
     checkActive();
     notify(TDataSource::Event::CheckBrowseMode);
-    if (state_ != dsEdit && state_ != dsInsert)
+    if (!IsEditing())
         return;
     notify(TDataSource::Event::UpdateData);
     if (modified_)
@@ -971,7 +971,7 @@ TDataSet* TDataSet::masterDataSet() const { return d->master ? d->master->DataSe
 TRecordView::TRecordView(TDataSet* dataSet, int recNo) : dataSet_(dataSet), previous_(dataSet->d->readOverride)
 {
     const TDataSetState state = dataSet->State();
-    const bool readable = state == dsBrowse || state == dsEdit || state == dsInsert;
+    const bool readable = state == dsBrowse || IsEditing(state);
     if (!readable || recNo < 1 || recNo > dataSet->RecordCount())
         dataSet->fail(QStringLiteral("Datensatz %1 ist nicht vorhanden.").arg(recNo));
     TDataSet::Impl& d = *dataSet->d;

@@ -30,8 +30,7 @@ bool TDataLink::Active() const { return dataSource_ && dataSource_->State() != d
 
 bool TDataLink::Editing() const
 {
-    const TDataSetState state = dataSource_ ? dataSource_->State() : dsInactive;
-    return state == dsEdit || state == dsInsert;
+    return dataSource_ && IsEditing(dataSource_->State());
 }
 
 bool TDataLink::Edit()
