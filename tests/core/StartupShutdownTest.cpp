@@ -45,7 +45,7 @@ TEST_F(StartupShutdownTest, OnlyAnExactSlashNRunsTheScriptsAndAnyParameterLeaves
     ExecOnFile({"INSERT INTO Struktur (Version, Sub, Command, Erledigt) "
                 "VALUES (4, 0, 'INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 9, ''Skript'')', FALSE)"});
     const QString scriptRows = "SELECT COUNT(*) FROM Params WHERE Bezeichnung='Skript'";
-    for (const QString& param : {"/X", "/n", "N", "/N"}) {
+    for (const QString& param : QStringList{"/X", "/n", "N", "/N"}) {
         StartProgram({param});
         EXPECT_TRUE(dmMain->ADOConn.Connected()) << param.toStdString();
         EXPECT_FALSE(dmMain->ADOJahre.Active()) << param.toStdString();

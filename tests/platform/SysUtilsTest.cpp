@@ -34,8 +34,9 @@ TEST(SysUtils, ParsingTypedText)
     for (const auto& c : dates) {
         TDateTime d = 0;
         EXPECT_EQ(TryStrToDate(c.text, d), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(d, c.value) << c.text;
+        }
     }
     EXPECT_EQ(StrToFloat("4,5"), 4.5);
     EXPECT_EQ(StrToFloat("4.5"), 4.5);
