@@ -1,0 +1,64 @@
+// The word-wrapping text routines the page renderers share.
+
+#include "printing/uFrmPrinter.h"
+
+QString TFrmPrinter::CutNextWord(QString& S)
+{
+    const qsizetype blank = S.indexOf(u' ');
+    const qsizetype feed = S.indexOf(u'\n');
+    qsizetype p = blank;
+    if (p < 0 || (feed >= 0 && feed < p))
+        p = feed;
+    if (p < 0) {
+        const QString word = S.trimmed();
+        S.clear();
+        return word;
+    }
+    const QString word = S.left(p).trimmed();
+    S = S.mid(p + 1);
+    return word;
+}
+
+int TFrmPrinter::TextInRect(const QString& Text, bool WordWrap, int LineHeight, TRect Rect, TCanvas& Canvas)
+{
+    Canvas.Brush.SetStyle(bsClear);
+    if (Text.isEmpty())
+        return 0;
+    QString s = Text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!WordWrap) {
+        s.replace(u'\n', u' ');
+        Rect.Bottom = Rect.Top + LineHeight;
+        Canvas.TextRect(Rect, Rect.Left, Rect.Top, s);
+        return LineHeight;
+    }
+    int x = Rect.Left;
+    int y = Rect.Top;
+    const int blank = Canvas.TextWidth(QStringLiteral(" "));
+    do {
+        const QString word = CutNextWord(s);
+        const int w = Canvas.TextWidth(word);
+        if (x + w > Rect.Right - 2) {
+            x = Rect.Left;
+            y += LineHeight;
+        }
+        // A line is drawn only when it fits completely.
+        if (y + LineHeight < Rect.Bottom)
+            Canvas.TextRect(Rect, x, y, word);
+        x += w + blank;
+    } while (!s.isEmpty());
+    return y - Rect.Top + LineHeight;
+}
+
+int TFrmPrinter::TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineHeight, TRect Rect)
+{
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int top = Rect.Top;
+    int used = 0;
+    for (const QString& line : text.split(u'\n')) {
+        Rect.Top = top + used;
+        used += TextInRect(line, true, LineHeight, Rect, Canvas);
+    }
+    return used;
+}
