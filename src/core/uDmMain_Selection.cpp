@@ -33,6 +33,12 @@ void table(TADOTable& t, const char* name, const char* tableName, const QString&
         t.SetIndexFieldNames(index);
 }
 
+void refreshOpen(TDataSet& ds)
+{
+    if (ds.Active())
+        ds.Refresh();
+}
+
 void filter(TDataSet& ds, const QString& text)
 {
     ds.SetFilter(text);
@@ -370,9 +376,11 @@ void TdmMain::RefreshLists(int PTyp)
         RefreshKlassenCombos();
         RefreshGruppenCombos();
         break;
-    case 7: ADOLookRel.Refresh(); break;
-    case 9: ADOLookMSpr.Refresh(); break;
-    case 10: ADOLookLand.Refresh(); break;
+    // The lookups are closed while the program runs without its base
+    // tables; they read the new row when they open.
+    case 7: refreshOpen(ADOLookRel); break;
+    case 9: refreshOpen(ADOLookMSpr); break;
+    case 10: refreshOpen(ADOLookLand); break;
     case 15: RefreshJahreCombos(); break;
     default: break;
     }
@@ -568,11 +576,15 @@ void TdmMain::RestoreSelection()
 
 // ---------------------------------------------------------------- seams of later subsystems
 
+// A changed type is stored at once, so a crash before the end keeps it.
 void TdmMain::SetSchnittart(int n)
 {
+    const bool changed = n != Schnittart;
     Schnittart = n;
     AktSchnittart = n;
     PostMessage(mainWindow(), WM_NOTIFY_QM, 3, n);
+    if (changed && ADOConn.Connected())
+        WriteINIParam(1, n, "AktSchnittart");
 }
 
 void TdmMain::SetFachFilter(bool on)

@@ -223,6 +223,7 @@ void TFrmMain::StartupDone(TMessage& msg)
         const int parts = 2 * dmMain->GetHJCount() + 1;
         SumHJ.assign(parts, 0.0);
         CntHJ.assign(parts, 0.0);
+        ShowJSubCount();
         pcMainChange();
         Application->ProcessMessages();
         delete splash_;
@@ -385,8 +386,13 @@ void TFrmMain::WMSchuelerChanged(TMessage&)
     }
 }
 
+// Deliberately: the year parts are only shown here, not rewritten. A change
+// of year during start-up arrives before the page is ready, and rewriting
+// with the count shown then would delete the parts beyond it; parts change
+// only through the add and remove actions.
 void TFrmMain::WMJahrChanged(TMessage&)
 {
+    ShowJSubCount();
     if (!DBReady)
         return;
     SetupNotenGrid();
@@ -395,9 +401,6 @@ void TFrmMain::WMJahrChanged(TMessage&)
     const int count = dmMain->GetHJCount();
     SumHJ.assign(2 * count + 1, 0.0);
     CntHJ.assign(2 * count + 1, 0.0);
-    seJSubCnt->setValue(count);
-    lbJSubCnt->setText(IntToStr(count));
-    UpdateJSub();
     RefreshPage(true);
 }
 

@@ -274,6 +274,8 @@ public:
     void acDelKeyExecute();
     void UpdateKeyButtons();
     void UpdateJSub();
+    // The part count box and its label show the stored parts of the year.
+    void ShowJSubCount();
 
     // ---- years, classes and groups (settings tab tsKlassen)
     TDBGrid* dbgKlassen;

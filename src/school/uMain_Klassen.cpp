@@ -218,17 +218,19 @@ void TFrmMain::acHJMinusExecute()
     UpdateJSub();
 }
 
+// Deliberately: the parts are not rewritten before the editor opens; opening
+// and cancelling it must leave every part, its dates and weight as stored.
 void TFrmMain::acHJEditExecute()
 {
-    // Rewriting the parts re-reads them: the part chosen in the grid is
-    // found again.
-    TADOTable& jsub = dmMain->ADOJSub;
-    const int part = jsub.Active() && !jsub.IsEmpty() ? jsub.FieldByName("JSub")->AsInteger() : 1;
-    UpdateJSub();
-    if (jsub.Active())
-        jsub.Locate("JSub", part);
     TFrmEditHJ dialog;
     dialog.ShowModal();
+}
+
+void TFrmMain::ShowJSubCount()
+{
+    const int count = dmMain ? dmMain->GetHJCount() : 0;
+    seJSubCnt->setValue(count);
+    lbJSubCnt->setText(IntToStr(count));
 }
 
 void TFrmMain::UpdateJSub()

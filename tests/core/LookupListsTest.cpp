@@ -223,3 +223,20 @@ TEST_F(LookupListsTest, ANewGradeTypeReachesTheTestTypeSelectors)
     EditParam(6, -1);
     EXPECT_EQ(ComboItems(FrmMain->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
 }
+
+// Started with a parameter, the program keeps its lookup tables closed; a new
+// religion, language or country is stored all the same and reported nowhere.
+TEST_F(LookupListsTest, NewStudentLookupsAreStoredWhileTheLookupTablesAreClosed)
+{
+    StopProgram();
+    StartProgram({"/X"});
+    ASSERT_FALSE(dmMain->ADOLookRel.Active());
+    const std::pair<int, const char*> kinds[] = {{7, "röm.-kath."}, {9, "Türkisch"}, {10, "Österreich"}};
+    for (const auto& [ptyp, name] : kinds) {
+        dialogs->OnForm("FrmParamNeu", enter(name));
+        EXPECT_GT(EditParam(ptyp, -1), 0) << ptyp;
+        EXPECT_EQ(Value(QString("SELECT Bezeichnung FROM Params WHERE PTyp=%1").arg(ptyp)).toString(),
+                  QString::fromUtf8(name));
+    }
+    EXPECT_TRUE(dialogs->Messages.empty());
+}

@@ -134,15 +134,19 @@ TEST_F(SelectionTest, ChangeMessagesArriveInOrderAtTheirWindows)
 
 TEST_F(SelectionTest, ChangeMessagesAreIgnoredBeforeStartUpIsComplete)
 {
+    // The grade page's sums are laid out only once start-up is complete; the
+    // year's part count is shown at once, so nothing works on a wrong one.
     DBReady = false;
+    FrmMain->SumHJ.clear();
     FrmMain->lbJSubCnt->setText("unverändert");
     PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
     ProcessPendingMessages();
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "unverändert");
+    EXPECT_TRUE(FrmMain->SumHJ.empty());
+    EXPECT_EQ(FrmMain->lbJSubCnt->text(), IntToStr(dmMain->GetHJCount()));
     DBReady = true;
     PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
     ProcessPendingMessages();
-    EXPECT_NE(FrmMain->lbJSubCnt->text(), "unverändert");
+    EXPECT_EQ(FrmMain->SumHJ.size(), static_cast<size_t>(2 * dmMain->GetHJCount() + 1));
 }
 
 TEST_F(SelectionTest, TestTypeCombosAreRegisteredOnceAndUnknownRefreshesDoNothing)

@@ -230,6 +230,57 @@ TEST_F(ClassesYearsTest, YearPartsGrowAndShrinkWithinTheirLimits)
     EXPECT_EQ(parts(year), (QStringList{"1: " + today + "-" + today, "2: " + today + "-" + today}));
 }
 
+// The part count shown after a start is the stored one: the editor and the
+// actions work on it and leave the parts as they are.
+TEST_F(ClassesYearsTest, FourYearPartsStayAfterARestartAndTheEditor)
+{
+    sql(QString("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (%1, 3, #03/01/2010#, #04/30/2010#, 1.5)")
+            .arg(year));
+    sql(QString("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (%1, 4, #05/01/2010#, #07/09/2010#, 2)")
+            .arg(year));
+    sql(QString("UPDATE JSub SET DBis=#02/28/2010#, Gewicht=0.5 WHERE JID=%1 AND JSub=2").arg(year));
+    const QStringList stored = {"1: 01.09.2009-31.01.2010", "2: 01.02.2010-28.02.2010", "3: 01.03.2010-30.04.2010",
+                                "4: 01.05.2010-09.07.2010"};
+    auto weights = [this] {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(QString("SELECT Gewicht FROM JSub WHERE JID=%1 ORDER BY JSub").arg(year));
+        q.Open();
+        QList<double> out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0]->AsFloat();
+        return out;
+    };
+    const QList<double> storedWeights = {1.0, 0.5, 1.5, 2.0};
+    ASSERT_EQ(weights(), storedWeights);
+
+    StopProgram();
+    StartProgram();
+    ASSERT_EQ(dmMain->GetAktJahrID(), year);
+    EXPECT_EQ(FrmMain->seJSubCnt->value(), 4);
+    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "4");
+
+    dialogs->OnForm("FrmEditHJ", [](TForm& f) { dynamic_cast<TFrmEditHJ&>(f).btnCancel->click(); });
+    FrmMain->acHJEdit->Execute();
+    EXPECT_EQ(parts(year), stored);
+    EXPECT_EQ(weights(), storedWeights);
+
+    // A change of year shows that year's count, and back again.
+    const int other = addYear("2010/11", 2);
+    reload();
+    dmMain->SetAktJahr(other);
+    ProcessPendingMessages();
+    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "2");
+    dmMain->SetAktJahr(year);
+    ProcessPendingMessages();
+    EXPECT_EQ(FrmMain->seJSubCnt->value(), 4);
+    EXPECT_EQ(parts(year), stored);
+    EXPECT_EQ(weights(), storedWeights);
+
+    // Only an explicit removal takes a part away.
+    FrmMain->acHJMinus->Execute();
+    EXPECT_EQ(parts(year), stored.mid(0, 3));
+}
+
 TEST_F(ClassesYearsTest, WithoutASchoolYearNoPartsAreWritten)
 {
     sql(QString("DELETE FROM JSub"));

@@ -123,6 +123,8 @@ TEST_F(SettingsPageTest, TheControlsWriteTheSettings)
     EXPECT_EQ(Maxnote, 6);
     EXPECT_EQ(ToCut, 1);
     EXPECT_EQ(dmMain->GetSchnittart(), 2);
+    // The average type is stored in its settings row at once, not only at the end.
+    EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), 2);
     EXPECT_EQ(OutlkSyncMode, 1);
     EXPECT_TRUE(AllSync);
 
