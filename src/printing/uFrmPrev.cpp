@@ -2,6 +2,7 @@
 
 #include "core/uSettings.h"
 #include "platform/ExtCtrls.h"
+#include "platform/QuickRep.h"
 #include "platform/StdCtrls.h"
 
 #include <QCheckBox>
@@ -333,3 +334,16 @@ void RunPrint(TPrinterOrientation orientation, const QString& title, const TPage
     }
     printer->EndDoc();
 }
+
+int PreviewReport(TQuickRep& report)
+{
+    auto preview = std::make_unique<TFrmPrev>();
+    preview->Init(report.Page.Orientation == poLandscape ? kPreviewLandscape : 0);
+    preview->SetPageSource(report.PageCount(), [&report](int page, TCanvas& canvas, const TRect& rect) {
+        report.RenderPage(page, canvas, rect);
+    });
+    Application->ProcessMessages();
+    return preview->ShowModal();
+}
+
+void InstallReportPreview() { SetReportPreview(PreviewReport); }

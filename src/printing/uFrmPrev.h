@@ -102,3 +102,10 @@ int RunPreview(int orientation, const TPageRenderer& renderer, bool scaled = fal
 // set; scaled shortens the page's long side to 279 of 297 mm.
 void RunPrint(TPrinterOrientation orientation, const QString& title, const TPageRenderer& renderer,
               bool scaled = false);
+
+class TQuickRep;
+// Shows a prepared report in a new preview, its pages drawn as they are
+// first shown; answers the preview's modal result.
+int PreviewReport(TQuickRep& report);
+// Makes PreviewReport the report engine's preview.
+void InstallReportPreview();

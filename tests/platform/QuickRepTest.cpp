@@ -1,0 +1,355 @@
+// The banded report engine: where bands and their controls land on the
+// pages, page breaks, groups, sub-details, child bands, stretching memos,
+// landscape pages, and printing and previewing the pages.
+
+#include "platform/QuickRep.h"
+
+#include "db/DbFixture.h"
+#include "support/QmTest.h"
+
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// The text items of a page, in the order they were laid out.
+QStringList texts(const TQRPage& page)
+{
+    QStringList result;
+    for (const TQRPageItem& item : page.Items)
+        if (item.Kind == TQRPageItem::kText)
+            result << item.Text;
+    return result;
+}
+
+const TQRPageItem* find(const TQRPage& page, const QString& text)
+{
+    for (const TQRPageItem& item : page.Items)
+        if (item.Kind == TQRPageItem::kText && item.Text == text)
+            return &item;
+    return nullptr;
+}
+
+double topOf(const TQRPage& page, const QString& text)
+{
+    const TQRPageItem* item = find(page, text);
+    return item ? item->Rect.top() : -1;
+}
+
+TQRLabel* label(TQRCustomBand* band, const QString& caption, double left = 0)
+{
+    auto* l = new TQRLabel(band, "lb" + caption);
+    l->Caption = caption;
+    l->Left = left;
+    return l;
+}
+
+// Hands over rows from a list, one per call.
+std::function<void(bool&)> rows(const QStringList& list, int& at)
+{
+    at = -1;
+    return [&list, &at](bool& more) {
+        ++at;
+        more = at < list.size();
+    };
+}
+
+class QuickRepTest : public QmTest {
+protected:
+    void SetUp() override
+    {
+        QmTest::SetUp();
+        report.Page.TopMargin = 100;
+        report.Page.BottomMargin = 100;
+        header = new TQRBand(&report, rbPageHeader, "header");
+        header->Height = 80;
+        label(header, "Kopf");
+        detail = new TQRBand(&report, rbDetail, "detail");
+        detail->Height = 60;
+        auto* name = new TQRExpr(detail, "name");
+        name->Expression = [this] { return data.value(at); };
+        footer = new TQRBand(&report, rbPageFooter, "footer");
+        footer->Height = 50;
+        auto* page = new TQRSysData(footer, "page");
+        page->Data = qrsPageNumber;
+        page->Text = "Seite ";
+        report.OnNeedData = rows(data, at);
+        // A row-by-row report starts its rows anew each time it prints.
+        report.BeforePrint = [this](TQuickRep*, bool&) { at = -1; };
+    }
+
+    TQuickRep report{"qrTest"};
+    TQRBand* header;
+    TQRBand* detail;
+    TQRBand* footer;
+    QStringList data;
+    int at = -1;
+};
+
+TEST_F(QuickRepTest, BandsFollowEachOtherFromTheTopMarginAndTheFooterSitsAtTheBottom)
+{
+    data = {"Anna", "Bernd", "Clara"};
+    auto* title = new TQRBand(&report, rbTitle, "title");
+    title->Height = 120;
+    label(title, "Titel");
+    report.Prepare();
+    ASSERT_EQ(report.PageCount(), 1);
+    const TQRPage& page = report.Pages()[0];
+    EXPECT_EQ(topOf(page, "Kopf"), 100);
+    EXPECT_EQ(topOf(page, "Titel"), 180) << "the title follows the page header";
+    EXPECT_EQ(topOf(page, "Anna"), 300);
+    EXPECT_EQ(topOf(page, "Bernd"), 360);
+    EXPECT_EQ(topOf(page, "Clara"), 420);
+    EXPECT_EQ(topOf(page, "Seite 1"), 2970 - 100 - 50);
+}
+
+TEST_F(QuickRepTest, RowsThatDoNotFitGoOnTheNextPageUnderTheHeader)
+{
+    // The body holds (2970 - 100 - 100 - 80 - 50) / 60 = 44 rows.
+    for (int i = 1; i <= 45; ++i)
+        data << QStringLiteral("S%1").arg(i);
+    report.Prepare();
+    ASSERT_EQ(report.PageCount(), 2);
+    EXPECT_EQ(texts(report.Pages()[0]).filter(QRegularExpression("^S\\d+$")).size(), 44);
+    EXPECT_EQ(texts(report.Pages()[1]), (QStringList{"Kopf", "S45", "Seite 2"}));
+    EXPECT_EQ(topOf(report.Pages()[1], "S45"), 180);
+}
+
+TEST_F(QuickRepTest, GroupsPrintHeadersOnEachChangeAndFootersAfterTheGroup)
+{
+    data = {"1a:Anna", "1a:Bernd", "2b:Clara"};
+    auto* group = new TQRGroup(&report, "group");
+    group->Height = 70;
+    group->Expression = [this] { return data.value(at).section(':', 0, 0); };
+    auto* klasse = new TQRExpr(group, "klasse");
+    klasse->Expression = [this] { return "Klasse " + data.value(at).section(':', 0, 0); };
+    group->FooterBand = new TQRBand(&report, rbGroupFooter, "groupFooter");
+    group->FooterBand->Height = 30;
+    label(group->FooterBand, "Ende");
+    auto* summary = new TQRBand(&report, rbSummary, "summary");
+    label(summary, "Summe");
+    report.Prepare();
+    EXPECT_EQ(texts(report.Pages()[0]), (QStringList{"Kopf", "Klasse 1a", "1a:Anna", "1a:Bernd", "Ende", "Klasse 2b",
+                                                     "2b:Clara", "Ende", "Summe", "Seite 1"}));
+
+    group->ForceNewPage = true;
+    report.Prepare();
+    ASSERT_EQ(report.PageCount(), 2) << "a new page per group, but not before the first";
+    EXPECT_EQ(texts(report.Pages()[1]).mid(0, 2), (QStringList{"Kopf", "Klasse 2b"}));
+}
+
+TEST_F(QuickRepTest, AStretchingMemoWrapsToItsWidthAndPushesTheNextBandDown)
+{
+    data = {"Anna", "Bernd"};
+    auto* notes = new TQRChildBand(detail, "notes");
+    notes->Height = 40;
+    auto* memo = new TQRMemo(notes, "memo");
+    memo->Width = 300;
+    memo->Height = 40;
+    memo->AutoStretch = true;
+    memo->Lines = QStringList{"eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf", "Ende"};
+    report.Prepare();
+    const TQRPage& page = report.Pages()[0];
+    int memoLines = 0;
+    double lineHeight = 0;
+    for (const TQRPageItem& item : page.Items)
+        if (item.Kind == TQRPageItem::kText && item.Clip.width() == 300 && item.Rect.top() < topOf(page, "Bernd")) {
+            ++memoLines;
+            lineHeight = item.Rect.height();
+            EXPECT_LE(item.Rect.left() + 0, item.Clip.right());
+        }
+    EXPECT_GE(memoLines, 3) << "30 mm take the words on several lines, and the second paragraph its own";
+    EXPECT_EQ(topOf(page, "Ende"), 100 + 80 + 60 + (memoLines - 1) * lineHeight);
+    EXPECT_NEAR(topOf(page, "Bernd"), 100 + 80 + 60 + memoLines * lineHeight, 0.01);
+
+    memo->AutoStretch = false;
+    report.Prepare();
+    EXPECT_EQ(topOf(report.Pages()[0], "Bernd"), 100 + 80 + 60 + 40) << "without stretching the band keeps its height";
+}
+
+TEST_F(QuickRepTest, ChildBandsPrintOnTheirConditionAndDisabledBandsStillSeeTheirRows)
+{
+    data = {"Anna", "Bernd", "Clara"};
+    auto* child = new TQRChildBand(detail, "child");
+    child->Height = 20;
+    label(child, "Adresse");
+    child->BeforePrint = [this](TQRCustomBand*, bool& print) { print = data.value(at) == "Bernd"; };
+    report.Prepare();
+    EXPECT_EQ(texts(report.Pages()[0]), (QStringList{"Kopf", "Anna", "Bernd", "Adresse", "Clara", "Seite 1"}));
+
+    QStringList seen;
+    detail->BeforePrint = [&](TQRCustomBand*, bool&) { seen << data.value(at); };
+    detail->Enabled = false;
+    report.Prepare();
+    EXPECT_EQ(seen, data);
+    EXPECT_EQ(texts(report.Pages()[0]), (QStringList{"Kopf", "Seite 1"})) << "a disabled band takes its children along";
+}
+
+TEST_F(QuickRepTest, BandsAreSizedAtRunTimeBeforeTheyPrint)
+{
+    data = {"Anna", "Bernd", "Clara", "Dora"};
+    // Fit to height: the rows share the page's body.
+    report.BeforePrint = [&](TQuickRep* r, bool&) {
+        at = -1;
+        detail->Height = (r->Page.Length() - r->Page.TopMargin - r->Page.BottomMargin - header->Height -
+                          footer->Height) / data.size();
+    };
+    report.Prepare();
+    ASSERT_EQ(report.PageCount(), 1);
+    EXPECT_EQ(topOf(report.Pages()[0], "Dora"), 180 + 3 * (2970 - 200 - 130) / 4.0);
+}
+
+TEST_F(QuickRepTest, SubDetailRowsFollowEachMasterRowFramedByHeaderAndFooterOnlyWhenThereAreRows)
+{
+    data = {"Anna", "Bernd"};
+    const QStringList grades[] = {{"Mathematik 2", "Deutsch 1"}, {}};
+    auto* sub = new TQRSubDetail(&report, "grades");
+    sub->Height = 40;
+    int g = -1;
+    sub->OnNeedData = [&](bool& more) {
+        ++g;
+        more = g < grades[at].size();
+        if (!more)
+            g = -1;
+    };
+    auto* grade = new TQRExpr(sub, "grade");
+    grade->Expression = [&] { return grades[at].value(g); };
+    sub->HeaderBand = new TQRBand(&report, rbGroupHeader, "subHeader");
+    label(sub->HeaderBand, "Fach");
+    sub->FooterBand = new TQRBand(&report, rbGroupFooter, "subFooter");
+    label(sub->FooterBand, "---");
+    report.Prepare();
+    EXPECT_EQ(texts(report.Pages()[0]),
+              (QStringList{"Kopf", "Anna", "Fach", "Mathematik 2", "Deutsch 1", "---", "Bernd", "Seite 1"}));
+}
+
+TEST_F(QuickRepTest, LandscapePagesAreWideAndBandsAlignToTheirWidth)
+{
+    data = {"Anna"};
+    report.Page.Orientation = poLandscape;
+    report.Page.LeftMargin = 150;
+    report.Page.RightMargin = 70;
+    auto* right = label(header, "rechts");
+    right->AlignToBand = true;
+    right->Alignment = taRightJustify;
+    report.Prepare();
+    const TQRPage& page = report.Pages()[0];
+    EXPECT_EQ(header->Width(), 2970 - 150 - 70);
+    EXPECT_EQ(find(page, "rechts")->Rect.right(), 2970 - 70);
+    EXPECT_EQ(find(page, "rechts")->Alignment, taRightJustify);
+    EXPECT_EQ(topOf(page, "Seite 1"), 2100 - 100 - 50);
+}
+
+TEST_F(QuickRepTest, AnEmptyReportPrintsNothingUnlessItPrintsItsFrameWhenEmpty)
+{
+    auto* summary = new TQRBand(&report, rbSummary, "summary");
+    label(summary, "Summe");
+    report.Prepare();
+    EXPECT_EQ(report.PageCount(), 0);
+    report.PrintIfEmpty = true;
+    report.Prepare();
+    ASSERT_EQ(report.PageCount(), 1);
+    EXPECT_EQ(texts(report.Pages()[0]), (QStringList{"Kopf", "Summe", "Seite 1"}));
+}
+
+TEST_F(QuickRepTest, PagesDrawnOnACanvasScaleFromTenthsOfMillimetres)
+{
+    data = {"Anna"};
+    detail->Frame.DrawTop = true;
+    detail->Frame.Width = 1;
+    report.Prepare();
+    QImage image(210, 297, QImage::Format_RGB32);  // a millimetre a pixel
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        report.RenderPage(1, canvas, {0, 0, 210, 297});
+    }
+    // The detail band's top rule lies 18 mm down, from the left margin to the right.
+    int dark = 0;
+    for (int x = 0; x < 210; ++x)
+        dark += qGray(image.pixel(x, 18)) < 200;
+    EXPECT_NEAR(dark, 190, 2);
+    EXPECT_GT(qGray(image.pixel(5, 18)), 200);
+}
+
+class QuickRepPrintTest : public QuickRepTest {
+protected:
+    void SetUp() override
+    {
+        QuickRepTest::SetUp();
+        SimulatePrinters(QStringList{"Laser"}, Dir());
+        Printer()->SetPrinterIndex(0);
+    }
+    void TearDown() override
+    {
+        SimulatePrinters(std::nullopt);
+        SetReportPreview(nullptr);
+        QuickRepTest::TearDown();
+    }
+};
+
+TEST_F(QuickRepPrintTest, PrintingSendsEveryPageWithTheReportsSettingsToThePrinter)
+{
+    for (int i = 1; i <= 50; ++i)
+        data << QStringLiteral("S%1").arg(i);
+    report.ReportTitle = "Schülerliste";
+    report.PrinterSettings.Copies = 3;
+    report.PrinterSettings.OutputBin = pbLower;
+    report.Page.Orientation = poLandscape;
+    report.Print();
+    ASSERT_EQ(SimulatedJobs().size(), 1u);
+    const TPrintJob& job = SimulatedJobs().front();
+    EXPECT_EQ(job.Title, "Schülerliste");
+    EXPECT_EQ(job.Pages, report.PageCount());
+    EXPECT_EQ(job.Copies, 3);
+    EXPECT_EQ(job.OutputBin, pbLower);
+    EXPECT_EQ(job.Orientation, poLandscape);
+    EXPECT_GT(QFile(job.FileName).size(), 0);
+
+    data.clear();
+    report.Print();
+    EXPECT_EQ(SimulatedJobs().size(), 1u) << "an empty report starts no job";
+}
+
+TEST_F(QuickRepPrintTest, ThePreviewGetsThePreparedPagesAndItsPrintAnswerPrintsThem)
+{
+    data = {"Anna", "Bernd"};
+    int shownPages = 0;
+    int answer = mrCancel;
+    SetReportPreview([&](TQuickRep& r) {
+        shownPages = r.PageCount();
+        return answer;
+    });
+    report.Preview();
+    EXPECT_EQ(shownPages, 1);
+    EXPECT_TRUE(SimulatedJobs().empty());
+    answer = mrOk;
+    report.Preview();
+    EXPECT_EQ(SimulatedJobs().size(), 1u);
+}
+
+class QuickRepDataTest : public DbTest {};
+
+TEST_F(QuickRepDataTest, DataFieldsPrintEachRowOfTheDataSetAndCountTheDetails)
+{
+    sqlite("INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (1, 1, 'Auer', 'Anna'), (2, 2, 'Bauer', 'Bernd'),"
+           " (3, 3, 'Czerny', 'Clara')");
+    TADOQuery q(&conn);
+    q.SQL.Add("SELECT * FROM Schueler ORDER BY KatNr");
+    TQuickRep report("qrListe");
+    auto* detail = new TQRBand(&report, rbDetail, "detail");
+    auto* number = new TQRSysData(detail, "number");
+    number->Data = qrsDetailNo;
+    auto* name = new TQRDBText(detail, "name");
+    name->Left = 100;
+    name->DataSet = &q;
+    name->DataField = "Famname";
+    report.DataSet = &q;
+    report.Prepare();
+    EXPECT_TRUE(q.Active()) << "the report opens its dataset";
+    EXPECT_EQ(texts(report.Pages()[0]), (QStringList{"1", "Auer", "2", "Bauer", "3", "Czerny"}));
+}
+
+}  // namespace
