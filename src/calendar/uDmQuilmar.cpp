@@ -1,6 +1,13 @@
 #include "calendar/uDmQuilmar.h"
 
+#include "calendar/uFrmDelTermin.h"
+#include "calendar/uTagDaten.h"
+#include "core/uDebug.h"
 #include "core/uDmMain.h"
+#include "core/uUtils.h"
+#include "platform/RichEdit.h"
+
+#include <QFile>
 
 TdmQuilmar* dmQuilmar = nullptr;
 
@@ -8,7 +15,8 @@ TdmQuilmar::TdmQuilmar()
 {
     dmQuilmar = this;
     setObjectName("dmQuilmar");
-    ADQ.SetConnection(&dmMain->ADOConn);
+    for (TADOQuery* q : {&ADQ, &ADQTerm, &ADOTermine, &ADQUPL})
+        q->SetConnection(&dmMain->ADOConn);
 }
 
 std::vector<TRasterEintrag> TdmQuilmar::LoadRaster()
@@ -55,4 +63,313 @@ int TdmQuilmar::FeiertagMark(TDateTime day)
         mark = ADQ.FieldByName("PTyp")->AsInteger() == ptFerien ? 2 : 1;
     ADQ.Close();
     return mark;
+}
+
+// ------------------------------------------------------------------ appointments
+
+namespace {
+
+void logDebug(const QString& mark)
+{
+    if (FrmDebug)
+        FrmDebug->Log(mark + FloatToStr(Now()));
+}
+
+// The columns of a day's rows: the row, the names of its class and subject
+// (at most 10 characters, as the box keeps them) and whether lesson-planning
+// documents are attached.
+const QString kTerminSelect = QStringLiteral(
+    " SELECT t.*, k.Kurz AS Klasse, p.Bezeichnung AS Fach, "
+    " (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) AS UPLCount "
+    " FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID ");
+
+// A document file as a string list reads it: lines ending in CR LF.
+QString textFileLines(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (!lines.endsWith(u'\n'))
+        lines += u'\n';
+    return lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+// Deliberately: a document file that cannot be read adds nothing, instead
+// of ending the loading of the whole day.
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+}  // namespace
+
+void TdmQuilmar::LoadTermine(TTagDaten& tag)
+{
+    tag.Feiertag = ftKein;
+    tag.Clear();
+    const double D = Trunc(tag.Day), D1 = D + 1;
+    const QString archived = ShowArchived ? QString() : QStringLiteral(" AND t.Archived=0");
+
+    logDebug("#1 ");
+    ADQTerm.Close();
+    ADQTerm.SQL.SetText(kTerminSelect + " WHERE (t.Ende>:D AND t.Beginn<:D1) AND t.Deleted=0 AND t.RepeatType=0 " +
+                        archived + " ORDER BY t.Beginn ");
+    ADQTerm.Parameters.ParamByName("D")->Value = D;
+    ADQTerm.Parameters.ParamByName("D1")->Value = D1;
+    ADQTerm.Open();
+    for (; !ADQTerm.Eof(); ADQTerm.Next()) {
+        auto termin = std::make_unique<TTermin>();
+        FillTermin(*termin, D);
+        tag.Add(std::move(termin));
+    }
+
+    logDebug("#2 ");
+    ADQTerm.Close();
+    ADQTerm.SQL.SetText(kTerminSelect + " WHERE (t.Beginn<:D1) AND t.Deleted=0 AND t.RepeatType<>0 " + archived +
+                        " AND ((t.RepeatEndDate=0 OR t.RepeatEndDate>=:D))  ORDER BY t.Beginn ");
+    ADQTerm.Parameters.ParamByName("D")->Value = D;
+    ADQTerm.Parameters.ParamByName("D1")->Value = D1;
+    ADQTerm.Open();
+    for (; !ADQTerm.Eof(); ADQTerm.Next()) {
+        auto termin = std::make_unique<TTermin>();
+        if (FillTermin(*termin, D))
+            tag.Add(std::move(termin));
+    }
+    ADQTerm.Close();
+
+    logDebug("#3 ");
+    tag.Feiertag = FeiertagMark(D);
+}
+
+void TdmQuilmar::LoadTermin(TTermin& termin)
+{
+    ADQTerm.Close();
+    ADQTerm.SQL.SetText(kTerminSelect + " WHERE t.TID=:TID ");
+    ADQTerm.Parameters.ParamByName("TID")->Value = termin.TID;
+    ADQTerm.Open();
+    if (!ADQTerm.IsEmpty())
+        FillTermin(termin, termin.Beginn);
+    ADQTerm.Close();
+}
+
+bool TdmQuilmar::FillTermin(TTermin& t, TDateTime day)
+{
+    auto f = [this](const char* name) { return ADQTerm.FieldByName(name); };
+    t.Beginn = f("Beginn")->AsDateTime();
+    t.Ende = f("Ende")->AsDateTime();
+    t.Flags = f("Flags")->AsInteger();
+    t.RepeatType = f("RepeatType")->AsInteger();
+    t.RepeatEndDate = f("RepeatEndDate")->AsDateTime();
+    t.RepeatFreq = f("RepeatFreq")->AsInteger();
+    t.RepeatOn = f("RepeatOn")->AsInteger();
+    t.RepeatStartWeek = f("RepeatStartWeek")->AsInteger();
+    t.SetExceptions(f("Exception")->AsBytes());
+    t.NoTime = f("NoTime")->AsBoolean();
+    if (Frac(t.Beginn) < 1e-7 && Frac(t.Ende) < 1e-7 && Trunc(t.Beginn) == Trunc(t.Ende))
+        t.NoTime = true;
+    t.Stpl = f("Stpl")->AsBoolean();
+    t.StdNr = f("StdNr")->AsInteger();
+    const bool occurs = t.OccursOn(day);
+    if (!occurs)
+        return false;
+    t.TID = f("TID")->AsInteger();
+    t.KID = f("KID")->AsInteger();
+    t.FID = f("FID")->AsInteger();
+    t.Klasse = f("Klasse")->AsString().left(10);
+    t.Fach = f("Fach")->AsString().left(10);
+    t.Lines = f("Description")->AsString().split(QStringLiteral("\r\n"));
+    if (t.Lines == QStringList{QString()})
+        t.Lines.clear();
+    t.HasDocuments = false;
+    if (t.Stpl) {
+        t.Notes = f("UPLCount")->AsInteger() > 0 ? GetUPLText(t.TID) : QString();
+        t.HasDocuments = !t.Notes.trimmed().isEmpty();
+        t.StplID = f("StplID")->AsInteger();
+    }
+    if (!t.HasDocuments)
+        t.Notes = f("Notes")->AsString();
+    t.AlarmAdvanceTime = f("AlarmAdvanceTime")->AsInteger();
+    t.AlarmAdvanceUnit = f("AlarmAdvanceUnit")->AsInteger();
+    t.Deleted = f("Deleted")->AsBoolean();
+    t.Archived = f("Archived")->AsBoolean();
+    t.Secret = f("Secret")->AsBoolean();
+    return true;
+}
+
+int TdmQuilmar::SaveTermin(TTermin& t)
+{
+    ADOTermine.Close();
+    ADOTermine.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
+    ADOTermine.Parameters.ParamByName("TID")->Value = t.TID;
+    struct Closer {
+        TADOQuery& q;
+        ~Closer() { q.Close(); }
+    } closer{ADOTermine};
+    try {
+        ADOTermine.Open();
+        if (t.TID == 0)
+            ADOTermine.Append();
+    } catch (const std::exception&) {
+        return t.TID == 0 ? srAppendFailed : srEditFailed;
+    }
+    if (t.TID != 0) {
+        // A box whose row is gone is not written again, and no other row is.
+        if (ADOTermine.IsEmpty())
+            return srWriteFailed;
+        try {
+            ADOTermine.Edit();
+        } catch (const std::exception&) {
+            return srEditFailed;
+        }
+    }
+    try {
+        auto f = [this](const char* name) { return ADOTermine.FieldByName(name); };
+        f("Beginn")->SetAsDateTime(t.Beginn);
+        f("Ende")->SetAsDateTime(t.Ende);
+        f("KID")->SetAsInteger(t.KID);
+        f("FID")->SetAsInteger(t.FID);
+        f("Description")->SetAsString(t.Text());
+        f("Notes")->SetAsString(t.Notes);
+        f("Flags")->SetAsInteger(t.Flags);
+        f("AlarmAdvanceTime")->SetAsInteger(t.AlarmAdvanceTime);
+        f("AlarmAdvanceUnit")->SetAsInteger(t.AlarmAdvanceUnit);
+        f("RepeatType")->SetAsInteger(t.RepeatType);
+        f("RepeatEndDate")->SetAsFloat(Trunc(t.RepeatEndDate) < 1 ? 0.0 : Trunc(t.RepeatEndDate) + 0.9999);
+        // Deliberately: at least 1, so no reader of the row divides by zero.
+        f("RepeatFreq")->SetAsInteger(t.RepeatFreq < 1 ? 1 : t.RepeatFreq);
+        f("RepeatOn")->SetAsInteger(t.RepeatOn);
+        f("RepeatStartWeek")->SetAsInteger(t.RepeatStartWeek);
+        f("NumOfExceptions")->SetAsInteger(t.NumOfExceptions());
+        f("Exception")->SetAsBytes(t.Exceptions());
+        f("Deleted")->SetAsBoolean(t.Deleted);
+        f("Archived")->SetAsBoolean(t.Archived);
+        f("Secret")->SetAsBoolean(t.Secret);
+        f("Dirty")->SetAsBoolean(true);
+        f("Modified")->SetAsDateTime(Now());
+        f("NoTime")->SetAsBoolean(t.NoTime);
+        f("Stpl")->SetAsBoolean(t.Stpl);
+        f("StdNr")->SetAsInteger(t.StdNr);
+    } catch (const std::exception&) {
+        ADOTermine.Cancel();
+        return srWriteFailed;
+    }
+    try {
+        ADOTermine.Post();
+    } catch (const std::exception&) {
+        ADOTermine.Cancel();
+        return srPostFailed;
+    }
+    if (t.TID == 0)
+        t.TID = ADOTermine.FieldByName("TID")->AsInteger();
+    return srOK;
+}
+
+namespace {
+
+// Why an occurrence cannot be excluded; empty when it can.
+QString exceptionRefusal(const TTermin& t, TDateTime date)
+{
+    if (t.ExceptionsDamaged())
+        return "Die Liste der Ausnahmen dieses Serientermins ist beschädigt (ungerade Länge). "
+               "Der Termin vom " + DateToStr(date) + " kann nicht einzeln gelöscht werden; "
+               "die gespeicherten Ausnahmen bleiben unverändert.";
+    if (!TTermin::CanBeException(date))
+        return "Ein Termin nach dem " + DateToStr(kLastExceptionDay) +
+               " kann nicht als Ausnahme einer Serie gespeichert werden. "
+               "Der Termin vom " + DateToStr(date) + " wurde nicht gelöscht.";
+    return QString();
+}
+
+}  // namespace
+
+int TdmQuilmar::DeleteTermin(TTermin& t, TDateTime date)
+{
+    try {
+        if (HasFlag(t.Flags, tfSerie)) {
+            TFrmDelTermin dialog;
+            dialog.SetInfo(t.Text(), date);
+            const int answer = dialog.ShowModal();
+            if (answer == mrCancel || answer == mrNone)
+                return drCancelled;
+            const QByteArray exceptions = t.Exceptions();
+            const bool deleted = t.Deleted;
+            if (answer == mrAll) {
+                t.Deleted = true;
+            } else {
+                const QString refusal = exceptionRefusal(t, date);
+                if (!refusal.isEmpty()) {
+                    MessageDlg(refusal, mtError, {mbOK});
+                    return drFailed;
+                }
+                t.AddException(date);
+                t.Deleted = false;
+            }
+            if (SaveTermin(t) != srOK) {
+                t.SetExceptions(exceptions);
+                t.Deleted = deleted;
+                return drFailed;
+            }
+            return drOK;
+        }
+        if (MessageDlg("Termin löschen: ", mtConfirmation, {mbOK, mbCancel}) != mrOk)
+            return drOK;
+        t.Deleted = true;
+        if (SaveTermin(t) != srOK) {
+            t.Deleted = false;
+            return drFailed;
+        }
+        return drOK;
+    } catch (const std::exception&) {
+        return drFailed;
+    }
+}
+
+QString TdmQuilmar::GetUPLText(int TID)
+{
+    ADQUPL.Close();
+    ADQUPL.SQL.SetText(" SELECT d.DTID, d.Inhalt, d.Quellen FROM UPL u, Dokumente d "
+                       " WHERE u.DocID=d.DocID AND u.TID=:TID ORDER BY u.R ");
+    ADQUPL.Parameters.ParamByName("TID")->Value = TID;
+    ADQUPL.Open();
+    QString text;
+    for (; !ADQUPL.Eof(); ADQUPL.Next()) {
+        const QString quellen = ADQUPL.FieldByName("Quellen")->AsString();
+        switch (ADQUPL.FieldByName("DTID")->AsInteger()) {
+        case 1:
+            text += "\r\n" + ADQUPL.FieldByName("Inhalt")->AsString();
+            break;
+        case 2:
+            text += "\r\n" + textFileLines(DecodeText(readFile(quellen)));
+            break;
+        case 3:
+            text += "\r\n" + RtfToPlainText(readFile(quellen));
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            text += "\r\n" + quellen;
+            break;
+        default:
+            break;
+        }
+    }
+    ADQUPL.Close();
+    return text;
+}
+
+void TdmQuilmar::PurgeDetailTermine()
+{
+    try {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(" UPDATE Termine SET Deleted=TRUE WHERE StplID>0 and (StplID IN (SELECT TID FROM Termine WHERE "
+                      "DELETED=TRUE)) ");
+        q.ExecSQL();
+    } catch (const std::exception&) {
+        // A purge that fails leaves every row as it was; nothing to tell.
+    }
 }

@@ -8,8 +8,16 @@
 
 #include <vector>
 
+class TTagDaten;
+class TTermin;
+
 // Kinds of Params rows this subsystem keeps.
 enum TParamTypKalender { ptFerien = 2, ptFeiertag = 3, ptRaster = 11 };
+
+// Results of TdmQuilmar::SaveTermin.
+enum TSaveResult { srOK = 0, srPostFailed = -1, srWriteFailed = -2, srEditFailed = -3, srAppendFailed = -4 };
+// Results of TdmQuilmar::DeleteTermin.
+enum TDeleteResult { drOK = 0, drFailed = -1, drCancelled = -2 };
 
 // One lesson unit of the school day.
 struct TRasterEintrag {
@@ -22,7 +30,30 @@ class TdmQuilmar : public TDataModule {
 public:
     TdmQuilmar();
 
-    TADOQuery ADQ;  // the module's general query
+    TADOQuery ADQ;      // the module's general query
+    TADOQuery ADQTerm;  // the rows of one day
+    TADOQuery ADOTermine;  // the one row a save writes
+    TADOQuery ADQUPL;   // the lesson-planning documents of an appointment
+    // Archived appointments are shown (the calendar window's switch).
+    bool ShowArchived = false;
+
+    // ---------------------------------------------------------- appointments
+    // Fills a day with the boxes of its date and its holiday mark.
+    void LoadTermine(TTagDaten& tag);
+    // Reads the box's row again.
+    void LoadTermin(TTermin& termin);
+    // Copies the current row of ADQTerm into the box; whether it occurs on day.
+    bool FillTermin(TTermin& termin, TDateTime day);
+    // Writes the box (a new row when TID is 0, which then takes the new
+    // TID); a TSaveResult.
+    int SaveTermin(TTermin& termin);
+    // Deletes the appointment, or after asking one occurrence of a series
+    // (date); a TDeleteResult.
+    int DeleteTermin(TTermin& termin, TDateTime date);
+    // The texts of the lesson-planning documents attached to the appointment.
+    QString GetUPLText(int TID);
+    // Single appointments split from a deleted series are deleted too.
+    void PurgeDetailTermine();
 
     // ---------------------------------------------------------- time grid and holidays
     // The lesson units in the order of their start.

@@ -1,0 +1,306 @@
+#include "calendar/uDmQuilmar.h"
+#include "calendar/uFrmDelTermin.h"
+#include "calendar/uTagDaten.h"
+#include "core/uDmMain.h"
+#include "platform/StdCtrls.h"
+#include "support/ProgramFixture.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
+TDateTime H(double hours) { return hours / 24; }
+
+class TerminStoreTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartProgram();
+        SetClock([] { return QDateTime(QDate(2009, 11, 1), QTime(12, 0)); });
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        ProgramTest::TearDown();
+    }
+    static std::unique_ptr<TTermin> single(TDateTime beginn, TDateTime ende, const QString& text)
+    {
+        auto t = std::make_unique<TTermin>();
+        t->Beginn = beginn;
+        t->Ende = ende;
+        t->Lines = text.split("\r\n");
+        t->Flags = tfDescription;
+        return t;
+    }
+    static std::unique_ptr<TTermin> weekly(TDateTime beginn, int on, TDateTime end, const QString& text)
+    {
+        auto t = single(beginn, beginn + H(1), text);
+        t->Flags |= tfSerie;
+        t->RepeatType = rtWeekly;
+        t->RepeatOn = on;
+        t->RepeatEndDate = end;
+        return t;
+    }
+    int save(TTermin& t)
+    {
+        const int r = dmQuilmar->SaveTermin(t);
+        EXPECT_EQ(r, srOK);
+        return t.TID;
+    }
+    // The texts of a day's boxes, in their order.
+    QStringList day(TDateTime date, int* feiertag = nullptr)
+    {
+        TTagDaten tag;
+        tag.Day = date;
+        dmQuilmar->LoadTermine(tag);
+        if (feiertag)
+            *feiertag = tag.Feiertag;
+        QStringList out;
+        for (const auto& t : tag.Termine)
+            out << t->Text();
+        return out;
+    }
+    void setBlob(int TID, const QByteArray& blob, int count)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("UPDATE Termine SET Exception=:E, NumOfExceptions=:N WHERE TID=:TID");
+        q.Parameters.ParamByName("E")->Value = blob;
+        q.Parameters.ParamByName("N")->Value = count;
+        q.Parameters.ParamByName("TID")->Value = TID;
+        q.ExecSQL();
+    }
+    QByteArray blob(int TID)
+    {
+        return Value(QString("SELECT Exception FROM Termine WHERE TID=%1").arg(TID)).toByteArray();
+    }
+};
+
+constexpr int Mon = 2, Thu = 16;
+
+}  // namespace
+
+TEST_F(TerminStoreTest, TheDaysShowSinglesSeriesAndHolidaysAndSurviveARestart)
+{
+    // Monday 2 November 2009 10:00 to Wednesday 09:00.
+    auto a = single(D(2009, 11, 2) + H(10), D(2009, 11, 4) + H(9), "Schikurs");
+    save(*a);
+    EXPECT_GT(a->TID, 0);
+    auto b = weekly(D(2009, 11, 5) + H(8), Mon | Thu, D(2009, 12, 31), "4b Mathematik");
+    b->RepeatFreq = 0;  // as an exchanged item may bring it
+    b->KID = 0;
+    save(*b);
+    auto allDay = single(D(2009, 11, 3), D(2009, 11, 3), "Wandertag");
+    save(*allDay);
+    auto archived = single(D(2009, 11, 3) + H(14), D(2009, 11, 3) + H(15), "Archiviert");
+    archived->Archived = true;
+    save(*archived);
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Feiertag', #11/09/2009#, "
+                            "#11/09/2009#)");
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Ferien', #12/24/2009#, "
+                            "#01/06/2010#)");
+    // Stored as at least every week.
+    EXPECT_EQ(Count(QString("SELECT RepeatFreq FROM Termine WHERE TID=%1").arg(b->TID)), 1);
+    EXPECT_EQ(Value(QString("SELECT RepeatEndDate FROM Termine WHERE TID=%1").arg(b->TID)).toDouble(),
+              D(2009, 12, 31) + 0.9999);
+
+    auto check = [&] {
+        int mark = -1;
+        EXPECT_EQ(day(D(2009, 11, 1)), QStringList{});
+        EXPECT_EQ(day(D(2009, 11, 2)), QStringList{"Schikurs"});
+        EXPECT_EQ(day(D(2009, 11, 4)), QStringList{"Schikurs"});
+        EXPECT_EQ(day(D(2009, 11, 5)), QStringList{"4b Mathematik"});
+        EXPECT_EQ(day(D(2009, 11, 9), &mark), QStringList{"4b Mathematik"});
+        EXPECT_EQ(mark, ftFeiertag);
+        EXPECT_EQ(day(D(2009, 12, 31), &mark), QStringList{"4b Mathematik"});
+        EXPECT_EQ(mark, ftFerien);
+        EXPECT_EQ(day(D(2010, 1, 4)), QStringList{});
+        dmQuilmar->ShowArchived = true;
+        EXPECT_EQ(day(D(2009, 11, 3)), (QStringList{"Schikurs", "Archiviert"}));
+        dmQuilmar->ShowArchived = false;
+        // Both times at midnight of one day: a task without times.
+        TTermin t;
+        t.TID = allDay->TID;
+        t.Beginn = D(2009, 11, 3);
+        dmQuilmar->LoadTermin(t);
+        EXPECT_TRUE(t.NoTime);
+        EXPECT_EQ(t.Text(), "Wandertag");
+    };
+    check();
+    StopProgram();
+    StartProgram();
+    check();
+}
+
+TEST_F(TerminStoreTest, ASeriesWithoutEndKeepsAppearingAfterItIsSavedAgain)
+{
+    auto t = weekly(D(2009, 11, 2) + H(8), Mon, 0, "Konferenz");
+    save(*t);
+    TTagDaten tag;
+    tag.Day = D(2010, 6, 7);
+    dmQuilmar->LoadTermine(tag);
+    ASSERT_EQ(tag.Count(), 1);
+    TTermin& loaded = *tag.At(0);
+    EXPECT_EQ(loaded.TID, t->TID);
+    loaded.Lines = QStringList{"Konferenz", "Raum 12"};
+    EXPECT_EQ(dmQuilmar->SaveTermin(loaded), srOK);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 1);
+    EXPECT_EQ(day(D(2011, 6, 6)), QStringList{"Konferenz\r\nRaum 12"});
+    EXPECT_EQ(Value("SELECT RepeatEndDate FROM Termine").toDouble(), 0.0);
+    EXPECT_TRUE(Value("SELECT Dirty FROM Termine").toBool());
+    EXPECT_EQ(Value("SELECT Modified FROM Termine").toDouble(), D(2009, 11, 1) + H(12));
+}
+
+TEST_F(TerminStoreTest, ABoxWhoseRowIsGoneWritesNothing)
+{
+    auto a = single(D(2009, 11, 2) + H(10), D(2009, 11, 2) + H(11), "A");
+    save(*a);
+    auto ghost = single(D(2009, 11, 3) + H(10), D(2009, 11, 3) + H(11), "Geist");
+    ghost->TID = a->TID + 100;
+    EXPECT_EQ(dmQuilmar->SaveTermin(*ghost), srWriteFailed);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 1);
+    EXPECT_EQ(Value("SELECT Description FROM Termine").toString(), "A");
+}
+
+TEST_F(TerminStoreTest, TheBlobsLengthWinsOverTheCount)
+{
+    auto t = weekly(D(2009, 11, 2) + H(8), Mon, 0, "Serie");
+    save(*t);
+    const int mon = Trunc(D(2009, 11, 2));
+    QByteArray b;
+    for (int d : {mon + 7, mon + 14, mon + 21}) {
+        b.append(char(d & 0xFF));
+        b.append(char(d >> 8));
+    }
+    setBlob(t->TID, b, 1);
+    EXPECT_EQ(day(D(2009, 11, 23)), QStringList{});
+    EXPECT_EQ(day(D(2009, 11, 16)), QStringList{});
+    EXPECT_EQ(day(D(2009, 11, 30)), QStringList{"Serie"});
+}
+
+TEST_F(TerminStoreTest, DeletingOneOccurrenceOrTheWholeSeries)
+{
+    auto t = weekly(D(2009, 11, 2) + H(8), Mon, 0, "Chorprobe");
+    save(*t);
+    const TDateTime second = D(2009, 11, 9);
+
+    dialogs->OnForm("FrmDelTermin", [](TForm& f) {
+        auto& d = dynamic_cast<TFrmDelTermin&>(f);
+        EXPECT_EQ(f.Caption(), "Termine löschen");
+        EXPECT_EQ(d.lbInfo->text(), "Chorprobe");
+        EXPECT_EQ(d.btnSelected->text(), "Termin vom 09.11.2009 löschen");
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*t, second), drCancelled);
+    EXPECT_EQ(day(second), QStringList{"Chorprobe"});
+
+    dialogs->OnForm("FrmDelTermin", [](TForm& f) { dynamic_cast<TFrmDelTermin&>(f).btnSelected->click(); });
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*t, second), drOK);
+    EXPECT_EQ(Count("SELECT NumOfExceptions FROM Termine"), 1);
+    StopProgram();
+    StartProgram();
+    EXPECT_EQ(day(second), QStringList{});
+    EXPECT_EQ(day(D(2009, 11, 16)), QStringList{"Chorprobe"});
+
+    TTagDaten tag;
+    tag.Day = D(2009, 11, 16);
+    dmQuilmar->LoadTermine(tag);
+    dialogs->OnForm("FrmDelTermin", [](TForm& f) { dynamic_cast<TFrmDelTermin&>(f).bntAll->click(); });
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*tag.At(0), tag.Day), drOK);
+    EXPECT_EQ(day(D(2009, 11, 16)), QStringList{});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Deleted=TRUE"), 1);
+
+    // A single appointment is confirmed and kept in the table as deleted.
+    auto s = single(D(2009, 11, 3) + H(9), D(2009, 11, 3) + H(10), "Elternabend");
+    save(*s);
+    dialogs->Answer("Termin löschen: ", mrCancel);
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*s, D(2009, 11, 3)), drOK);
+    EXPECT_EQ(day(D(2009, 11, 3)), QStringList{"Elternabend"});
+    dialogs->Answer("Termin löschen: ", mrOk);
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*s, D(2009, 11, 3)), drOK);
+    EXPECT_EQ(day(D(2009, 11, 3)), QStringList{});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 2);
+}
+
+TEST_F(TerminStoreTest, AnOccurrenceThatCannotBeExcludedIsRefusedAndNothingIsLost)
+{
+    auto t = weekly(D(2079, 5, 1) + H(8), 0x7F, 0, "Zukunft");
+    save(*t);
+    dialogs->OnForm("FrmDelTermin", [](TForm& f) { dynamic_cast<TFrmDelTermin&>(f).btnSelected->click(); });
+    dialogs->Answer("Ein Termin nach dem 04.06.2079 kann nicht als Ausnahme", mrOk);
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*t, D(2079, 6, 10)), drFailed);
+    EXPECT_TRUE(blob(t->TID).isEmpty());
+    EXPECT_EQ(day(D(2079, 6, 10)), QStringList{"Zukunft"});
+
+    // A blob of odd length: the message, and the bytes stay as they were.
+    const QByteArray damaged("\x40\x9C\x07", 3);
+    setBlob(t->TID, damaged, 1);
+    TTagDaten tag;
+    tag.Day = D(2079, 5, 2);
+    dmQuilmar->LoadTermine(tag);
+    ASSERT_EQ(tag.Count(), 1);
+    dialogs->OnForm("FrmDelTermin", [](TForm& f) { dynamic_cast<TFrmDelTermin&>(f).btnSelected->click(); });
+    dialogs->Answer("Die Liste der Ausnahmen dieses Serientermins ist beschädigt", mrOk);
+    EXPECT_EQ(dmQuilmar->DeleteTermin(*tag.At(0), tag.Day), drFailed);
+    EXPECT_EQ(blob(t->TID), damaged);
+    // Saving the box for another change keeps them too.
+    tag.At(0)->Lines = QStringList{"Zukunft", "neu"};
+    EXPECT_EQ(dmQuilmar->SaveTermin(*tag.At(0)), srOK);
+    EXPECT_EQ(blob(t->TID), damaged);
+}
+
+TEST_F(TerminStoreTest, LessonPlanningTextsOfEveryDocumentKind)
+{
+    const QString utf8 = Path("stunde.txt"), cp1252 = Path("alt.txt"), rtf = Path("blatt.rtf");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(utf8, "Einstieg: Br\xC3\xBC" "che\nArbeitsphase");
+    write(cp1252, "Gr\xF6\xDF" "en \x84messen\x93\r\n");
+    write(rtf, "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Tafelbild \\'fcben\\par}");
+    const QStringList docs{
+        "(1, 'Inhalt im Text', '')",  "(2, '', '" + utf8 + "')", "(3, '', '" + rtf + "')",
+        "(4, '', 'https://example.org/x')", "(2, '', '" + cp1252 + "')", "(9, 'nie', 'nie')",
+        "(2, '', '" + Path("fehlt.txt") + "')"};
+    for (int i = 0; i < docs.size(); ++i) {
+        dmMain->ADOConn.Execute("INSERT INTO Dokumente (DTID, Inhalt, Quellen) VALUES " + docs[i]);
+        dmMain->ADOConn.Execute(QString("INSERT INTO UPL (DocID, TID, R) VALUES (%1, 7, %2)")
+                                    .arg(Count("SELECT MAX(DocID) FROM Dokumente"))
+                                    .arg(docs.size() - i));  // stored in reverse order of R
+    }
+    EXPECT_EQ(dmQuilmar->GetUPLText(7),
+              "\r\n\r\nGrößen „messen“\r\n\r\nhttps://example.org/x\r\nTafelbild üben\r\n"
+              "Einstieg: Brüche\r\nArbeitsphase\r\n\r\nInhalt im Text");
+
+    // A lesson with documents shows their text as its notes.
+    auto lesson = weekly(D(2009, 11, 2) + H(8), Mon, 0, "4b M");
+    lesson->Stpl = true;
+    lesson->Notes = "eigene Notiz";
+    save(*lesson);
+    dmMain->ADOConn.Execute(QString("UPDATE UPL SET TID=%1").arg(lesson->TID));
+    TTagDaten tag;
+    tag.Day = D(2009, 11, 2);
+    dmQuilmar->LoadTermine(tag);
+    ASSERT_EQ(tag.Count(), 1);
+    EXPECT_TRUE(tag.At(0)->HasDocuments);
+    EXPECT_TRUE(tag.At(0)->Notes.contains("Tafelbild üben"));
+    dmMain->ADOConn.Execute("DELETE FROM UPL");
+    dmQuilmar->LoadTermine(tag);
+    EXPECT_FALSE(tag.At(0)->HasDocuments);
+    EXPECT_EQ(tag.At(0)->Notes, "eigene Notiz");
+}
+
+TEST_F(TerminStoreTest, PurgingDeletesTheAppointmentsSplitFromADeletedSeries)
+{
+    dmMain->ADOConn.Execute("INSERT INTO Termine (TID, Deleted, RepeatType) VALUES (5, TRUE, 2)");
+    dmMain->ADOConn.Execute("INSERT INTO Termine (TID, Deleted, RepeatType) VALUES (6, FALSE, 2)");
+    dmMain->ADOConn.Execute("INSERT INTO Termine (StplID, Deleted) VALUES (5, FALSE)");
+    dmMain->ADOConn.Execute("INSERT INTO Termine (StplID, Deleted) VALUES (6, FALSE)");
+    dmQuilmar->PurgeDetailTermine();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Deleted=TRUE AND StplID=5"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Deleted=TRUE AND StplID=6"), 0);
+}
