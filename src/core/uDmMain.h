@@ -47,6 +47,10 @@ extern const QString kDatabasePassword;
 // The connection strings of the two databases ("Data Source=" replaced at run time).
 QString MainConnectionString();
 QString OutlookConnectionString();
+// Points connection at the file name in DataPath, found without regard to
+// case; when it is missing, asks the user to search for it, which may move
+// DataPath. 0 when found, -1 when not (cancelled, or the program is quitting).
+int LocateDatabase(TADOConnection& connection, const QString& name);
 
 class TdmMain : public TDataModule {
 public:
@@ -237,6 +241,7 @@ public:
 
 private:
     void createDataSets();
+    void createGradeDataSets();  // grades/uDmMain_Noten.cpp
     void wireSelection();
     void wireRights();
     void wireStudents();

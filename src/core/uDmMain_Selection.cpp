@@ -89,22 +89,7 @@ void TdmMain::createDataSets()
     ADOJSub.SetMasterFields("PID");
     dsJSub.SetDataSet(&ADOJSub);
 
-    table(ADOKlassInfo, "ADOKlassInfo", "KlassInfo");
-    ADOKlassInfo.AfterInsert = [](TDataSet* ds) {
-        ds->FieldByName("Gewicht")->SetAsFloat(1.0);
-        ds->FieldByName("Flags")->SetAsInteger(0);
-        ds->FieldByName("Showing")->SetAsBoolean(true);
-    };
-    table(ADONoten, "ADONoten", "Noten");
-    // The current student's grades, as they are stored.
-    ADOquSNoten.SetName("ADOquSNoten");
-    ADOquSNoten.SQL.SetText("SELECT *\r\nFROM Noten\r\nWHERE SID=:SID");
-    table(ADOKeys, "ADOKeys", "Schluessel", "KeyID");
-    ADOquBez.SetName("ADOquBez");
-    ADOquBez.SQL.SetText("SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nORDER BY Bezeichnung");
-    ADOquNGBez.SetName("ADOquNGBez");
-    ADOquNGBez.SQL.SetText("SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nWHERE KGID<>0\r\nORDER BY Bezeichnung");
-
+    createGradeDataSets();
     wireSelection();
     wireRights();
     wireParams();

@@ -5,8 +5,6 @@
 #include "core/uMain.h"
 #include "core/uSettings.h"
 
-int LocateDatabase(TADOConnection& connection, const QString& name);
-
 namespace {
 void reopenDatabase()
 {

@@ -623,11 +623,11 @@ int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLoc
     return -1;
 }
 
-static QVariantList keyList(const QString& keyFields, const QVariant& keyValues)
+// The values of a Locate or Lookup: a list as it is, a single value as a list of one.
+static QVariantList keyList(const QVariant& keyValues)
 {
     if (keyValues.typeId() == QMetaType::QVariantList)
         return keyValues.toList();
-    Q_UNUSED(keyFields);
     return {keyValues};
 }
 
@@ -646,7 +646,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariantList& keyValues, T
 
 bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
 {
-    return Locate(keyFields, keyList(keyFields, keyValues), options);
+    return Locate(keyFields, keyList(keyValues), options);
 }
 
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultFields)
@@ -668,7 +668,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValue
 
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
-    return Lookup(keyFields, keyList(keyFields, keyValues), resultFields);
+    return Lookup(keyFields, keyList(keyValues), resultFields);
 }
 
 TBookmark TDataSet::GetBookmark() const
