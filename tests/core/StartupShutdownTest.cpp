@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "support/ProgramFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
@@ -147,14 +148,26 @@ TEST_F(StartupShutdownTest, AnUnreadableSettingsFileStartsAndEndsWithoutAMessage
     StopProgram();
 }
 
-TEST_F(StartupShutdownTest, OutOfRangeSelectionsInTheSettingsStartWithoutASelection)
+TEST_F(StartupShutdownTest, OutOfRangeSelectionsInTheSettingsStartOnTheFirstYearClassAndSubject)
 {
+    ExecOnFile({"INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2009/10')",
+                "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Deutsch')",
+                "INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) "
+                "SELECT PID, '5a', 'Klasse 5a', 0, 0, 1 FROM Params WHERE PTyp=15"});
     for (const char* key : {"AktJID", "AktKID", "AktFID", "LastPrID"})
         setting("Param", key, "4711");
     setting("Param", "AktJahrBID", "-7");
     StartProgram();
     EXPECT_TRUE(dialogs->Shown.isEmpty());
     EXPECT_TRUE(dmMain->LoggedIn);
-    EXPECT_EQ(dmMain->GetAktJahrID(), -1);
-    EXPECT_EQ(dmMain->GetAktKlGrID(), -1);
+    const int year = Count("SELECT PID FROM Params WHERE PTyp=15");
+    const int klasse = Count("SELECT KID FROM Klassen");
+    EXPECT_EQ(dmMain->GetAktJahrID(), year);
+    EXPECT_EQ(dmMain->GetAktKlGrID(), klasse);
+    EXPECT_EQ(dmMain->GetAktFachID(), Count("SELECT PID FROM Params WHERE PTyp=1"));
+    EXPECT_EQ(FrmMain->findChild<QComboBox*>("cbKlasse0")->currentText(), "5a");
+    StopProgram();
+    TRegIniFile settings(RegKey);
+    EXPECT_EQ(settings.ReadInteger("Param", "AktJID", 0), year);
+    EXPECT_EQ(settings.ReadInteger("Param", "AktKID", 0), klasse);
 }
