@@ -2,6 +2,7 @@
 
 #include "calendar/uFrmDelTermin.h"
 #include "calendar/uTagDaten.h"
+#include "calendar/uTermine.h"
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
 #include "core/uUtils.h"
@@ -143,6 +144,16 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
 
     logDebug("#3 ");
     tag.Feiertag = FeiertagMark(D);
+}
+
+void TdmQuilmar::LoadTermine(TTag* tag)
+{
+    if (!tag)
+        return;
+    tag->BeginUpdate(true);
+    LoadTermine(tag->Daten());
+    tag->BeginUpdate(false);
+    tag->Reloaded();
 }
 
 void TdmQuilmar::LoadTermin(TTermin& termin)

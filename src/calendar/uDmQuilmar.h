@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class TTag;
 class TTagDaten;
 class TTermin;
 
@@ -40,6 +41,8 @@ public:
     // ---------------------------------------------------------- appointments
     // Fills a day with the boxes of its date and its holiday mark.
     void LoadTermine(TTagDaten& tag);
+    // The same for a day view, which then repaints; nothing without one.
+    void LoadTermine(TTag* tag);
     // Reads the box's row again.
     void LoadTermin(TTermin& termin);
     // Copies the current row of ADQTerm into the box; whether it occurs on day.

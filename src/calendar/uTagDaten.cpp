@@ -21,3 +21,9 @@ bool TTagDaten::Contains(const TTermin* termin) const
 {
     return termin && std::any_of(Termine.begin(), Termine.end(), [termin](const auto& t) { return t.get() == termin; });
 }
+
+TTermin* TTagDaten::Find(quint64 serial) const
+{
+    auto it = std::find_if(Termine.begin(), Termine.end(), [serial](const auto& t) { return t->Serial == serial; });
+    return it == Termine.end() ? nullptr : it->get();
+}

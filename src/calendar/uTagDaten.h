@@ -22,6 +22,8 @@ public:
     // Removes and frees the box; false when it is not one of this day's.
     bool Remove(const TTermin* termin);
     bool Contains(const TTermin* termin) const;
+    // The box with that serial number; nullptr when the day has none.
+    TTermin* Find(quint64 serial) const;
     int Count() const { return static_cast<int>(Termine.size()); }
     TTermin* At(int i) const { return Termine.at(static_cast<size_t>(i)).get(); }
 };

@@ -26,6 +26,12 @@ int firstOfNextMonth(int day)
 
 }  // namespace
 
+quint64 TTermin::NextSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
+}
+
 bool TTermin::OccursOn(TDateTime date) const
 {
     const int d = Trunc(date);

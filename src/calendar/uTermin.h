@@ -29,6 +29,11 @@ inline constexpr int kLastExceptionDay = 0xFFFF;
 
 class TTermin {
 public:
+    // Tells boxes apart in messages and drags: unique in the run, also
+    // where a new box takes the memory of a freed one.
+    quint64 Serial = NextSerial();
+    static quint64 NextSerial();
+
     TDateTime Beginn = 0;
     TDateTime Ende = 0;
     QString Notes;

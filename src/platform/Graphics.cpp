@@ -69,7 +69,7 @@ QColor systemColor(int index)
     case 16: return pal.color(QPalette::Dark);                                  // button shadow
     case 17: return pal.color(QPalette::Disabled, QPalette::Text);              // grey text
     case 18: return pal.color(QPalette::ButtonText);
-    case 19: return pal.color(QPalette::Disabled, QPalette::WindowText);        // inactive caption text
+    case 19: return pal.color(QPalette::Active, QPalette::WindowText);          // inactive caption text, readable on Mid
     case 20: return pal.color(QPalette::Light);                                 // button highlight
     case 21: return pal.color(QPalette::Shadow);                                // 3D dark shadow
     case 22: return pal.color(QPalette::Midlight);                              // 3D light
