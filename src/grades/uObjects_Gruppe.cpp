@@ -1,0 +1,172 @@
+// Tests, grade columns and the grade types of a class.
+
+#include "grades/uObjects.h"
+
+#include "platform/db/ADODB.h"
+
+#include <QtEndian>
+
+namespace {
+
+TField* fieldOf(TDataSet& ds, const char* name) { return ds.FieldByName(name); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- TNotengruppe
+
+bool TNotengruppe::LoadFromDataSet(TDataSet& ds)
+{
+    if (TField* f = ds.FindField("NGID"))
+        NGID = f->AsInteger();
+    else if (TField* joined = ds.FindField("ng.NGID"))
+        NGID = joined->AsInteger();
+    else
+        NGID = -1;
+    try {
+        FID = fieldOf(ds, "FID")->AsInteger();
+        JID = fieldOf(ds, "JID")->AsInteger();
+        KGID = fieldOf(ds, "KGID")->AsInteger();
+        TypID = fieldOf(ds, "TypID")->AsInteger();
+        STypID = fieldOf(ds, "STypID")->AsInteger();
+        MaxPunkte = fieldOf(ds, "MaxPunkte")->AsInteger();
+        Gewicht = fieldOf(ds, "Gewicht")->AsFloat();
+        JSubID = fieldOf(ds, "JSubID")->AsInteger();
+        Bezeichnung = fieldOf(ds, "Bezeichnung")->AsString();
+        Anmerkung = fieldOf(ds, "Anmerkung")->AsString();
+        SetKeyID(fieldOf(ds, "KeyID")->AsInteger());
+        NGFlags = fieldOf(ds, "NGFlags")->AsInteger();
+        Datum = fieldOf(ds, "Datum")->AsDateTime();
+        SetKeyInfo(fieldOf(ds, "KeyInfo")->AsBytes());
+        punkteVerteilung_ = fieldOf(ds, "PunkteVerteilung")->AsBytes();
+        return true;
+    } catch (const std::exception&) {
+        NGID = -1;
+        return false;
+    }
+}
+
+bool TNotengruppe::LoadByID(TDataSet& ds, int id)
+{
+    if (id <= 0)
+        return false;
+    try {
+        // Reopened, so rows stored since it was opened are seen.
+        ds.Close();
+        ds.Open();
+        if (!ds.Locate("NGID", id))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return LoadFromDataSet(ds);
+}
+
+bool TNotengruppe::Save(TDataSet* ds)
+{
+    if (!ds)
+        return true;
+    try {
+        ds->Open();
+    } catch (const std::exception&) {
+        return false;
+    }
+    bool result = true;
+    try {
+        if (ds->State() == dsBrowse) {
+            if (NGID > 0) {
+                if (ds->Locate("NGID", NGID))
+                    ds->Edit();
+                else
+                    result = false;
+            } else {
+                ds->Append();
+            }
+        }
+        if (result && ds->IsEditing()) {
+            ds->FieldByName("JID")->SetAsInteger(JID);
+            ds->FieldByName("JSubID")->SetAsInteger(JSubID);
+            ds->FieldByName("FID")->SetAsInteger(FID);
+            ds->FieldByName("TypID")->SetAsInteger(TypID);
+            ds->FieldByName("STypID")->SetAsInteger(STypID);
+            ds->FieldByName("KeyID")->SetAsInteger(keyID_);
+            ds->FieldByName("KeyInfo")->SetAsBytes(keyInfo_);
+            ds->FieldByName("PunkteVerteilung")->SetAsBytes(punkteVerteilung_);
+            ds->FieldByName("NGFlags")->SetAsInteger(NGFlags);
+            ds->FieldByName("Bezeichnung")->SetAsString(Bezeichnung);
+            ds->FieldByName("Anmerkung")->SetAsString(Anmerkung);
+            // A keyed test stores its key's maximum.
+            ds->FieldByName("MaxPunkte")->SetAsInteger(GetMaxPunkte());
+            if (Trunc(Datum) == 0)
+                Datum = Date();
+            ds->FieldByName("Datum")->SetAsDateTime(Datum);
+            ds->FieldByName("Gewicht")->SetAsFloat(Gewicht);
+            ds->FieldByName("KGID")->SetAsInteger(KGID);
+            ds->FieldByName("Modified")->SetAsDateTime(Now());
+            ds->Post();
+            NGID = ds->FieldByName("NGID")->AsInteger();
+        }
+    } catch (const std::exception&) {
+        result = false;
+        try {
+            ds->Cancel();
+        } catch (const std::exception&) {
+            // The row is given up either way.
+        }
+    }
+    ds->Close();
+    return result;
+}
+
+void TNotengruppe::SetKeyID(int id)
+{
+    keyID_ = id;
+    rebuildKey();
+}
+
+void TNotengruppe::SetKeyInfo(const QByteArray& blob)
+{
+    keyInfo_ = blob;
+    rebuildKey();
+}
+
+void TNotengruppe::rebuildKey() { key_ = TKeyParam::CreateFromKeyInfo(keyInfo_, keyID_); }
+
+int TNotengruppe::AufgabenCount() const { return static_cast<int>(punkteVerteilung_.size() / 4); }
+
+void TNotengruppe::SetAufgabenCount(int n)
+{
+    n = std::max(n, 0);
+    const int kept = std::min(n, AufgabenCount());
+    punkteVerteilung_.truncate(kept * 4);
+    punkteVerteilung_.append(QByteArray((n - kept) * 4, '\0'));
+}
+
+int TNotengruppe::GetAufgabenPunkte(int i) const
+{
+    if (i < 1 || i > AufgabenCount())
+        return -1;
+    return qFromLittleEndian<int32_t>(punkteVerteilung_.constData() + (i - 1) * 4);
+}
+
+void TNotengruppe::SetAufgabenPunkte(int i, int punkte)
+{
+    if (i < 1 || i > AufgabenCount())
+        return;
+    qToLittleEndian<int32_t>(punkte, punkteVerteilung_.data() + (i - 1) * 4);
+}
+
+// ---------------------------------------------------------------- TKlassInfo
+
+bool TKlassInfo::LoadFromDataSet(TDataSet& ds)
+{
+    if (!ds.Active())
+        return true;
+    KIID = ds.FieldByName("KIID")->AsInteger();
+    KID = ds.FieldByName("KID")->AsInteger();
+    FID = ds.FieldByName("FID")->AsInteger();
+    TypID = ds.FieldByName("TypID")->AsInteger();
+    Gewicht = ds.FieldByName("Gewicht")->AsFloat();
+    Flags = ds.FieldByName("Flags")->AsInteger();
+    Bezeichnung = ds.FieldByName("Bezeichnung")->AsString();
+    return true;
+}
