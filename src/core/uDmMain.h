@@ -13,10 +13,13 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QWidget;
+class TKeyParam;
+class TKlassInfo;
 class TNotengruppe;
 
 // Start-up globals of the data module's unit.
@@ -223,16 +226,40 @@ public:
     TADOTable ADOVerbal;
     TDataSource dsSchueler2, dsFehl, dsquFehlSum, dsVerbal;
 
-    // ---------------------------------------------------------- grade book (seams for its own issue)
+    // ---------------------------------------------------------- grade book
     TADOTable ADOKlassInfo;
     TADOQuery ADOquSNoten;
     TADOTable ADONoten;
-    TADOTable ADOKeys;
+    TADOTable ADOKeys;  // calculated fields KeyName and KeyLength
     TADOQuery ADOquBez;
     TADOQuery ADOquNGBez;
+    TADOTable ADONotengruppen{&ADOConn};
+    TADOQuery ADOquArbeiten{&ADOConn};
+    TADOQuery ADOquKlTypen{&ADOConn};
     int Schnittart = 1;
     void SetSchnittart(int n);
     int GetSchnittart() const { return Schnittart; }
+
+    // Grading keys of the library (table Schluessel).
+    QByteArray KeyToBlob(const TKeyParam* key);
+    std::unique_ptr<TKeyParam> LoadSchluessel(int KeyID);
+    bool SaveSchluessel(TKeyParam& key);  // false when its row is gone
+    int SchluesselVerwendet(int KeyID);   // the number of tests that use the key
+    void DeleteSchluessel(int KeyID);     // the tests keep their own copies
+
+    // Tests, grade types of a class, year parts.
+    std::shared_ptr<TNotengruppe> LoadNotengruppe(int NGID);
+    void DeleteArbeit(int NGID);
+    void LoadArbeiten(QComboBox* combo);
+    // The test of an item of a test list LoadArbeiten filled; none outside it.
+    static std::shared_ptr<TNotengruppe> GetArbeit(const QComboBox* combo, int index);
+    int SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, double Gewicht, bool Showing);
+    double GetTypGewicht(int KID, int FID, int TypID);
+    std::unique_ptr<TKlassInfo> EditKlassInfo(int KIID, int TypID);
+    void DeleteKlassInfo(int KIID);
+    int GetHJRecord(TDateTime date);
+    double GetHJGewicht(int JSub);
+    QString GetJahrNameByID(int PID);
 
     // ---------------------------------------------------------- lesson planning (seams)
     bool FachFilter = true;

@@ -424,12 +424,8 @@ void TdmMain::FillSchluessel(QComboBox* combo)
     const bool wasOpen = ADOKeys.Active();
     if (!wasOpen)
         ADOKeys.Open();
-    for (ADOKeys.First(); !ADOKeys.Eof(); ADOKeys.Next()) {
-        // The key's name is held in the first 16 bytes of its blob.
-        const QByteArray blob = ADOKeys.FieldByName("KeyInfo")->AsBytes();
-        const int length = blob.isEmpty() ? 0 : std::min<int>(static_cast<unsigned char>(blob[0]), 15);
-        combo->addItem(QString::fromLatin1(blob.mid(1, length)), ADOKeys.FieldByName("KeyID")->AsInteger());
-    }
+    for (ADOKeys.First(); !ADOKeys.Eof(); ADOKeys.Next())
+        combo->addItem(ADOKeys.FieldByName("KeyName")->AsString(), ADOKeys.FieldByName("KeyID")->AsInteger());
     combo->setCurrentIndex(-1);
     if (!wasOpen)
         ADOKeys.Close();

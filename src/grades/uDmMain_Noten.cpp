@@ -1,26 +1,322 @@
-// The grade book as the main data module answers for it.
+// The grade book's part of the main data module: the datasets of grades,
+// tests, grade types and keys, the key library, tests and their year parts.
 
 #include "core/uDmMain.h"
 
+#include "core/uUtils.h"
+#include "grades/uEditKlassInfo.h"
+#include "grades/uObjects.h"
+#include "platform/StdCtrls.h"
+
+#include <QComboBox>
+
+Q_DECLARE_METATYPE(std::shared_ptr<TNotengruppe>)
+
+namespace {
+
+// The item role of a test list that holds the test itself; the item data
+// holds its NGID, as in every other list of the program.
+constexpr int kArbeitRole = Qt::UserRole + 1;
+
+void table(TADOTable& t, const char* name, const char* tableName, const QString& index = QString())
+{
+    t.SetName(name);
+    t.SetTableName(tableName);
+    if (!index.isEmpty())
+        t.SetIndexFieldNames(index);
+}
+
+void query(TADOQuery& q, const char* name, const QString& sql)
+{
+    q.SetName(name);
+    q.SQL.SetText(sql);
+}
+
+// The first field of the first row of sql; def when there is none.
+QVariant firstValue(TADOConnection& conn, const QString& sql, const QVariant& def)
+{
+    TADOQuery q(&conn);
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() || q.Fields()[0]->IsNull() ? def : q.Fields()[0]->AsVariant();
+}
+
+}  // namespace
+
 void TdmMain::createGradeDataSets()
 {
-    ADOKlassInfo.SetName("ADOKlassInfo");
-    ADOKlassInfo.SetTableName("KlassInfo");
+    table(ADOKlassInfo, "ADOKlassInfo", "KlassInfo");
     ADOKlassInfo.AfterInsert = [](TDataSet* ds) {
         ds->FieldByName("Gewicht")->SetAsFloat(1.0);
         ds->FieldByName("Flags")->SetAsInteger(0);
         ds->FieldByName("Showing")->SetAsBoolean(true);
     };
-    ADONoten.SetName("ADONoten");
-    ADONoten.SetTableName("Noten");
+    table(ADONoten, "ADONoten", "Noten");
+    table(ADONotengruppen, "ADONotengruppen", "Notengruppen");
     // The current student's grades, as they are stored.
-    ADOquSNoten.SetName("ADOquSNoten");
-    ADOquSNoten.SQL.SetText("SELECT *\r\nFROM Noten\r\nWHERE SID=:SID");
-    ADOKeys.SetName("ADOKeys");
-    ADOKeys.SetTableName("Schluessel");
-    ADOKeys.SetIndexFieldNames("KeyID");
-    ADOquBez.SetName("ADOquBez");
-    ADOquBez.SQL.SetText("SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nORDER BY Bezeichnung");
-    ADOquNGBez.SetName("ADOquNGBez");
-    ADOquNGBez.SQL.SetText("SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nWHERE KGID<>0\r\nORDER BY Bezeichnung");
+    query(ADOquSNoten, "ADOquSNoten", "SELECT *\r\nFROM Noten\r\nWHERE SID=:SID");
+    table(ADOKeys, "ADOKeys", "Schluessel", "KeyID");
+    ADOKeys.AddField("KeyName", ftString, fkCalculated, KeyNameMax);
+    ADOKeys.AddField("KeyLength", ftInteger, fkCalculated);
+    ADOKeys.OnCalcFields = [](TDataSet* ds) {
+        const QByteArray blob = ds->FieldByName("KeyInfo")->AsBytes();
+        ds->FieldByName("KeyName")->SetAsString(KeyInfoName(blob));
+        ds->FieldByName("KeyLength")->SetAsInteger(blob.size());
+    };
+    query(ADOquBez, "ADOquBez", "SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nORDER BY Bezeichnung");
+    query(ADOquNGBez, "ADOquNGBez",
+          "SELECT Distinct Bezeichnung\r\nFROM Notengruppen\r\nWHERE KGID<>0\r\nORDER BY Bezeichnung");
+    query(ADOquArbeiten, "ADOquArbeiten",
+          "SELECT  ng.*\r\nFROM Notengruppen ng\r\nWHERE ng.KGID=:KGID AND ng.FID=:FID\r\n"
+          "AND (ng.NGFlags >= 65536)\r\nORDER BY ng.Datum DESC");
+    query(ADOquKlTypen, "ADOquKlTypen",
+          "SELECT p.Bezeichnung, kl.Flags, kl.Gewicht\r\nFROM Params p, KlassInfo kl\r\n"
+          "WHERE p.PID=kl.TypID AND kl.KID=:pKID AND kl.FID=:pFID");
+    ADOquKlTypen.BeforeOpen = [this](TDataSet*) {
+        ADOquKlTypen.Parameters.ParamByName("pKID")->Value = GetAktKlasseID();
+        ADOquKlTypen.Parameters.ParamByName("pFID")->Value = GetAktFachID();
+    };
+}
+
+// ---------------------------------------------------------------- key library
+
+QByteArray TdmMain::KeyToBlob(const TKeyParam* key) { return key ? key->ToKeyInfo() : QByteArray(); }
+
+std::unique_ptr<TKeyParam> TdmMain::LoadSchluessel(int KeyID)
+{
+    const bool wasOpen = ADOKeys.Active();
+    std::unique_ptr<TKeyParam> key;
+    try {
+        if (!wasOpen)
+            ADOKeys.Open();
+        if (ADOKeys.Locate("KeyID", KeyID))
+            key = TKeyParam::CreateFromKeyInfo(ADOKeys.FieldByName("KeyInfo")->AsBytes(), KeyID);
+    } catch (const std::exception&) {
+        key.reset();
+    }
+    if (!wasOpen)
+        ADOKeys.Close();
+    return key;
+}
+
+bool TdmMain::SaveSchluessel(TKeyParam& key)
+{
+    const bool wasOpen = ADOKeys.Active();
+    if (!wasOpen)
+        ADOKeys.Open();
+    bool saved = true;
+    if (key.KeyID > 0) {
+        saved = ADOKeys.Locate("KeyID", key.KeyID);
+        if (saved) {
+            ADOKeys.Edit();
+            ADOKeys.FieldByName("KeyInfo")->SetAsBytes(KeyToBlob(&key));
+            ADOKeys.Post();
+        }
+    } else {
+        ADOKeys.Append();
+        ADOKeys.FieldByName("KeyInfo")->SetAsBytes(KeyToBlob(&key));
+        ADOKeys.Post();
+        key.KeyID = ADOKeys.FieldByName("KeyID")->AsInteger();
+    }
+    if (!wasOpen)
+        ADOKeys.Close();
+    return saved;
+}
+
+int TdmMain::SchluesselVerwendet(int KeyID)
+{
+    return firstValue(ADOConn, " SELECT count(*) FROM Notengruppen WHERE KeyID=" + IntToStr(KeyID) + " ", 0).toInt();
+}
+
+// Deliberately: a failure is not swallowed; the key stays with the tests that
+// use it, and the user sees why instead of a list that still shows it.
+void TdmMain::DeleteSchluessel(int KeyID)
+{
+    TADOTransaction t(ADOConn);
+    ADOConn.Execute(" UPDATE Notengruppen SET KeyID=0 WHERE KeyID=" + IntToStr(KeyID) + " ");
+    ADOConn.Execute(" DELETE From Schluessel WHERE KeyID=" + IntToStr(KeyID) + " ");
+    t.Commit();
+    if (ADOKeys.Active())
+        ADOKeys.Refresh();
+}
+
+// ---------------------------------------------------------------- tests
+
+std::shared_ptr<TNotengruppe> TdmMain::LoadNotengruppe(int NGID)
+{
+    try {
+        ADONotengruppen.Close();
+        ADONotengruppen.Open();
+        if (!ADONotengruppen.Locate("NGID", NGID))
+            return nullptr;
+        auto gruppe = std::make_shared<TNotengruppe>();
+        gruppe->LoadFromDataSet(ADONotengruppen);
+        return gruppe;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TdmMain::DeleteArbeit(int NGID)
+{
+    {
+        TADOTransaction t(ADOConn);
+        ADOConn.Execute(" DELETE FROM Noten WHERE NGID=" + IntToStr(NGID) + "  ");
+        ADOConn.Execute(" DELETE FROM Notengruppen WHERE NGID=" + IntToStr(NGID) + "  ");
+        t.Commit();
+    }
+    ADONoten.Close();
+    ADONoten.Open();
+    ADONotengruppen.Close();
+    ADONotengruppen.Open();
+}
+
+void TdmMain::LoadArbeiten(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    const int selected = ComboObject(combo, combo->currentIndex());
+    // Grades may still hold the tests listed so far; they keep them alive.
+    combo->clear();
+    ADOquArbeiten.Close();
+    ADOquArbeiten.Parameters.ParamByName("KGID")->Value = GetAktKlGrID();
+    ADOquArbeiten.Parameters.ParamByName("FID")->Value = GetAktFachID();
+    ADOquArbeiten.Open();
+    for (ADOquArbeiten.First(); !ADOquArbeiten.Eof(); ADOquArbeiten.Next()) {
+        auto arbeit = std::make_shared<TNotengruppe>();
+        arbeit->LoadFromDataSet(ADOquArbeiten);
+        combo->addItem(arbeit->Bezeichnung, arbeit->NGID);
+        combo->setItemData(combo->count() - 1, QVariant::fromValue(arbeit), kArbeitRole);
+    }
+    ADOquArbeiten.Close();
+    combo->setCurrentIndex(selected > 0 ? combo->findData(selected) : -1);
+}
+
+std::shared_ptr<TNotengruppe> TdmMain::GetArbeit(const QComboBox* combo, int index)
+{
+    if (!combo || index < 0 || index >= combo->count())
+        return nullptr;
+    return combo->itemData(index, kArbeitRole).value<std::shared_ptr<TNotengruppe>>();
+}
+
+// ---------------------------------------------------------------- grade types of a class
+
+int TdmMain::SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, double Gewicht, bool Showing)
+{
+    try {
+        if (!ADOKlassInfo.Active())
+            ADOKlassInfo.Open();
+        if (KIID > 0 && ADOKlassInfo.Locate("KIID", KIID))
+            ADOKlassInfo.Edit();
+        else
+            ADOKlassInfo.Append();
+        ADOKlassInfo.FieldByName("KID")->SetAsInteger(KID);
+        ADOKlassInfo.FieldByName("FID")->SetAsInteger(FID);
+        ADOKlassInfo.FieldByName("TypID")->SetAsInteger(TypID);
+        ADOKlassInfo.FieldByName("Flags")->SetAsInteger(Flags);
+        ADOKlassInfo.FieldByName("Gewicht")->SetAsFloat(Gewicht);
+        ADOKlassInfo.FieldByName("Showing")->SetAsBoolean(Showing);
+        ADOKlassInfo.Post();
+        return ADOKlassInfo.FieldByName("KIID")->AsInteger();
+    } catch (const std::exception&) {
+        if (ADOKlassInfo.IsEditing())
+            ADOKlassInfo.Cancel();
+        return KIID;
+    }
+}
+
+double TdmMain::GetTypGewicht(int KID, int FID, int TypID)
+{
+    try {
+        if (!ADOKlassInfo.Active())
+            ADOKlassInfo.Open();
+        if (ADOKlassInfo.Locate("KID;FID;TypID;Flags", QVariantList{KID, FID, TypID, 0}))
+            return ADOKlassInfo.FieldByName("Gewicht")->AsFloat();
+    } catch (const std::exception&) {
+        // No weight of its own: the type counts once.
+    }
+    return 1.0;
+}
+
+std::unique_ptr<TKlassInfo> TdmMain::EditKlassInfo(int KIID, int TypID)
+{
+    if (!ADOKlassInfo.Active())
+        ADOKlassInfo.Open();
+    auto info = std::make_unique<TKlassInfo>();
+    if (KIID >= 0) {
+        if (!ADOKlassInfo.Locate("KIID", KIID))
+            return nullptr;
+        info->LoadFromDataSet(ADOKlassInfo);
+        return info;
+    }
+    ADOKlassInfo.Append();
+    ADOKlassInfo.FieldByName("KID")->SetAsInteger(GetAktKlGrID());
+    ADOKlassInfo.FieldByName("FID")->SetAsInteger(GetAktFachID());
+    ADOKlassInfo.FieldByName("TypID")->SetAsInteger(TypID);
+    ADOKlassInfo.FieldByName("Flags")->SetAsInteger(kifSpalte);
+    TFrmEditKlassInfo dialog;
+    dialog.Prepare(-1, GetAktKlGrID(), GetAktFachID(), TypID);
+    if (dialog.ShowModal() != mrOk) {
+        if (ADOKlassInfo.IsEditing())
+            ADOKlassInfo.Cancel();
+        return nullptr;
+    }
+    info->LoadFromDataSet(ADOKlassInfo);
+    return info;
+}
+
+void TdmMain::DeleteKlassInfo(int KIID)
+{
+    try {
+        TADOTransaction t(ADOConn);
+        ADOConn.Execute(" UPDATE Noten SET Deleted=1 WHERE NGID IN  (SELECT NGID FROM Notengruppen WHERE STypID=" +
+                        IntToStr(KIID) + ") ");
+        ADOConn.Execute(" DELETE FROM KlassInfo WHERE KIID=" + IntToStr(KIID));
+        t.Commit();
+        if (ADOKlassInfo.Active())
+            ADOKlassInfo.Refresh();
+    } catch (const std::exception&) {
+        // The type and its grades stay as they were.
+    }
+}
+
+// ---------------------------------------------------------------- year parts
+
+int TdmMain::GetHJRecord(TDateTime date)
+{
+    try {
+        return firstValue(ADOConn,
+                          " SELECT JSub FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
+                              " AND DBis>=" + DateToSQL(date) + " ORDER BY DBis ",
+                          0)
+            .toInt();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double TdmMain::GetHJGewicht(int JSub)
+{
+    try {
+        if (ADOJSub.Active() && !ADOJSub.IsEmpty() && ADOJSub.FieldByName("JSub")->AsInteger() == JSub)
+            return ADOJSub.FieldByName("Gewicht")->AsFloat();
+        return firstValue(ADOConn,
+                          " SELECT Gewicht FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
+                              " AND JSub=" + IntToStr(JSub) + " ",
+                          1.0)
+            .toDouble();
+    } catch (const std::exception&) {
+        return 1.0;
+    }
+}
+
+QString TdmMain::GetJahrNameByID(int PID)
+{
+    try {
+        return firstValue(ADOConn, " SELECT Bezeichnung FROM Params WHERE PTyp=15 AND PID=" + IntToStr(PID) + " ",
+                          QString())
+            .toString();
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
