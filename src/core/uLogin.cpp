@@ -85,11 +85,9 @@ bool Login()
         }
     }
     bool result = false;
-    int modal = mrNone;
-    do {
-        modal = dialog.ShowModal();
-        if (modal != mrOk)
-            continue;
+    // Deliberately: only a failed OK asks again. Any other answer, Cancel or
+    // none while the program quits, ends the login.
+    while (!result && dialog.ShowModal() == mrOk) {
         const LoginRow user = findUser(q, "Username=:Value", dialog.edUsername->text());
         if (user.found && dialog.edPasswort->text() == user.passwort) {
             result = true;
@@ -99,6 +97,6 @@ bool Login()
         } else {
             MessageDlg("Fehler beim Anmelden.", mtError, {mbOK});
         }
-    } while (!result && modal != mrCancel);
+    }
     return result;
 }

@@ -78,6 +78,8 @@ public:
         loop.exec();
         form.hide();
         form.setWindowModality(Qt::NonModal);
+        if (form.Modal())
+            form.AbandonModal();
         return form.ModalResult();
     }
 

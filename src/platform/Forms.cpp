@@ -4,10 +4,14 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QAbstractScrollArea>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,6 +42,14 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers m)
 TQApplication::TQApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs (files, colours, the buttons of message boxes) speak
+    // the program's language.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        delete qt;
 }
 
 bool TQApplication::notify(QObject* receiver, QEvent* event)
@@ -260,7 +272,14 @@ void TForm::Close()
         deleteLater();
 }
 
-int TForm::ShowModal() { return Dialogs().ShowModal(*this); }
+int TForm::ShowModal()
+{
+    if (Application->Terminated) {
+        modalResult_ = mrCancel;
+        return mrCancel;
+    }
+    return Dialogs().ShowModal(*this);
+}
 
 void TForm::SetModalResult(int result)
 {
@@ -269,10 +288,14 @@ void TForm::SetModalResult(int result)
         QTimer::singleShot(0, this, [this] { CheckModalResult(); });
 }
 
+// A button with a modal result checks at once, and its result is checked once
+// more from the queue; an error box of the first check runs the queue, so
+// the second check waits until the first one is over and finds it settled.
 void TForm::CheckModalResult()
 {
-    if (!modalActive_ || modalResult_ == mrNone)
+    if (!modalActive_ || modalResult_ == mrNone || checkingModal_)
         return;
+    QScopedValueRollback<bool> checking(checkingModal_, true);
     if (!runCloseQuery()) {
         modalResult_ = mrNone;
         return;
@@ -292,6 +315,12 @@ void TForm::BeginModal(std::function<void()> endModal)
     modalResult_ = mrNone;
     modalActive_ = true;
     endModal_ = std::move(endModal);
+}
+
+void TForm::AbandonModal()
+{
+    modalResult_ = mrCancel;
+    EndModal();
 }
 
 void TForm::EndModal()

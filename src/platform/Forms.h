@@ -129,6 +129,8 @@ public:
     // The platform's Close: CloseQuery, OnClose, then hide (or end the
     // program for the main form).
     void Close();
+    // While the program quits no dialog can be answered: the form is not
+    // shown and answers Cancel.
     int ShowModal();
     bool Modal() const { return modalActive_; }
     int ModalResult() const { return modalResult_; }
@@ -156,6 +158,9 @@ public:
     void EndModal();
     // Runs the close check of a pending modal result (see SetModalResult).
     void CheckModalResult();
+    // Ends a modal run whose loop stopped without a result (the program is
+    // quitting): the result is Cancel.
+    void AbandonModal();
 
     // Key handling shared with the application's key preview.
     bool PreviewKey(QKeyEvent* event);
@@ -178,6 +183,7 @@ private:
     TBorderStyle borderStyle_ = bsSizeable;
     int modalResult_ = mrNone;
     bool modalActive_ = false;
+    bool checkingModal_ = false;
     bool closing_ = false;
     std::function<void()> endModal_;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;

@@ -665,6 +665,24 @@ TEST_F(DatabaseTest, AnotherFileWithTheWrongNameEndsTheProgram)
     EXPECT_EQ(DataPath, Prog() + "DATA/");
 }
 
+// With a password on "Admin" the start-up that follows a wrong name would
+// ask for the login while the program quits: it asks nothing and the program
+// ends.
+TEST_F(DatabaseTest, AWrongNameEndsTheProgramWithoutAskingForTheLogin)
+{
+    ForceDirectories(Path("kopie"));
+    CreateNewDatabase(Path("kopie"));
+    QFile::rename(Path("kopie/Quilmar4.mdb"), Path("kopie/Kopie.mdb"));
+    StartProgram();
+    dmMain->ADOConn.Execute("UPDATE Personen SET Passwort='geheim' WHERE Username='Admin'");
+    dialogs->OpenFile(Path("kopie/Kopie.mdb")).Answer("Ungültiger Dateiname", mrOk);
+    FrmMain->acOpenDBExecute();
+    ProcessPendingMessages();
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_FALSE(dialogs->Shown.contains("Form:FrmLogin"));
+    EXPECT_FALSE(FrmMain->isVisible());
+}
+
 // ---------------------------------------------------------------- backup and restore
 
 TEST_F(DatabaseTest, BackupIsACopyThatOpensWhileTheDatabaseStaysOpen)

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +121,69 @@ TEST_F(ApplicationTest, ModalFormStaysOpenUntilItsCloseQueryAgrees)
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.queries, 2);
     EXPECT_FALSE(form.isVisible());
+}
+
+// A message box runs the event loop while it waits: the queued check of the
+// OK button's result must not ask a second time.
+class NestedLoopDialogs : public ScriptedDialogs {
+public:
+    int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        ProcessPendingMessages();
+        return ScriptedDialogs::MessageDlg(text, type, buttons);
+    }
+};
+
+TEST_F(ApplicationTest, ARefusedOkShowsItsErrorOnce)
+{
+    auto nested = std::make_unique<NestedLoopDialogs>();
+    dialogs = nested.get();
+    SetDialogService(std::move(nested));
+    Asking form;
+    dialogs->OnForm("FrmAsk", [](TForm& f) { static_cast<Asking&>(f).ok->click(); })
+        .Answer("Der Name fehlt.", mrOk)
+        .OnForm("FrmAsk", [](TForm& f) { static_cast<Asking&>(f).ok->click(); })
+        .Answer("Der Name fehlt.", mrOk)
+        .OnForm("FrmAsk", [](TForm& f) { f.findChild<TButton*>("btnCancel")->click(); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(dialogs->Messages.size(), 2u);
+}
+
+// While the program quits no event loop runs; a modal form must still come
+// back with an answer, or a loop that asks again would spin for ever.
+TEST_F(ApplicationTest, ModalFormsAnswerCancelWhileTheProgramQuits)
+{
+    SetDialogService(MakeQtDialogService());
+    Asking form;
+    Application->Terminate();
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.queries, 0);
+    Application->Terminated = false;
+
+    // Quitting while the form is shown ends its run with Cancel too.
+    Asking shown;
+    int result = mrNone;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] {
+            Application->Terminated = true;
+            QCoreApplication::exit(0);
+        });
+        result = Dialogs().ShowModal(shown);
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(shown.Modal());
+    Application->Terminated = false;
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    SetDialogService(std::move(scripted));
+}
+
+TEST_F(ApplicationTest, QtsOwnDialogsSpeakGerman)
+{
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Suchen in:");
+    EXPECT_EQ(QCoreApplication::translate("QColorDialog", "&Basic colors"), "Grundfar&ben");
 }
 
 TEST_F(ApplicationTest, EscapeCancelsWithoutAsking)
