@@ -147,6 +147,7 @@ void TfrmUser::wireTables()
         ds->FieldByName("KID")->SetAsInteger(0);
         edPwd2->clear();
     };
+    ADOUser.BeforeEdit = [this](TDataSet* ds) { storedUsername_ = ds->FieldByName("Username")->AsString(); };
     ADOUser.BeforePost = [this](TDataSet*) { ADOUserBeforePost(); };
     ADOUser.BeforeDelete = [](TDataSet* ds) {
         if (ds->FieldByName("Username")->AsString() == kAdmin)
@@ -312,8 +313,18 @@ void TfrmUser::dsUserDataChange()
                                      ADOUser.FieldByName("Username")->AsString() == kAdmin));
 }
 
+// Without "Admin" no start can log in, so its name stays: typing a new
+// user's details over its record (the window opens on it) is refused with a
+// word on how a new user is made.
 void TfrmUser::ADOUserBeforePost()
 {
+    if (ADOUser.State() == dsEdit && storedUsername_ == kAdmin &&
+        ADOUser.FieldByName("Username")->AsString() != kAdmin) {
+        MessageDlg("Der Benutzer \"Admin\" kann nicht umbenannt werden.\r\n"
+                   "Einen neuen Benutzer legen Sie mit \"+\" an; \"Abbrechen\" stellt den Namen wieder her.",
+                   mtError, {mbOK});
+        Abort();
+    }
     if (ADOUser.FieldByName("Passwort")->AsString() == edPwd2->text())
         return;
     MessageDlg("Ungültige Wiederholung des Kennwortes.", mtError, {mbOK});

@@ -75,6 +75,8 @@ private:
     int chosenFID() const;
     int userPrID() const;
     bool Syncing = false;
+    // The user name of the row as stored when its edit began.
+    QString storedUsername_;
 };
 
 extern TfrmUser* frmUser;

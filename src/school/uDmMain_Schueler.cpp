@@ -230,6 +230,14 @@ int TdmMain::queryInt(const QString& sql)
 // leaves the record as it was.
 void TdmMain::ADOSchuelerBeforeInsert()
 {
+    // A new student goes into the current class; without one it would be
+    // stored where no page shows it.
+    if (NeuKlasse == 0 && GetAktKlasseID() < 1) {
+        MessageDlg("Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an "
+                   "(Einstellungen, \"Neue Klasse anlegen...\").",
+                   mtInformation, {mbOK});
+        Abort();
+    }
     const int sid = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
     NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
                         IntToStr(GetAktKlasseID()) + ") ") +

@@ -168,6 +168,9 @@ void TFrmMain::btnNeuesJahrClick()
     });
     if (dmMain->ADOJSub.Active())
         dmMain->ADOJSub.Requery();
+    // The first year of a new database is the one the user works in next.
+    if (dmMain->GetAktJahrID() < 1)
+        dmMain->SetAktJahr(PID);
 }
 
 void TFrmMain::acDelJahrExecute()

@@ -440,3 +440,38 @@ TEST_F(DeleteYearTest, AFailingStatementLeavesEverythingAsItWas)
     EXPECT_EQ(ComboItems(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
     EXPECT_FALSE(dmMain->ADOConn.InTransaction());
 }
+
+// On a new, empty database: a class needs a school year first, and the first
+// year made becomes the current one.
+TEST_F(ProgramTest, TheFirstSchoolYearComesBeforeTheFirstClass)
+{
+    StartProgram();
+    ASSERT_EQ(dmMain->GetAktJahrID(), -1);
+    dialogs->Answer("Bitte legen Sie zuerst ein Schuljahr an", mrOk);
+    FrmMain->findChild<TButton*>("btnKNeu")->click();
+    dialogs->Answer("Bitte legen Sie zuerst ein Schuljahr an", mrOk);
+    FrmMain->acGNeu->Execute();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), 0);
+    EXPECT_EQ(dialogs->Messages.size(), 2u);
+
+    dialogs->OnForm("FrmParamNeu", [](TForm& f) {
+        dynamic_cast<TFrmParamNeu&>(f).edBezeichnung->setText("2024/25");
+        dynamic_cast<TFrmParamNeu&>(f).btnOK->click();
+    });
+    FrmMain->btnNeuesJahr->click();
+    ProcessPendingMessages();
+    const int year = Count("SELECT PID FROM Params WHERE PTyp=15");
+    EXPECT_EQ(dmMain->GetAktJahrID(), year);
+    EXPECT_EQ(FrmMain->cbJahr->currentText(), "2024/25");
+    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "2");
+
+    dialogs->OnForm("FrmGruppeNeu", enter("1a", ""));
+    FrmMain->findChild<TButton*>("btnKNeu")->click();
+    EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='1a'"), year);
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+
+    StopProgram();
+    StartProgram();
+    EXPECT_EQ(dmMain->GetAktJahrID(), year);
+    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+}

@@ -68,6 +68,30 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 2);
 }
 
+// Without a class a new student would be stored where no page shows it.
+TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
+{
+    ShowTab(0);
+    ASSERT_EQ(dmMain->GetAktKlasseID(), -1);
+    dialogs->Answer("Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an", mrOk)
+        .Answer("Bitte wählen Sie zuerst eine Klasse aus", mrOk);
+    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(dmMain->ADOSchueler.State(), dsBrowse);
+    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dialogs->Messages.size(), 2u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 0);
+
+    const int k = AddKlasse(AddYear("2009/10", 1), "5a");
+    Reload();
+    ASSERT_EQ(dmMain->GetAktKlasseID(), k);
+    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    type("dbedFamname", "Huber");
+    FrmMain->dbnSchueler->BtnClick(nbPost);
+    ProcessPendingMessages();
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k)), 1);
+}
+
 // An insert that ends without a post leaves no pending number behind: a later
 // ordinary save adds nobody to a class.
 TEST_F(StudentsTest, AnInsertEndedWithoutPostLeavesNothingForTheNextSave)

@@ -324,6 +324,39 @@ TEST_F(UsersRightsTest, AdminIsNeitherDeletedNorDemoted)
     EXPECT_EQ(value(QString("SELECT COUNT(*) FROM Personen WHERE PrID=%1").arg(lower)).toInt(), 0);
 }
 
+// The window opens on Admin's record; a new user's details typed over it
+// must not rename Admin, or the next start finds nobody to log in.
+TEST_F(UsersRightsTest, AdminKeepsItsName)
+{
+    dialogs->OnForm("frmUser", [](TForm& f) {
+        auto& u = userForm(f);
+        type(u.dbedUsername, "Meier");
+        type(u.dbedFamname, "Meier");
+        u.btnClose->click();
+    });
+    dialogs->Answer("Der Benutzer \"Admin\" kann nicht umbenannt werden.", mrOk);
+    dialogs->OnForm("frmUser", [](TForm& f) {
+        auto& u = userForm(f);
+        EXPECT_EQ(u.ADOUser.State(), dsEdit);
+        EXPECT_EQ(u.dbedUsername->text(), "Meier");
+        u.dbnUser->BtnClick(nbCancel);
+        u.btnClose->click();
+    });
+    run();
+    EXPECT_EQ(value(QString("SELECT Username FROM Personen WHERE PrID=%1").arg(admin)).toString(), "Admin");
+    EXPECT_EQ(value(QString("SELECT Famname FROM Personen WHERE PrID=%1").arg(admin)).toString(), "");
+
+    // Other details of Admin's record may change.
+    administer([](TfrmUser& u) { type(u.dbedFamname, "Huber"); });
+    run();
+    EXPECT_EQ(value(QString("SELECT Famname FROM Personen WHERE PrID=%1").arg(admin)).toString(), "Huber");
+
+    StopProgram();
+    StartProgram();
+    EXPECT_TRUE(dmMain->LoggedIn);
+    EXPECT_EQ(dmMain->GetAktPersonID(), admin);
+}
+
 TEST_F(UsersRightsTest, OnlyAnAdministratorOpensTheLongLivedWindow)
 {
     TfrmUser* window = frmUser;
