@@ -165,7 +165,11 @@ int LocateDatabase(TADOConnection& connection, const QString& name)
     for (;;) {
         AddBackslash(DataPath);
         const QString path = DataPath + name;
-        const QString found = FindFileIgnoringCase(DataPath, name);
+        QString found = FindFileIgnoringCase(DataPath, name);
+        // Deliberately: a folder in the file's place is no missing file; the
+        // connection reports it as the folder it is.
+        if (found.isEmpty() && DirectoryExists(path))
+            found = path;
         if (!found.isEmpty()) {
             if (connection.Connected())
                 connection.Close();
@@ -243,6 +247,10 @@ void TdmMain::ADOOutlkConnBeforeConnect()
 void TdmMain::OpenDatabase()
 {
     ADOConn.Open();
+    // What a backup, a restore or a new database left when the program was
+    // stopped while writing it.
+    RemoveTemporaryDatabaseFiles(ExtractFilePath(ADOConn.DataSource()));
+    RemoveTemporaryDatabaseFiles(BackupPath);
     Restrukturieren();
     if (ParamCount() == 0)
         openBaseTables();
@@ -267,15 +275,13 @@ namespace {
 template <class Fn>
 bool upgradeStep(TADOConnection& conn, QStringList& failures, Fn&& step)
 {
-    conn.BeginTrans();
     try {
+        TADOTransaction trans(conn);
         const bool changed = step();
-        conn.CommitTrans();
+        trans.Commit();
         return changed;
     } catch (const std::exception& e) {
-        conn.RollbackTrans();
-        const auto* db = dynamic_cast<const Exception*>(&e);
-        failures << (db ? db->Message : QString::fromUtf8(e.what()));
+        failures << ExceptionMessage(e);
         return false;
     }
 }
@@ -396,8 +402,7 @@ void TdmMain::Restrukturieren()
             ADO2Query.ExecSQL();
         }
     } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const Exception*>(&e);
-        failures << (db ? db->Message : QString::fromUtf8(e.what()));
+        failures << ExceptionMessage(e);
     }
     if (!failures.isEmpty()) {
         for (QString& f : failures)
@@ -429,22 +434,20 @@ int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool f
             } else {
                 // The statement and its done mark go together: a failure
                 // leaves neither, and the statement is retried next time.
-                ADOConn.BeginTrans();
                 try {
+                    TADOTransaction trans(ADOConn);
                     ADOCommand.SetCommandText(ADOStruktur.FieldByName("Command")->AsString());
                     ADOCommand.Execute();
                     ADOStruktur.Edit();
                     ADOStruktur.FieldByName("Erledigt")->SetAsBoolean(true);
                     ADOStruktur.Post();
-                    ADOConn.CommitTrans();
+                    trans.Commit();
                     StrukturLog << cid + ": ausgeführt.";
                 } catch (const std::exception& e) {
-                    if (ADOStruktur.State() == dsEdit)
+                    if (ADOStruktur.IsEditing())
                         ADOStruktur.Cancel();
-                    ADOConn.RollbackTrans();
                     result = -cid.toInt();
-                    const auto* ex = dynamic_cast<const Exception*>(&e);
-                    StrukturLog << cid + ": Exception: " + (ex ? ex->Message : QString::fromUtf8(e.what()));
+                    StrukturLog << cid + ": Exception: " + ExceptionMessage(e);
                 }
             }
             ADOStruktur.Next();

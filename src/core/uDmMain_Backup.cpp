@@ -1,16 +1,12 @@
-// Backup and restore of the database file. Both copy into a temporary file
-// beside the target, check that it opens as a database of the program and
-// only then put it in the target's place in one step, so a failure leaves
-// the target as it was.
+// Backup and restore of the database file. A failure or a crash at any point
+// leaves the target as it was or wholly replaced.
 
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <sqlite3.h>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -18,33 +14,6 @@ namespace {
 QString connectionTo(const QString& path)
 {
     return "Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword;
-}
-
-// Copies a database with SQLite's online backup, so the copy is consistent
-// even while the program has the file open.
-bool copyDatabase(sqlite3* source, const QString& target, QString& error)
-{
-    QFile::remove(target);
-    sqlite3* dest = nullptr;
-    if (sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(dest));
-        sqlite3_close(dest);
-        QFile::remove(target);
-        return false;
-    }
-    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
-    int rc = SQLITE_ERROR;
-    if (backup) {
-        rc = sqlite3_backup_step(backup, -1);
-        sqlite3_backup_finish(backup);
-    }
-    if (rc != SQLITE_DONE)
-        error = QString::fromUtf8(sqlite3_errmsg(dest));
-    sqlite3_close(dest);
-    if (rc != SQLITE_DONE)
-        QFile::remove(target);
-    return rc == SQLITE_DONE;
 }
 
 // Answers whether path opens as a database of the program.
@@ -77,35 +46,23 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 // Copies the database open on source to target through a checked temporary
-// file beside target; rename() then replaces target in one step.
+// file beside target, which then replaces target in one step.
 bool copyChecked(sqlite3* source, const QString& target, QString& error)
 {
     if (QFileInfo(target).isDir()) {
         error = "Das Ziel ist ein Ordner.";
         return false;
     }
-    QString temp;
-    {
-        QTemporaryFile file(target + ".XXXXXX");
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            error = file.errorString();
-            return false;
-        }
-        temp = file.fileName();
-    }
-    if (!copyDatabase(source, temp, error))
-        return false;
-    if (!opensAsOurs(temp, error)) {
-        QFile::remove(temp);
+    try {
+        CopyDatabaseFile(source, target, [&](const QString& copy) {
+            if (!opensAsOurs(copy, error))
+                throw EDatabaseError(error);
+        });
+        return true;
+    } catch (const EDatabaseError& e) {
+        error = e.Message;
         return false;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        error = "Die Datei konnte nicht ersetzt werden.";
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
 }
 
 // Runs copy with the database at path open on a connection of its own.
@@ -146,10 +103,25 @@ bool TdmMain::BackupDatabase(const QString& target, QString& error)
     return withOpenFile(source, error, [&](sqlite3* db) { return copyChecked(db, target, error); });
 }
 
+// The database is overwritten through SQLite, in one transaction of its own
+// file: a crash half-way leaves its journal, with which the next start takes
+// the old content back. Only a file SQLite cannot write into (a damaged
+// one) is replaced as a whole.
 bool TdmMain::RestoreDatabase(const QString& source, QString& error)
 {
     if (!opensAsOurs(source, error))
         return false;
     const QString target = databaseFile(ADOConn);
-    return withOpenFile(source, error, [&](sqlite3* db) { return copyChecked(db, target, error); });
+    if (sameFile(source, target))
+        return true;
+    return withOpenFile(source, error, [&](sqlite3* db) {
+        try {
+            if (CopyIntoDatabase(db, target))
+                return true;
+        } catch (const EDatabaseError& e) {
+            error = e.Message;
+            return false;
+        }
+        return copyChecked(db, target, error);
+    });
 }

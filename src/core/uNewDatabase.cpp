@@ -24,7 +24,6 @@
 #include "core/uUtils.h"
 #include "platform/db/ADODB.h"
 
-#include <QFile>
 #include <sqlite3.h>
 
 QStringList MainDatabaseSchema()
@@ -176,27 +175,6 @@ void EnsureStudentCascade(TADOConnection& connection)
     }
 }
 
-namespace {
-void createFile(const QString& path, const QStringList& statements)
-{
-    CreateDatabaseFile(path, kDatabasePassword);
-    TADOConnection conn;
-    conn.SetConnectionString("Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword);
-    conn.Open();
-    conn.BeginTrans();
-    try {
-        for (const QString& sql : statements)
-            conn.Execute(sql);
-        conn.CommitTrans();
-    } catch (...) {
-        conn.RollbackTrans();
-        conn.Close();
-        QFile::remove(path);
-        throw;
-    }
-}
-}  // namespace
-
 void CreateNewDatabase(const QString& folder)
 {
     QString dir = folder;
@@ -204,13 +182,15 @@ void CreateNewDatabase(const QString& folder)
     const QString main = dir + "Quilmar4.mdb";
     const QString outlook = dir + "RA4Outlk.mdb";
     // A file whose name differs only in case is the folder's database too.
-    if (FindFileIgnoringCase(dir, "Quilmar4.mdb").isEmpty()) {
-        createFile(main, MainDatabaseSchema() + MainDatabaseSeedRows());
-        TADOConnection conn;
-        conn.SetConnectionString("Data Source=" + main + ";Jet OLEDB:Database Password=" + kDatabasePassword);
-        conn.Open();
-        EnsureStudentCascade(conn);
-    }
+    if (FindFileIgnoringCase(dir, "Quilmar4.mdb").isEmpty())
+        CreateDatabaseFile(main, kDatabasePassword, [](TADOConnection& conn) {
+            for (const QString& sql : MainDatabaseSchema() + MainDatabaseSeedRows())
+                conn.Execute(sql);
+            EnsureStudentCascade(conn);
+        });
     if (FindFileIgnoringCase(dir, "RA4Outlk.mdb").isEmpty())
-        createFile(outlook, OutlookDatabaseSchema());
+        CreateDatabaseFile(outlook, kDatabasePassword, [](TADOConnection& conn) {
+            for (const QString& sql : OutlookDatabaseSchema())
+                conn.Execute(sql);
+        });
 }

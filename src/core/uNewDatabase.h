@@ -24,5 +24,6 @@ class TADOConnection;
 void EnsureStudentCascade(TADOConnection& connection);
 
 // Creates the main database and the exchange database in folder (which must
-// exist); an existing file is never touched. Raises EDatabaseError.
+// exist); an existing file is never touched, and each file appears only when
+// complete. Raises EDatabaseError.
 void CreateNewDatabase(const QString& folder);

@@ -368,9 +368,35 @@ private:
 
 // ---------------------------------------------------------------- connection
 
-// Creates a new, empty database file of the program, protected by password.
-// Raises EDatabaseError when the file exists already or cannot be written.
-void CreateDatabaseFile(const QString& path, const QString& password);
+// ---------------------------------------------------------------- database files
+//
+// A crash or a failing disk at any moment leaves every database file with its
+// old or its new content: SQLite's journal makes each transaction whole, and
+// a file written outside one is written under a temporary name beside its
+// place (TemporaryDatabaseFile) and renamed into it only when complete.
+
+// Creates a new database file of the program, protected by password; build
+// fills it through a connection, in one transaction. The file appears under
+// its name only when complete. Raises EDatabaseError (the file exists
+// already, cannot be written, build failed) and leaves nothing behind.
+void CreateDatabaseFile(const QString& path, const QString& password,
+                        const std::function<void(TADOConnection&)>& build = {});
+// Copies the database open on source (consistent while the program uses
+// it) to target under the temporary name, lets check (which may raise) see
+// the copy, and only then replaces target; a journal left beside the old
+// target is rolled back into it or removed first, so the new file never
+// adopts it. On failure target stays as it was.
+void CopyDatabaseFile(sqlite3* source, const QString& target,
+                      const std::function<void(const QString& copy)>& check = {});
+// Overwrites the database target with the database open on source in one
+// SQLite transaction of target, so its own journal makes it all or nothing.
+// Answers false, having changed nothing, when target is missing or no
+// database SQLite can write into; raises EDatabaseError on other failures.
+bool CopyIntoDatabase(sqlite3* source, const QString& target);
+// The temporary name of a file being built for target.
+QString TemporaryDatabaseFile(const QString& target);
+// Removes what an interrupted copy or creation left in folder.
+void RemoveTemporaryDatabaseFiles(const QString& folder);
 
 class TADOConnection {
 public:
@@ -405,6 +431,10 @@ public:
     void GetTableNames(QStringList& list) const;
 
     // Transactions nest; the outermost commit makes the changes durable.
+    // CommitTrans and RollbackTrans end the innermost level, also when they
+    // fail (a failed commit rolls the level back). A level SQLite already
+    // rolled back after a failure (full disk, I/O error) rolls back quietly
+    // and refuses to commit.
     int BeginTrans();  // returns the new nesting level
     void CommitTrans();
     void RollbackTrans();
@@ -420,7 +450,9 @@ public:
 
 private:
     friend class TDataSet;
+    friend void CreateDatabaseFile(const QString&, const QString&, const std::function<void(TADOConnection&)>&);
     void openFile(const QString& path, const QString& password);
+    bool transactionLost() const;
 
     QString name_;
     QString connectionString_;
@@ -433,7 +465,6 @@ private:
 
 // ---------------------------------------------------------------- datasets
 
-// A position in a dataset, valid until the dataset is closed or re-read.
 // A group of statements that must happen together: begins in the constructor
 // and rolls back on destruction unless Commit was called.
 class TADOTransaction {
@@ -449,6 +480,7 @@ private:
     bool open_ = true;
 };
 
+// A position in a dataset, valid until the dataset is closed or re-read.
 struct TBookmark {
     uint64_t generation = 0;
     int row = -1;  // the row in the dataset's storage

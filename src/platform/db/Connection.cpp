@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using qmdb::raiseFor;
 
@@ -19,6 +23,11 @@ constexpr int32_t kApplicationId = 0x514D3431;
 const char* const kMetaTable = "_QuilmarMeta";
 constexpr int kStatementCacheSize = 256;
 constexpr int kBusyTimeoutMs = 5000;
+// Files of a copy or a new database while they are written; a crash leaves
+// them behind, and the next start removes them.
+const char* const kTemporarySuffix = ".quilmar-tmp";
+
+Q_LOGGING_CATEGORY(lcDatabase, "quilmar.db")
 
 QString passwordHash(const QString& salt, const QString& password)
 {
@@ -67,34 +76,95 @@ QString quotedPath(const QString& path) { return QStringLiteral("\"%1\"").arg(pa
                              .arg(quotedPath(QDir::toNativeSeparators(path)), why));
 }
 
-// Checks the header of the file before SQLite touches it: an SQLite file of
-// the program, complete as far as its header tells.
-void checkHeader(const QString& path)
+// The user's text for SQLite's result code: the common failures in German,
+// the rest (a faulty statement, which only the program's own SQL can cause)
+// as SQLite says it.
+QString sqliteText(int code, const QString& native)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        refuseFile(path, QStringLiteral("Die Datei wurde nicht gefunden."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        refuseFile(path, QStringLiteral("Die Datei kann nicht gelesen werden."));
-    const QByteArray header = file.read(100);
-    const QString notOurs = QStringLiteral("Die Datei ist keine Quilmar-Datenbank.");
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        refuseFile(path, notOurs);
-    const auto* h = reinterpret_cast<const uchar*>(header.constData());
-    if (qFromBigEndian<int32_t>(h + 68) != kApplicationId)
-        refuseFile(path, notOurs);
-    uint32_t pageSize = qFromBigEndian<uint16_t>(h + 16);
-    if (pageSize == 1)
-        pageSize = 65536;
-    const uint32_t changeCounter = qFromBigEndian<uint32_t>(h + 24);
-    const uint32_t pages = qFromBigEndian<uint32_t>(h + 28);
-    const uint32_t validFor = qFromBigEndian<uint32_t>(h + 92);
-    const qint64 size = info.size();
-    const bool pagesKnown = validFor == changeCounter && pages > 0;
-    if (pageSize < 512 || size % pageSize != 0 || (pagesKnown && size < qint64(pages) * pageSize))
-        refuseFile(path, QStringLiteral("Die Datei ist beschädigt oder unvollständig."));
+    switch (code & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("Der Datenträger ist voll.");
+    case SQLITE_IOERR: return QStringLiteral("Die Datei kann nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).");
+    case SQLITE_NOTADB: return QStringLiteral("Die Datei ist keine Datenbank.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("Die Datenbank wird gerade von einem anderen Programm benutzt.");
+    case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_ROLLBACK)
+            return QStringLiteral("Eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei "
+                                  "schreibgeschützt ist.");
+        return QStringLiteral("Die Datenbank ist schreibgeschützt.");
+    case SQLITE_CORRUPT: return QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    case SQLITE_CANTOPEN: return QStringLiteral("Die Datei kann nicht geöffnet werden.");
+    default: return native;
+    }
 }
+
+void logSqlite(int code, const QString& native, const QString& sql)
+{
+    qCDebug(lcDatabase).noquote() << "SQLite" << code << native << sql.trimmed();
+}
+
+QString lastError(sqlite3* db, const QString& sql = {})
+{
+    const int code = sqlite3_extended_errcode(db);
+    const QString native = QString::fromUtf8(sqlite3_errmsg(db));
+    logSqlite(code, native, sql);
+    return sqliteText(code, native);
+}
+
+QByteArray fileName(const QString& path) { return path.toUtf8(); }
+
+// Deletes go through SQLite's file layer, which also makes them durable in
+// the folder. Answers whether the file is gone.
+bool removeFile(const QString& path)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const QByteArray name = fileName(path);
+    int exists = 0;
+    if (vfs->xAccess(vfs, name.constData(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || !exists)
+        return !QFileInfo::exists(path);
+    return vfs->xDelete(vfs, name.constData(), 1) == SQLITE_OK;
+}
+
+// A database file with the files SQLite keeps beside it.
+void removeDatabaseFiles(const QString& path)
+{
+    removeFile(path);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        removeFile(path + QLatin1String(suffix));
+}
+
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(fileName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Puts the complete file from in to's place in one step. Without replace an
+// existing file stays, and the answer is false.
+bool moveInto(const QString& from, const QString& to, bool replace)
+{
+    const QByteArray a = fileName(from), b = fileName(to);
+    int rc;
+    if (replace) {
+        rc = std::rename(a.constData(), b.constData());
+    } else {
+        rc = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS))  // a file system without it
+            rc = QFileInfo::exists(to) ? -1 : std::rename(a.constData(), b.constData());
+    }
+    if (rc != 0)
+        return false;
+    syncFolder(to);
+    return true;
+}
+
+struct Closer {
+    sqlite3* db;
+    ~Closer() { sqlite3_close_v2(db); }
+};
 
 QString metaValue(sqlite3* db, const char* name)
 {
@@ -137,10 +207,14 @@ bool isBlank(const char* p)
 
 EDatabaseError::EDatabaseError(const QString& message) : Exception(message) {}
 
+// SQLite's own text goes to the debug log; the user reads German.
 EDatabaseError::EDatabaseError(const QString& nativeMessage, const QString& sqlText, int errorCode)
-    : Exception(QStringLiteral("Datenbankfehler: %1\r\n\r\nSQL-Anweisung:\r\n%2").arg(nativeMessage, sqlText.trimmed())),
+    : Exception(QStringLiteral("Datenbankfehler: %1\r\n\r\nSQL-Anweisung:\r\n%2")
+                    .arg(sqliteText(errorCode, nativeMessage), sqlText.trimmed())),
       NativeMessage(nativeMessage), SqlText(sqlText), ErrorCode(errorCode)
 {
+    if (errorCode != 0)
+        logSqlite(errorCode, nativeMessage, sqlText);
 }
 
 namespace qmdb {
@@ -428,38 +502,168 @@ void TADOConnection::Impl::checkSchema()
 
 // ---------------------------------------------------------------- files
 
-void CreateDatabaseFile(const QString& path, const QString& password)
+QString TemporaryDatabaseFile(const QString& target) { return target + QLatin1String(kTemporarySuffix); }
+
+void RemoveTemporaryDatabaseFiles(const QString& folder)
 {
-    if (QFileInfo::exists(path))
-        throw EDatabaseError(QStringLiteral("Die Datei %1 existiert bereits.").arg(quotedPath(path)));
+    const QDir dir(folder);
+    const QString pattern = u'*' + QLatin1String(kTemporarySuffix);
+    for (const QString& name : dir.entryList({pattern, pattern + QStringLiteral("-journal")}, QDir::Files | QDir::Hidden))
+        removeFile(dir.filePath(name));
+}
+
+namespace {
+
+[[noreturn]] void refuseCreate(const QString& path, const QString& why)
+{
+    throw EDatabaseError(QStringLiteral("Die Datenbank %1 kann nicht angelegt werden: %2").arg(quotedPath(path), why));
+}
+
+// The marks of the program's database, and its password.
+void writeMeta(const QString& path, const QString& password)
+{
     sqlite3* db = nullptr;
-    const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Die Datenbank %1 kann nicht angelegt werden: %2").arg(quotedPath(path), message));
-    }
-    RegisterJetExtensions(db);
+    const int rc = sqlite3_open_v2(fileName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Closer closer{db};
+    if (rc != SQLITE_OK)
+        refuseCreate(path, lastError(db));
+    sqlite3_extended_result_codes(db, 1);
     QByteArray saltBytes(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(saltBytes.data()), 4);
     const QString salt = QString::fromLatin1(saltBytes.toHex());
     const QString sql = QStringLiteral(
-        "PRAGMA application_id=%1; PRAGMA journal_mode=DELETE; BEGIN;"
+        "PRAGMA application_id=%1; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN;"
         "CREATE TABLE %2 (Name TEXT PRIMARY KEY, Value TEXT);"
         "INSERT INTO %2 VALUES ('Format', '1');"
         "INSERT INTO %2 VALUES ('Salt', '%3');"
         "INSERT INTO %2 VALUES ('PasswordHash', '%4');"
         "COMMIT;")
         .arg(kApplicationId).arg(QLatin1String(kMetaTable), salt, passwordHash(salt, password));
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) {
-        QFile::remove(path);
-        throw EDatabaseError(QStringLiteral("Die Datenbank %1 kann nicht angelegt werden: %2").arg(quotedPath(path), message));
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        refuseCreate(path, lastError(db, sql));
+}
+
+}  // namespace
+
+// Built under a temporary name, so a crash or a full disk never leaves a
+// half-made file where the program looks for its database.
+void CreateDatabaseFile(const QString& path, const QString& password,
+                        const std::function<void(TADOConnection&)>& build)
+{
+    if (QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("Die Datei %1 existiert bereits.").arg(quotedPath(path)));
+    const QString temp = TemporaryDatabaseFile(path);
+    removeDatabaseFiles(temp);
+    try {
+        writeMeta(temp, password);
+        if (build) {
+            TADOConnection conn;
+            conn.openFile(temp, password);
+            TADOTransaction trans(conn);
+            build(conn);
+            trans.Commit();
+        }
+        if (!moveInto(temp, path, false)) {
+            if (QFileInfo::exists(path))
+                throw EDatabaseError(QStringLiteral("Die Datei %1 existiert bereits.").arg(quotedPath(path)));
+            refuseCreate(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    } catch (...) {
+        removeDatabaseFiles(temp);
+        throw;
     }
+}
+
+namespace {
+
+// Opens a file as SQLite sees it, without the checks of the program's
+// connection: a copy's source and target. Reading the schema lets SQLite take
+// back a change a crash interrupted (its hot journal) first.
+sqlite3* openPlain(const QString& path, int flags, int& rc)
+{
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(fileName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    return db;
+}
+
+bool unusable(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
+
+[[noreturn]] void raiseCopy(sqlite3* db)
+{
+    throw EDatabaseError(QStringLiteral("Die Datenbank kann nicht kopiert werden: %1").arg(lastError(db)));
+}
+
+// Copies every page of source into dest in one write transaction of dest.
+// Answers false when dest turned out to be no database before anything was
+// written.
+bool backupInto(sqlite3* source, sqlite3* dest)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+    if (!backup)
+        raiseCopy(dest);
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        return true;
+    if (unusable(rc))
+        return false;
+    raiseCopy(dest);
+}
+
+}  // namespace
+
+void CopyDatabaseFile(sqlite3* source, const QString& target, const std::function<void(const QString&)>& check)
+{
+    const QString temp = TemporaryDatabaseFile(target);
+    removeDatabaseFiles(temp);
+    try {
+        {
+            int rc;
+            sqlite3* dest = openPlain(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
+            Closer closer{dest};
+            if (rc != SQLITE_OK || !backupInto(source, dest))
+                raiseCopy(dest);
+        }
+        if (check)
+            check(temp);
+        {
+            // A journal beside the old file belongs to the old file: SQLite
+            // takes it back while the old file is still there; what it
+            // cannot take back must not meet the new file.
+            int rc;
+            Closer closer{openPlain(target, SQLITE_OPEN_READWRITE, rc)};
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (!removeFile(target + QLatin1String(suffix)))
+                throw EDatabaseError(QStringLiteral("Die Datei %1 kann nicht entfernt werden.")
+                                         .arg(quotedPath(target + QLatin1String(suffix))));
+        if (!moveInto(temp, target, true))
+            throw EDatabaseError(QStringLiteral("Die Datei %1 kann nicht ersetzt werden: %2")
+                                     .arg(quotedPath(target), QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (...) {
+        removeDatabaseFiles(temp);
+        throw;
+    }
+}
+
+bool CopyIntoDatabase(sqlite3* source, const QString& target)
+{
+    if (!QFileInfo(target).isFile())
+        return false;
+    int rc;
+    sqlite3* dest = openPlain(target, SQLITE_OPEN_READWRITE, rc);
+    Closer closer{dest};
+    if (unusable(rc))
+        return false;
+    if (rc != SQLITE_OK)
+        raiseCopy(dest);
+    return backupInto(source, dest);
 }
 
 // ---------------------------------------------------------------- connection
@@ -509,33 +713,79 @@ void TADOConnection::Open()
     openFile(path, connectionItem(connectionString_, QStringLiteral("Jet OLEDB:Database Password")));
 }
 
-void TADOConnection::openFile(const QString& path, const QString& password)
+namespace {
+
+// Whether the open file is a complete database of the program with this
+// password. Runs in one read transaction: its first read lets SQLite take
+// back a change a crash interrupted (a hot journal) before anything here
+// looks at the file, and the size is measured on what SQLite then holds.
+void checkFile(sqlite3* db, const QString& path, const QString& password)
 {
-    checkHeader(path);
-    const bool writable = QFileInfo(path).isWritable();
-    sqlite3* db = nullptr;
-    // The program uses its connections from one thread only.
-    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        refuseFile(path, message);
-    }
-    RegisterJetExtensions(db);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    const QString notOurs = QStringLiteral("Die Datei ist keine Quilmar-Datenbank.");
+    const QString damaged = QStringLiteral("Die Datei ist beschädigt oder unvollständig.");
+    auto readInt = [&](const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        int64_t value = 0;
+        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK && rc != SQLITE_ROW) {
+            const int code = sqlite3_extended_errcode(db);
+            const QString why = lastError(db, QString::fromLatin1(sql));
+            refuseFile(path, (code & 0xff) == SQLITE_NOTADB ? notOurs : (code & 0xff) == SQLITE_CORRUPT ? damaged : why);
+        }
+        return value;
+    };
+    struct ReadTransaction {
+        sqlite3* db;
+        ~ReadTransaction() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    ReadTransaction trans{db};
+    if (readInt("PRAGMA application_id") != kApplicationId)
+        refuseFile(path, notOurs);
+    const int64_t pageSize = readInt("PRAGMA page_size");
+    const int64_t pages = readInt("PRAGMA page_count");
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = -1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
+        file->pMethods->xFileSize(file, &size);
+    if (pageSize < 512 || size < pages * pageSize || size % pageSize != 0)
+        refuseFile(path, damaged);
     QString salt, hash;
     try {
         salt = metaValue(db, "Salt");
         hash = metaValue(db, "PasswordHash");
-    } catch (const EDatabaseError& e) {
-        sqlite3_close(db);
-        refuseFile(path, QStringLiteral("Die Datei ist beschädigt oder keine Quilmar-Datenbank (%1).").arg(e.NativeMessage));
+    } catch (const EDatabaseError&) {
+        refuseFile(path, QStringLiteral("Die Datei ist beschädigt oder keine Quilmar-Datenbank."));
     }
-    if (hash.isEmpty() || passwordHash(salt, password) != hash) {
-        sqlite3_close(db);
+    if (hash.isEmpty() || passwordHash(salt, password) != hash)
         refuseFile(path, QStringLiteral("Das Kennwort ist falsch."));
-    }
+}
+
+}  // namespace
+
+void TADOConnection::openFile(const QString& path, const QString& password)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        refuseFile(path, QStringLiteral("An ihrer Stelle liegt ein Ordner, keine Datei."));
+    if (!info.exists())
+        refuseFile(path, QStringLiteral("Die Datei wurde nicht gefunden."));
+    const bool writable = info.isWritable();
+    sqlite3* db = nullptr;
+    // The program uses its connections from one thread only.
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(fileName(path).constData(), &db, flags, nullptr);
+    Closer closer{db};
+    if (rc != SQLITE_OK)
+        refuseFile(path, lastError(db));
+    RegisterJetExtensions(db);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    checkFile(db, path, password);
+    closer.db = nullptr;
     db_ = db;
     readOnly_ = !writable;
     // A rollback journal keeps the database one plain file that can be
@@ -589,26 +839,54 @@ int TADOConnection::BeginTrans()
     return ++transactionLevel_;
 }
 
+// After a full disk, an I/O error or a lock that did not come free, SQLite
+// may have rolled back the whole transaction already; the levels that are
+// still open then have nothing left to commit or roll back.
+bool TADOConnection::transactionLost() const { return transactionLevel_ > 0 && (!db_ || sqlite3_get_autocommit(db_)); }
+
 void TADOConnection::CommitTrans()
 {
     if (transactionLevel_ == 0)
         raiseFor(name_, QStringLiteral("Es ist keine Transaktion aktiv."));
-    if (transactionLevel_ == 1)
-        impl_->control("COMMIT");
-    else
-        impl_->control(QStringLiteral("RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
+    if (transactionLost()) {
+        --transactionLevel_;
+        raiseFor(name_, QStringLiteral("Die Transaktion wurde nach einem Fehler bereits zurückgenommen; "
+                                       "ihre Änderungen sind nicht gespeichert."));
+    }
+    try {
+        if (transactionLevel_ == 1)
+            impl_->control("COMMIT");
+        else
+            impl_->control(QStringLiteral("RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
+    } catch (const EDatabaseError&) {
+        try {
+            RollbackTrans();
+        } catch (const EDatabaseError&) {
+            // The commit's error is the one that matters.
+        }
+        throw;
+    }
     --transactionLevel_;
 }
 
+// The level ends even when SQLite refuses the rollback, so the levels above
+// stay paired with their own Begin.
 void TADOConnection::RollbackTrans()
 {
     if (transactionLevel_ == 0)
         raiseFor(name_, QStringLiteral("Es ist keine Transaktion aktiv."));
+    const bool lost = transactionLost();
+    struct LevelDown {
+        int& level;
+        ~LevelDown() { --level; }
+    } down{transactionLevel_};
+    if (lost)
+        return;
     if (transactionLevel_ == 1)
         impl_->control("ROLLBACK");
     else
-        impl_->control(QStringLiteral("ROLLBACK TO qm_trans%1; RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
-    --transactionLevel_;
+        impl_->control(
+            QStringLiteral("ROLLBACK TO qm_trans%1; RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
 }
 
 TADOTransaction::TADOTransaction(TADOConnection& conn)
@@ -629,8 +907,10 @@ TADOTransaction::~TADOTransaction()
     }
 }
 
+// A failed commit has ended the level already (rolled back), so the
+// destructor has nothing more to do.
 void TADOTransaction::Commit()
 {
-    conn_.CommitTrans();
     open_ = false;
+    conn_.CommitTrans();
 }

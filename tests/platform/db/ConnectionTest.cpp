@@ -1,6 +1,8 @@
 #include "DbFixture.h"
+#include "support/FaultVfs.h"
 
 #include <QDir>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +50,7 @@ TEST(Connection, RefusesFilesThatAreNotItsDatabaseAndLeavesThemAlone)
     writeFile(dir.filePath("access.mdb"), QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4076, '\0'));
     writeFile(dir.filePath("truncated.mdb"), goodBytes.left(goodBytes.size() / 2));
     writeFile(dir.filePath("torn.mdb"), goodBytes.left(goodBytes.size() - 100));
+    QDir(dir.path()).mkdir("folder.mdb");
 
     struct Case {
         QString file;
@@ -56,6 +59,7 @@ TEST(Connection, RefusesFilesThatAreNotItsDatabaseAndLeavesThemAlone)
     };
     const Case cases[] = {
         {"missing.mdb", kTestPassword, "nicht gefunden"},
+        {"folder.mdb", kTestPassword, "Ordner"},
         {"text.mdb", kTestPassword, "keine Quilmar-Datenbank"},
         {"empty.mdb", kTestPassword, "keine Quilmar-Datenbank"},
         {"access.mdb", kTestPassword, "keine Quilmar-Datenbank"},
@@ -225,4 +229,179 @@ TEST(Connection, TransactionRollsBackUnlessCommittedAndNestedOnesKeepTheOuter)
     }
     EXPECT_EQ(count(), 1);
     EXPECT_FALSE(c.InTransaction());
+}
+
+// ---------------------------------------------------------------- crashes and failing disks
+
+namespace {
+
+int rowCount(TADOConnection& c, const QString& sql)
+{
+    TADOQuery q(&c);
+    q.SQL.Add(sql);
+    q.Open();
+    return q.Fields()[0]->AsInteger();
+}
+
+QString integrity(TADOConnection& c)
+{
+    TADOQuery q(&c);
+    q.SQL.Add("PRAGMA integrity_check");
+    q.Open();
+    return q.Fields()[0]->AsString();
+}
+
+// A save that grows the file by many pages and changes the first rows.
+void bigSave(TADOConnection& c)
+{
+    TADOTransaction t(c);
+    c.Execute("INSERT INTO T (A, B) SELECT A + 1000, B FROM T");
+    c.Execute("UPDATE T SET B='geändert' WHERE A < 10");
+    t.Commit();
+}
+
+}  // namespace
+
+TEST(Connection, ASaveThatBreaksOffAtAnyWriteOpensNextTimeWithTheOldOrTheNewRows)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath("original.mdb");
+    QStringList fill{"CREATE TABLE T (A INTEGER, B MEMO)"};
+    for (int i = 0; i < 60; ++i)
+        fill << QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(QString(300, QChar(u'a' + i % 26)));
+    createDatabase(original, fill);
+    const QString file = dir.filePath("Quilmar4.mdb");
+    auto fresh = [&] {
+        QFile::remove(file);
+        QFile::remove(file + "-journal");
+        ASSERT_TRUE(QFile::copy(original, file));
+    };
+    fresh();
+    FaultVfs::Install();
+    FaultVfs::SkipSyncs(true);
+    {
+        TADOConnection c;
+        c.SetConnectionString(JetConnectionString(file));
+        c.Open();
+        FaultVfs::Arm(FaultVfs::Mode::Count, 0);
+        bigSave(c);
+    }
+    const int events = FaultVfs::Events();
+    ASSERT_GT(events, 10);
+    int torn = 0;
+    for (int event = 1; event <= events; ++event) {
+        fresh();
+        FaultVfs::Install();
+        FaultVfs::SkipSyncs(true);
+        {
+            TADOConnection c;
+            c.SetConnectionString(JetConnectionString(file));
+            c.Open();
+            FaultVfs::Arm(FaultVfs::Mode::Fail, event);
+            EXPECT_THROW(bigSave(c), EDatabaseError) << event;
+            EXPECT_FALSE(c.InTransaction()) << event;
+        }
+        FaultVfs::Uninstall();
+        torn += QFile::exists(file + "-journal");
+        TADOConnection next;
+        next.SetConnectionString(JetConnectionString(file));
+        ASSERT_NO_THROW(next.Open()) << "event " << event;
+        EXPECT_EQ(integrity(next), "ok") << event;
+        const int rows = rowCount(next, "SELECT COUNT(*) FROM T");
+        const int changed = rowCount(next, "SELECT COUNT(*) FROM T WHERE B='geändert'");
+        EXPECT_TRUE((rows == 60 && changed == 0) || (rows == 120 && changed == 10))
+            << "event " << event << ": " << rows << " rows, " << changed << " changed";
+    }
+    EXPECT_GT(torn, 0) << "some failures leave a journal to take back";
+}
+
+TEST_F(DbTest, ARollbackAfterSQLiteRolledBackTheTransactionIsNoError)
+{
+    {
+        TADOTransaction outer(conn);
+        conn.Execute("INSERT INTO Gruppen VALUES (1, 1)");
+        {
+            TADOTransaction inner(conn);
+            conn.Execute("INSERT INTO Gruppen VALUES (2, 1)");
+            sqlite("ROLLBACK");  // as SQLite does itself after a full disk
+        }
+        try {
+            outer.Commit();
+            ADD_FAILURE() << "a lost transaction was committed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains("bereits zurückgenommen")) << e.Message.toStdString();
+        }
+    }
+    EXPECT_FALSE(conn.InTransaction());
+    conn.BeginTrans();
+    sqlite("ROLLBACK");
+    EXPECT_NO_THROW(conn.RollbackTrans());
+    EXPECT_FALSE(conn.InTransaction());
+    {
+        TADOTransaction t(conn);
+        conn.Execute("INSERT INTO Gruppen VALUES (3, 1)");
+        t.Commit();
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(SID) FROM Gruppen").toString(), "3");
+}
+
+namespace {
+QStringList* g_log = nullptr;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (g_log)
+        *g_log << text;
+}
+}  // namespace
+
+TEST_F(DbTest, CommonSQLiteFailuresAreToldInGermanAndLoggedAsSQLiteSaysThem)
+{
+    QStringList log;
+    g_log = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    TADOConnection other;
+    other.SetConnectionString(JetConnectionString(path));
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString german;
+    };
+    const Case cases[] = {
+        {"voll",
+         [&] {
+             sqlite("PRAGMA max_page_count=20");
+             conn.Execute("INSERT INTO Noten (Anm1) VALUES ('" + QString(200000, u'x') + "')");
+         },
+         "Der Datenträger ist voll."},
+        {"schreibgeschützt",
+         [&] {
+             sqlite("PRAGMA query_only=1");
+             conn.Execute("INSERT INTO Gruppen VALUES (1, 1)");
+         },
+         "Die Datenbank ist schreibgeschützt."},
+        {"belegt",
+         [&] {
+             sqlite("PRAGMA query_only=0");
+             other.Open();
+             sqlite3_busy_timeout(conn.Handle(), 0);
+             other.BeginTrans();
+             other.Execute("INSERT INTO Gruppen VALUES (1, 1)");
+             conn.Execute("INSERT INTO Gruppen VALUES (2, 1)");
+         },
+         "Die Datenbank wird gerade von einem anderen Programm benutzt."},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        try {
+            c.fail();
+            ADD_FAILURE() << c.name;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.startsWith("Datenbankfehler: " + c.german)) << e.Message.toStdString();
+            EXPECT_FALSE(e.Message.contains(e.NativeMessage)) << e.Message.toStdString();
+            EXPECT_FALSE(e.NativeMessage.isEmpty());
+            EXPECT_TRUE(log.join('\n').contains(e.NativeMessage)) << c.name << ": " << log.join('\n').toStdString();
+        }
+    }
+    qInstallMessageHandler(previous);
+    g_log = nullptr;
 }
