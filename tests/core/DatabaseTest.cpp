@@ -7,11 +7,13 @@
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
 #include "platform/Registry.h"
+#include "support/FaultVfs.h"
 #include "support/ProgramFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QtEndian>
 #include <memory>
 #include <sqlite3.h>
 
@@ -96,6 +98,58 @@ void makeForeignSqlite(const QString& path)
     sqlite3_exec(db, "CREATE TABLE Kunden (Name TEXT); INSERT INTO Kunden VALUES ('Meier');", nullptr, nullptr,
                  nullptr);
     sqlite3_close(db);
+}
+
+QString integrity(TADOConnection& c)
+{
+    TADOQuery q(&c);
+    q.SQL.SetText("PRAGMA integrity_check");
+    q.Open();
+    return q.Fields()[0]->AsString();
+}
+
+// Runs the statements in one transaction on the database file and breaks
+// off, as a crash does, right after the commit wrote the first page of the
+// file: the file then claims more pages than it has, and its journal is
+// beside it.
+void crashWhileSaving(const QString& path, const QStringList& statements)
+{
+    auto save = [&](const QString& file) {
+        auto c = connect(file);
+        TADOTransaction t(*c);
+        for (const QString& sql : statements)
+            c->Execute(sql);
+        t.Commit();
+    };
+    QTemporaryDir probe;
+    const QString copy = probe.filePath(QFileInfo(path).fileName());
+    ASSERT_TRUE(QFile::copy(path, copy));
+    FaultVfs::Install();
+    FaultVfs::Arm(FaultVfs::Mode::Count, 0);
+    save(copy);
+    const auto& trace = FaultVfs::Trace();
+    const auto first = std::find(trace.begin(), trace.end(), "write " + QFileInfo(path).fileName().toStdString());
+    ASSERT_NE(first, trace.end());
+    FaultVfs::Arm(FaultVfs::Mode::Fail, static_cast<int>(first - trace.begin()) + 2);
+    EXPECT_THROW(save(path), EDatabaseError);
+    FaultVfs::Uninstall();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(100);
+    const auto* h = reinterpret_cast<const uchar*>(header.constData());
+    ASSERT_GT(qint64(qFromBigEndian<quint32>(h + 28)) * qFromBigEndian<quint16>(h + 16), f.size()) << "torn";
+    ASSERT_TRUE(QFile::exists(path + "-journal"));
+}
+
+QStringList manyRows(int count, int pTyp = 15)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Anmerkung) VALUES (%1, %2, 'Jahr %2', '%3')")
+                   .arg(pTyp)
+                   .arg(i)
+                   .arg(QString(400, u'z'));
+    return out;
 }
 
 }  // namespace
@@ -596,6 +650,7 @@ TEST_F(OldDatabaseTest, AnOldFileWithoutTheYearPartsTableMustBeReplaced)
             .Answer(missingQuestion(dbFile()), mrNo);
         StartProgram();
         ProcessPendingMessages();
+        ASSERT_GE(dialogs->Messages.size(), 2u) << kind;
         EXPECT_EQ(dialogs->Messages[dialogs->Messages.size() - 2].Type, mtWarning) << kind;
         EXPECT_TRUE(Application->Terminated) << kind;
         expectNotStarted();
@@ -833,4 +888,107 @@ TEST_F(DatabaseTest, ANewDatabaseIsCreatedBesideExistingFilesWithoutTouchingThem
     writeBytes(Path("gross/QUILMAR4.MDB"), "die Datenbank des Ordners");
     CreateNewDatabase(Path("gross"));
     EXPECT_EQ(QDir(Path("gross")).entryList(QDir::Files), (QStringList{"QUILMAR4.MDB", "RA4Outlk.mdb"}));
+}
+
+// ---------------------------------------------------------------- crashes and failing disks
+
+TEST_F(DatabaseTest, ACrashDuringASaveIsTakenBackAtTheNextStart)
+{
+    crashWhileSaving(dbFile(), manyRows(60));
+    StartProgram();
+    expectRunning();
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 0);
+    EXPECT_EQ(integrity(dmMain->ADOConn), "ok");
+    EXPECT_FALSE(QFile::exists(dbFile() + "-journal"));
+}
+
+TEST_F(DatabaseTest, ARestoreAfterACrashNeverTakesOverTheJournalOfTheOldFile)
+{
+    StartProgram();
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, 'gesichert')");
+    const QString backup = Path("Sicherung.mdb");
+    dialogs->SaveFile(backup);
+    FrmMain->mnBackupClick();
+    dmMain->ADOConn.Execute("UPDATE Params SET Bezeichnung='danach' WHERE PTyp=15");
+    for (const QString& sql : manyRows(20, 16))
+        dmMain->ADOConn.Execute(sql);
+    // The crash comes from elsewhere while the program holds the file closed,
+    // so its journal is still there when the restore begins.
+    dmMain->CloseTables();
+    crashWhileSaving(dbFile(), manyRows(60));
+
+    dialogs->OpenFile(backup).Answer(kRestoreQuestion + backup, mrYes);
+    FrmMain->mnRestoreClick();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15 AND Bezeichnung='gesichert'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp IN (15, 16)"), 1);
+    EXPECT_EQ(integrity(dmMain->ADOConn), "ok");
+    StopProgram();
+    EXPECT_EQ(QDir(Prog() + "DATA").entryList(QDir::Files), (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"}));
+    auto c = connect(dbFile());
+    EXPECT_EQ(integrity(*c), "ok");
+    EXPECT_EQ(scalar(*c, "SELECT COUNT(*) FROM Params WHERE Bezeichnung='gesichert'"), 1);
+}
+
+TEST_F(DatabaseTest, WhatAnInterruptedBackupOrRestoreLeftIsRemovedAtTheNextStart)
+{
+    const QStringList left{Prog() + "DATA/Quilmar4.mdb.quilmar-tmp", Prog() + "DATA/Quilmar4.mdb.quilmar-tmp-journal",
+                           Prog() + "BACKUP/Quilmar4.mdb.quilmar-tmp", Prog() + "BACKUP/Kopie.mdb.quilmar-tmp"};
+    for (const QString& file : left)
+        writeBytes(file, "halb geschrieben");
+    writeBytes(Prog() + "BACKUP/Quilmar4.mdb", "eine Sicherung");
+    StartProgram();
+    expectRunning();
+    for (const QString& file : left)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(bytes(Prog() + "BACKUP/Quilmar4.mdb"), "eine Sicherung");
+}
+
+TEST_F(DatabaseTest, AFolderInPlaceOfTheDatabaseIsReportedAsAFolder)
+{
+    QFile::remove(dbFile());
+    ForceDirectories(dbFile());
+    dialogs->Answer("Ordner", mrOk);
+    StartProgram();
+    expectNotStarted();
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Type, mtError);
+    EXPECT_TRUE(dialogs->Messages[0].Text.contains(dbFile())) << dialogs->Messages[0].Text.toStdString();
+    EXPECT_FALSE(dialogs->Messages[0].Text.contains("nicht gefunden"));
+    EXPECT_TRUE(QFileInfo(dbFile()).isDir());
+}
+
+TEST_F(DatabaseTest, ANewDatabaseOnAFailingDiskSaysWhyAndLeavesNoHalfMadeFile)
+{
+    const QString folder = Path("neu/");
+    ForceDirectories(folder);
+    FaultVfs::Install();
+    FaultVfs::SkipSyncs(true);
+    CreateNewDatabase(folder);
+    const int events = FaultVfs::Events();
+    ASSERT_GT(events, 20);
+    for (int event = 1; event <= events; event += 3) {
+        QDir(folder).removeRecursively();
+        ForceDirectories(folder);
+        FaultVfs::Arm(FaultVfs::Mode::Fail, event);
+        try {
+            CreateNewDatabase(folder);
+            ADD_FAILURE() << "no error at event " << event;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains("Der Datenträger ist voll.") || e.Message.contains("Ein-/Ausgabefehler"))
+                << event << ": " << e.Message.toStdString();
+        }
+        FaultVfs::Arm(FaultVfs::Mode::Count, 0);
+        for (const char* name : {"Quilmar4.mdb", "RA4Outlk.mdb"})
+            if (QFile::exists(folder + name))
+                EXPECT_EQ(integrity(*connect(folder + name)), "ok") << event << name;
+        if (QFile::exists(folder + "Quilmar4.mdb"))
+            EXPECT_EQ(scalar(*connect(folder + "Quilmar4.mdb"), "SELECT COUNT(*) FROM DocTypes"), 7) << event;
+        CreateNewDatabase(folder);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"})) << event;
+        EXPECT_EQ(scalar(*connect(folder + "Quilmar4.mdb"), "SELECT COUNT(*) FROM DocTypes"), 7) << event;
+    }
+    FaultVfs::Uninstall();
 }
