@@ -485,14 +485,14 @@ void TdmMain::WriteINIParam(int key, int value, const QString& name)
 {
     if (!ADOINIParams.Active())
         ADOINIParams.Open();
-    if (ADOINIParams.Locate("PTyp;Sort", QVariantList{100, key})) {
+    if (ADOINIParams.Locate("PTyp;Sort", QVariantList{ptINI, key})) {
         ADOINIParams.Edit();
         ADOINIParams.FieldByName("Flags")->SetAsInteger(value);
         ADOINIParams.FieldByName("Modified")->SetAsDateTime(Now());
         ADOINIParams.Post();
     } else {
         ADOINIParams.Append();
-        ADOINIParams.FieldByName("PTyp")->SetAsInteger(100);
+        ADOINIParams.FieldByName("PTyp")->SetAsInteger(ptINI);
         ADOINIParams.FieldByName("Sort")->SetAsInteger(key);
         ADOINIParams.FieldByName("Bezeichnung")->SetAsString(name);
         ADOINIParams.FieldByName("Anmerkung")->SetAsString("INI - Nur für internen Gebrauch!");

@@ -45,6 +45,37 @@ inline constexpr UINT WM_RECHTESYNC = WM_USER + 2010;        // 3034
 inline constexpr UINT WM_UPDATECAPTION = WM_USER + 2011;     // 3035
 inline constexpr UINT WM_SHOWFORM = WM_USER + 2012;          // 3036
 
+// The kinds of WM_NOTIFY_QM (its wParam).
+enum TNotifyKind : WPARAM { nkSchnittart = 3 };  // lParam = the average type
+// The codes of the registered message "wmQuilmar" (its wParam).
+enum TQuilmarCode : WPARAM { qcReload = 500 };  // another program changed the data
+
+// The list kinds of the table Params (its column PTyp).
+enum TPTyp : int {
+    ptAlle = -1,  // RefreshLists: every list
+    ptFach = 1,
+    ptFerien = 2,
+    ptFeiertag = 3,
+    ptKlasse = 4,  // no rows: classes live in Klassen
+    ptLTyp = 5,
+    ptNotentyp = 6,
+    ptReligion = 7,
+    ptSprache = 9,
+    ptLand = 10,
+    ptZeitraster = 11,
+    ptJahr = 15,
+    ptINI = 100,  // the settings rows
+};
+
+// What TdmMain::UpdateGruppe does to the current group.
+enum TGruppeOp : int {
+    goSchuelerZu = 1,       // the current student of the class joins
+    goSchuelerVon = -1,     // the current member leaves
+    goAlleZu = 2,           // every student of the class not yet in it joins
+    goKlasseVon = -2,       // the members of the current class leave
+    goLeeren = -3,          // every member leaves
+};
+
 // The fixed password of the program's database files.
 extern const QString kDatabasePassword;
 // The connection strings of the two databases ("Data Source=" replaced at run time).
@@ -213,7 +244,7 @@ public:
     void SetSchuelerSort(int n);
     void ApplySchuelerSort();
     static QString GetSchuelerOrderBy(int sort);
-    void UpdateGruppe(int op);
+    void UpdateGruppe(TGruppeOp op);
     void OpenListeA(int k);
     void OpenListeB(int k);
     void SetZielJahr(int year);

@@ -26,29 +26,29 @@ void TdmMain::wireParams()
     ADOParams.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
     ADOParams.AfterPost = [this](TDataSet* ds) {
         const int ptyp = ds->FieldByName("PTyp")->AsInteger();
-        if (ptyp == 1)
+        if (ptyp == ptFach)
             RefreshFaecherCombos();
-        else if (ptyp == 6)
+        else if (ptyp == ptNotentyp)
             PostMessage(mainWindow(), WM_PARAMSCHANGED, 0, 0);
     };
     dsParams.SetDataSet(&ADOParams);
     dsParams.OnDataChange = [this](TDataSource*, TField*) { dsParamsDataChange(); };
 
-    lookupTable(ADOLookRel, "ADOLookRel", 7);
-    lookupTable(ADOLookMSpr, "ADOLookMSpr", 9);
-    lookupTable(ADOLookLand, "ADOLookLand", 10);
-    lookupTable(ADOLookLTyp, "ADOLookLTyp", 5);
+    lookupTable(ADOLookRel, "ADOLookRel", ptReligion);
+    lookupTable(ADOLookMSpr, "ADOLookMSpr", ptSprache);
+    lookupTable(ADOLookLand, "ADOLookLand", ptLand);
+    lookupTable(ADOLookLTyp, "ADOLookLTyp", ptLTyp);
 }
 
 int TdmMain::usedCount(TDataSet* ds)
 {
     static const std::vector<std::pair<int, std::vector<const char*>>> counts = {
-        {1, {" SELECT count(*) FROM Notengruppen WHERE FID=", " SELECT count(*) FROM KlassInfo WHERE FID=",
+        {ptFach, {" SELECT count(*) FROM Notengruppen WHERE FID=", " SELECT count(*) FROM KlassInfo WHERE FID=",
              " SELECT count(*) FROM Themen WHERE FID=", " SELECT count(*) FROM Termine WHERE FID="}},
-        {6, {" SELECT count(*) FROM Notengruppen WHERE TypID="}},
-        {7, {" SELECT count(*) FROM Schueler WHERE RID="}},
-        {9, {" SELECT count(*) FROM Schueler WHERE MID="}},
-        {10, {" SELECT count(*) FROM Schueler WHERE LID="}},
+        {ptNotentyp, {" SELECT count(*) FROM Notengruppen WHERE TypID="}},
+        {ptReligion, {" SELECT count(*) FROM Schueler WHERE RID="}},
+        {ptSprache, {" SELECT count(*) FROM Schueler WHERE MID="}},
+        {ptLand, {" SELECT count(*) FROM Schueler WHERE LID="}},
     };
     const int ptyp = ds->FieldByName("PTyp")->AsInteger();
     const QString pid = ds->FieldByName("PID")->AsString();

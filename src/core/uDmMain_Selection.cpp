@@ -56,7 +56,7 @@ void TdmMain::createDataSets()
     ADOINIParams.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
 
     table(ADOJahre, "ADOJahre", "Params", "Sort");
-    filter(ADOJahre, " PTyp=15 ");
+    filter(ADOJahre, " PTyp=" + IntToStr(ptJahr) + " ");
     dsJahre.SetDataSet(&ADOJahre);
     table(ADOKlassen, "ADOKlassen", "Klassen", "Sort;Kurz");
     filter(ADOKlassen, " Gruppe=0 and JID=0 ");
@@ -71,7 +71,7 @@ void TdmMain::createDataSets()
     };
     dsKlGr.SetDataSet(&ADOKlGr);
     table(ADOFaecher, "ADOFaecher", "Params", "Sort");
-    filter(ADOFaecher, " PTyp=1 AND Disabled=0 ");
+    filter(ADOFaecher, " PTyp=" + IntToStr(ptFach) + " AND Disabled=0 ");
     dsFaecher.SetDataSet(&ADOFaecher);
     table(ADOPersonen, "ADOPersonen", "Personen");
     ADOPersonen.AddField("Gesname", ftString, fkCalculated, 81);
@@ -81,7 +81,7 @@ void TdmMain::createDataSets()
     };
     dsPersonen.SetDataSet(&ADOPersonen);
     table(ADOJahreB, "ADOJahreB", "Params", "Sort");
-    filter(ADOJahreB, " PTyp=15 ");
+    filter(ADOJahreB, " PTyp=" + IntToStr(ptJahr) + " ");
     table(ADOKlassenB, "ADOKlassenB", "Klassen", "Sort;Kurz");
 
     table(ADOJSub, "ADOJSub", "JSub", "JID;JSub");
@@ -155,7 +155,7 @@ void TdmMain::SetAktJahr(int JID)
     ADOJahre.Open();
     ADOJahre.Locate("PID", JID);
     applyYearFilters(true);
-    RefreshLists(-1);
+    RefreshLists(ptAlle);
     PostMessage(mainWindow(), WM_JAHRCHANGED, 0, 0);
 }
 
@@ -237,7 +237,7 @@ void TdmMain::RegisterSelectors()
     reg(&TdmMain::RegisterLTypenCombo, "FrmMain", "cbTyp0");
     if (QComboBox* students = find("FrmPrinter", "cbSchueler"))
         RegisterListControl(students);
-    RefreshLists(-1);
+    RefreshLists(ptAlle);
 }
 
 void TdmMain::comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index)
@@ -325,11 +325,11 @@ void TdmMain::RefreshFaecherCombos()
 {
     ADOFaecher.Close();
     ADOFaecher.Open();
-    FillParamsCombos(FaecherCombos, GetAktFachID(), 0, 1);
+    FillParamsCombos(FaecherCombos, GetAktFachID(), 0, ptFach);
 }
 
-void TdmMain::RefreshJahreCombos() { FillParamsCombos(JahreCombos, GetAktJahrID(), 0, 15); }
-void TdmMain::RefreshLTypenCombos() { FillParamsCombos(LTypenCombos, -1, 0, 6); }
+void TdmMain::RefreshJahreCombos() { FillParamsCombos(JahreCombos, GetAktJahrID(), 0, ptJahr); }
+void TdmMain::RefreshLTypenCombos() { FillParamsCombos(LTypenCombos, -1, 0, ptNotentyp); }
 
 namespace {
 void copyItems(const std::vector<QComboBox*>& list, QComboBox* target)
@@ -349,24 +349,24 @@ void TdmMain::AssignFaecherItems(QComboBox* target) { copyItems(FaecherCombos, t
 void TdmMain::RefreshLists(int PTyp)
 {
     switch (PTyp) {
-    case -1:
+    case ptAlle:
         RefreshJahreCombos();
         RefreshKlassenCombos();
         RefreshGruppenCombos();
         RefreshKlGrCombos();
         RefreshFaecherCombos();
         break;
-    case 1: RefreshFaecherCombos(); break;
-    case 4:
+    case ptFach: RefreshFaecherCombos(); break;
+    case ptKlasse:
         RefreshKlassenCombos();
         RefreshGruppenCombos();
         break;
     // The lookups are closed while the program runs without its base
     // tables; they read the new row when they open.
-    case 7: refreshOpen(ADOLookRel); break;
-    case 9: refreshOpen(ADOLookMSpr); break;
-    case 10: refreshOpen(ADOLookLand); break;
-    case 15: RefreshJahreCombos(); break;
+    case ptReligion: refreshOpen(ADOLookRel); break;
+    case ptSprache: refreshOpen(ADOLookMSpr); break;
+    case ptLand: refreshOpen(ADOLookLand); break;
+    case ptJahr: RefreshJahreCombos(); break;
     default: break;
     }
 }
@@ -563,7 +563,7 @@ void TdmMain::SetSchnittart(int n)
     const bool changed = n != Schnittart;
     Schnittart = n;
     AktSchnittart = n;
-    PostMessage(mainWindow(), WM_NOTIFY_QM, 3, n);
+    PostMessage(mainWindow(), WM_NOTIFY_QM, nkSchnittart, n);
     if (changed && ADOConn.Connected())
         WriteINIParam(1, n, "AktSchnittart");
 }

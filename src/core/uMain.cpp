@@ -117,7 +117,7 @@ void TFrmMain::buildMenus()
     mnFunktion->setObjectName("mnFunktion");
     const char* items[] = {"Schülerdaten", "Notenlisten", "Korrekturhilfe", "Leistungsübersicht", "Einstellungen"};
     const char* names[] = {"mnSchueler", "mnNoten", "mnKorrektur", "mnLeistung", "mnEinstellungen"};
-    for (int i = 0; i < 5; ++i)
+    for (int i = pgSchueler; i <= pgParams; ++i)
         AddMenuItem(mnFunktion, names[i], items[i], i, [this](QAction* item) { mnFunktionClick(item); });
     mnFunktion->addSeparator();
     AddMenuItem(mnFunktion, "mnTermin", "Terminplanung", 0, [this](QAction*) { mnTerminClick(); });
@@ -190,9 +190,9 @@ void TFrmMain::FormCreate()
     dtKorr->setDate(CurrentDate());
     for (int i = 0; i < pcMain->PageCount(); ++i)
         pcMain->Pages(i)->SetTabVisible(false);
-    pcMain->SetActivePageIndex(PageIndex < 4 ? PageIndex : 0);
-    pcSchueler->SetActivePageIndex(0);
-    for (int i = 8; i < pcSchueler->PageCount(); ++i)
+    pcMain->SetActivePageIndex(PageIndex < pgParams ? PageIndex : pgSchueler);
+    pcSchueler->SetActivePageIndex(tabStamm);
+    for (int i = tabUebungen; i < pcSchueler->PageCount(); ++i)
         pcSchueler->Pages(i)->SetTabVisible(false);
     buildMirroredMenu();
     seJSubCnt->setMaximum(4);
@@ -252,34 +252,34 @@ void TFrmMain::pcMainChange()
         dmMain->ADOVerbal.Close();
     }
     const int page = pcMain->ActivePageIndex();
-    mnKorr->menuAction()->setVisible(page == 2);
+    mnKorr->menuAction()->setVisible(page == pgKorrektur);
     if (dmMain && dmMain->ADOConn.Connected()) {
         switch (page) {
-        case 0:
+        case pgSchueler:
             dmMain->SetSchuelerQuelle(true);
             RefreshPage(true);
             pcSchuelerChange();
             break;
-        case 1:
+        case pgNoten:
             dmMain->SetSchuelerQuelle(false);
             BuildNotenMatrizen();
             LoadNotenGrid();
             break;
-        case 2:
+        case pgKorrektur:
             dmMain->SetSchuelerQuelle(false);
             ReloadArbeiten();
             break;
-        case 3:
+        case pgLeistung:
             dmMain->SetSchuelerQuelle(false);
             if (!dmMain->ADOquSchueler.Active())
                 dmMain->ADOquSchueler.Open();
             InitLeistung();
             break;
-        case 4:
+        case pgParams:
             dmMain->FillSchluessel(cbKeys);
             pcEinstellungenChange();
             break;
-        case 5:
+        case pgDebug:
             if (!dmMain->ADONoten.Active())
                 dmMain->ADONoten.Open();
             break;
@@ -287,23 +287,23 @@ void TFrmMain::pcMainChange()
             break;
         }
     }
-    mnAnzeige->menuAction()->setVisible(page == 1);
+    mnAnzeige->menuAction()->setVisible(page == pgNoten);
     UpdateCaption();
 }
 
 void TFrmMain::RefreshPage(bool reload)
 {
     switch (pcMain->ActivePageIndex()) {
-    case 0: dmMain->FillSchuelerCombo(cbSchuelerFehl); break;
-    case 1:
+    case pgSchueler: dmMain->FillSchuelerCombo(cbSchuelerFehl); break;
+    case pgNoten:
         if (reload)
             LoadNotenGrid();
         break;
-    case 2:
+    case pgKorrektur:
         LoadSchuelerList();
         ShowArbeitInfo();
         break;
-    case 3: LoadLeistung(); break;
+    case pgLeistung: LoadLeistung(); break;
     default: break;
     }
     UpdateCaption();
@@ -311,7 +311,7 @@ void TFrmMain::RefreshPage(bool reload)
 
 QString TFrmMain::PageTitle(int page) const
 {
-    return page >= 0 && page < 6 ? QString::fromUtf8(kPages[page].title) : QString();
+    return page >= 0 && page < static_cast<int>(std::size(kPages)) ? QString::fromUtf8(kPages[page].title) : QString();
 }
 
 void TFrmMain::UpdateCaption()
@@ -319,11 +319,11 @@ void TFrmMain::UpdateCaption()
     const int page = pcMain->ActivePageIndex();
     QString caption = "Quilmar " + PageTitle(page);
     if (dmMain && dmMain->ADOConn.Connected()) {
-        if (page == 0 && pcSchueler->ActivePageIndex() >= 4)
+        if (page == pgSchueler && pcSchueler->ActivePageIndex() >= tabFehl)
             caption += ": " + dmMain->GetAktKlasseKurz();
-        else if (page == 0)
+        else if (page == pgSchueler)
             caption += ": " + dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
-        else if (page >= 1 && page <= 3)
+        else if (page >= pgNoten && page <= pgLeistung)
             caption += ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " +
                        dmMain->GetSchuelerCaption();
     }
@@ -333,7 +333,7 @@ void TFrmMain::UpdateCaption()
 
 void TFrmMain::GotoKorrektur(int NGID)
 {
-    pcMain->SetActivePageIndex(2);
+    pcMain->SetActivePageIndex(pgKorrektur);
     pcMainChange();
     if (!DBReady)
         return;
@@ -368,16 +368,16 @@ void TFrmMain::WMFachChanged(TMessage&)
 void TFrmMain::WMSchuelerChanged(TMessage&)
 {
     switch (pcMain->ActivePageIndex()) {
-    case 0:
+    case pgSchueler:
         UpdateCaption();
-        if (pcSchueler->ActivePageIndex() == 4)
+        if (pcSchueler->ActivePageIndex() == tabFehl)
             cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
         break;
-    case 1:
+    case pgNoten:
         sgNoten->SelectRowOf(dmMain->GetAktSchuelerID());
         UpdateCaption();
         break;
-    case 3:
+    case pgLeistung:
         if (DBReady)
             RefreshPage(true);
         break;
@@ -412,7 +412,7 @@ void TFrmMain::WMSortChanged(TMessage&)
 
 void TFrmMain::WMKorrekturRefresh(TMessage&)
 {
-    if (pcMain->ActivePageIndex() == 2)
+    if (pcMain->ActivePageIndex() == pgKorrektur)
         ShowArbeitInfo();
 }
 
@@ -420,7 +420,7 @@ void TFrmMain::WMParamsChanged(TMessage&) { BuildNotenMatrizen(); }
 
 void TFrmMain::WMNotify(TMessage& msg)
 {
-    if (msg.WParam != 3)
+    if (msg.WParam != nkSchnittart)
         return;
     for (QComboBox* combo : {cbSchnittArt, findChild<QComboBox*>("cbSchnittart2")})
         if (combo)
@@ -438,10 +438,10 @@ void TFrmMain::WMUpdateCaption(TMessage&) { UpdateCaption(); }
 void TFrmMain::WndProc(TMessage& msg)
 {
     TForm::WndProc(msg);
-    if (msg.Msg != WM_QUILMAR || msg.WParam != 500 || !dmMain || !dmMain->ADOConn.Connected())
+    if (msg.Msg != WM_QUILMAR || msg.WParam != qcReload || !dmMain || !dmMain->ADOConn.Connected())
         return;
     switch (pcMain->ActivePageIndex()) {
-    case 0: {
+    case pgSchueler: {
         if (dmMain->ADOSchueler.IsEditing())
             return;
         const int sid = dmMain->GetAktSchuelerID();
@@ -452,7 +452,7 @@ void TFrmMain::WndProc(TMessage& msg)
         dmMain->SetAktSchueler(sid);
         break;
     }
-    case 1: LoadNotenGrid(); break;
+    case pgNoten: LoadNotenGrid(); break;
     default: break;
     }
 }
@@ -462,12 +462,12 @@ void TFrmMain::WndProc(TMessage& msg)
 void TFrmMain::FormKeyDown(Word& key, TShiftState shift)
 {
     if (key == VK_F3 && (shift & ssShift)) {
-        pcMain->SetActivePageIndex(5);
+        pcMain->SetActivePageIndex(pgDebug);
         pcMainChange();
         key = 0;
         return;
     }
-    if (pcMain->ActivePageIndex() != 0 || pcSchueler->ActivePageIndex() != 0 || !dmMain->ADOSchueler.Active())
+    if (pcMain->ActivePageIndex() != pgSchueler || pcSchueler->ActivePageIndex() != tabStamm || !dmMain->ADOSchueler.Active())
         return;
     TADOTable& s = dmMain->ADOSchueler;
     const bool editing = s.IsEditing();
@@ -494,7 +494,7 @@ void TFrmMain::mnFunktionClick(QAction* item)
 void TFrmMain::acHelpExecute()
 {
     const int page = pcMain->ActivePageIndex();
-    if (page < 0 || page > 4)
+    if (page < pgSchueler || page > pgParams)
         return;
     ShellExecute("OPEN", HelpPath + kPages[page].help, QString(), QString(), SW_SHOWMAXIMIZED);
 }

@@ -42,6 +42,9 @@ public:
     ~TFrmMain() override;
 
     // ---------------------------------------------------------- shell
+    // The pages of pcMain, in the order they are built; the menu Funktion
+    // and the stored PageIndex reach the first five.
+    enum MainPage { pgSchueler, pgNoten, pgKorrektur, pgLeistung, pgParams, pgDebug };
     TPageControl* pcMain;
     TTabSheet* tsSchueler;
     TTabSheet* tsNoten;
@@ -107,6 +110,20 @@ public:
     void WMShowForm(TMessage& msg);
 
     // ---------------------------------------------------------- student page
+    // The pages of pcSchueler; those from tabUebungen on carry no tab.
+    enum SchuelerTab {
+        tabStamm,
+        tabAdressen,
+        tabNotizen,
+        tabVerbal,
+        tabFehl,
+        tabGruppen,
+        tabListen,
+        tabZuordnung,
+        tabUebungen,
+        tabService,
+        tabDebug
+    };
     TPageControl* pcSchueler;
     QComboBox* cbKlasse0;
     TDBGrid* dbgSchueler;

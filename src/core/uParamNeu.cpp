@@ -37,13 +37,13 @@ private:
 QString kindName(int PTyp)
 {
     switch (PTyp) {
-    case 1: return "Fach";
-    case 4: return "Klasse";
-    case 6: return "Notentyp";
-    case 7: return "Religion";
-    case 9: return "Sprache";
-    case 10: return "Land";
-    case 15: return "Jahr";
+    case ptFach: return "Fach";
+    case ptKlasse: return "Klasse";
+    case ptNotentyp: return "Notentyp";
+    case ptReligion: return "Religion";
+    case ptSprache: return "Sprache";
+    case ptLand: return "Land";
+    case ptJahr: return "Jahr";
     default: return QString();
     }
 }
@@ -172,7 +172,7 @@ int EditParam(int PTyp, int PID)
 {
     TFrmParamNeu dialog;
     dialog.PID = PID;
-    dialog.SetColorOffered(PTyp == 1 || PTyp == 6);
+    dialog.SetColorOffered(PTyp == ptFach || PTyp == ptNotentyp);
     if (PID > 0) {
         const ParamRow row = readRow(PTyp, PID);
         dialog.edBezeichnung->setText(row.name);
@@ -192,7 +192,7 @@ int EditParam(int PTyp, int PID)
     if (dmMain->ADOParams.Active())
         dmMain->ADOParams.Refresh();
     dmMain->RefreshLists(PTyp);
-    if (PTyp == 6) {
+    if (PTyp == ptNotentyp) {
         // What a posted grade type sets off: the test-type selectors and the
         // grade-type blocks take the new or renamed type.
         dmMain->RefreshLTypenCombos();

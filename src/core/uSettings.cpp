@@ -1,5 +1,6 @@
 #include "core/uSettings.h"
 
+#include "core/uMain.h"
 #include "core/uUtils.h"
 #include "platform/Forms.h"
 #include "platform/Printers.h"
@@ -146,8 +147,8 @@ void LoadSettings()
 
     PageIndex = r.ReadInteger(kAnsicht, "PageIndex", PageIndex);
     // A hand-edited page that does not exist opens the first page.
-    if (PageIndex > 4 || PageIndex < 0)
-        PageIndex = 0;
+    if (PageIndex > TFrmMain::pgParams || PageIndex < TFrmMain::pgSchueler)
+        PageIndex = TFrmMain::pgSchueler;
 }
 
 void SaveSettings()

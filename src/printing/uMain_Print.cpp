@@ -8,9 +8,9 @@ void TFrmMain::acPrintExecute()
     if (!FrmPrinter)
         return;
     const int page = pcMain->ActivePageIndex();
-    if (page == 0)
-        FrmPrinter->pcPrint->SetActivePageIndex(2);
-    else if (page >= 1 && page <= 3)
-        FrmPrinter->pcPrint->SetActivePageIndex(3);
+    if (page == pgSchueler)
+        FrmPrinter->pcPrint->SetActivePage(FrmPrinter->tsSchueler);
+    else if (page >= pgNoten && page <= pgLeistung)
+        FrmPrinter->pcPrint->SetActivePage(FrmPrinter->tsNoten);
     FrmPrinter->ShowModal();
 }

@@ -130,7 +130,7 @@ void TfrmUser::wireTables()
     dsUKV.SetDataSet(&ADOUKV);
     ADOUFaecher.SetName("ADOUFaecher");
     ADOUFaecher.SetTableName("Params");
-    ADOUFaecher.SetFilter(" PTyp=1 ");
+    ADOUFaecher.SetFilter(" PTyp=" + IntToStr(ptFach) + " ");
     ADOUFaecher.SetFiltered(true);
 
     ADOUser.SetName("ADOUser");

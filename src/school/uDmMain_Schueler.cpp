@@ -54,16 +54,37 @@ void reopen(TDataSet& ds)
     ds.Open();
 }
 
+// The student queries the sort order applies to, line by line; each ends
+// with its order, the line ApplySchuelerSort rewrites.
 const QString kSchuelerOfKlGr[] = {"SELECT s.*, g.KID AS gKID", "FROM Schueler s, Gruppen g",
                                    "WHERE s.SID=g.SID  and g.KID=:KID ", "ORDER BY s.KatNr"};
+const QString kKGSchueler[] = {"SELECT s.*, g.KID", "FROM Schueler s, Gruppen g",
+                               "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)", "ORDER BY s.KatNr"};
+const QString kNGSchueler[] = {"SELECT s.*",
+                               "FROM Schueler s",
+                               "WHERE (not s.Abgemeldet)  ",
+                               "  AND (s.SID in (SELECT SID FROM Gruppen WHERE KID=:K1ID))",
+                               "  AND (not s.SID in (SELECT SID FROM Gruppen WHERE KID=:K2ID))",
+                               "ORDER BY s.KatNr"};
+
+template <size_t N>
+constexpr int orderLine(const QString (&)[N])
+{
+    return static_cast<int>(N) - 1;
+}
+
+template <size_t N>
+QString sqlText(const QString (&lines)[N])
+{
+    return QStringList(std::begin(lines), std::end(lines)).join("\r\n");
+}
 
 }  // namespace
 
 void TdmMain::wireStudents()
 {
     ADOquSchueler.SetName("ADOquSchueler");
-    for (const QString& line : kSchuelerOfKlGr)
-        ADOquSchueler.SQL.Add(line);
+    ADOquSchueler.SQL.SetText(sqlText(kSchuelerOfKlGr));
     ADOquSchueler.SetDataSource(&dsKlGr);
     dsquSchueler.SetDataSet(&ADOquSchueler);
 
@@ -107,9 +128,7 @@ void TdmMain::wireStudents()
             dsSchuelerDataChange();
     };
 
-    studentQuery(ADOquKGSchueler, dsquKGSchueler, "ADOquKGSchueler",
-                 "SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\n"
-                 "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
+    studentQuery(ADOquKGSchueler, dsquKGSchueler, "ADOquKGSchueler", sqlText(kKGSchueler));
     ADOquKGSchueler.SetDataSource(&dsKlGr);
 
     ADOquGSchueler.SetName("ADOquGSchueler");
@@ -127,10 +146,7 @@ void TdmMain::wireStudents()
             reopen(ADOquNGSchueler);
     };
 
-    studentQuery(ADOquNGSchueler, dsquNGSchueler, "ADOquNGSchueler",
-                 "SELECT s.*\r\nFROM Schueler s\r\nWHERE (not s.Abgemeldet)  \r\n"
-                 "  AND (s.SID in (SELECT SID FROM Gruppen WHERE KID=:K1ID))\r\n"
-                 "  AND (not s.SID in (SELECT SID FROM Gruppen WHERE KID=:K2ID))\r\nORDER BY s.KatNr");
+    studentQuery(ADOquNGSchueler, dsquNGSchueler, "ADOquNGSchueler", sqlText(kNGSchueler));
     ADOquNGSchueler.BeforeOpen = [this](TDataSet*) {
         ADOquNGSchueler.Parameters.ParamByName("K1ID")->Value = GetAktKlasseID();
         ADOquNGSchueler.Parameters.ParamByName("K2ID")->Value = GetAktGruppeID();
@@ -329,9 +345,9 @@ void TdmMain::ApplySchuelerSort()
         if (wasOpen)
             q.Open();
     };
-    rewrite(ADOquSchueler, 3);
-    rewrite(ADOquKGSchueler, 3);
-    rewrite(ADOquNGSchueler, 5);
+    rewrite(ADOquSchueler, orderLine(kSchuelerOfKlGr));
+    rewrite(ADOquKGSchueler, orderLine(kKGSchueler));
+    rewrite(ADOquNGSchueler, orderLine(kNGSchueler));
     const bool listsOpen = ADOquSA.Active();
     ADOquSA.Close();
     ADOquSB.Close();
@@ -346,7 +362,7 @@ void TdmMain::ApplySchuelerSort()
 
 // ---------------------------------------------------------------- groups
 
-void TdmMain::UpdateGruppe(int op)
+void TdmMain::UpdateGruppe(TGruppeOp op)
 {
     const QString g = IntToStr(GetAktGruppeID());
     const QString c = IntToStr(GetAktKlasseID());
@@ -357,21 +373,21 @@ void TdmMain::UpdateGruppe(int op)
     };
     auto sidOf = [](TDataSet& ds) { return ds.FieldByName("SID")->AsString(); };
     switch (op) {
-    case 1:
+    case goSchuelerZu:
         if (ADOquNGSchueler.Active() && !ADOquNGSchueler.IsEmpty() && GetAktGruppeID() > 0)
             exec(" INSERT INTO Gruppen (SID,KID) Values (" + sidOf(ADOquNGSchueler) + "," + g + ") ");
         break;
-    case -1:
+    case goSchuelerVon:
         if (ADOquGSchueler.Active() && !ADOquGSchueler.IsEmpty())
             exec(" DELETE FROM Gruppen WHERE SID=" + sidOf(ADOquGSchueler) + " AND KID=" + g + " ");
         break;
-    case -2:
+    case goKlasseVon:
         exec(" DELETE FROM Gruppen WHERE KID=" + g + " AND SID IN (SELECT SID From Gruppen WHERE KID=" + c + ") ");
         break;
-    case -3:
+    case goLeeren:
         exec(" DELETE FROM Gruppen WHERE KID=" + g + " ");
         break;
-    case 2: {
+    case goAlleZu: {
         if (GetAktGruppeID() < 1)
             break;
         if (ADOquNGSchueler.Active())

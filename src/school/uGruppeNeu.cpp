@@ -133,7 +133,7 @@ bool NeueKlasse(bool gruppe, int JID)
     dialog.cbGruppe->setChecked(gruppe);
     if (dialog.ShowModal() != mrOk)
         return false;
-    dmMain->RefreshLists(-1);
+    dmMain->RefreshLists(ptAlle);
     return true;
 }
 
@@ -152,7 +152,7 @@ bool EditKlasse(int KID)
     dialog.SetKID(KID);
     if (dialog.ShowModal() != mrOk)
         return false;
-    dmMain->RefreshLists(-1);
+    dmMain->RefreshLists(ptAlle);
     return true;
 }
 
@@ -169,6 +169,6 @@ bool DeleteKlasse(int KID)
         }
     }
     dmMain->ADOConn.Execute(" DELETE FROM Klassen WHERE KID=" + kid + " ");
-    dmMain->RefreshLists(-1);
+    dmMain->RefreshLists(ptAlle);
     return true;
 }

@@ -157,7 +157,7 @@ void TFrmMain::acGDeleteExecute() { DeleteKlasse(dmMain->GetAktGruppeID()); }
 
 void TFrmMain::btnNeuesJahrClick()
 {
-    const int PID = EditParam(15, -1);
+    const int PID = EditParam(ptJahr, -1);
     if (PID <= 0)
         return;
     const QString today = DateToSQL(Date());
@@ -204,7 +204,7 @@ void TFrmMain::acDelJahrExecute()
     }
     dmMain->ADOJahre.Close();
     dmMain->ADOJahre.Open();
-    dmMain->RefreshLists(-1);
+    dmMain->RefreshLists(ptAlle);
 }
 
 void TFrmMain::acHJplusExecute()

@@ -23,7 +23,7 @@
 namespace {
 
 // The list kind of each tab of tcParams.
-const int kParamTypes[] = {1, 6, 7, 9, 10};
+const int kParamTypes[] = {ptFach, ptNotentyp, ptReligion, ptSprache, ptLand};
 
 TAction* paramAction(TFrmMain* owner, const char* name, const char* caption, const char* hint,
                      std::function<void()> execute)

@@ -27,8 +27,6 @@
 
 namespace {
 
-enum SchuelerTab { tabStamm, tabAdressen, tabNotizen, tabVerbal, tabFehl, tabGruppen, tabListen, tabZuordnung };
-
 QComboBox* labelledCombo(QWidget* parent, QBoxLayout* row, const char* label, const char* name)
 {
     if (*label)
@@ -199,9 +197,9 @@ void TFrmMain::BuildSchuelerPage()
     cbGruppen6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Gruppe:", "cbGruppen6");
     listen->addStretch();
     BuildZuordnungTab(pcSchueler->Pages(tabZuordnung));
-    auto* uebungen = new QHBoxLayout(pcSchueler->Pages(8));
-    cbKlGrL = labelledCombo(pcSchueler->Pages(8), uebungen, "Klasse/Gruppe:", "cbKlGrL");
-    cbTyp0 = labelledCombo(pcSchueler->Pages(8), uebungen, "Leistungstyp:", "cbTyp0");
+    auto* uebungen = new QHBoxLayout(pcSchueler->Pages(tabUebungen));
+    cbKlGrL = labelledCombo(pcSchueler->Pages(tabUebungen), uebungen, "Klasse/Gruppe:", "cbKlGrL");
+    cbTyp0 = labelledCombo(pcSchueler->Pages(tabUebungen), uebungen, "Leistungstyp:", "cbTyp0");
     uebungen->addStretch();
 }
 
@@ -328,13 +326,13 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
         TAction*& action;
         const char* name;
         const char* caption;
-        int op;
+        TGruppeOp op;
     };
-    const GroupAction actions[] = {{acSzuG, "acSzuG", "Zu Gruppe geben", 1},
-                                   {acSvonG, "acSvonG", "Aus Gruppe nehmen", -1},
-                                   {acAlleZuG, "acAlleZuG", "Alle zur Gruppe", 2},
-                                   {acAlleVonG, "acAlleVonG", "Alle aus der Gruppe", -2},
-                                   {acGruppeLeeren, "acGruppeLeeren", "Gruppe leeren", -3}};
+    const GroupAction actions[] = {{acSzuG, "acSzuG", "Zu Gruppe geben", goSchuelerZu},
+                                   {acSvonG, "acSvonG", "Aus Gruppe nehmen", goSchuelerVon},
+                                   {acAlleZuG, "acAlleZuG", "Alle zur Gruppe", goAlleZu},
+                                   {acAlleVonG, "acAlleVonG", "Alle aus der Gruppe", goKlasseVon},
+                                   {acGruppeLeeren, "acGruppeLeeren", "Gruppe leeren", goLeeren}};
     for (const GroupAction& g : actions) {
         g.action = new TAction(this, g.name, QString::fromUtf8(g.caption), "Gruppe");
         g.action->OnExecute = [op = g.op] { dmMain->UpdateGruppe(op); };

@@ -65,7 +65,7 @@ protected:
     {
         dmMain->ADOJahre.Close();
         dmMain->ADOJahre.Open();
-        dmMain->RefreshLists(-1);
+        dmMain->RefreshLists(ptAlle);
         ProcessPendingMessages();
     }
     // The year parts of a year as "Nr: from-to", dates as the user reads them.

@@ -21,7 +21,7 @@ protected:
 
     static void ShowSettings(TTabSheet* tab)
     {
-        FrmMain->pcMain->SetActivePageIndex(4);
+        FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
         FrmMain->pcMainChange();
         FrmMain->pcEinstellungen->SetActivePage(tab);
         FrmMain->pcEinstellungenChange();

@@ -64,7 +64,7 @@ TEST_F(StudentDetailsTest, AJpegPhotoIsStoredAndShownAgainAfterARestart)
 {
     const QString file = Path("foto.jpg");
     writeFile(file, GreyJpeg(40, 60));
-    ShowTab(1);
+    ShowTab(TFrmMain::tabAdressen);
     openPhoto(file);
 
     EXPECT_EQ(storedPhotoSize(1), QSize(40, 60));
@@ -74,7 +74,7 @@ TEST_F(StudentDetailsTest, AJpegPhotoIsStoredAndShownAgainAfterARestart)
 
     StopProgram();
     StartProgram();
-    ShowTab(1);
+    ShowTab(TFrmMain::tabAdressen);
     ASSERT_EQ(dmMain->GetAktSchuelerID(), 1);
     EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
 }
@@ -86,7 +86,7 @@ TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
     const QString good = Path("gut.jpg");
     const QByteArray jpeg = GreyJpeg(40, 60);
     writeFile(good, jpeg);
-    ShowTab(1);
+    ShowTab(TFrmMain::tabAdressen);
     openPhoto(good);
 
     for (const QByteArray& damaged : {jpeg.left(jpeg.size() / 2), QByteArray("keine Bilddaten")}) {
@@ -109,15 +109,15 @@ TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
 {
     const QString file = Path("foto.jpg");
     writeFile(file, GreyJpeg(30, 20));
-    ShowTab(1);
+    ShowTab(TFrmMain::tabAdressen);
     for (const char* action : {"acCutPic", "acDelPic"}) {
         openPhoto(file);
         ASSERT_EQ(storedPhotoSize(1), QSize(30, 20));
         QApplication::clipboard()->clear();
         FrmMain->findChild<TAction*>(action)->trigger();
         EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse) << action;
-        ShowTab(0);
-        ShowTab(1);
+        ShowTab(TFrmMain::tabStamm);
+        ShowTab(TFrmMain::tabAdressen);
         EXPECT_EQ(storedPhotoSize(1), QSize()) << action;
         EXPECT_TRUE(FrmMain->DBImage->Picture().isNull()) << action;
         EXPECT_EQ(sizeOf(QApplication::clipboard()->image()),
@@ -145,7 +145,7 @@ TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
     };
     for (const auto& c : cases) {
         FrmMain->panImage->setFixedSize(c.panel);
-        FrmMain->pcSchueler->Pages(1)->layout()->activate();
+        FrmMain->pcSchueler->Pages(TFrmMain::tabAdressen)->layout()->activate();
         ASSERT_EQ(FrmMain->panImage->size(), c.panel);
         QImage picture;
         if (!c.picture.isEmpty()) {
@@ -160,7 +160,7 @@ TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
 
 TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
 {
-    ShowTab(4);
+    ShowTab(TFrmMain::tabFehl);
     ASSERT_TRUE(dmMain->ADOFehl.Active());
     TFrmMain& f = *FrmMain;
     const struct {
@@ -214,7 +214,7 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     dmMain->ADOFehl.Locate("Stunden", 6);
     f.btnFehlEdit->click();
     dmMain->ADOFehl.FieldByName("Stunden")->SetAsInteger(4);
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     EXPECT_FALSE(dmMain->ADOFehl.Active());
     EXPECT_EQ(Count("SELECT SUM(Stunden) FROM Fehl"), 7);
 }
@@ -222,12 +222,12 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
 TEST_F(StudentDetailsTest, VerbalAssessmentsBelongToTheCurrentYear)
 {
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (1, %1, 'im Vorjahr')").arg(year + 100));
-    ShowTab(3);
+    ShowTab(TFrmMain::tabVerbal);
     auto* v1 = FrmMain->findChild<TDBMemo*>("dbmV1");
     ASSERT_NE(v1, nullptr);
     EXPECT_TRUE(v1->toPlainText().isEmpty());
     QTest::keyClicks(v1, "fleißig");
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     EXPECT_FALSE(dmMain->ADOVerbal.Active());
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Verbal WHERE SID=1 AND JID=%1 AND V1='fleißig'").arg(year)), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Verbal"), 2);

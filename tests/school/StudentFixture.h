@@ -86,14 +86,14 @@ protected:
     {
         dmMain->ADOJahre.Close();
         dmMain->ADOJahre.Open();
-        for (int kind : {-1, 7, 9, 10})
+        for (int kind : {ptAlle, ptReligion, ptSprache, ptLand})
             dmMain->RefreshLists(kind);
         dmMain->ADOquSchueler.Close();
         dmMain->ADOquSchueler.Open();
         ProcessPendingMessages();
     }
 
-    static void ShowTab(int tab)
+    static void ShowTab(TFrmMain::SchuelerTab tab)
     {
         FrmMain->pcSchueler->SetActivePageIndex(tab);
         FrmMain->pcSchuelerChange();

@@ -39,7 +39,7 @@ protected:
 TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
 {
     Reload();
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
     key(Qt::Key_Insert);
@@ -98,7 +98,7 @@ TEST_F(StudentsTest, AnInsertEndedWithoutPostLeavesNothingForTheNextSave)
 {
     AddStudent({1, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
 
     key(Qt::Key_Insert);
     type("dbedFamname", "Zach");
@@ -130,7 +130,7 @@ TEST_F(StudentsTest, AStudentForAnotherClassNumbersInTheCurrentOneAndJoinsTheOth
     AddStudent({2, 2, "Zach", "Zoe"}, k5a);
     AddStudent({3, 1, "Adler", "Ali"}, k5b);
     Reload();
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
     dmMain->NeuKlasse = k5b;
@@ -157,7 +157,7 @@ TEST_F(StudentsTest, DeletingAStudentTakesEveryDetailWithIt)
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (2, %1, 'fleißig')").arg(year));
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, 1, 2.0)");
     Reload();
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     dmMain->ADOquSchueler.Locate("SID", 2);
     const QString details[] = {"Gruppen", "Schueler2", "Fehl", "Verbal", "Noten"};
 
@@ -195,7 +195,7 @@ TEST_F(StudentsTest, EverySortOrderOrdersTheStudentLists)
     AddStudent({4, 4, "Meier", "Anton", true, "12/24/1999", "50000", 2}, k5a);
     AddStudent({5, 5, "Ober", "Paul", true, "02/02/2001", "20000", 3}, k5a);
     Reload();
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
 
     const struct {
         int sort;
@@ -228,7 +228,7 @@ TEST_F(StudentsTest, SortingKeepsTheConditionOfTheClasslessLists)
     AddStudent({2, 8, "Adler", "Ali"}, 0);
     AddStudent({3, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(7);
+    ShowTab(TFrmMain::tabZuordnung);
     Choose(FrmMain->cbJahreB, next);
     EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2}));
 
@@ -255,7 +255,7 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
     AddStudent({2, 2, "Meier", "Max"}, k5a);
     AddStudent({3, 3, "Zach", "Zoe"}, k5a);
     Reload();
-    ShowTab(7);
+    ShowTab(TFrmMain::tabZuordnung);
     TFrmMain& f = *FrmMain;
 
     EXPECT_EQ(f.lbJahrA->text(), "2009/10");
@@ -307,7 +307,7 @@ TEST_F(StudentsTest, AClasslessStudentIsAssignedOnceOnly)
     const int k6b = AddKlasse(next, "6b");
     AddStudent({1, 1, "Adler", "Ali"}, 0);
     Reload();
-    ShowTab(7);
+    ShowTab(TFrmMain::tabZuordnung);
     TFrmMain& f = *FrmMain;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenB, k6a);
@@ -328,7 +328,7 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     AddStudent({2, 2, "Meier", "Max"}, k5a);
     AddStudent({3, 3, "Zach", "Zoe", false, "01/01/2000", "", 0, true}, k5a);
     Reload();
-    ShowTab(5);
+    ShowTab(TFrmMain::tabGruppen);
     TFrmMain& f = *FrmMain;
     Choose(f.cbGruppe03, gruppe);
     ASSERT_EQ(dmMain->GetAktGruppeID(), gruppe);
@@ -359,7 +359,7 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k5a)), 3);
 
     // Leaving the tab closes its lists.
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     EXPECT_FALSE(dmMain->ADOquGSchueler.Active());
     EXPECT_FALSE(dmMain->ADOquNGSchueler.Active());
 }
@@ -370,7 +370,7 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     const int rid = Count("SELECT MAX(PID) FROM Params WHERE PTyp=7");
     AddStudent({1, 1, "Huber", "Anna", false, "03/01/2000", "", rid}, k5a);
     Reload();
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     EXPECT_EQ(edit("dbedFamname")->text(), "Huber");
     EXPECT_EQ(edit("dbedGebDat")->text(), "01.03.2000");
     auto* religion = dynamic_cast<TDBLookupComboBox*>(FrmMain->findChild<QWidget*>("dblcReligion"));
@@ -388,9 +388,9 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     EXPECT_EQ(Count("SELECT Geschlecht FROM Schueler WHERE SID=1"), -1);
 
     // From the absences tab on the caption names the class only.
-    ShowTab(4);
+    ShowTab(TFrmMain::tabFehl);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a");
-    ShowTab(2);
+    ShowTab(TFrmMain::tabNotizen);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
 }
 
@@ -399,7 +399,7 @@ TEST_F(StudentsTest, ANewClassOfTheTargetYearIsOfferedAtOnce)
     const int next = AddYear("2010/11", 2);
     AddStudent({1, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(7);
+    ShowTab(TFrmMain::tabZuordnung);
     TFrmMain& f = *FrmMain;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenA, k5a);

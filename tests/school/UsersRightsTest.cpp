@@ -53,7 +53,7 @@ protected:
         mathe = value("SELECT PID FROM Params WHERE Bezeichnung='Mathematik'").toInt();
         dmMain->ADOJahre.Close();
         dmMain->ADOJahre.Open();
-        dmMain->RefreshLists(-1);
+        dmMain->RefreshLists(ptAlle);
         ProcessPendingMessages();
         admin = value("SELECT PrID FROM Personen WHERE Username='Admin'").toInt();
     }
@@ -370,7 +370,7 @@ TEST_F(UsersRightsTest, OnlyAnAdministratorOpensTheLongLivedWindow)
     // A class created since the window was made can be chosen the next time.
     sql(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags) VALUES (%1, '2c', '', FALSE, 0)")
             .arg(dmMain->GetAktJahrID()));
-    dmMain->RefreshLists(-1);
+    dmMain->RefreshLists(ptAlle);
     administer([](TfrmUser& u) { EXPECT_GE(u.cbUKlGr->findText("2c"), 0); });
     run();
 
