@@ -50,19 +50,17 @@ enum TNotifyKind : WPARAM { nkSchnittart = 3 };  // lParam = the average type
 // The codes of the registered message "wmQuilmar" (its wParam).
 enum TQuilmarCode : WPARAM { qcReload = 500 };  // another program changed the data
 
-// The list kinds of the table Params (its column PTyp).
+// The list kinds of the table Params (its column PTyp); the calendar keeps
+// its own kinds (TParamTypKalender).
 enum TPTyp : int {
     ptAlle = -1,  // RefreshLists: every list
     ptFach = 1,
-    ptFerien = 2,
-    ptFeiertag = 3,
     ptKlasse = 4,  // no rows: classes live in Klassen
     ptLTyp = 5,
     ptNotentyp = 6,
     ptReligion = 7,
     ptSprache = 9,
     ptLand = 10,
-    ptZeitraster = 11,
     ptJahr = 15,
     ptINI = 100,  // the settings rows
 };
