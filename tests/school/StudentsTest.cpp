@@ -71,7 +71,7 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
 // Without a class a new student would be stored where no page shows it.
 TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
 {
-    ShowTab(0);
+    ShowTab(TFrmMain::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), -1);
     dialogs->Answer("Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an", mrOk)
         .Answer("Bitte wählen Sie zuerst eine Klasse aus", mrOk);
