@@ -6,8 +6,10 @@
 #include "platform/Forms.h"
 #include "platform/db/ADODB.h"
 
+#include <memory>
 #include <vector>
 
+class TEntry;
 class TTag;
 class TTagDaten;
 class TTermin;
@@ -17,6 +19,16 @@ enum TParamTypKalender { ptFerien = 2, ptFeiertag = 3, ptRaster = 11 };
 
 // Results of TdmQuilmar::SaveTermin.
 enum TSaveResult { srOK = 0, srPostFailed = -1, srWriteFailed = -2, srEditFailed = -3, srAppendFailed = -4 };
+// Results of TdmQuilmar::SplitSerie below 0.
+enum TSplitResult {
+    spNotFound = -1,       // no row with that TID
+    spNotWeekly = -2,      // not a weekly series, or the user declined
+    spArchived = -3,       // archived or deleted
+    spRefused = -4,        // cannot be split (told to the user): no end, damaged exceptions
+    spNotFoundAgain = -9,  // the series was gone when its exceptions were written
+    spWriteFailed = -10,   // writing failed; nothing was changed
+};
+
 // Results of TdmQuilmar::DeleteTermin.
 enum TDeleteResult { drOK = 0, drFailed = -1, drCancelled = -2 };
 
@@ -57,6 +69,19 @@ public:
     QString GetUPLText(int TID);
     // Single appointments split from a deleted series are deleted too.
     void PurgeDetailTermine();
+
+    // ---------------------------------------------------------- timetable
+    // The lessons of the school year JID for a validity range (D1 its end,
+    // D2 its start), with the number of appointments split from each.
+    void LoadStplEntries(std::vector<std::unique_ptr<TEntry>>& items, TDateTime D1, TDateTime D2, int JID);
+    // Writes the lesson as a weekly series; a new one takes its TID.
+    void SaveStplEntry(TEntry& entry);
+    // Soft-deletes the lesson, or the single appointments split from it.
+    void DeleteStplEntry(int TID);
+    void DeleteStplDetails(int TID);
+    // Turns a weekly series into single appointments, one per lesson day, in
+    // one transaction: their number, or a TSplitResult.
+    int SplitSerie(int TID);
 
     // ---------------------------------------------------------- time grid and holidays
     // The lesson units in the order of their start.

@@ -1,6 +1,7 @@
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uTermine.h"
 #include "core/uDmMain.h"
+#include "calendar/CalendarTest.h"
 #include "support/ProgramFixture.h"
 
 #include <QDropEvent>
@@ -8,12 +9,10 @@
 #include <QMimeData>
 #include <QPainter>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
-TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
-TDateTime H(double hours) { return hours / 24; }
+using cal::D;
+using cal::H;
 
 // A day view 120 x 400 pixels, drawn into an image.
 class DayViewTest : public ProgramTest {

@@ -1,0 +1,322 @@
+#include "calendar/uDmQuilmar.h"
+#include "calendar/uSTPL.h"
+#include "calendar/uStplAll.h"
+#include "calendar/uTagDaten.h"
+#include "core/uDmMain.h"
+#include "core/uSettings.h"
+#include "platform/ComCtrls.h"
+#include "platform/Printers.h"
+#include "platform/StdCtrls.h"
+#include "calendar/CalendarTest.h"
+#include "support/ProgramFixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTimeEdit>
+#include <sqlite3.h>
+
+namespace {
+
+using cal::D;
+using cal::H;
+
+// 2009/10 with the class 4b and the subjects Mathematik and Deutsch, all current.
+class TimetableTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ExecOnFile({"INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (501, 15, 1, '2009/10', 0)",
+                    "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (502, 1, 1, 'Mathematik', 0)",
+                    "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (503, 1, 2, 'Deutsch', 0)",
+                    "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (7, 501, '4b', 'Klasse "
+                    "4b', 0, 0, 1)"});
+        start();
+    }
+    void start()
+    {
+        StartProgram();
+        dmMain->SetAktJahr(501);
+        dmMain->SetAktKlGr(7);
+        dmMain->SetAktFach(502);
+        SetClock([] { return QDateTime(QDate(2009, 11, 1), QTime(12, 0)); });
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        ProgramTest::TearDown();
+    }
+    // A lesson of 4b Mathematik, valid from `from` to `to`, on the weekdays `on` (bit 0 Sunday).
+    int lesson(TDateTime from, TDateTime to, int on, int freq = 1, int flags = tfDescription | tfSerie)
+    {
+        TTermin t;
+        t.Beginn = from + H(8);
+        t.Ende = from + H(8.83);
+        t.RepeatType = rtWeekly;
+        t.RepeatOn = on;
+        t.RepeatFreq = freq;
+        t.RepeatEndDate = to;
+        t.Flags = flags;
+        t.Stpl = true;
+        t.KID = 7;
+        t.FID = 502;
+        t.Lines = QStringList{"4b Mathematik"};
+        EXPECT_EQ(dmQuilmar->SaveTermin(t), srOK);
+        return t.TID;
+    }
+    int split(int TID)
+    {
+        dialogs->Answer("Serientermin in Einzeltermine splitten?", mrYes);
+        return dmQuilmar->SplitSerie(TID);
+    }
+    QStringList singles(int TID)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(QString("SELECT Beginn, Ende FROM Termine WHERE StplID=%1 AND Deleted=0 ORDER BY Beginn").arg(TID));
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << FormatDateTime("dd.mm. hh:nn", q.Fields()[0]->AsFloat()) + "-" +
+                       FormatDateTime("hh:nn", q.Fields()[1]->AsFloat());
+        return out;
+    }
+    int exceptions(int TID)
+    {
+        return Value(QString("SELECT Exception FROM Termine WHERE TID=%1").arg(TID)).toByteArray().size() / 2;
+    }
+    int flags(int TID) { return Count(QString("SELECT Flags FROM Termine WHERE TID=%1").arg(TID)); }
+    QStringList day(TDateTime date)
+    {
+        TTagDaten tag;
+        tag.Day = date;
+        dmQuilmar->LoadTermine(tag);
+        QStringList out;
+        for (const auto& t : tag.Termine)
+            out << t->Text() + (t->RepeatType ? " (Serie)" : "");
+        return out;
+    }
+};
+
+constexpr int Mon = 2, Thu = 16;
+
+}  // namespace
+
+TEST_F(TimetableTest, SplittingMakesOneAppointmentPerLessonDayAndExcludesEveryDay)
+{
+    // From Wednesday 4 November through Wednesday 2 December 2009.
+    const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
+    EXPECT_EQ(split(tid), 8);
+    EXPECT_EQ(singles(tid), (QStringList{"05.11. 08:00-08:49", "09.11. 08:00-08:49", "12.11. 08:00-08:49",
+                                         "16.11. 08:00-08:49", "19.11. 08:00-08:49", "23.11. 08:00-08:49",
+                                         "26.11. 08:00-08:49", "30.11. 08:00-08:49"}));
+    EXPECT_EQ(exceptions(tid), 8);
+    EXPECT_TRUE(flags(tid) & tfGesplittet);
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Termine WHERE StplID=%1 AND Stpl=TRUE AND RepeatType=0 AND "
+                            "Flags=4 AND Dirty=TRUE AND KID=7 AND FID=502").arg(tid)),
+              8);
+    // The day shows the single lesson, not the series as well.
+    EXPECT_EQ(day(D(2009, 11, 9)), QStringList{"4b Mathematik"});
+    // A second split makes nothing new.
+    EXPECT_EQ(split(tid), 0);
+    EXPECT_EQ(singles(tid).size(), 8);
+    EXPECT_EQ(exceptions(tid), 8);
+
+    const int everyOther = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu, 2);
+    EXPECT_EQ(split(everyOther), 4);
+    EXPECT_EQ(singles(everyOther),
+              (QStringList{"05.11. 08:00-08:49", "09.11. 08:00-08:49", "19.11. 08:00-08:49", "23.11. 08:00-08:49"}));
+    EXPECT_EQ(exceptions(everyOther), 8);
+}
+
+TEST_F(TimetableTest, HolidaysGetNoLessonUnlessTheSeriesSaysSo)
+{
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Feiertag', #11/09/2009#, "
+                            "#11/09/2009#)");
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Ferien', #11/19/2009#, "
+                            "#11/24/2009#)");
+    const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
+    EXPECT_EQ(split(tid), 5);
+    EXPECT_EQ(singles(tid), (QStringList{"05.11. 08:00-08:49", "12.11. 08:00-08:49", "16.11. 08:00-08:49",
+                                         "26.11. 08:00-08:49", "30.11. 08:00-08:49"}));
+    EXPECT_EQ(exceptions(tid), 8);
+    EXPECT_EQ(day(D(2009, 11, 9)), QStringList{});
+
+    const int always = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu, 1, tfSerie | tfAnFeiertagen);
+    EXPECT_EQ(split(always), 8);
+}
+
+TEST_F(TimetableTest, SeriesThatCannotBeSplitAreRefusedAndKeepTheirState)
+{
+    const int noEnd = lesson(D(2009, 11, 4), 0, Mon);
+    dialogs->Answer("hat kein Enddatum", mrOk);
+    EXPECT_EQ(dmQuilmar->SplitSerie(noEnd), spRefused);
+    EXPECT_FALSE(flags(noEnd) & tfGesplittet);
+    EXPECT_EQ(exceptions(noEnd), 0);
+
+    const int declined = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon);
+    dialogs->Answer("Serientermin in Einzeltermine splitten?", mrNo);
+    EXPECT_EQ(dmQuilmar->SplitSerie(declined), spNotWeekly);
+    EXPECT_EQ(singles(declined).size(), 0);
+
+    EXPECT_EQ(dmQuilmar->SplitSerie(9999), spNotFound);
+    dmMain->ADOConn.Execute(QString("UPDATE Termine SET RepeatType=1 WHERE TID=%1").arg(declined));
+    EXPECT_EQ(dmQuilmar->SplitSerie(declined), spNotWeekly);
+    dmMain->ADOConn.Execute(QString("UPDATE Termine SET RepeatType=2, Archived=TRUE WHERE TID=%1").arg(declined));
+    EXPECT_EQ(dmQuilmar->SplitSerie(declined), spArchived);
+}
+
+TEST_F(TimetableTest, AFailedSplitChangesNothing)
+{
+    const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
+    // The table refuses appointments from 20 November on.
+    ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(),
+                           "CREATE TRIGGER voll BEFORE INSERT ON Termine WHEN NEW.Beginn > 40137 "
+                           "BEGIN SELECT RAISE(ABORT, 'voll'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(split(tid), spWriteFailed);
+    EXPECT_EQ(singles(tid).size(), 0);
+    EXPECT_EQ(exceptions(tid), 0);
+    EXPECT_FALSE(flags(tid) & tfGesplittet);
+}
+
+TEST(TimetableEntry, AWeekdayIsChosenOnOrAfterTheFirstDayOfValidity)
+{
+    struct Case {
+        int weekday;
+        TDateTime expected;
+    };
+    // Validity from Wednesday 4 November 2009, 08:00.
+    const Case cases[] = {{1, D(2009, 11, 9)}, {2, D(2009, 11, 10)}, {3, D(2009, 11, 4)}, {4, D(2009, 11, 5)},
+                          {7, D(2009, 11, 8)}};
+    for (const Case& c : cases) {
+        TEntry e;
+        e.Beginn = D(2009, 11, 4) + H(8);
+        e.SetWeekday(c.weekday);
+        EXPECT_EQ(e.Beginn, c.expected + H(8)) << c.weekday;
+        EXPECT_EQ(e.Weekday(), c.weekday);
+    }
+    EXPECT_TRUE(IsURL("HTTPS://example.org"));
+    EXPECT_TRUE(IsURL("ftp://server/datei"));
+    EXPECT_FALSE(IsURL("www.example.org"));
+    EXPECT_FALSE(IsURL("C:/http://"));
+}
+
+TEST_F(TimetableTest, TheWeekGridFindsTheLessonUnderTheMouse)
+{
+    TSTPLList list;
+    list.FirstHr = 8;
+    list.LastHr = 17;
+    list.LastDOW = 4;
+    QImage image(700, 500, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        TCanvas canvas(&painter);
+        list.Paint(canvas, Rect(0, 0, 700, 500));
+    }
+    TCanvas measure;
+    const int gutter = measure.TextWidth("  00:00  ");
+    const int header = measure.TextHeight("  00:00  ") + 6;
+    const int col = (700 - gutter) / 5, row = (500 - header) / 10;
+    int weekday, hour, minute;
+    // 40 % down the 10:00 row with 5-minute steps: 10:25.
+    list.HitTest(gutter + 2 * col + 3, header + 2 * row + int(0.4 * row), weekday, hour, minute);
+    EXPECT_EQ(weekday, 3);
+    EXPECT_EQ(hour, 10);
+    EXPECT_EQ(minute, 25);
+}
+
+TEST_F(TimetableTest, ANewLessonFromTheGridIsStoredSplitAndShownAfterARestart)
+{
+    FrmStplAll->dtSTPLVon->setDate(QDate(2009, 11, 4));
+    FrmStplAll->dtSTPLBis->setDate(QDate(2009, 12, 2));
+    FrmStplAll->seFirstHr->SetValue(8);
+    FrmStplAll->seLastHr->SetValue(15);
+    FrmStplAll->resize(900, 620);
+    FrmStplAll->Show();
+    EXPECT_EQ(FrmStplAll->Caption(), "Quilmar Stundenplan (Schuljahr: 2009/10)");
+    QImage image(FrmStplAll->pbSTPL->size(), QImage::Format_RGB32);
+    FrmStplAll->pbSTPL->render(&image);
+
+    // A bad end time first: the dialog says so and stays open.
+    dialogs->OnForm("FrmSTPL", [](TForm& f) {
+        auto& d = dynamic_cast<TFrmSTPL&>(f);
+        EXPECT_EQ(d.cbDOW->currentText(), "Montag");
+        EXPECT_EQ(d.dtBeginn->date(), QDate(2009, 11, 9));
+        EXPECT_EQ(d.dtVon->time(), QTime(9, 0));
+        d.dtBis->setTime(QTime(8, 0));
+        d.btnSplit->click();
+    });
+    dialogs->Answer("Die Stunde endet nicht nach ihrem Beginn.", mrOk);
+    dialogs->OnForm("FrmSTPL", [](TForm& f) {
+        auto& d = dynamic_cast<TFrmSTPL&>(f);
+        d.dtBis->setTime(QTime(9, 50));
+        d.seStdNr->SetValue(2);
+        d.btnSplit->click();
+    });
+    dialogs->Answer("Serientermin in Einzeltermine splitten?", mrYes);
+    dialogs->Answer("Termin wurde in 4 Termine gesplittet.", mrOk);
+    // A double click at 09:00 on Monday.
+    TCanvas measure;
+    const int gutter = measure.TextWidth("  00:00  ");
+    const int header = measure.TextHeight("  00:00  ") + 6;
+    const int row = (FrmStplAll->pbSTPL->height() - header) / 8;
+    FrmStplAll->pbSTPLDblClick(gutter + 5, header + row + 1);
+
+    ASSERT_EQ(FrmStplAll->STPLList.Items.size(), 1u);
+    const TEntry& e = *FrmStplAll->STPLList.Items[0];
+    EXPECT_EQ(e.KlGr + " " + e.Fach, "4b Mathematik");
+    EXPECT_EQ(e.TimeText(), "09:00-09:50");
+    EXPECT_EQ(e.Anzahl, 4);
+    EXPECT_EQ(e.StdNr, 2);
+    EXPECT_EQ(singles(e.TID),
+              (QStringList{"09.11. 09:00-09:50", "16.11. 09:00-09:50", "23.11. 09:00-09:50", "30.11. 09:00-09:50"}));
+    FrmStplAll->Close();
+    StopProgram();
+    start();
+    EXPECT_EQ(FrmStplAll->dtSTPLVon->date(), QDate(2009, 11, 4));
+    EXPECT_EQ(FrmStplAll->seLastHr->Value(), 15);
+    FrmStplAll->Show();
+    ASSERT_EQ(FrmStplAll->STPLList.Items.size(), 1u);
+    EXPECT_EQ(FrmStplAll->STPLList.Items[0]->Anzahl, 4);
+    EXPECT_EQ(FrmStplAll->STPLList.Items[0]->Ende, D(2009, 12, 2) + H(9 + 50.0 / 60));
+}
+
+TEST_F(TimetableTest, DeletingALessonAsksAboutItsSplitAppointments)
+{
+    const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon);
+    split(tid);
+    FrmStplAll->dtSTPLVon->setDate(QDate(2009, 11, 4));
+    FrmStplAll->dtSTPLBis->setDate(QDate(2009, 12, 2));
+    FrmStplAll->Show();
+    ASSERT_EQ(FrmStplAll->STPLList.Items.size(), 1u);
+    TEntry* e = FrmStplAll->STPLList.FindEntry(8, 30, 3);  // the weekday of its first day
+    ASSERT_NE(e, nullptr);
+    e->Deleted = true;
+    dialogs->Answer("Diesen Termin/Stundenplaneintrag löschen?", mrYes);
+    dialogs->Answer("Alle von diesem Eintrag abgeleiteten Termine löschen?", mrNo);
+    FrmStplAll->STPLList.Save(*e);
+    EXPECT_TRUE(Value(QString("SELECT Deleted FROM Termine WHERE TID=%1").arg(tid)).toBool());
+    EXPECT_EQ(singles(tid).size(), 4);
+    dialogs->Answer("Diesen Termin/Stundenplaneintrag löschen?", mrYes);
+    dialogs->Answer("Alle von diesem Eintrag abgeleiteten Termine löschen?", mrYes);
+    FrmStplAll->STPLList.Save(*e);
+    EXPECT_EQ(singles(tid).size(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 5);
+}
+
+TEST_F(TimetableTest, ThePrintedTimetableIsOneLandscapePage)
+{
+    lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
+    SimulatePrinters(QStringList{"Laser"}, Dir());
+    Printer()->SetPrinterIndex(0);
+    FrmStplAll->Show();
+    FrmStplAll->acPrintStpl->Execute();
+    ASSERT_EQ(SimulatedJobs().size(), 1u);
+    EXPECT_EQ(SimulatedJobs()[0].Orientation, poLandscape);
+    EXPECT_EQ(SimulatedJobs()[0].Pages, 1);
+    SimulatePrinters(std::nullopt);
+}
