@@ -31,6 +31,7 @@ bool AllSync = false;
 TDateTime LastSyncTime = 0;
 int OutputBin = 0;
 bool WaitA5 = false;
+int Copies = 1;
 int PageIndex = 0;
 
 namespace {
@@ -69,6 +70,7 @@ void LoadPrinterSettings(const QString& name)
     cBottom = reg.ReadInteger(section, "cBottom", cBottom);
     OutputBin = reg.ReadInteger(section, "OutputBin", OutputBin);
     WaitA5 = reg.ReadBool(section, "WaitA5", WaitA5);
+    Copies = reg.ReadInteger(section, "Copies", Copies);
     InvertRotation = reg.ReadBool(section, "InvertRotation", false);
 }
 
@@ -88,6 +90,7 @@ void SavePrinterSettings(const QString& name)
     reg.WriteInteger(section, "cBottom", cBottom);
     reg.WriteInteger(section, "OutputBin", OutputBin);
     reg.WriteBool(section, "WaitA5", WaitA5);
+    reg.WriteInteger(section, "Copies", Copies);
     reg.WriteBool(section, "InvertRotation", false);
 }
 

@@ -43,6 +43,7 @@ extern TDateTime LastSyncTime;
 // Per printer.
 extern int OutputBin;
 extern bool WaitA5;
+extern int Copies;
 // Section "Ansicht".
 extern int PageIndex;
 

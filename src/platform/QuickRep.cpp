@@ -585,20 +585,30 @@ void TQuickRep::printPrepared()
     TPrinter* printer = Printer();
     printer->Orientation = Page.Orientation;
     printer->Title = ReportTitle;
-    printer->Copies = PrinterSettings.Copies;
-    printer->OutputBin = PrinterSettings.OutputBin;
-    printer->BeginDoc();
+    const int copies = printer->Copies;
+    const int bin = printer->OutputBin;
+    if (PrinterSettings.Copies > 0)
+        printer->Copies = PrinterSettings.Copies;
+    if (PrinterSettings.OutputBin >= 0)
+        printer->OutputBin = PrinterSettings.OutputBin;
+    auto restore = [&] {
+        printer->Copies = copies;
+        printer->OutputBin = bin;
+    };
     try {
+        printer->BeginDoc();
         for (int i = 1; i <= PageCount(); ++i) {
             if (i > 1)
                 printer->NewPage();
             RenderPage(i, *printer->Canvas(), {0, 0, printer->PageWidth(), printer->PageHeight()});
         }
+        printer->EndDoc();
     } catch (...) {
         printer->Abort();
+        restore();
         throw;
     }
-    printer->EndDoc();
+    restore();
 }
 
 void TQuickRep::Print()

@@ -302,9 +302,10 @@ struct TQRPageSetup {
     double Length() const { return Orientation == poLandscape ? PaperWidth : PaperLength; }
 };
 
+// A report's own copies and bin; 0 and -1 leave those the printer is set to.
 struct TQRPrinterSettings {
-    int Copies = 1;
-    int OutputBin = pbAuto;
+    int Copies = 0;
+    int OutputBin = -1;
 };
 
 class TQuickRep {

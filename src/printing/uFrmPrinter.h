@@ -1,28 +1,181 @@
 #pragma once
-// The print centre: one dialog with a page per kind of printed document.
+// The print centre: one dialog with a page per kind of printed document, the
+// settings of the current printer, and the drivers that print or preview
+// each document.
 
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QRadioButton;
 class TButton;
+class TRadioGroup;
+
+// Pages of pcPrint.
+enum TPrintPage { ppTermine = 0, ppUPL = 1, ppSchueler = 2, ppNoten = 3, ppEinstellungen = 4 };
+
+// Student-list options (the radio buttons' tags).
+enum TListOption {
+    loName = 0, loSpalte = 1, loA5 = 2, loTimer = 3, loEtikett = 4, loStamm = 5, loFehl = 6
+};
+
+// Grade-document options (the radio buttons' tags).
+enum TNotenOption {
+    noSF = 0, noSA = 1, noKF = 2, noKA = 3, noMatrix = 4, noKFMatrix = 5, noKFMatrixQuer = 6, noNTimer = 7,
+    noNTimerQuer = 8, noEnd = 9
+};
+
+// Flags of the grade reports.
+enum TNotenFlag {
+    nfAktFach = 0x100, nfSeitenweise = 512, nfDatumTyp = 1024, nfKurve = 2048, nfDetails = 4096,
+    nfEinSchueler = 0x10000
+};
+
+// Appointment variants of rgTermindruck.
+enum TTerminVariante { tvTag = 0, tvZweiTage = 1, tvWoche = 2, tvWocheKomprimiert = 3, tvTimerTag = 4, tvTimerWoche = 5 };
+
+// The paper bins of cbOutputbin in list order, and what each stores.
+struct TOutputBin {
+    const char* Text;
+    int Code;
+};
+inline constexpr TOutputBin kOutputBins[] = {{"Auto", 7},    {"Erster", 0},  {"Letzter", 13}, {"Unterer", 2},
+                                             {"Manuell", 4}, {"Traktor", 8}, {"Oberer", 1}};
+// The list position of a stored bin code; -1 for a code the list lacks.
+int OutputBinIndex(int code);
+// The bin code of a list position; "Auto" for none.
+int OutputBinCode(int index);
 
 class TFrmPrinter : public TForm {
 public:
     TFrmPrinter();
+    ~TFrmPrinter() override;
+
     TPageControl* pcPrint;
     TTabSheet* tsTermine;
     TTabSheet* tsUPL;
     TTabSheet* tsSchueler;
     TTabSheet* tsNoten;
     TTabSheet* tsEinstellungen;
+
+    // Appointments.
+    TRadioGroup* rgTermindruck;
+    QComboBox* cbWCnt;
+    TRadioGroup* rgOrientation;
+    TSpinEdit* seFirst;
+    TSpinEdit* seLast;
+    QDateEdit* dtDate;
+    QCheckBox* cbUW;
+    TSpinEdit* seUW;
+    TButton* btnTPrint;
+    TButton* btnTPrev;
+
+    // Lesson plans.
+    QDateEdit* dtVon;
+    QDateEdit* dtBis;
+    QCheckBox* cbAlle;
+    QCheckBox* cbDetails;
+    TButton* btnUPrint;
+    TButton* btnUPrev;
+
+    // Student lists.
     QComboBox* cbKlGrSList;
+    QRadioButton* rbName;
+    QRadioButton* rbSpalte;
+    QRadioButton* rbA5;
+    QRadioButton* rbTimer;
+    QRadioButton* rbEtikett;
+    QRadioButton* rbStamm;
+    QRadioButton* rbFehl;
+    QLabel* lbListe;
+    QListWidget* clbListe;
+    QCheckBox* cbAdressen;
+    QCheckBox* cbFitToHeight;
+    TButton* btnSetupEti;
+    TButton* btnListPrint;
+    TButton* btnListPrev;
+
+    // Grades.
     QComboBox* cbKlGrNList;
     QComboBox* cbFachNList;
     QComboBox* cbSchueler;
+    QRadioButton* rbSF;
+    QRadioButton* rbSA;
+    QRadioButton* rbKF;
+    QRadioButton* rbKA;
+    QRadioButton* rbMatrix;
+    QRadioButton* rbKFMatrix;
+    QRadioButton* rbKFMatrixQuer;
+    QRadioButton* rbNTimer;
+    QRadioButton* rbNTimerQuer;
+    QRadioButton* rbEnd;
+    TRadioGroup* rgMode;
+    TRadioGroup* rgLTypSort;
+    QCheckBox* cbOhneDetail;
+    QCheckBox* cbKurve;
+    TSpinEdit* seJSub;
+    QLabel* lbJSub;
+    TButton* btnPrintN;
+    TButton* btnPrevN;
+
+    // Settings of the current printer.
+    QLabel* lbPrinter;
+    TSpinEdit* edHorz;
+    TSpinEdit* edVert;
+    TSpinEdit* edLeft;
+    TSpinEdit* edRight;
+    TSpinEdit* edTop;
+    TSpinEdit* edBottom;
+    QComboBox* cbOutputbin;
+    TSpinEdit* edCopies;
+    QCheckBox* cbWaitA5;
+    QCheckBox* cbInvertRot;
+    TButton* btnSetup;
+
     TButton* btnCancel;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose(TCloseAction& action);
     void WMSelectionChanged(TMessage& msg);
+    void SetPrintDate(TDateTime date);
+    void SetAktKlGr(int KID);
+    void SetAktFach(int FID);
+    int GetAktKlGrID() const;
+    int GetAktFachID() const;
+
+    void rgTermindruckClick();
+    void cbAlleClick();
+    void dtVonChange();
+    void rbOptionClick(QRadioButton* sender);
+    void rbNOptionClick(QRadioButton* sender);
+    void btnSetupClick();
+    void btnSetupEtiClick();
+
+    // Drivers; preview or print by the sender.
+    void btnTPrintClick();
+    void btnTPrevClick();
+    void btnUPrintClick();
+    void btnUPrevClick();
+    void ListPrint(QObject* Sender);
+    void NotenPrint(QObject* Sender);
+    void PrintKorrekturhilfe(bool Preview, bool Landscape);
+    void PrintNotenliste(bool Preview, bool Landscape, bool Blank);
+
+    // The field mask of the ticked additional fields.
+    int FieldMask() const;
+    // The flag word of the grade documents before the option's own flags.
+    int NotenFlags() const;
+
+    QString PrinterName;
+    TDateTime PrintDate = 0;
+    int ListOption = loSpalte;
+    int NotenOption = noSF;
 
     // Word wrapping shared by the page renderers. CutNextWord takes the text
     // up to the first blank or line feed off S and answers it trimmed.
@@ -32,6 +185,26 @@ public:
     static int TextInRect(const QString& Text, bool WordWrap, int LineHeight, TRect Rect, TCanvas& Canvas);
     // Each line of Text word-wrapped below the previous; answers the height.
     static int TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineHeight, TRect Rect);
+
+private:
+    void buildTermine();
+    void buildUPL();
+    void buildSchueler();
+    void buildNoten();
+    void buildEinstellungen();
+    // The print settings in force shown in the settings page's controls.
+    void showPrinterSettings();
+    // The settings page's controls taken into the settings in force.
+    void takePrinterSettings();
+    // Copies and bin of the settings page for every job.
+    void applyJobSettings();
+    // The documents whose renderers and report forms are not there yet.
+    void notYetAvailable(const QString& document);
+    void printListe(int option, int fieldMask, bool preview);
+    void printUebersicht(int option, int flags, bool preview);
+    void printEndnoten(int halfYear, bool preview);
+    void printEtiketten(bool preview);
+    void printNTimer(bool preview);
 };
 
 extern TFrmPrinter* FrmPrinter;

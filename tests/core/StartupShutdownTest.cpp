@@ -104,9 +104,13 @@ TEST_F(StartupShutdownTest, WithoutAPrinterStartUpSaysSoAndGoesOn)
     dialogs->Answer("Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
                     "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
                     mrOk);
+    // The print centre, created next, asks whether printing should stop; OK
+    // only closes the print centre.
+    dialogs->Answer("Druck sollte abgebrochen werden.", mrOk);
     StartProgram();
-    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    ASSERT_EQ(dialogs->Messages.size(), 2u);
     EXPECT_EQ(dialogs->Messages[0].Type, mtInformation);
+    EXPECT_EQ(dialogs->Messages[1].Type, mtConfirmation);
     EXPECT_EQ(Drucker, "");
     EXPECT_TRUE(DBReady);
     EXPECT_TRUE(dmMain->LoggedIn);

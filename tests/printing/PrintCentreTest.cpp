@@ -1,0 +1,281 @@
+// The print centre as a teacher uses it: its pages and options, the settings
+// of each printer, the printer set-up, a machine without printers, and the
+// documents that cannot be printed yet.
+
+#include "printing/uFrmPrinter.h"
+
+#include "core/uSettings.h"
+#include "core/uUtils.h"
+#include "platform/ExtCtrls.h"
+#include "platform/PrintDlg.h"
+#include "platform/Printers.h"
+#include "platform/QuickRep.h"
+#include "platform/Registry.h"
+#include "platform/StdCtrls.h"
+#include "printing/uFrmPrev.h"
+#include "support/ProgramFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace {
+
+class PrintCentreTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        SimulatePrinters(QStringList{"Laser", "Tinte", kPdfPrinterName}, Dir());
+        Printer()->SetPrinterIndex(0);
+    }
+    void TearDown() override
+    {
+        if (running)
+            StopProgram();
+        SimulatePrinters(std::nullopt);
+        SetClock({});
+        ProgramTest::TearDown();
+    }
+    // Opens the print centre, lets act work in it, and closes it with
+    // "Schließen".
+    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
+    {
+        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
+            auto& p = static_cast<TFrmPrinter&>(f);
+            act(p);
+            p.btnCancel->click();
+        });
+        FrmPrinter->ShowModal();
+    }
+    static int reg(const QString& section, const char* key)
+    {
+        return TRegIniFile(RegKey).ReadInteger(section, key, -12345);
+    }
+};
+
+TEST_F(PrintCentreTest, ThePaperBinIsFoundByItsCodeInTheBinTable)
+{
+    struct Case { int stored; int index; const char* text; };
+    for (const Case& c : {Case{7, 0, "Auto"}, Case{0, 1, "Erster"}, Case{13, 2, "Letzter"}, Case{2, 3, "Unterer"},
+                          Case{4, 4, "Manuell"}, Case{8, 5, "Traktor"}, Case{1, 6, "Oberer"}, Case{5, -1, ""}}) {
+        EXPECT_EQ(OutputBinIndex(c.stored), c.index) << c.stored;
+        if (c.index >= 0) {
+            EXPECT_EQ(OutputBinCode(c.index), c.stored);
+        }
+    }
+    TRegIniFile(RegKey).WriteInteger("Laser", "OutputBin", 2);
+    TRegIniFile(RegKey).WriteString("Param", "Drucker", "Laser");
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->cbOutputbin->currentText(), "Unterer") << "not the list's third entry, \"Letzter\"";
+}
+
+TEST_F(PrintCentreTest, BinWaitingCopiesAndRotationAreKeptForThePrinterAcrossARestart)
+{
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->lbPrinter->text(), "Laser");
+    InPrintCentre([](TFrmPrinter& p) {
+        p.pcPrint->SetActivePageIndex(ppEinstellungen);
+        p.cbOutputbin->setCurrentIndex(OutputBinIndex(pbManual));
+        p.edCopies->SetValue(3);
+        p.cbWaitA5->setChecked(true);
+        p.cbInvertRot->setChecked(true);
+        p.edLeft->SetValue(180);
+    });
+    EXPECT_EQ(reg("Laser", "OutputBin"), pbManual);
+    EXPECT_EQ(reg("Laser", "Copies"), 3);
+    EXPECT_EQ(reg("Laser", "WaitA5"), 1);
+    EXPECT_EQ(reg("Laser", "cLeft"), 180);
+    StopProgram();
+
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->cbOutputbin->currentText(), "Manuell");
+    EXPECT_EQ(FrmPrinter->edCopies->Value(), 3);
+    EXPECT_TRUE(FrmPrinter->cbWaitA5->isChecked());
+    EXPECT_TRUE(FrmPrinter->cbInvertRot->isChecked());
+    EXPECT_EQ(FrmPrinter->edLeft->Value(), 180);
+}
+
+TEST_F(PrintCentreTest, CopiesAndBinGoWithEveryJobAndEveryReport)
+{
+    StartProgram();
+    FrmPrinter->edCopies->SetValue(2);
+    FrmPrinter->cbOutputbin->setCurrentIndex(OutputBinIndex(pbTractor));
+    RunPrint(poPortrait, "Quilmar Termine", [](TCanvas&, TRect&, bool&, int) {});
+    TQuickRep report("qrTest");
+    new TQRBand(&report, rbDetail, "detail");
+    report.Print();
+    ASSERT_EQ(SimulatedJobs().size(), 2u);
+    for (const TPrintJob& job : SimulatedJobs()) {
+        EXPECT_EQ(job.Copies, 2);
+        EXPECT_EQ(job.OutputBin, pbTractor);
+    }
+}
+
+TEST_F(PrintCentreTest, ThePrinterSetUpShowsTheNewPrintersSettingsAndKeepsWhatWasTypedForTheOld)
+{
+    TRegIniFile r(RegKey);
+    r.WriteString("Param", "Drucker", "Laser");
+    r.WriteInteger("Tinte", "cLeft", 200);
+    r.WriteInteger("Tinte", "cTop", 250);
+    r.WriteInteger("Tinte", "cHorz", -15);
+    r.WriteInteger("Tinte", "OutputBin", pbManual);
+    StartProgram();
+    InPrintCentre([this](TFrmPrinter& p) {
+        p.pcPrint->SetActivePageIndex(ppEinstellungen);
+        p.edRight->SetValue(120);
+        dialogs->OnForm("dlgPSetup", [](TForm& f) {
+            auto& dlg = static_cast<TPrinterSetupDialog&>(f);
+            EXPECT_EQ(dlg.cbPrinter->currentText(), "Laser");
+            dlg.cbPrinter->setCurrentIndex(1);
+            dlg.btnOK->click();
+        });
+        p.btnSetup->click();
+        EXPECT_EQ(p.lbPrinter->text(), "Tinte");
+        EXPECT_EQ(p.edLeft->Value(), 200);
+        EXPECT_EQ(p.edTop->Value(), 250);
+        EXPECT_EQ(p.edHorz->Value(), -15);
+        EXPECT_EQ(p.cbOutputbin->currentText(), "Manuell");
+        EXPECT_EQ(reg("Laser", "cRight"), 120) << "the old printer keeps what was typed for it";
+
+        // Cancelling the set-up changes nothing.
+        dialogs->OnForm("dlgPSetup", [](TForm& f) { static_cast<TPrinterSetupDialog&>(f).btnCancel->click(); });
+        p.btnSetup->click();
+        EXPECT_EQ(p.lbPrinter->text(), "Tinte");
+    });
+    EXPECT_EQ(reg("Tinte", "cLeft"), 200) << "closing does not write the old printer's margins over the new";
+    EXPECT_EQ(TRegIniFile(RegKey).ReadString("Param", "Drucker", ""), "Tinte");
+    EXPECT_EQ(Printer()->PrinterName(), "Tinte");
+}
+
+TEST_F(PrintCentreTest, WithoutAnyPrinterTheCentreAdvisesToStopAndOkClosesIt)
+{
+    StartProgram();
+    SimulatePrinters(QStringList{});
+    const QString text = "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
+                         "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.\r\n"
+                         "Druck sollte abgebrochen werden.";
+    dialogs->Answer(text, mrIgnore);
+    {
+        TFrmPrinter kept;
+        EXPECT_EQ(dialogs->Messages.back().Type, mtConfirmation);
+        EXPECT_TRUE(dialogs->Messages.back().Buttons == (TMsgDlgButtons{mbOK, mbIgnore}));
+        EXPECT_EQ(kept.lbPrinter->text(), "");
+        kept.Show();
+        ProcessPendingMessages();
+        EXPECT_TRUE(kept.isVisible()) << "Ignore keeps the dialog";
+    }
+    dialogs->Answer(text, mrOk);
+    TFrmPrinter closed;
+    closed.Show();
+    ProcessPendingMessages();
+    EXPECT_FALSE(closed.isVisible());
+}
+
+TEST_F(PrintCentreTest, ThePdfPrinterCountsAsAPrinter)
+{
+    SimulatePrinters(QStringList{kPdfPrinterName}, Dir());
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->lbPrinter->text(), kPdfPrinterName);
+    EXPECT_TRUE(dialogs->Messages.empty());
+}
+
+TEST_F(PrintCentreTest, AppointmentVariantsSetOrientationAndTheWeekdayChoice)
+{
+    StartProgram();
+    TFrmPrinter& p = *FrmPrinter;
+    struct Case { int variant; bool weekdays; int orientation; bool free; };
+    for (const Case& c : {Case{tvTag, false, 0, true}, Case{tvZweiTage, false, 1, true}, Case{tvWoche, false, 1, true},
+                          Case{tvWocheKomprimiert, true, 1, true}, Case{tvTimerTag, false, 0, false},
+                          Case{tvTimerWoche, true, 1, false}}) {
+        p.rgTermindruck->SetItemIndex(c.variant);
+        EXPECT_EQ(p.cbWCnt->isVisibleTo(&p), c.weekdays) << c.variant;
+        EXPECT_EQ(p.rgOrientation->ItemIndex(), c.orientation) << c.variant;
+        EXPECT_EQ(p.rgOrientation->isEnabled(), c.free) << c.variant;
+    }
+}
+
+TEST_F(PrintCentreTest, TheTeachingWeekKeepsItsDistanceToTheCalendarWeek)
+{
+    SetClock([] { return QDateTime(QDate(2009, 10, 5), QTime(10, 0)); });  // week 41
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->seUW->Value(), 41);
+    InPrintCentre([](TFrmPrinter& p) { p.seUW->SetValue(4); });
+    EXPECT_EQ(DeltaUWKW, -37);
+    StopProgram();
+    SetClock([] { return QDateTime(QDate(2009, 10, 12), QTime(10, 0)); });
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->seUW->Value(), 5);
+    StopProgram();
+    SetClock([] { return QDateTime(QDate(2010, 1, 4), QTime(10, 0)); });  // week 1
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->seUW->Value(), 1 - 37 + 52) << "a negative week counts from the year before";
+}
+
+TEST_F(PrintCentreTest, StudentListOptionsShowTheirChoicesAndTheFieldMaskAddsTheTickedFields)
+{
+    StartProgram();
+    TFrmPrinter& p = *FrmPrinter;
+    EXPECT_EQ(p.ListOption, loSpalte);
+    struct Case { QRadioButton* button; bool fields, addresses, labels, fit; };
+    for (const Case& c : {Case{p.rbName, true, false, false, true}, Case{p.rbSpalte, false, false, false, true},
+                          Case{p.rbA5, true, false, false, false}, Case{p.rbEtikett, false, false, true, false},
+                          Case{p.rbStamm, false, true, false, false}, Case{p.rbFehl, false, false, false, false}}) {
+        c.button->click();
+        EXPECT_EQ(p.clbListe->isVisibleTo(p.tsSchueler), c.fields) << c.button->objectName().toStdString();
+        EXPECT_EQ(p.cbAdressen->isVisibleTo(p.tsSchueler), c.addresses);
+        EXPECT_EQ(p.btnSetupEti->isVisibleTo(p.tsSchueler), c.labels);
+        EXPECT_EQ(p.cbFitToHeight->isVisibleTo(p.tsSchueler), c.fit);
+        EXPECT_EQ(p.ListOption, c.button->property("Tag").toInt());
+    }
+    p.clbListe->item(1)->setCheckState(Qt::Checked);
+    p.clbListe->item(7)->setCheckState(Qt::Checked);
+    EXPECT_EQ(p.FieldMask(), 2 + 128);
+
+    p.cbFitToHeight->setChecked(!FitToHeight);
+    EXPECT_EQ(FitToHeight, p.cbFitToHeight->isChecked()) << "written at once";
+}
+
+TEST_F(PrintCentreTest, GradeOptionsShowTheirChoicesAndBuildTheFlagWord)
+{
+    StartProgram();
+    TFrmPrinter& p = *FrmPrinter;
+    p.rbEnd->click();
+    EXPECT_TRUE(p.seJSub->isVisibleTo(p.tsNoten));
+    EXPECT_FALSE(p.rgMode->isVisibleTo(p.tsNoten));
+    EXPECT_FALSE(p.cbKurve->isEnabled());
+    EXPECT_FALSE(p.cbOhneDetail->isEnabled());
+    p.rbKF->click();
+    EXPECT_TRUE(p.rgMode->isVisibleTo(p.tsNoten));
+    EXPECT_FALSE(p.seJSub->isVisibleTo(p.tsNoten));
+    EXPECT_TRUE(p.cbKurve->isEnabled());
+    EXPECT_EQ(p.NotenFlags(), nfDetails);
+    p.cbKurve->setChecked(true);
+    p.cbOhneDetail->setChecked(true);
+    EXPECT_EQ(p.NotenFlags(), nfKurve);
+}
+
+TEST_F(PrintCentreTest, DocumentsNotBuiltYetSaySoAndPrintNothing)
+{
+    StartProgram();
+    const QString notYet = "ist in dieser Version noch nicht verfügbar.";
+    InPrintCentre([&](TFrmPrinter& p) {
+        for (const char* document : {"Schülerliste", "Etiketten", "Termine", "Unterrichtsplanung",
+                                      "Leistungsübersicht", "Endnoten - Übersicht"})
+            dialogs->Answer(QString("\"%1\" ").arg(document) + notYet, mrOk);
+        p.btnListPrev->click();
+        p.rbEtikett->click();
+        p.btnListPrint->click();
+        p.btnTPrev->click();
+        p.btnUPrint->click();
+        p.btnPrintN->click();
+        p.rbEnd->click();
+        p.btnPrevN->click();
+    });
+    EXPECT_TRUE(SimulatedJobs().empty());
+    EXPECT_FALSE(dialogs->Shown.contains("Form:FrmPrev"));
+}
+
+}  // namespace
