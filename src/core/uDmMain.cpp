@@ -242,6 +242,32 @@ void TdmMain::ADOOutlkConnBeforeConnect()
     LocateDatabase(ADOOutlkConn, OutlkFileName);
 }
 
+// Another database opens as a pair: its exchange file is made beside it when
+// missing, as at start-up, and a failure leaves both connections and the
+// data folder on the old pair, never a new database with an old exchange file.
+bool TdmMain::UseDataFolder(const QString& folder, QString& error)
+{
+    const QString oldPath = DataPath;
+    const QString oldMain = ADOConn.ConnectionString();
+    const QString oldOutlk = ADOOutlkConn.ConnectionString();
+    DataPath = folder;
+    AddBackslash(DataPath);
+    try {
+        if (FindFileIgnoringCase(DataPath, OutlkFileName).isEmpty())
+            CreateDatabaseFile(DataPath + OutlkFileName, kDatabasePassword);
+        if (LocateDatabase(ADOConn, DBFileName) == 0 && LocateDatabase(ADOOutlkConn, OutlkFileName) == 0)
+            return true;
+    } catch (const std::exception& e) {
+        error = ExceptionMessage(e);
+    }
+    DataPath = oldPath;
+    ADOConn.Close();
+    ADOOutlkConn.Close();
+    ADOConn.SetConnectionString(oldMain);
+    ADOOutlkConn.SetConnectionString(oldOutlk);
+    return false;
+}
+
 // ---------------------------------------------------------------- opening and upgrade
 
 void TdmMain::OpenDatabase()

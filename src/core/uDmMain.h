@@ -114,6 +114,9 @@ public:
     void CheckAlteDatenbank();
     void ADOConnBeforeConnect();
     void ADOOutlkConnBeforeConnect();
+    // Points both connections at the database pair in folder; false, with the
+    // reason in error, when they stay on the old pair.
+    bool UseDataFolder(const QString& folder, QString& error);
     // Runs statements that belong together: all of them or, after a failure,
     // none; the failure travels on to the caller.
     void RunInTransaction(const std::function<void()>& work);

@@ -30,9 +30,10 @@ void TFrmMain::acOpenDBExecute()
         MessageDlg("Ungültiger Dateiname", mtError, {mbOK});
         PostMessage(Handle(), WM_QUIT, 0, 0);
     } else {
-        DataPath = ExtractFilePath(dialog.FileName);
-        LocateDatabase(dmMain->ADOConn, DBFileName);
-        LocateDatabase(dmMain->ADOOutlkConn, OutlkFileName);
+        QString error;
+        if (!dmMain->UseDataFolder(ExtractFilePath(dialog.FileName), error) && !error.isEmpty())
+            MessageDlg("Die Datenbank konnte nicht geöffnet werden; die bisherige bleibt geöffnet.\r\n" + error,
+                       mtError, {mbOK});
     }
     reopenDatabase();
 }

@@ -52,8 +52,19 @@ bool isNumberField(const TField* f)
     }
 }
 
-// A memo shows its first line; a cell editor of one line would lose the others.
-bool editableInCell(const TField* f) { return f && !f->IsBlob() && !isCheckField(f); }
+bool singleLine(const QString& text) { return !text.contains(u'\n') && !text.contains(u'\r'); }
+
+// A memo shows its first line. One of a single line is typed into the cell
+// like text; one of several lines is not, since a cell editor of one line
+// would lose the others.
+bool editableInCell(const TField* f)
+{
+    if (!f || isCheckField(f))
+        return false;
+    if (f->DataType() == ftMemo)
+        return f->DataSet() && f->DataSet()->Active() && singleLine(f->AsString());
+    return !f->IsBlob();
+}
 
 QString cellText(const TField* f)
 {
@@ -156,6 +167,8 @@ void TDBGrid::Link::DataSetChanged()
 
 void TDBGrid::Link::DataSetScrolled(int)
 {
+    // Whether the cell takes typing may depend on the row (a memo's lines).
+    grid_->applyOptions(grid_->Col());
     grid_->syncCursor();
     grid_->readVisibleRows();
     grid_->viewport()->update();

@@ -122,6 +122,17 @@ void fillKlassen(QComboBox* combo, int JID, int shownKID)
     combo->setCurrentIndex(shownKID >= 1 ? combo->findData(shownKID) : -1);
 }
 
+// A photo is stored as a bitmap: a phone picture would take tens of
+// megabytes per student, so its longer side is brought down to this.
+constexpr int kPhotoMaxSide = 1600;
+
+QImage photoForStorage(const QImage& picture)
+{
+    if (std::max(picture.width(), picture.height()) <= kPhotoMaxSide)
+        return picture;
+    return picture.scaled(kPhotoMaxSide, kPhotoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 // A change of the photo is stored at once: closing the photo table with the
 // next tab or student would otherwise throw it away.
 void changePhoto(const std::function<void()>& change)
@@ -555,7 +566,7 @@ void TFrmMain::acOpenPicExecute()
     changePhoto([&] {
         Application->ProcessMessages();
         if (!picture.isNull())
-            DBImage->LoadPicture(picture);
+            DBImage->LoadPicture(photoForStorage(picture));
     });
 }
 
@@ -563,7 +574,7 @@ void TFrmMain::acPastePicExecute()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data && data->hasImage())
-        changePhoto([this] { DBImage->PasteFromClipboard(); });
+        changePhoto([this] { DBImage->LoadPicture(photoForStorage(QApplication::clipboard()->image())); });
 }
 
 void TFrmMain::acCutPicExecute()

@@ -688,6 +688,26 @@ TEST_F(DatabaseTest, AnotherDatabaseIsOpenedAndStartUpRunsAgain)
     EXPECT_EQ(DataPath, Path("anders/"));
 }
 
+// A database copied without its exchange file opens as at start-up: the
+// exchange file is made beside it, and both connections use the new pair.
+TEST_F(DatabaseTest, AnotherDatabaseWithoutItsExchangeFileGetsANewOne)
+{
+    ForceDirectories(Path("kopie"));
+    CreateNewDatabase(Path("kopie"));
+    ASSERT_TRUE(QFile::remove(Path("kopie/RA4Outlk.mdb")));
+    StartProgram();
+    dialogs->OpenFile(Path("kopie/Quilmar4.mdb"));
+    FrmMain->acOpenDBExecute();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(dialogs->Messages.size(), 0u);
+    EXPECT_TRUE(QFile::exists(Path("kopie/RA4Outlk.mdb")));
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), Path("kopie/Quilmar4.mdb"));
+    EXPECT_EQ(dmMain->ADOOutlkConn.DataSource(), Path("kopie/RA4Outlk.mdb"));
+    EXPECT_TRUE(dmMain->ADOOutlkConn.Connected());
+    EXPECT_EQ(DataPath, Path("kopie/"));
+}
+
 TEST_F(DatabaseTest, AnotherDatabaseWhoseNameDiffersInCaseIsAcceptedAndFoundAtTheNextStart)
 {
     ForceDirectories(Path("gross"));

@@ -133,6 +133,30 @@ TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
     EXPECT_EQ(storedPhotoSize(1), QSize(30, 20));
 }
 
+// A phone picture is stored at most 1,600 pixels on its longer side, in
+// its own shape; smaller pictures as they are.
+TEST_F(StudentDetailsTest, LargePhotosAreStoredScaledDown)
+{
+    ShowTab(TFrmMain::tabAdressen);
+    const struct {
+        QSize file, stored;
+    } cases[] = {
+        {{4000, 3000}, {1600, 1200}},
+        {{1200, 2400}, {800, 1600}},
+        {{1600, 900}, {1600, 900}},
+    };
+    for (const auto& c : cases) {
+        const QString file = Path("foto.jpg");
+        writeFile(file, GreyJpeg(c.file.width(), c.file.height()));
+        openPhoto(file);
+        EXPECT_EQ(storedPhotoSize(1), c.stored) << c.file.width();
+    }
+
+    QApplication::clipboard()->setImage(QImage(3200, 1000, QImage::Format_RGB32));
+    FrmMain->acPastePic->trigger();
+    EXPECT_EQ(storedPhotoSize(1), QSize(1600, 500));
+}
+
 TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
 {
     const struct {
@@ -217,6 +241,36 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     ShowTab(TFrmMain::tabStamm);
     EXPECT_FALSE(dmMain->ADOFehl.Active());
     EXPECT_EQ(Count("SELECT SUM(Stunden) FROM Fehl"), 7);
+}
+
+// The remark of an absence is typed into its cell; a remark of several
+// lines is not cut to the one line a cell shows.
+TEST_F(StudentDetailsTest, TheAbsenceRemarkIsTypedIntoItsCell)
+{
+    ShowTab(TFrmMain::tabFehl);
+    TDBGrid* grid = FrmMain->dbgFehl;
+    FrmMain->btnFehlNeu->click();
+    dmMain->ADOFehl.FieldByName("Datum")->SetAsDateTime(EncodeDate(2009, 10, 5));
+    grid->SetSelectedIndex(5);
+    ASSERT_EQ(grid->SelectedField()->FieldName(), "Anmerkung");
+    QTest::keyClicks(grid, "k");
+    ASSERT_TRUE(grid->EditorMode());
+    QTest::keyClicks(grid->InplaceEditor(), "rank, mit Attest");
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    FrmMain->btnFehlPost->click();
+    EXPECT_EQ(Value("SELECT Anmerkung FROM Fehl WHERE SID=1").toString(), "krank, mit Attest");
+
+    TADOQuery lines(&dmMain->ADOConn);
+    lines.SQL.SetText("UPDATE Fehl SET Anmerkung=:A");
+    lines.Parameters.ParamByName("A")->Value = QString("Zeile 1\r\nZeile 2");
+    lines.ExecSQL();
+    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFrmMain::tabFehl);
+    grid->SetSelectedIndex(5);
+    QTest::keyClicks(grid, "x");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->CellText(6, 1), "Zeile 1");
+    EXPECT_EQ(Value("SELECT Anmerkung FROM Fehl WHERE SID=1").toString(), "Zeile 1\r\nZeile 2");
 }
 
 TEST_F(StudentDetailsTest, VerbalAssessmentsBelongToTheCurrentYear)
