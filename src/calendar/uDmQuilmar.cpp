@@ -117,8 +117,13 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
 
     logDebug("#1 ");
     ADQTerm.Close();
-    ADQTerm.SQL.SetText(kTerminSelect + " WHERE (t.Ende>:D AND t.Beginn<:D1) AND t.Deleted=0 AND t.RepeatType=0 " +
-                        archived + " ORDER BY t.Beginn ");
+    // Those of at most a day began after D - 1 and are found by their start,
+    // longer ones are few and found by their length.
+    ADQTerm.SQL.SetText(kTerminSelect + " WHERE t.RepeatType=0 AND t.Beginn>:DM1 AND t.Beginn<:D1 AND t.Ende>:D "
+                        " AND t.Deleted=0 " + archived + " UNION ALL " + kTerminSelect +
+                        " WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=:DM1 AND t.Ende>:D "
+                        " AND t.Deleted=0 " + archived + " ORDER BY Beginn ");
+    ADQTerm.Parameters.ParamByName("DM1")->Value = D - 1;
     ADQTerm.Parameters.ParamByName("D")->Value = D;
     ADQTerm.Parameters.ParamByName("D1")->Value = D1;
     ADQTerm.Open();
@@ -130,8 +135,8 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
 
     logDebug("#2 ");
     ADQTerm.Close();
-    ADQTerm.SQL.SetText(kTerminSelect + " WHERE (t.Beginn<:D1) AND t.Deleted=0 AND t.RepeatType<>0 " + archived +
-                        " AND ((t.RepeatEndDate=0 OR t.RepeatEndDate>=:D))  ORDER BY t.Beginn ");
+    ADQTerm.SQL.SetText(kTerminSelect + " WHERE (+t.Beginn<:D1) AND t.Deleted=0 AND t.RepeatType>0 " + archived +
+                        " AND ((t.RepeatEndDate=0 OR t.RepeatEndDate>=:D))  ORDER BY +t.Beginn ");
     ADQTerm.Parameters.ParamByName("D")->Value = D;
     ADQTerm.Parameters.ParamByName("D1")->Value = D1;
     ADQTerm.Open();

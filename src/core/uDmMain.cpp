@@ -390,6 +390,10 @@ void TdmMain::Restrukturieren()
         EnsureStudentCascade(ADOConn);
         return false;
     });
+    upgradeStep(ADOConn, failures, [&] {
+        EnsureTermineIndexes(ADOConn);
+        return false;
+    });
     changed |= upgradeStep(ADOConn, failures, [&] {
         ADOQuery.Close();
         ADOQuery.SQL.SetText("SELECT * FROM Params WHERE PTyp=100 AND Sort=100");

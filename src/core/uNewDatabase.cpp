@@ -175,6 +175,21 @@ void EnsureStudentCascade(TADOConnection& connection)
     }
 }
 
+void EnsureTermineIndexes(TADOConnection& connection)
+{
+    // SQLite's own syntax (an index on an expression): run as it is.
+    for (const char* sql : {"CREATE INDEX IF NOT EXISTS iTermineTypBeginn ON Termine (RepeatType, Beginn)",
+                            "CREATE INDEX IF NOT EXISTS iTermineTypDauer ON Termine (RepeatType, Ende-Beginn)"}) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            const QString message = QString::fromUtf8(error ? error : "");
+            sqlite3_free(error);
+            throw EDatabaseError(message, sql, rc);
+        }
+    }
+}
+
 void CreateNewDatabase(const QString& folder)
 {
     QString dir = folder;
@@ -187,6 +202,7 @@ void CreateNewDatabase(const QString& folder)
             for (const QString& sql : MainDatabaseSchema() + MainDatabaseSeedRows())
                 conn.Execute(sql);
             EnsureStudentCascade(conn);
+            EnsureTermineIndexes(conn);
         });
     if (FindFileIgnoringCase(dir, "RA4Outlk.mdb").isEmpty())
         CreateDatabaseFile(outlook, kDatabasePassword, [](TADOConnection& conn) {

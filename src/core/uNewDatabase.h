@@ -23,6 +23,10 @@ class TADOConnection;
 // given the same number later inherits nothing. Created when missing.
 void EnsureStudentCascade(TADOConnection& connection);
 
+// The day's appointments are found by kind and start, and the few that
+// last longer than a day by kind and length. Created when missing.
+void EnsureTermineIndexes(TADOConnection& connection);
+
 // Creates the main database and the exchange database in folder (which must
 // exist); an existing file is never touched, and each file appears only when
 // complete. Raises EDatabaseError.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <sqlite3.h>
 
 namespace {
 
@@ -303,4 +304,28 @@ TEST_F(TerminStoreTest, PurgingDeletesTheAppointmentsSplitFromADeletedSeries)
     dmQuilmar->PurgeDetailTermine();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Deleted=TRUE AND StplID=5"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Deleted=TRUE AND StplID=6"), 0);
+}
+
+TEST_F(TerminStoreTest, TheDaysIndexesAreThereAndComeBackAtTheNextStart)
+{
+    auto indexes = [] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(dmMain->ADOConn.Handle(),
+                           "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name IN "
+                           "('iTermineTypBeginn', 'iTermineTypDauer')",
+                           -1, &st, nullptr);
+        sqlite3_step(st);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_EQ(indexes(), 2);
+    StopProgram();
+    ExecOnFile({"DROP INDEX iTermineTypDauer"});
+    StartProgram();
+    EXPECT_EQ(indexes(), 2);
+    // A long appointment is still found on its middle day.
+    auto long_ = single(D(2009, 11, 2) + H(10), D(2009, 11, 6) + H(9), "Projektwoche");
+    save(*long_);
+    EXPECT_EQ(day(D(2009, 11, 4)), QStringList{"Projektwoche"});
 }
