@@ -146,17 +146,15 @@ void TFrmPrev::InitScaled(bool scaled)
 
 double TFrmPrev::PageResolution() const
 {
-    if (Pages.empty())
-        return printerDpi_ / scale_;
-    const QImage& page = Pages.front();
-    return page.dotsPerMeterX() * 0.0254;
-}
-
-void TFrmPrev::AddPage()
-{
     int width = 0;
     int height = 0;
     double dpi = 0;
+    pageGeometry(width, height, dpi);
+    return dpi;
+}
+
+void TFrmPrev::pageGeometry(int& width, int& height, double& dpi) const
+{
     if (orientation_ == kPreviewLandscape) {
         const int screen = Screen->Width();
         width = screen >= horzRes_ ? horzRes_ : static_cast<int>(std::lround(screen * 0.85));
@@ -171,7 +169,20 @@ void TFrmPrev::AddPage()
         if (scaled_)
             height = static_cast<int>(std::lround(height / kA4Long * kScaledLong));
     }
-    Pages.push_back(blankPage(width, height, dpi));
+}
+
+QImage TFrmPrev::newPage() const
+{
+    int width = 0;
+    int height = 0;
+    double dpi = 0;
+    pageGeometry(width, height, dpi);
+    return blankPage(width, height, dpi);
+}
+
+void TFrmPrev::AddPage()
+{
+    Pages.push_back(newPage());
     pending_.push_back(false);
 }
 
@@ -187,6 +198,7 @@ void TFrmPrev::renderIfPending(int n)
     if (!pending_[n - 1] || !pageSource_)
         return;
     pending_[n - 1] = false;
+    Pages[n - 1] = newPage();
     TCanvas canvas(&Pages[n - 1]);
     pageSource_(n, canvas, GetPageRectOf(Pages[n - 1]));
 }
@@ -210,8 +222,9 @@ void TFrmPrev::SetPageSource(int count, std::function<void(int, TCanvas&, const 
     const int orientation = orientation_;
     clearPages();
     orientation_ = orientation;
-    for (int i = 0; i < std::max(1, count); ++i)
-        AddPage();
+    // A page's picture is made only when it is first shown, so a long
+    // document costs no memory for pages nobody looks at.
+    Pages.assign(std::max(1, count), QImage());
     pending_.assign(Pages.size(), true);
     pageSource_ = std::move(renderPage);
     ShowPage(1);

@@ -76,6 +76,9 @@ public:
 
 private:
     void clearPages();
+    // Size and resolution of a page in the current orientation.
+    void pageGeometry(int& width, int& height, double& dpi) const;
+    QImage newPage() const;
     void renderIfPending(int n);
     std::vector<QImage> Pages;
     std::vector<bool> pending_;
