@@ -33,6 +33,9 @@ QFont qfontOf(const TQRFont& f)
     font.setItalic(f.Style & fsItalic);
     font.setUnderline(f.Style & fsUnderline);
     font.setStrikeOut(f.Style & fsStrikeOut);
+    // Unhinted glyphs keep their widths in proportion at every resolution,
+    // so text laid out for the printer fits the same cells on screen.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -181,13 +184,17 @@ void TQRCustomLabel::Emit(TQRLayout& layout, QPointF origin, double height)
         }
     }
     emitBox(layout, cell);
+    // A text that sizes itself is not cut at its cell, only at the band.
+    QRectF clip = cell;
+    if (AutoSize && !WordWrap)
+        clip = QRectF(origin.x(), cell.top(), layout.bandWidth, cell.height());
     for (int i = 0; i < text.size(); ++i) {
         if (text[i].isEmpty())
             continue;
         TQRPageItem item;
         item.Kind = TQRPageItem::kText;
         item.Rect = QRectF(cell.left(), cell.top() + i * lineHeight, cell.width(), lineHeight);
-        item.Clip = cell;
+        item.Clip = clip;
         item.Text = text[i];
         item.Font = Font;
         item.Alignment = Alignment;
