@@ -196,6 +196,15 @@ TEntry* TSTPLList::FindEntry(int hour, int minute, int weekday)
 
 // ------------------------------------------------------------------ TFrmSTPL
 
+QDateEdit* MakeDateEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(name);
+    e->setDisplayFormat("dd.MM.yyyy");
+    e->setCalendarPopup(true);
+    return e;
+}
+
 TFrmSTPL::TFrmSTPL()
 {
     FrmSTPL = this;
@@ -206,20 +215,16 @@ TFrmSTPL::TFrmSTPL()
     KlGrF = new TfraKlGrFach(Client(), "KlGrF");
     layout->addWidget(KlGrF, 1);
     auto* form = new QFormLayout;
-    auto dateEdit = [this](const char* name) {
-        auto* e = new QDateEdit(Client());
-        e->setObjectName(name);
-        e->setDisplayFormat("dd.MM.yyyy");
-        e->setCalendarPopup(true);
-        return e;
+    auto pair = [this, form](const QString& label, QWidget* from, const QString& between, QWidget* to) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(from);
+        row->addWidget(new QLabel(between, Client()));
+        row->addWidget(to);
+        form->addRow(label, row);
     };
-    dtBeginn = dateEdit("dtBeginn");
-    dtEnde = dateEdit("dtEnde");
-    auto* validity = new QHBoxLayout;
-    validity->addWidget(dtBeginn);
-    validity->addWidget(new QLabel("bis:", Client()));
-    validity->addWidget(dtEnde);
-    form->addRow("Gültigkeit von", validity);
+    dtBeginn = MakeDateEdit(Client(), "dtBeginn");
+    dtEnde = MakeDateEdit(Client(), "dtEnde");
+    pair("Gültigkeit von", dtBeginn, "bis:", dtEnde);
     cbDOW = new QComboBox(Client());
     cbDOW->setObjectName("cbDOW");
     cbDOW->addItems({"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"});
@@ -232,11 +237,7 @@ TFrmSTPL::TFrmSTPL()
     };
     dtVon = timeEdit("dtVon");
     dtBis = timeEdit("dtBis");
-    auto* times = new QHBoxLayout;
-    times->addWidget(dtVon);
-    times->addWidget(new QLabel("-", Client()));
-    times->addWidget(dtBis);
-    form->addRow("Zeit:", times);
+    pair("Zeit:", dtVon, "-", dtBis);
     seStdNr = new TSpinEdit(Client(), "seStdNr");
     seStdNr->SetMinValue(0);
     seStdNr->SetMaxValue(20);

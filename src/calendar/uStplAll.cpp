@@ -44,18 +44,11 @@ TFrmStplAll::TFrmStplAll()
     STPLList.GridLines = true;
     auto* layout = new QVBoxLayout(Client());
     auto* top = new QHBoxLayout;
-    auto dateEdit = [this](const char* name) {
-        auto* e = new QDateEdit(Client());
-        e->setObjectName(name);
-        e->setDisplayFormat("dd.MM.yyyy");
-        e->setCalendarPopup(true);
-        return e;
-    };
     top->addWidget(new QLabel("Gültigkeit:  Von: ", Client()));
-    dtSTPLVon = dateEdit("dtSTPLVon");
+    dtSTPLVon = MakeDateEdit(Client(), "dtSTPLVon");
     top->addWidget(dtSTPLVon);
     top->addWidget(new QLabel("Bis:", Client()));
-    dtSTPLBis = dateEdit("dtSTPLBis");
+    dtSTPLBis = MakeDateEdit(Client(), "dtSTPLBis");
     top->addWidget(dtSTPLBis);
     top->addSpacing(12);
     top->addWidget(new QLabel("Uhrzeit von", Client()));

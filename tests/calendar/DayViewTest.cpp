@@ -2,12 +2,12 @@
 #include "calendar/uTermine.h"
 #include "core/uDmMain.h"
 #include "calendar/CalendarTest.h"
-#include "support/ProgramFixture.h"
 
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QTest>
 
 namespace {
 
@@ -15,26 +15,11 @@ using cal::D;
 using cal::H;
 
 // A day view 120 x 400 pixels, drawn into an image.
-class DayViewTest : public ProgramTest {
+class DayViewTest : public CalendarProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        StartProgram();
-        SetClock([] { return QDateTime(QDate(2009, 11, 1), QTime(12, 0)); });
-    }
-    void TearDown() override
-    {
-        SetClock({});
-        ProgramTest::TearDown();
-    }
     static std::unique_ptr<TTermin> box(TDateTime beginn, TDateTime ende, const QString& text)
     {
-        auto t = std::make_unique<TTermin>();
-        t->Beginn = beginn;
-        t->Ende = ende;
-        t->Lines = QStringList{text};
-        return t;
+        return cal::Box(beginn, ende, text);
     }
     int store(std::unique_ptr<TTermin> t)
     {
@@ -237,4 +222,30 @@ TEST_F(DayViewTest, AfterAReloadNoMessageReachesAFreedBox)
     ProcessPendingMessages();
     EXPECT_EQ(texts(*monday), QStringList{"A 02.11. 08:00-09:00"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Beginn>=#11/02/2009 10:00#"), 0);
+}
+
+TEST_F(DayViewTest, ADoubleClickEditsTheBoxUnderTheMouseAndAHintTellsItsTimes)
+{
+    store(box(D(2009, 11, 2) + H(10), D(2009, 11, 2) + H(11.5), "Elterngespräch"));
+    auto monday = day(D(2009, 11, 2));
+    paint(*monday);
+    TTermin* t = monday->Daten().At(0);
+    t->Klasse = "4b";
+    EXPECT_EQ(t->Hint(), "10:00 - 11:30, 4b");
+    TTermin* edited = nullptr;
+    monday->OnEditTermin = [&](TTermin* box) {
+        edited = box;
+        box->Changed = true;
+    };
+    bool dayClicked = false;
+    monday->OnDblClickDay = [&](TTag*) { dayClicked = true; };
+    const QPoint inBox(t->BoundsRect.Left + 5, t->BoundsRect.Top + 5);
+    EXPECT_EQ(monday->TerminAt(inBox.x(), inBox.y()), t);
+    QTest::mouseDClick(monday.get(), Qt::LeftButton, Qt::NoModifier, inBox);
+    ProcessPendingMessages();
+    EXPECT_EQ(edited, t);
+    EXPECT_TRUE(monday->IsChanged());
+    EXPECT_FALSE(dayClicked);
+    QTest::mouseDClick(monday.get(), Qt::LeftButton, Qt::NoModifier, QPoint(t->BoundsRect.Left + 5, yOf(*monday, 15)));
+    EXPECT_TRUE(dayClicked);
 }

@@ -3,7 +3,7 @@
 #include "calendar/uTagDaten.h"
 #include "core/uDmMain.h"
 #include "platform/StdCtrls.h"
-#include "support/ProgramFixture.h"
+#include "calendar/CalendarTest.h"
 
 #include <QFile>
 #include <QLabel>
@@ -11,28 +11,14 @@
 
 namespace {
 
-TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
-TDateTime H(double hours) { return hours / 24; }
+using cal::D;
+using cal::H;
 
-class TerminStoreTest : public ProgramTest {
+class TerminStoreTest : public CalendarProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        StartProgram();
-        SetClock([] { return QDateTime(QDate(2009, 11, 1), QTime(12, 0)); });
-    }
-    void TearDown() override
-    {
-        SetClock({});
-        ProgramTest::TearDown();
-    }
     static std::unique_ptr<TTermin> single(TDateTime beginn, TDateTime ende, const QString& text)
     {
-        auto t = std::make_unique<TTermin>();
-        t->Beginn = beginn;
-        t->Ende = ende;
-        t->Lines = text.split("\r\n");
+        auto t = cal::Box(beginn, ende, text);
         t->Flags = tfDescription;
         return t;
     }

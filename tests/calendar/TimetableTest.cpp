@@ -8,7 +8,6 @@
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 #include "calendar/CalendarTest.h"
-#include "support/ProgramFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,7 +23,7 @@ using cal::D;
 using cal::H;
 
 // 2009/10 with the class 4b and the subjects Mathematik and Deutsch, all current.
-class TimetableTest : public ProgramTest {
+class TimetableTest : public CalendarProgramTest {
 protected:
     void SetUp() override
     {
@@ -34,20 +33,14 @@ protected:
                     "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (503, 1, 2, 'Deutsch', 0)",
                     "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (7, 501, '4b', 'Klasse "
                     "4b', 0, 0, 1)"});
-        start();
+        StartCalendar();
     }
-    void start()
+    void StartCalendar() override
     {
-        StartProgram();
+        CalendarProgramTest::StartCalendar();
         dmMain->SetAktJahr(501);
         dmMain->SetAktKlGr(7);
         dmMain->SetAktFach(502);
-        SetClock([] { return QDateTime(QDate(2009, 11, 1), QTime(12, 0)); });
-    }
-    void TearDown() override
-    {
-        SetClock({});
-        ProgramTest::TearDown();
     }
     // A lesson of 4b Mathematik, valid from `from` to `to`, on the weekdays `on` (bit 0 Sunday).
     int lesson(TDateTime from, TDateTime to, int on, int freq = 1, int flags = tfDescription | tfSerie)
@@ -276,7 +269,7 @@ TEST_F(TimetableTest, ANewLessonFromTheGridIsStoredSplitAndShownAfterARestart)
               (QStringList{"09.11. 09:00-09:50", "16.11. 09:00-09:50", "23.11. 09:00-09:50", "30.11. 09:00-09:50"}));
     FrmStplAll->Close();
     StopProgram();
-    start();
+    StartCalendar();
     EXPECT_EQ(FrmStplAll->dtSTPLVon->date(), QDate(2009, 11, 4));
     EXPECT_EQ(FrmStplAll->seLastHr->Value(), 15);
     FrmStplAll->Show();
