@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -207,6 +208,22 @@ public:
     void SetReformiert(bool on);
     int GetHJCount();
     int GetHJForDate(TDateTime date);
+    // A new school year's two parts, each from today to today.
+    void NeuesJahr(int JID);
+    // Everything of the year but its students and appointments, all or nothing.
+    void DeleteJahr(int JID);
+    // The year keeps n parts; a new part starts and ends where the one before ends.
+    void UpdateJSub(int JID, int n);
+    struct TKlasse {
+        int JID = 0;
+        bool Gruppe = false;
+        QString Kurz, Lang;
+    };
+    std::optional<TKlasse> GetKlasse(int KID);
+    // Stores a new class or group (KID < 1) or the names of an existing one.
+    void SaveKlasse(int KID, const TKlasse& klasse);
+    enum TKlasseDelete { kdFehlt, kdDetails, kdGeloescht };
+    TKlasseDelete DeleteKlasse(int KID);
 
     // ---------------------------------------------------------- students
     TADOTable ADOSchueler;

@@ -10,26 +10,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString jahrName(int JID)
-{
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" SELECT Bezeichnung FROM Params WHERE PID=" + IntToStr(JID) + " ");
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields()[0]->AsString();
-}
-
-int countOf(const QString& sql)
-{
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.Fields()[0]->AsInteger();
-}
-
-}  // namespace
-
 TFrmGruppeNeu::TFrmGruppeNeu() : JID_(dmMain->GetAktJahrID())
 {
     setObjectName("FrmGruppeNeu");
@@ -77,7 +57,7 @@ void TFrmGruppeNeu::SetKID(int KID)
 void TFrmGruppeNeu::updateCaption()
 {
     const QString kind = cbGruppe->isChecked() ? "Gruppe" : "Klasse";
-    SetCaption(jahrName(JID_) + ": " + (KID_ < 1 ? "Neue " + kind + " anlegen" : kind + " bearbeiten"));
+    SetCaption(dmMain->GetJahrNameByID(JID_) + ": " + (KID_ < 1 ? "Neue " + kind + " anlegen" : kind + " bearbeiten"));
 }
 
 bool TFrmGruppeNeu::save()
@@ -96,19 +76,7 @@ bool TFrmGruppeNeu::save()
         return false;
     }
     try {
-        TADOQuery q(&dmMain->ADOConn);
-        if (KID_ < 1) {
-            q.SQL.SetText(" INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(:JID,:Kurz,:Lang,:Gruppe,0) ");
-            q.Parameters.ParamByName("JID")->Value = JID_;
-            q.Parameters.ParamByName("Gruppe")->Value = cbGruppe->isChecked();
-        } else {
-            q.SQL.SetText(" UPDATE Klassen SET Kurz=:Kurz, Lang=:Lang  WHERE KID=:KID ");
-            q.Parameters.ParamByName("KID")->Value = KID_;
-        }
-        q.Parameters.ParamByName("Kurz")->Value = edKurz->text();
-        q.Parameters.ParamByName("Lang")->Value = edLang->text();
-        q.ExecSQL();
-        dmMain->RefreshGruppenCombos();
+        dmMain->SaveKlasse(KID_, {JID_, cbGruppe->isChecked(), edKurz->text(), edLang->text()});
     } catch (const std::exception& e) {
         MessageDlg("Die Klasse/Gruppe konnte nicht angelegt/editiert werden.\r\n" + ExceptionMessage(e), mtError,
                    {mbOK});
@@ -139,16 +107,14 @@ bool NeueKlasse(bool gruppe, int JID)
 
 bool EditKlasse(int KID)
 {
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" SELECT * FROM Klassen WHERE KID=" + IntToStr(KID) + " ");
-    q.Open();
-    if (q.IsEmpty())
+    const std::optional<TdmMain::TKlasse> klasse = dmMain->GetKlasse(KID);
+    if (!klasse)
         return false;
     TFrmGruppeNeu dialog;
-    dialog.SetJID(q.FieldByName("JID")->AsInteger());
-    dialog.cbGruppe->setChecked(q.FieldByName("Gruppe")->AsBoolean());
-    dialog.edKurz->setText(q.FieldByName("Kurz")->AsString());
-    dialog.edLang->setText(q.FieldByName("Lang")->AsString());
+    dialog.SetJID(klasse->JID);
+    dialog.cbGruppe->setChecked(klasse->Gruppe);
+    dialog.edKurz->setText(klasse->Kurz);
+    dialog.edLang->setText(klasse->Lang);
     dialog.SetKID(KID);
     if (dialog.ShowModal() != mrOk)
         return false;
@@ -158,17 +124,12 @@ bool EditKlasse(int KID)
 
 bool DeleteKlasse(int KID)
 {
-    const QString kid = IntToStr(KID);
-    if (countOf(" SELECT COUNT(*) FROM Klassen WHERE KID=" + kid + " ") == 0)
+    switch (dmMain->DeleteKlasse(KID)) {
+    case TdmMain::kdDetails:
+        MessageDlg("Klasse kann nicht gelöscht werden. Detaildatensätze vorhanden.", mtError, {mbOK});
         return false;
-    for (const char* table : {" SELECT COUNT(*) FROM Termine WHERE KID=", " SELECT COUNT(*) FROM Gruppen WHERE KID=",
-                              " SELECT COUNT(*) FROM Listentext WHERE KGID="}) {
-        if (countOf(table + kid + " ") > 0) {
-            MessageDlg("Klasse kann nicht gelöscht werden. Detaildatensätze vorhanden.", mtError, {mbOK});
-            return false;
-        }
+    case TdmMain::kdFehlt: return false;
+    case TdmMain::kdGeloescht: return true;
     }
-    dmMain->ADOConn.Execute(" DELETE FROM Klassen WHERE KID=" + kid + " ");
-    dmMain->RefreshLists(ptAlle);
-    return true;
+    return false;
 }

@@ -160,14 +160,7 @@ void TFrmMain::btnNeuesJahrClick()
     const int PID = EditParam(ptJahr, -1);
     if (PID <= 0)
         return;
-    const QString today = DateToSQL(Date());
-    dmMain->RunInTransaction([&] {
-        for (int i = 1; i <= 2; ++i)
-            dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + IntToStr(PID) + "," +
-                                    IntToStr(i) + "," + today + "," + today + ") ");
-    });
-    if (dmMain->ADOJSub.Active())
-        dmMain->ADOJSub.Requery();
+    dmMain->NeuesJahr(PID);
     // The first year of a new database is the one the user works in next.
     if (dmMain->GetAktJahrID() < 1)
         dmMain->SetAktJahr(PID);
@@ -179,32 +172,12 @@ void TFrmMain::acDelJahrExecute()
     if (year < 1 || MessageDlg("Alle Daten des aktuellen Schuljahres (Klassen, Noten) werden gelöscht. Weitermachen?",
                                mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    const QString Y = IntToStr(year);
-    const QStringList statements = {
-        " DELETE FROM Noten WHERE NGID IN (SELECT NGID FROM Notengruppen WHERE  JID=" + Y + ") ",
-        " DELETE FROM Notengruppen WHERE  JID=" + Y + " ",
-        " DELETE FROM Verbal WHERE  JID=" + Y + " ",
-        " DELETE FROM Gruppen WHERE KID IN (SELECT KID FROM Klassen WHERE  JID=" + Y + ") ",
-        " DELETE FROM Klassen WHERE  JID=" + Y + " ",
-        " DELETE FROM Listen WHERE Kennung IN (SELECT Kennung FROM Listentext WHERE  JID=" + Y + ") ",
-        " DELETE FROM Listentext WHERE  JID=" + Y + " ",
-        " DELETE FROM Fehl WHERE  JID=" + Y + " ",
-        " DELETE FROM JSub WHERE  JID=" + Y + " ",
-        " DELETE FROM Params WHERE  PID=" + Y + " ",
-    };
     try {
-        dmMain->RunInTransaction([&] {
-            for (const QString& sql : statements)
-                dmMain->ADOConn.Execute(sql);
-        });
+        dmMain->DeleteJahr(year);
     } catch (const std::exception& e) {
         MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" + ExceptionMessage(e),
                    mtError, {mbOK});
-        return;
     }
-    dmMain->ADOJahre.Close();
-    dmMain->ADOJahre.Open();
-    dmMain->RefreshLists(ptAlle);
 }
 
 void TFrmMain::acHJplusExecute()
@@ -242,24 +215,6 @@ void TFrmMain::UpdateJSub()
     const int jid = dmMain->GetAktJahrID();
     if (jid < 1)
         return;
-    const QString year = IntToStr(jid);
-    TADOQuery q(&dmMain->ADOConn);
-    dmMain->RunInTransaction([&] {
-        dmMain->ADOConn.Execute(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
-        TDateTime von = Date(), bis = Date();
-        for (int i = 1; i <= n; ++i) {
-            q.Close();
-            q.SQL.SetText(" SELECT * FROM JSub WHERE JID=" + year + " AND JSub=" + IntToStr(i) + " ");
-            q.Open();
-            if (!q.IsEmpty())
-                von = bis = Trunc(q.FieldByName("DBis")->AsDateTime());
-            else
-                dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + year + "," +
-                                        IntToStr(i) + "," + DateToSQL(von) + "," + DateToSQL(bis) + ") ");
-        }
-        q.Close();
-    });
-    dmMain->ADOJSub.Close();
-    dmMain->ADOJSub.Open();
+    dmMain->UpdateJSub(jid, n);
     lbJSubCnt->setText(IntToStr(n));
 }
