@@ -1,5 +1,6 @@
 #include "printing/uFrmPrinter.h"
 
+#include "calendar/uKlGrFach.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
@@ -70,6 +71,20 @@ QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* name, cons
     return r;
 }
 
+// The option buttons of a page one below the other, each telling click
+// that it was chosen.
+QVBoxLayout* optionColumn(QObject* context, std::initializer_list<QRadioButton*> buttons,
+                          const std::function<void(QRadioButton*)>& click)
+{
+    auto* column = new QVBoxLayout;
+    for (QRadioButton* r : buttons) {
+        column->addWidget(r);
+        ConnectGuarded(r, &QRadioButton::clicked, context, [click, r] { click(r); });
+    }
+    column->addStretch();
+    return column;
+}
+
 int tagOf(const QObject* sender) { return sender->property("Tag").toInt(); }
 
 TDateTime dateOf(const QDateEdit* edit) { return QDateToDateTime(edit->date()); }
@@ -124,6 +139,7 @@ TFrmPrinter::TFrmPrinter()
     buildSchueler();
     buildNoten();
     buildEinstellungen();
+    setupUPLQueries();
     auto* buttons = new QHBoxLayout;
     btnCancel = new TButton(Client(), "btnCancel", "Schließen");
     btnCancel->ModalResult = mrCancel;
@@ -135,6 +151,7 @@ TFrmPrinter::TFrmPrinter()
 
     OnMessage(WM_SELECTIONCHANGED, [this](TMessage& m) { WMSelectionChanged(m); });
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
     OnClose = [this](TCloseAction& action) { FormClose(action); };
     InstallReportPreview();
     FormCreate();
@@ -190,6 +207,7 @@ void TFrmPrinter::buildTermine()
 void TFrmPrinter::buildUPL()
 {
     auto* form = new QFormLayout(tsUPL);
+    KlGr = nullptr;
     dtVon = dateEdit(tsUPL, "dtVon");
     dtBis = dateEdit(tsUPL, "dtBis");
     cbAlle = checkBox(tsUPL, "cbAlle", "Alle Termine drucken");
@@ -212,7 +230,6 @@ void TFrmPrinter::buildSchueler()
     cbKlGrSList = comboRow(tsSchueler, top, "Klasse/Gruppe:", "cbKlGrSList");
     grid->addLayout(top, 0, 0, 1, 2);
     auto* group = new QButtonGroup(tsSchueler);
-    auto* options = new QVBoxLayout;
     rbName = radio(tsSchueler, group, "rbName", "Nr, Name (A&4)", loName);
     rbSpalte = radio(tsSchueler, group, "rbSpalte", "&Nr, Name, Spalten", loSpalte);
     rbA5 = radio(tsSchueler, group, "rbA5", "Nr, Name (A&5)", loA5);
@@ -220,12 +237,9 @@ void TFrmPrinter::buildSchueler()
     rbEtikett = radio(tsSchueler, group, "rbEtikett", "Eti&ketten", loEtikett);
     rbStamm = radio(tsSchueler, group, "rbStamm", "Stamm&daten/Notizen", loStamm);
     rbFehl = radio(tsSchueler, group, "rbFehl", "&Fehltage", loFehl);
-    for (QRadioButton* r : {rbName, rbSpalte, rbA5, rbTimer, rbEtikett, rbStamm, rbFehl}) {
-        options->addWidget(r);
-        ConnectGuarded(r, &QRadioButton::clicked, this, [this, r] { rbOptionClick(r); });
-    }
-    options->addStretch();
-    grid->addLayout(options, 1, 0);
+    grid->addLayout(optionColumn(this, {rbName, rbSpalte, rbA5, rbTimer, rbEtikett, rbStamm, rbFehl},
+                                 [this](QRadioButton* r) { rbOptionClick(r); }),
+                    1, 0);
     auto* extra = new QVBoxLayout;
     lbListe = new QLabel("zusätzliche Felder", tsSchueler);
     lbListe->setObjectName("lbListe");
@@ -263,7 +277,6 @@ void TFrmPrinter::buildNoten()
     cbSchueler = comboRow(tsNoten, top, "Schüler/in:", "cbSchueler");
     grid->addLayout(top, 0, 0, 1, 2);
     auto* group = new QButtonGroup(tsNoten);
-    auto* options = new QVBoxLayout;
     rbSF = radio(tsNoten, group, "rbSF", "&Schüler, aktuelles Fach", noSF);
     rbSA = radio(tsNoten, group, "rbSA", "Schüler, &alle Fächer", noSA);
     rbKF = radio(tsNoten, group, "rbKF", "&Klasse, aktuelles Fach", noKF);
@@ -274,12 +287,11 @@ void TFrmPrinter::buildNoten()
     rbNTimer = radio(tsNoten, group, "rbNTimer", "&Dediv - Vordruck", noNTimer);
     rbNTimerQuer = radio(tsNoten, group, "rbNTimerQuer", "Dediv - blanko &quer", noNTimerQuer);
     rbEnd = radio(tsNoten, group, "rbEnd", "Endnoten - Übersicht", noEnd);
-    for (QRadioButton* r :
-         {rbSF, rbSA, rbKF, rbKA, rbMatrix, rbKFMatrix, rbKFMatrixQuer, rbNTimer, rbNTimerQuer, rbEnd}) {
-        options->addWidget(r);
-        ConnectGuarded(r, &QRadioButton::clicked, this, [this, r] { rbNOptionClick(r); });
-    }
-    grid->addLayout(options, 1, 0);
+    grid->addLayout(optionColumn(this,
+                                 {rbSF, rbSA, rbKF, rbKA, rbMatrix, rbKFMatrix, rbKFMatrixQuer, rbNTimer,
+                                  rbNTimerQuer, rbEnd},
+                                 [this](QRadioButton* r) { rbNOptionClick(r); }),
+                    1, 0);
     auto* details = new QGroupBox("Details", tsNoten);
     auto* d = new QVBoxLayout(details);
     rgMode = new TRadioGroup(details, "rgMode", "Druckmodus");
@@ -442,14 +454,26 @@ void TFrmPrinter::applyJobSettings()
 
 void TFrmPrinter::FormShow()
 {
-    if (dmMain && dmMain->ADOConn.Connected()) {
-        seJSub->SetMaxValue(std::max(1, dmMain->GetHJCount()));
-        if (seJSub->Value() > seJSub->MaxValue())
-            seJSub->SetValue(1);
-        dmMain->FillSchuelerCombo(cbSchueler);
-    }
     seFirst->SetValue(FirstHr);
     seLast->SetValue(LastHr);
+    if (!dmMain || !dmMain->ADOConn.Connected())
+        return;
+    // The chooser works on the data module, which is made after this dialog.
+    if (!KlGr) {
+        KlGr = new TfraKlGrFach(tsUPL, "KlGr");
+        static_cast<QFormLayout*>(tsUPL->layout())->insertRow(0, KlGr);
+    }
+    seJSub->SetMaxValue(std::max(1, dmMain->GetHJCount()));
+    if (seJSub->Value() > seJSub->MaxValue())
+        seJSub->SetValue(1);
+    ADQTermine.SetConnection(&dmMain->ADOConn);
+    ADQUPL.SetConnection(&dmMain->ADOConn);
+    ADQTermine.Parameters.ParamByName("KID1")->Value = dmMain->GetAktKlGrID();
+    ADQTermine.Parameters.ParamByName("FID1")->Value = dmMain->GetAktFachID();
+    ADQTermine.Open();
+    ADQUPL.Open();
+    KlGrFachChange();
+    dmMain->FillSchuelerCombo(cbSchueler);
 }
 
 void TFrmPrinter::FormClose(TCloseAction&)
@@ -469,8 +493,10 @@ void TFrmPrinter::FormClose(TCloseAction&)
 
 void TFrmPrinter::WMSelectionChanged(TMessage&)
 {
-    if (dmMain && dmMain->ADOConn.Connected())
-        dmMain->FillSchuelerCombo(cbSchueler);
+    if (!dmMain || !dmMain->ADOConn.Connected())
+        return;
+    dmMain->FillSchuelerCombo(cbSchueler);
+    KlGrFachChange();
 }
 
 void TFrmPrinter::SetPrintDate(TDateTime date)
@@ -618,9 +644,17 @@ void TFrmPrinter::btnTPrintClick() { notYetAvailable("Termine"); }
 
 void TFrmPrinter::btnTPrevClick() { notYetAvailable("Termine"); }
 
-void TFrmPrinter::btnUPrintClick() { notYetAvailable("Unterrichtsplanung"); }
+void TFrmPrinter::btnUPrintClick()
+{
+    SetUPLRange();
+    notYetAvailable("Unterrichtsplanung");
+}
 
-void TFrmPrinter::btnUPrevClick() { notYetAvailable("Unterrichtsplanung"); }
+void TFrmPrinter::btnUPrevClick()
+{
+    SetUPLRange();
+    notYetAvailable("Unterrichtsplanung");
+}
 
 void TFrmPrinter::PrintKorrekturhilfe(bool, bool) { notYetAvailable("Korrektur - Übersicht"); }
 

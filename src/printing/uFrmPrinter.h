@@ -6,6 +6,7 @@
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/db/ADODB.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,7 @@ class QListWidget;
 class QRadioButton;
 class TButton;
 class TRadioGroup;
+class TfraKlGrFach;
 
 // Pages of pcPrint.
 enum TPrintPage { ppTermine = 0, ppUPL = 1, ppSchueler = 2, ppNoten = 3, ppEinstellungen = 4 };
@@ -76,6 +78,7 @@ public:
     TButton* btnTPrev;
 
     // Lesson plans.
+    TfraKlGrFach* KlGr;
     QDateEdit* dtVon;
     QDateEdit* dtBis;
     QCheckBox* cbAlle;
@@ -139,9 +142,20 @@ public:
 
     TButton* btnCancel;
 
+    // The lessons of the current class and subject, and the lesson-planning
+    // units of the current lesson; open while the dialog is shown.
+    TADOQuery ADQTermine;
+    TADOQuery ADQUPL;
+    TDataSource dsTermine;
+
     void FormCreate();
     void FormShow();
     void FormClose(TCloseAction& action);
+    void FormHide();
+    void KlGrFachChange();
+    // The lessons the lesson plan prints: all, or those from dtVon to the end
+    // of dtBis.
+    void SetUPLRange();
     void WMSelectionChanged(TMessage& msg);
     void SetPrintDate(TDateTime date);
     void SetAktKlGr(int KID);
@@ -189,6 +203,7 @@ public:
 private:
     void buildTermine();
     void buildUPL();
+    void setupUPLQueries();
     void buildSchueler();
     void buildNoten();
     void buildEinstellungen();

@@ -148,6 +148,19 @@ TEST_F(PreviewTest, FitPlacesALandscapePageAcrossATallWindowCentredVertically)
     EXPECT_EQ(prev.imPrev->size(), prev.Page(1).size()) << "100 %: the page at its own size";
 }
 
+TEST_F(PreviewTest, TheWindowComesBackWhereItWasLeft)
+{
+    {
+        TFrmPrev prev;
+        prev.SetBounds(40, 30, 700, 520);
+    }
+    TFrmPrev again;
+    EXPECT_EQ(again.Width(), 700);
+    EXPECT_EQ(again.Height(), 520);
+    EXPECT_EQ(again.Left(), 40);
+    EXPECT_EQ(again.Top(), 30);
+}
+
 TEST_F(PreviewTest, PagesOfASourceAreDrawnWhenFirstShown)
 {
     std::vector<int> drawn;

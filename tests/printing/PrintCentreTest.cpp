@@ -4,6 +4,7 @@
 
 #include "printing/uFrmPrinter.h"
 
+#include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/ExtCtrls.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -276,6 +278,49 @@ TEST_F(PrintCentreTest, DocumentsNotBuiltYetSaySoAndPrintNothing)
     });
     EXPECT_TRUE(SimulatedJobs().empty());
     EXPECT_FALSE(dialogs->Shown.contains("Form:FrmPrev"));
+}
+
+TEST_F(PrintCentreTest, TheLessonPlanTakesTheSingleLessonsOfItsDaysWithTheDatesBound)
+{
+    const TDateTime monday = EncodeDate(2009, 10, 5);
+    QStringList rows = {
+        "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (501, 15, 1, '2009/10', 0)",
+        "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (502, 1, 1, 'Mathematik', 0)",
+        "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (7, 501, '4b', '4b', 0, 0, 1)"};
+    struct Lesson { int day; int flags; int kid; int stdNr; };
+    int tid = 0;
+    for (const Lesson& l : {Lesson{0, 0, 7, 3}, Lesson{7, 0, 7, 0}, Lesson{7, 32, 7, 1}, Lesson{8, 0, 7, 2},
+                            Lesson{0, 0, 8, 1}})
+        rows << QString("INSERT INTO Termine (TID, Beginn, Ende, KID, FID, Flags, Deleted, Archived, StdNr)"
+                        " VALUES (%1, %2, %3, %4, 502, %5, 0, 0, %6)")
+                    .arg(++tid)
+                    .arg(monday + l.day + 8.0 / 24, 0, 'f', 12)
+                    .arg(monday + l.day + 8.0 / 24 + 50.0 / 1440, 0, 'f', 12)
+                    .arg(l.kid)
+                    .arg(l.flags)
+                    .arg(l.stdNr);
+    ExecOnFile(rows);
+    StartProgram();
+    dmMain->SetAktJahr(501);
+    dmMain->SetAktKlGr(7);
+    dmMain->SetAktFach(502);
+    auto lessons = [](TFrmPrinter& p) {
+        p.SetUPLRange();
+        QStringList seen;
+        for (p.ADQTermine.First(); !p.ADQTermine.Eof(); p.ADQTermine.Next())
+            seen << p.ADQTermine.FieldByName("TID")->AsString() + " " + p.ADQTermine.FieldByName("_StdNr")->AsString() +
+                        " " + p.ADQTermine.FieldByName("VonBis")->AsString();
+        return seen;
+    };
+    InPrintCentre([&](TFrmPrinter& p) {
+        EXPECT_EQ(lessons(p), (QStringList{"1 3. 08:00 - 08:50", "2  08:00 - 08:50", "4 2. 08:00 - 08:50"}))
+            << "every single lesson of 4b Mathematik, the series left out";
+        p.cbAlle->setChecked(false);
+        p.dtVon->setDate(QDate(2009, 10, 5));
+        p.dtBis->setDate(QDate(2009, 10, 12));
+        EXPECT_EQ(lessons(p), (QStringList{"1 3. 08:00 - 08:50", "2  08:00 - 08:50"})) << "to the end of the last day";
+        EXPECT_FALSE(p.ADQTermine.SQL.Text().contains('#')) << "no date written into the statement";
+    });
 }
 
 }  // namespace
