@@ -274,6 +274,50 @@ TEST_F(QuickRepTest, PagesDrawnOnACanvasScaleFromTenthsOfMillimetres)
     EXPECT_GT(qGray(image.pixel(5, 18)), 200);
 }
 
+TEST_F(QuickRepTest, PicturesAndShapesLandInTheirControlsPlace)
+{
+    data = {"Anna"};
+    QImage photo(100, 50, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    auto* image = new TQRImage(detail, "photo");
+    image->Left = 500;
+    image->Top = 5;
+    image->Width = 300;
+    image->Height = 40;
+    image->Picture = photo;
+    image->Stretch = true;
+    auto* box = new TQRShape(detail, "box");
+    box->Left = 900;
+    box->Width = 100;
+    box->Height = 60;
+    box->BrushColor = clSilver;
+    report.Prepare();
+    const TQRPageItem* picture = nullptr;
+    const TQRPageItem* fill = nullptr;
+    for (const TQRPageItem& item : report.Pages()[0].Items) {
+        if (item.Kind == TQRPageItem::kPicture)
+            picture = &item;
+        if (item.Kind == TQRPageItem::kFill)
+            fill = &item;
+    }
+    ASSERT_TRUE(picture && fill);
+    EXPECT_EQ(picture->Rect, QRectF(100 + 500, 180 + 5, 300, 40)) << "stretched over the control";
+    EXPECT_EQ(fill->Rect, QRectF(100 + 900, 180, 100, 60));
+    EXPECT_EQ(fill->Color, clSilver);
+
+    image->Stretch = false;
+    image->Center = true;
+    photo.setDotsPerMeterX(10000);  // a millimetre for ten pixels
+    photo.setDotsPerMeterY(10000);
+    image->Picture = photo;
+    report.Prepare();
+    for (const TQRPageItem& item : report.Pages()[0].Items) {
+        if (item.Kind == TQRPageItem::kPicture) {
+            EXPECT_EQ(item.Rect, QRectF(600 + 150 - 50, 185 + 20 - 25, 100, 50)) << "its own size, centred";
+        }
+    }
+}
+
 class QuickRepPrintTest : public QuickRepTest {
 protected:
     void SetUp() override
