@@ -7,7 +7,10 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +42,37 @@ QFont qfontOf(const TQRFont& f)
     return font;
 }
 
+// Rich text is laid out in pixels of the layout resolution, on any device.
+void setupDocument(QTextDocument& doc, QPaintDevice* device, const TQRFont& font, const QString& html,
+                   double widthTenths, double tabTenths)
+{
+    doc.documentLayout()->setPaintDevice(device);
+    doc.setDocumentMargin(0);
+    QFont f = qfontOf(font);
+    f.setPointSizeF(font.Size);
+    doc.setDefaultFont(f);
+    QTextOption option;
+    // Qt counts tab stops in pixels of a 96-dpi screen, whatever the device.
+    option.setTabStopDistance(tabTenths * 96.0 / kTenthsPerInch);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    // Tabs separate the columns of a line, so white space is kept as typed.
+    doc.setHtml(QStringLiteral("<div style=\"white-space: pre-wrap\">") + html + QStringLiteral("</div>"));
+    doc.setTextWidth(widthTenths * kLayoutDpi / kTenthsPerInch);
+}
+
+QImage& layoutDevice()
+{
+    static QImage device = [] {
+        QImage d(1, 1, QImage::Format_RGB32);
+        const int dpm = static_cast<int>(std::lround(kLayoutDpi / 0.0254));
+        d.setDotsPerMeterX(dpm);
+        d.setDotsPerMeterY(dpm);
+        return d;
+    }();
+    return device;
+}
+
 template <class T>
 void removeFrom(std::vector<T*>& list, T* item)
 {
@@ -50,12 +84,7 @@ void removeFrom(std::vector<T*>& list, T* item)
 // Measures text and collects the items of the page being laid out.
 class TQRLayout {
 public:
-    TQRLayout() : device_(1, 1, QImage::Format_RGB32)
-    {
-        const int dpm = static_cast<int>(std::lround(kLayoutDpi / 0.0254));
-        device_.setDotsPerMeterX(dpm);
-        device_.setDotsPerMeterY(dpm);
-    }
+    TQRLayout() = default;
 
     double TextWidth(const TQRFont& font, const QString& text)
     {
@@ -124,12 +153,11 @@ private:
         if (it == cache_.end()) {
             QFont f = qfontOf(font);
             f.setPointSizeF(font.Size);
-            it = cache_.insert(key, QFontMetricsF(f, &device_));
+            it = cache_.insert(key, QFontMetricsF(f, &layoutDevice()));
         }
         return *it;
     }
 
-    QImage device_;
     QHash<QString, QFontMetricsF> cache_;
 };
 
@@ -228,6 +256,29 @@ TQRMemo::TQRMemo(TQRCustomBand* band, const QString& name) : TQRCustomLabel(band
 {
     AutoSize = false;
     WordWrap = true;
+}
+
+double TQRRichText::PrintHeight(TQRLayout&)
+{
+    if (!AutoStretch)
+        return Height;
+    QTextDocument doc;
+    setupDocument(doc, &layoutDevice(), Font, Html, Width, TabStop);
+    return std::max(Height, doc.size().height() * kTenthsPerInch / kLayoutDpi);
+}
+
+void TQRRichText::Emit(TQRLayout& layout, QPointF origin, double height)
+{
+    const QRectF box(origin.x() + Left, origin.y() + Top, Width, height);
+    emitBox(layout, box);
+    TQRPageItem item;
+    item.Kind = TQRPageItem::kRichText;
+    item.Rect = box;
+    item.Clip = box;
+    item.Text = Html;
+    item.Font = Font;
+    item.Width = TabStop;
+    layout.Add(std::move(item));
 }
 
 void TQRImage::Emit(TQRLayout& layout, QPointF origin, double height)
@@ -566,6 +617,18 @@ void TQuickRep::RenderPage(int n, TCanvas& canvas, const TRect& rect) const
             p->drawImage(map(item.Rect), item.Image);
             p->setClipping(false);
             break;
+        case TQRPageItem::kRichText: {
+            QTextDocument doc;
+            setupDocument(doc, &layoutDevice(), item.Font, item.Text, item.Rect.width(), item.Width);
+            const QRectF r = map(item.Rect);
+            p->save();
+            p->setClipRect(map(item.Clip));
+            p->translate(r.topLeft());
+            p->scale(sx * kTenthsPerInch / kLayoutDpi, sy * kTenthsPerInch / kLayoutDpi);
+            doc.drawContents(p);
+            p->restore();
+            break;
+        }
         case TQRPageItem::kText: {
             QFont font = qfontOf(item.Font);
             const double pixels = item.Font.Size / 72.0 * kTenthsPerInch * sy;

@@ -62,14 +62,14 @@ struct TQRFrame {
 // One thing drawn on a laid-out page, in tenths of a millimetre from the
 // sheet's top-left corner.
 struct TQRPageItem {
-    enum TKind { kText, kFill, kLine, kPicture } Kind = kText;
+    enum TKind { kText, kFill, kLine, kPicture, kRichText } Kind = kText;
     QRectF Rect;         // text cell, filled area or picture; a line runs from topLeft to bottomRight
-    QRectF Clip;         // text only
-    QString Text;
+    QRectF Clip;         // text, rich text and pictures
+    QString Text;        // rich text: its HTML
     TQRFont Font;
     TQRAlignment Alignment = taLeftJustify;
     TColor Color = clBlack;
-    double Width = 0;    // line width
+    double Width = 0;    // line width; rich text: the distance of its tab stops
     QImage Image;
 };
 
@@ -175,6 +175,21 @@ public:
     TQRMemo(TQRCustomBand* band, const QString& name);
     QStringList Lines;
     QString PrintText() const override { return Lines.join(u'\n'); }
+};
+
+// Formatted text (HTML: bold and italic runs, paragraphs, tabs) in Font,
+// wrapped to the control's width; AutoStretch lets it grow downwards.
+class TQRRichText : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    QString Html;
+    TQRFont Font;
+    double TabStop = 150;
+    bool AutoStretch = true;
+
+protected:
+    double PrintHeight(TQRLayout& layout) override;
+    void Emit(TQRLayout& layout, QPointF origin, double height) override;
 };
 
 // A picture: at its own size from the top-left corner, centred, or

@@ -318,6 +318,43 @@ TEST_F(QuickRepTest, PicturesAndShapesLandInTheirControlsPlace)
     }
 }
 
+TEST_F(QuickRepTest, RichTextStretchesItsBandByItsLinesAndDrawsInsideItsBox)
+{
+    data = {"Anna", "Bernd"};
+    auto* summary = new TQRChildBand(detail, "summary");
+    summary->Height = 10;
+    summary->BeforePrint = [this](TQRCustomBand*, bool& print) { print = at == 0; };
+    auto* text = new TQRRichText(summary, "reLUeb");
+    text->Left = 100;
+    text->Width = 1500;
+    text->Height = 10;
+    text->Font.Size = 10;
+    text->Html = "<b>Mathematik:</b><br>- Noten:\tGesamt: 2,00\t1.HJ: 2,00<br>- Notenschnitte:\tGesamt: 1,75";
+    report.Prepare();
+    const TQRPage& page = report.Pages()[0];
+    const double line = 10.0 / 72 * 254;  // a 10-point line is at least this high
+    const double grown = topOf(page, "Bernd") - (100 + 80 + 60);
+    EXPECT_GE(grown, 3 * line);
+    EXPECT_LT(grown, 3 * 2 * line) << "three lines, not more";
+
+    QImage image(2100, 2970, QImage::Format_RGB32);  // a tenth of a millimetre a pixel
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        report.RenderPage(1, canvas, {0, 0, 2100, 2970});
+    }
+    auto inkIn = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    const int boxTop = 100 + 80 + 60;
+    EXPECT_GT(inkIn(200, boxTop, 1700, boxTop + static_cast<int>(grown)), 500);
+    EXPECT_EQ(inkIn(1700, boxTop, 2100, boxTop + static_cast<int>(grown)), 0);
+}
+
 class QuickRepPrintTest : public QuickRepTest {
 protected:
     void SetUp() override
