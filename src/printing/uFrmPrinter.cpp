@@ -396,6 +396,13 @@ void TFrmPrinter::FormCreate()
     if (!printers.isEmpty()) {
         PrinterName = Printer()->PrinterName();
         lbPrinter->setText(PrinterName);
+        // Deliberately: the settings of the printer last chosen in an earlier
+        // session were shown for today's printer and written over its own on
+        // closing; the printer shown brings its own settings.
+        if (MakeFileName(PrinterName) != Drucker) {
+            LoadPrinterSettings(PrinterName);
+            showPrinterSettings();
+        }
     } else if (MessageDlg("Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
                           "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.\r\n"
                           "Druck sollte abgebrochen werden.",

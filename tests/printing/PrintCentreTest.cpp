@@ -152,6 +152,20 @@ TEST_F(PrintCentreTest, ThePrinterSetUpShowsTheNewPrintersSettingsAndKeepsWhatWa
     EXPECT_EQ(Printer()->PrinterName(), "Tinte");
 }
 
+TEST_F(PrintCentreTest, ThePrinterOfTheSessionShowsItsOwnSettingsNotThoseOfThePrinterChosenLastTime)
+{
+    TRegIniFile r(RegKey);
+    r.WriteString("Param", "Drucker", "Tinte");
+    r.WriteInteger("Tinte", "cLeft", 200);
+    r.WriteInteger("Laser", "cLeft", 150);
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->lbPrinter->text(), "Laser");
+    EXPECT_EQ(FrmPrinter->edLeft->Value(), 150);
+    InPrintCentre([](TFrmPrinter&) {});
+    EXPECT_EQ(reg("Tinte", "cLeft"), 200);
+    EXPECT_EQ(reg("Laser", "cLeft"), 150);
+}
+
 TEST_F(PrintCentreTest, WithoutAnyPrinterTheCentreAdvisesToStopAndOkClosesIt)
 {
     StartProgram();
