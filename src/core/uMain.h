@@ -288,6 +288,7 @@ public:
     void acNachUntenExecute();
     void acParamDisableExecute();
     void acDelParamExecute();
+    void acEditKey2Execute();  // grades/uMain_Noten.cpp
     void acDelKeyExecute();
     void UpdateKeyButtons();
     void UpdateJSub();

@@ -5,6 +5,9 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/Uflagbox.h"
+#include "grades/USkala.h"
+#include "grades/uObjects.h"
+#include "platform/StdCtrls.h"
 #include "platform/ExtCtrls.h"
 
 #include <QCheckBox>
@@ -140,4 +143,22 @@ void TFrmMain::DBGrid3DblClick()
 {
     if (!dmMain->ADOKeys.Active())
         dmMain->ADOKeys.Open();
+}
+
+// The key chosen on the settings page, in the key editor; stored on OK.
+void TFrmMain::acEditKey2Execute()
+{
+    const int id = ComboObject(cbKeys, cbKeys->currentIndex());
+    std::unique_ptr<TKeyParam> key = dmMain->LoadSchluessel(id);
+    if (!key)
+        return;
+    TfrmSkala editor;
+    editor.SetKey(key.get());
+    if (editor.ShowModal() != mrOk)
+        return;
+    dmMain->SaveSchluessel(*editor.GetKey());
+    // The list shows the key under the name it has now.
+    dmMain->FillSchluessel(cbKeys);
+    cbKeys->setCurrentIndex(ComboIndexOfObject(cbKeys, id));
+    UpdateKeyButtons();
 }

@@ -287,8 +287,8 @@ void TFrmMain::BuildNotengebungTab()
     cbKeys = new QComboBox(tsNotengebung);
     cbKeys->setObjectName("cbKeys");
     keys->addWidget(cbKeys);
-    // The key editor belongs to the grade book, which gives this action its work.
     acEditKey2 = new TAction(this, "acEditKey2", "Bearbeiten...", "Korr");
+    acEditKey2->OnExecute = [this] { acEditKey2Execute(); };
     acDelKey = new TAction(this, "acDelKey", "Löschen", "Korr");
     acDelKey->OnExecute = [this] { acDelKeyExecute(); };
     auto* keyButtons = new QHBoxLayout;
@@ -317,7 +317,13 @@ void TFrmMain::acDelKeyExecute()
     const int key = ComboObject(cbKeys, cbKeys->currentIndex());
     if (key < 1)
         return;
-    execute(" DELETE FROM Schluessel WHERE KeyID=" + IntToStr(key));
+    if (MessageDlg("Schlüssel löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    if (dmMain->SchluesselVerwendet(key) > 0 &&
+        MessageDlg("Dieser Schlüssel wird in Arbeiten verwendet. Trotzdem löschen?", mtConfirmation, {mbYes, mbNo}) !=
+            mrYes)
+        return;
+    dmMain->DeleteSchluessel(key);
     dmMain->FillSchluessel(cbKeys);
     UpdateKeyButtons();
 }

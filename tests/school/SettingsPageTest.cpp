@@ -215,10 +215,10 @@ TEST_F(SettingsPageTest, ParametersAreCreatedDisabledAndDeleted)
     EXPECT_EQ(f.acNewParam->Tag(), 0);
 }
 
-TEST_F(SettingsPageTest, AGradingKeyIsDeletedWithoutQuestion)
+TEST_F(SettingsPageTest, AGradingKeyIsDeletedAfterAQuestion)
 {
     QByteArray blob("\x04Test");
-    blob.append(QByteArray(20, '\0'));
+    blob.append(QByteArray(35, '\0'));
     TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText("INSERT INTO Schluessel (KeyInfo) VALUES (:K)");
     q.Parameters.ParamByName("K")->Value = blob;
@@ -231,11 +231,18 @@ TEST_F(SettingsPageTest, AGradingKeyIsDeletedWithoutQuestion)
     EXPECT_TRUE(f.btnDelKey->isEnabled());
     EXPECT_TRUE(f.btnEditKey->isEnabled());
 
+    dialogs->Answer("Schlüssel löschen?", mrNo);
+    f.btnDelKey->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), 1);
+    EXPECT_EQ(f.cbKeys->count(), 1);
+
+    dialogs->Answer("Schlüssel löschen?", mrYes);
     f.btnDelKey->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), 0);
     EXPECT_EQ(f.cbKeys->count(), 0);
     EXPECT_FALSE(f.btnDelKey->isEnabled());
     EXPECT_FALSE(f.btnEditKey->isEnabled());
+    EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(SettingsPageTest, TheListGridIsAsWideAsItsColumns)
