@@ -301,6 +301,7 @@ void TFrmMain::RefreshPage(bool reload)
         break;
     case pgKorrektur:
         LoadSchuelerList();
+        dmMain->LoadArbeiten(cbArbeit);
         ShowArbeitInfo();
         break;
     case pgLeistung: LoadLeistung(); break;

@@ -135,6 +135,7 @@ void TFrmMain::LoadLeistung() { dmMain->FillSchuelerCombo(cbSchueler); }
 void TFrmMain::ReloadArbeiten()
 {
     SetAktNGID(-1);
+    dmMain->LoadArbeiten(cbArbeit);
     dmMain->FillSchluessel(cbSchluessel);
     LoadSchuelerList();
 }

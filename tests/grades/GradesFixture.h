@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <sqlite3.h>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -37,6 +38,16 @@ inline void TypeIntoCell(TDrawGrid& grid, int col, int row, const QString& text)
     PressKey(grid.InplaceEditor(), Qt::Key_Return, "\r");
 }
 
+// Makes every delete from table fail with message, as a locked table would.
+inline void BlockDeletes(const QString& table, const QString& message)
+{
+    char* error = nullptr;
+    const QString sql = "CREATE TRIGGER trBlock" + table + " BEFORE DELETE ON " + table +
+                        " BEGIN SELECT RAISE(ABORT, '" + message + "'); END";
+    ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(), sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+}
+
 class GradesProgramTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -53,4 +64,50 @@ protected:
         FrmMain->pcEinstellungenChange();
         ProcessPendingMessages();
     }
+};
+
+// A school year 2009/10 with two year parts (weights 1 and 2), the class 1a,
+// the subject Mathematik and the grade type Schularbeit, all chosen.
+class GradeBookTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ExecOnFile({
+            "INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (15, 1, '2009/10', 0)",
+            "INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (1, 1, 'Mathematik', 0)",
+            "INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (6, 1, 'Schularbeit', 0)",
+            "INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) "
+            "SELECT PID, 1, #09/01/2009#, #01/31/2010#, 1 FROM Params WHERE PTyp=15",
+            "INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) "
+            "SELECT PID, 2, #02/15/2010#, #07/09/2010#, 2 FROM Params WHERE PTyp=15",
+            "INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) "
+            "SELECT PID, '1a', '', FALSE, 0, 1 FROM Params WHERE PTyp=15",
+        });
+        StartProgram();
+        Jahr = Count("SELECT PID FROM Params WHERE PTyp=15");
+        Fach = Count("SELECT PID FROM Params WHERE PTyp=1");
+        Typ = Count("SELECT PID FROM Params WHERE PTyp=6");
+        Klasse = Count("SELECT KID FROM Klassen");
+        Choose();
+    }
+
+    void Choose()
+    {
+        dmMain->SetAktJahr(Jahr);
+        dmMain->SetAktKlGr(Klasse);
+        dmMain->SetAktFach(Fach);
+        ProcessPendingMessages();
+    }
+
+    void Restart()
+    {
+        StopProgram();
+        StartProgram();
+        Choose();
+    }
+
+    static void Sql(const QString& sql) { dmMain->ADOConn.Execute(sql); }
+
+    int Jahr = 0, Fach = 0, Typ = 0, Klasse = 0;
 };

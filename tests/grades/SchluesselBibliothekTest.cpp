@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <sqlite3.h>
 
 namespace {
 
@@ -135,13 +134,7 @@ TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
     TKeyParam key = punkteKey("Gesperrt");
     dmMain->SaveSchluessel(key);
     const int test = addArbeit(key);
-    char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(),
-                           "CREATE TRIGGER trKeepKeys BEFORE DELETE ON Schluessel "
-                           "BEGIN SELECT RAISE(ABORT, 'Schlüssel sind gesperrt'); END",
-                           nullptr, nullptr, &error),
-              SQLITE_OK)
-        << (error ? error : "");
+    BlockDeletes("Schluessel", "Schlüssel sind gesperrt");
     chooseKey(key.KeyID);
     dialogs->Answer("Schlüssel löschen?", mrYes)
         .Answer("Trotzdem löschen?", mrYes)
