@@ -68,28 +68,6 @@ bool hasColumn(TADOConnection& c, const QString& table, const QString& column)
     return t.FindField(column) != nullptr;
 }
 
-// A database file of the predecessor version: no PalmSync table, no
-// modification columns, no Listinfo2 and Showing; with or without the marker
-// of the grade-table rebuild.
-void makeOldDatabase(const QString& path, bool withMarker)
-{
-    CreateDatabaseFile(path, kDatabasePassword);
-    auto c = connect(path);
-    for (QString sql : MainDatabaseSchema()) {
-        if (sql.contains("PalmSync") || sql.contains("iTermineModified"))
-            continue;
-        sql.replace(", Modified DATETIME, PalmID INTEGER", "", Qt::CaseInsensitive);
-        sql.replace(", Listinfo2 MEMO", "");
-        sql.replace(", Showing BIT DEFAULT TRUE", "");
-        sql.replace(", Modified DATETIME)", ")");
-        c->Execute(sql);
-    }
-    c->Execute("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('Admin', '', 0, TRUE)");
-    if (withMarker)
-        c->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Anmerkung, Disabled) "
-                   "VALUES (100, 100, 'Info', 0, 'Noten: Beziehung gelöscht', TRUE)");
-}
-
 // An SQLite file of some other program.
 void makeForeignSqlite(const QString& path)
 {
@@ -203,7 +181,7 @@ TEST_F(DatabaseTest, ANewDatabaseIsOpenedWithoutAnyChangeOrBox)
 TEST_F(DatabaseTest, AnOldDatabaseGetsEveryMissingColumnAndOneBox)
 {
     QFile::remove(dbFile());
-    makeOldDatabase(dbFile(), true);
+    MakeOldDatabase(dbFile(), true);
     {
         auto c = connect(dbFile());
         ASSERT_FALSE(hasColumn(*c, "Schueler", "Modified"));
@@ -639,7 +617,7 @@ TEST_F(OldDatabaseTest, AnOldFileWithoutTheYearPartsTableMustBeReplaced)
             QFile::remove(oldFile());
             writeBytes(oldFile(), "kein Access, kein SQLite");
         } else {
-            makeOldDatabase(oldFile(), true);
+            MakeOldDatabase(oldFile(), true);
             connect(oldFile())->Execute("DROP TABLE JSub");
         }
         const QByteArray before = bytes(oldFile());
@@ -831,7 +809,7 @@ TEST_F(DatabaseTest, ARestoredOldBackupIsUpgradedBeforeTheLogin)
 {
     const QString backup = Path("alt/Quilmar4.mdb");
     ForceDirectories(Path("alt"));
-    makeOldDatabase(backup, true);
+    MakeOldDatabase(backup, true);
     StartProgram();
     DBReady = false;
     dmMain->LoggedIn = false;
@@ -957,7 +935,7 @@ TEST_F(DatabaseTest, WhatAnInterruptedBackupOrRestoreLeftIsRemovedAtTheNextStart
     const QStringList left{Prog() + "DATA/Quilmar4.mdb.quilmar-tmp", Prog() + "DATA/Quilmar4.mdb.quilmar-tmp-journal",
                            Prog() + "BACKUP/Quilmar4.mdb.quilmar-tmp", Prog() + "BACKUP/Kopie.mdb.quilmar-tmp"};
     for (const QString& file : left)
-        writeBytes(file, "halb geschrieben");
+        writeBytes(file, file.contains("Kopie") ? "" : "halb geschrieben");
     writeBytes(Prog() + "BACKUP/Quilmar4.mdb", "eine Sicherung");
     StartProgram();
     expectRunning();
@@ -1001,11 +979,14 @@ TEST_F(DatabaseTest, ANewDatabaseOnAFailingDiskSaysWhyAndLeavesNoHalfMadeFile)
                 << event << ": " << e.Message.toStdString();
         }
         FaultVfs::Arm(FaultVfs::Mode::Count, 0);
-        for (const char* name : {"Quilmar4.mdb", "RA4Outlk.mdb"})
-            if (QFile::exists(folder + name))
+        for (const char* name : {"Quilmar4.mdb", "RA4Outlk.mdb"}) {
+            if (QFile::exists(folder + name)) {
                 EXPECT_EQ(integrity(*connect(folder + name)), "ok") << event << name;
-        if (QFile::exists(folder + "Quilmar4.mdb"))
+            }
+        }
+        if (QFile::exists(folder + "Quilmar4.mdb")) {
             EXPECT_EQ(scalar(*connect(folder + "Quilmar4.mdb"), "SELECT COUNT(*) FROM DocTypes"), 7) << event;
+        }
         CreateNewDatabase(folder);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"})) << event;
         EXPECT_EQ(scalar(*connect(folder + "Quilmar4.mdb"), "SELECT COUNT(*) FROM DocTypes"), 7) << event;

@@ -59,6 +59,27 @@ void ProgramTest::ExecOnFile(const QStringList& statements)
         c.Execute(sql);
 }
 
+void MakeOldDatabase(const QString& path, bool withMarker)
+{
+    CreateDatabaseFile(path, kDatabasePassword);
+    TADOConnection c;
+    c.SetConnectionString("Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword);
+    c.Open();
+    for (QString sql : MainDatabaseSchema()) {
+        if (sql.contains("PalmSync") || sql.contains("iTermineModified"))
+            continue;
+        sql.replace(", Modified DATETIME, PalmID INTEGER", "", Qt::CaseInsensitive);
+        sql.replace(", Listinfo2 MEMO", "");
+        sql.replace(", Showing BIT DEFAULT TRUE", "");
+        sql.replace(", Modified DATETIME)", ")");
+        c.Execute(sql);
+    }
+    c.Execute("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('Admin', '', 0, TRUE)");
+    if (withMarker)
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Anmerkung, Disabled) "
+                  "VALUES (100, 100, 'Info', 0, 'Noten: Beziehung gelöscht', TRUE)");
+}
+
 QStringList ComboItems(const QComboBox* combo)
 {
     QStringList out;

@@ -30,5 +30,10 @@ protected:
     bool running = false;
 };
 
+// A database file of the predecessor version: no PalmSync table, no
+// modification columns, no Listinfo2 and Showing; with or without the marker
+// of the grade-table rebuild.
+void MakeOldDatabase(const QString& path, bool withMarker);
+
 // The texts of a combo box's items, in order.
 QStringList ComboItems(const QComboBox* combo);

@@ -8,6 +8,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Points the user's configuration, runtime and data folders into home, so a
+// test never reads or writes a real user's settings or talks to a running
+// program, and draws offscreen unless told otherwise. Before the application
+// object exists.
+void UseTemporaryUserFolders(const QString& home);
+
 class QmTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -117,12 +117,10 @@ QByteArray fileName(const QString& path) { return path.toUtf8(); }
 // the folder. Answers whether the file is gone.
 bool removeFile(const QString& path)
 {
+    if (!QFileInfo::exists(path))
+        return true;
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    const QByteArray name = fileName(path);
-    int exists = 0;
-    if (vfs->xAccess(vfs, name.constData(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || !exists)
-        return !QFileInfo::exists(path);
-    return vfs->xDelete(vfs, name.constData(), 1) == SQLITE_OK;
+    return vfs->xDelete(vfs, fileName(path).constData(), 1) == SQLITE_OK;
 }
 
 // A database file with the files SQLite keeps beside it.
@@ -385,7 +383,9 @@ void TADOConnection::Impl::control(const char* sql)
 }
 
 // A single statement runs through the cache; a text the translator made into
-// several (a table and its triggers) runs piece by piece.
+// several (a table and its triggers) runs piece by piece, as a whole or not
+// at all: a crash between a table and its triggers would leave a table that
+// later starts find present and never complete.
 int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
 {
     sqlite3* db = owner.Handle();
@@ -393,6 +393,16 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     const char* rest = utf8.constData();
     int changed = 0;
     bool single = true;
+    struct Whole {
+        Impl& impl;
+        bool open = false;
+        ~Whole()
+        {
+            if (open && !sqlite3_get_autocommit(impl.owner.Handle()))
+                sqlite3_exec(impl.owner.Handle(), "ROLLBACK TO qm_statement; RELEASE qm_statement", nullptr, nullptr,
+                             nullptr);
+        }
+    } whole{*this};
     while (rest && !isBlank(rest)) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -405,6 +415,10 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
         if (!stmt)
             break;
         single = single && isBlank(tail);
+        if (!single && !whole.open) {
+            control("SAVEPOINT qm_statement");
+            whole.open = true;
+        }
         const char* text = sqlite3_sql(stmt);
         struct Finish {
             sqlite3_stmt* stmt;
@@ -434,6 +448,10 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
         else if (startsWithWord(text, "CREATE") || startsWithWord(text, "ALTER") || startsWithWord(text, "DROP"))
             schemaChanged();
         rest = tail;
+    }
+    if (whole.open) {
+        control("RELEASE qm_statement");
+        whole.open = false;
     }
     return changed;
 }

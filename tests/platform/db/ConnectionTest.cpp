@@ -405,3 +405,48 @@ TEST_F(DbTest, CommonSQLiteFailuresAreToldInGermanAndLoggedAsSQLiteSaysThem)
     qInstallMessageHandler(previous);
     g_log = nullptr;
 }
+
+TEST(Connection, ATableWithItsTriggersIsCreatedWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath("original.mdb");
+    createDatabase(original, {});
+    const QString file = dir.filePath("Quilmar4.mdb");
+    const QString create = "CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, O2T BIT, T2O BIT, Handled BIT)";
+    auto triggers = [&](TADOConnection& c) { return rowCount(c, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'"); };
+    auto run = [&](FaultVfs::Mode mode, int event) {
+        QFile::remove(file);
+        QFile::copy(original, file);
+        FaultVfs::Install();
+        FaultVfs::SkipSyncs(true);
+        TADOConnection c;
+        c.SetConnectionString(JetConnectionString(file));
+        c.Open();
+        FaultVfs::Arm(mode, event);
+        if (mode == FaultVfs::Mode::Count)
+            c.Execute(create);
+        else
+            EXPECT_THROW(c.Execute(create), EDatabaseError) << event;
+        c.Close();
+        FaultVfs::Uninstall();
+    };
+    run(FaultVfs::Mode::Count, 0);
+    const int events = FaultVfs::Events();
+    int all;
+    {
+        TADOConnection c;
+        c.SetConnectionString(JetConnectionString(file));
+        all = triggers(c);
+    }
+    ASSERT_GT(all, 1);
+    ASSERT_GT(events, 3);
+    for (int event = 1; event <= events; ++event) {
+        run(FaultVfs::Mode::Fail, event);
+        TADOConnection c;
+        c.SetConnectionString(JetConnectionString(file));
+        QStringList tables;
+        c.Open();
+        c.GetTableNames(tables);
+        EXPECT_EQ(triggers(c), tables.contains("OT") ? all : 0) << "event " << event;
+    }
+}

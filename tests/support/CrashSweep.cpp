@@ -1,0 +1,421 @@
+#include "support/CrashSweep.h"
+
+#include "core/uDmMain.h"
+#include "core/uNewDatabase.h"
+#include "core/uSettings.h"
+#include "platform/Dialogs.h"
+#include "support/FaultVfs.h"
+#include "support/ProgramFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Every box answered as a teacher who agrees; no file dialogs.
+class AnswerAll : public TDialogService {
+public:
+    int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons buttons) override
+    {
+        return buttons.Contains(mbYes) ? mrYes : mrOk;
+    }
+    int ShowModal(TForm&) override { return mrCancel; }
+    bool OpenFile(TFileDialogRequest&) override { return false; }
+    bool SaveFile(TFileDialogRequest&) override { return false; }
+    bool ChooseColor(int&) override { return false; }
+    bool ChooseFont(QFont&) override { return false; }
+};
+
+// Child exit codes.
+enum : int { kDone = 0, kNotStruck = 3, kFailed = 4 };
+
+const QString kMissing = QStringLiteral("<fehlt>");
+
+// Every run writes the same stamps.
+QDateTime fixedClock() { return QDateTime(QDate(2026, 1, 5), QTime(10, 30)); }
+
+QString connectionTo(const QString& path)
+{
+    return "Data Source=" + path + ";Jet OLEDB:Database Password=" + kDatabasePassword;
+}
+
+void execute(const QString& path, const QStringList& statements)
+{
+    TADOConnection c;
+    c.SetConnectionString(connectionTo(path));
+    c.Open();
+    TADOTransaction t(c);
+    for (const QString& sql : statements)
+        c.Execute(sql);
+    t.Commit();
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir())
+            copyFolder(entry.filePath(), target);
+        else
+            QFile::copy(entry.filePath(), target);
+    }
+}
+
+// Runs body in a child process and answers its wait status.
+template <class Fn>
+int inChild(Fn&& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = kFailed;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// The start of the program as far as the database goes: settings of the
+// program folder, the data module with its open, upgrade and selection.
+void startDataModule(const QString& prog)
+{
+    SetDialogService(std::make_unique<AnswerAll>());
+    SetCommandLine({"Quilmar4"});
+    SetClock(fixedClock);
+    ProgPath = prog;
+    DataPath = prog + "DATA/";
+    BackupPath = prog + "BACKUP/";
+    InitDmMainUnit();
+    new TdmMain;  // lives until the child ends
+}
+
+// The file as the next start finds it: missing, refused, or its schema and
+// rows (without the password row, whose salt differs from file to file).
+QString stateOf(const QString& path, QString& fault)
+{
+    if (!QFileInfo::exists(path))
+        return kMissing;
+    TADOConnection c;
+    c.SetConnectionString(connectionTo(path));
+    try {
+        c.Open();
+    } catch (const EDatabaseError& e) {
+        fault = "öffnet nicht: " + e.Message;
+        return {};
+    }
+    auto rows = [&](const QString& sql) {
+        QString out;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(c.Handle(), sql.toUtf8().constData(), -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))) + u'|';
+            out += u'\n';
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    };
+    const QString check = rows("PRAGMA integrity_check");
+    if (check != "ok|\n") {
+        fault = "integrity_check: " + check.simplified();
+        return {};
+    }
+    QString state = rows("SELECT type, name, sql FROM sqlite_master WHERE name<>'_QuilmarMeta' ORDER BY type, name");
+    QStringList tables;
+    c.GetTableNames(tables);
+    for (const QString& table : tables)
+        state += table + u'\n' + rows("SELECT * FROM [" + table + "] ORDER BY rowid");
+    return state;
+}
+
+QStringList statesOf(const CrashScenario& s, const QString& prog, QStringList& faults, const QString& when)
+{
+    QStringList states;
+    for (const QString& file : s.files) {
+        QString fault;
+        states << stateOf(prog + file, fault);
+        if (!fault.isEmpty())
+            faults << when + ": " + file + " " + fault;
+    }
+    return states;
+}
+
+void cleanUpAsAtStart(const QString& prog)
+{
+    RemoveTemporaryDatabaseFiles(prog + "DATA/");
+    RemoveTemporaryDatabaseFiles(prog + "BACKUP/");
+}
+
+QStringList leftovers(const QString& prog)
+{
+    QStringList found;
+    for (const char* folder : {"DATA", "BACKUP"})
+        for (const QString& name : QDir(prog + folder).entryList(QDir::Files | QDir::Hidden))
+            if (name.contains(".quilmar-tmp"))
+                found << QString(folder) + u'/' + name;
+    return found;
+}
+
+// Runs the operation in a child on prog; answers the wait status. The event
+// count of an undisturbed run comes back through events.
+int runOperation(const CrashScenario& s, const QString& prog, FaultVfs::Mode mode, int event, int* events = nullptr)
+{
+    int pipeFds[2] = {-1, -1};
+    if (events && ::pipe(pipeFds) != 0)
+        return -1;
+    const int status = inChild([&] {
+        // The failures are wanted here; SQLite's texts of them are not news.
+        QLoggingCategory::setFilterRules("quilmar.db.debug=false");
+        SetClock(fixedClock);
+        FaultVfs::Install();
+        FaultVfs::SkipSyncs(true);
+        if (s.startsDataModule && !s.actIsStart)
+            startDataModule(prog);
+        FaultVfs::Arm(mode, event);
+        int code = kDone;
+        try {
+            if (s.actIsStart)
+                startDataModule(prog);
+            s.act(prog);
+        } catch (const std::exception& e) {
+            code = mode == FaultVfs::Mode::Count ? kFailed : kDone;
+        }
+        if (mode == FaultVfs::Mode::Fail && !FaultVfs::Struck())
+            code = kNotStruck;
+        if (events) {
+            const int n = FaultVfs::Events();
+            [[maybe_unused]] const auto written = ::write(pipeFds[1], &n, sizeof n);
+        }
+        return code;
+    });
+    if (events) {
+        ::close(pipeFds[1]);
+        if (::read(pipeFds[0], events, sizeof *events) != sizeof *events)
+            *events = 0;
+        ::close(pipeFds[0]);
+    }
+    return status;
+}
+
+// The first line where found differs from the new content.
+QString difference(const QString& found, const QString& expected)
+{
+    const QStringList a = found.split(u'\n'), b = expected.split(u'\n');
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return "  gefunden: " + a.value(i).left(200) + "\n  erwartet: " + b.value(i).left(200);
+    return {};
+}
+
+QString point(FaultVfs::Mode mode, int event)
+{
+    return QString(mode == FaultVfs::Mode::Kill ? "Abbruch vor Ereignis %1" : "Fehler ab Ereignis %1").arg(event);
+}
+
+}  // namespace
+
+CrashSweepResult RunCrashSweep(const CrashScenario& s, const QString& work, int samples)
+{
+    CrashSweepResult result;
+    const QString templ = work + "/vorher/";
+    const QString prog = work + "/lauf/";
+    QDir(templ).removeRecursively();
+    QDir().mkpath(templ);
+    s.prepare(templ);
+    const QStringList olds = statesOf(s, templ, result.faults, "vorher");
+
+    copyFolder(templ, prog);
+    const int reference = runOperation(s, prog, FaultVfs::Mode::Count, 0, &result.events);
+    if (!WIFEXITED(reference) || WEXITSTATUS(reference) != kDone) {
+        result.faults << "die Operation selbst scheitert (Status " + QString::number(reference) + ")";
+        return result;
+    }
+    const QStringList news = statesOf(s, prog, result.faults, "nachher");
+    if (news == olds)
+        result.faults << "die Operation ändert nichts";
+    if (!result.faults.isEmpty())
+        return result;
+
+    std::vector<int> events;
+    const int n = result.events;
+    for (int i = 0; i < (samples > 0 ? std::min(samples, n) : n); ++i)
+        events.push_back(samples > 0 && samples < n ? 1 + static_cast<int>(qint64(i) * (n - 1) / (samples - 1)) : i + 1);
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    result.points = static_cast<int>(events.size());
+
+    for (const int event : events) {
+        for (const FaultVfs::Mode mode : {FaultVfs::Mode::Kill, FaultVfs::Mode::Fail}) {
+            const QString where = point(mode, event);
+            copyFolder(templ, prog);
+            const int status = runOperation(s, prog, mode, event);
+            ++result.runs;
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (mode == FaultVfs::Mode::Kill && !killed)
+                result.faults << where + ": nicht abgebrochen";
+            if (mode == FaultVfs::Mode::Fail && (!WIFEXITED(status) || WEXITSTATUS(status) != kDone))
+                result.faults << where + ": Status " + QString::number(status);
+            cleanUpAsAtStart(prog);
+            if (const QStringList left = leftovers(prog); !left.isEmpty())
+                result.faults << where + ": übrig " + left.join(", ");
+            QStringList found = statesOf(s, prog, result.faults, where);
+            if (s.completedByNextStart) {
+                inChild([&] {
+                    QLoggingCategory::setFilterRules("quilmar.db.debug=false");
+                    FaultVfs::Install();
+                    FaultVfs::SkipSyncs(true);
+                    startDataModule(prog);
+                    return kDone;
+                });
+                found = statesOf(s, prog, result.faults, where + " nach dem nächsten Start");
+            }
+            for (int f = 0; f < s.files.size() && f < found.size(); ++f) {
+                const bool oldOne = found[f] == olds[f] && !s.completedByNextStart;
+                if (!oldOne && found[f] != news[f] && !found[f].isEmpty())
+                    result.faults << where + ": " + s.files[f] + " ist weder alt noch neu:\n" + difference(found[f], news[f]);
+            }
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- the operations
+
+namespace {
+
+// A new database with a school year, a class of students and enough rows
+// that a change touches several pages.
+void school(const QString& prog)
+{
+    ForceDirectories(prog + "DATA");
+    ForceDirectories(prog + "BACKUP");
+    CreateNewDatabase(prog + "DATA");
+    QStringList sql{
+        "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (50, 15, 1, '2025/26', 0)",
+        "INSERT INTO JSub (JID, JSub, DVon, DBis) VALUES (50, 1, #09/01/2025#, #01/31/2026#)",
+        "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (1, 50, '5a', '', FALSE, 0, 1)",
+    };
+    for (int sid = 1; sid <= 25; ++sid) {
+        sql << QString("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Anmerkung) VALUES (%1, %1, 'Name%1', "
+                       "'Vorname%1', '%2')")
+                   .arg(sid)
+                   .arg(QString(300, QChar(u'a' + sid % 26)));
+        sql << QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, 1)").arg(sid);
+    }
+    execute(prog + "DATA/Quilmar4.mdb", sql);
+}
+
+// Rows the backup does not have.
+void laterWork(const QString& prog)
+{
+    QStringList sql{"DELETE FROM Schueler WHERE SID > 20", "UPDATE Schueler SET Famname='Später' WHERE SID < 5"};
+    for (int i = 0; i < 15; ++i)
+        sql << QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Anmerkung) VALUES (16, %1, 'Notiz', '%2')")
+                   .arg(i)
+                   .arg(QString(500, u'n'));
+    execute(prog + "DATA/Quilmar4.mdb", sql);
+}
+
+// A backup of the school, and work done since.
+void schoolWithOlderBackup(const QString& prog)
+{
+    school(prog);
+    QFile::copy(prog + "DATA/Quilmar4.mdb", prog + "BACKUP/Quilmar4.mdb");
+    laterWork(prog);
+}
+
+// A file of the predecessor version with grades, a class's grade types and an
+// appointment, and no exchange database yet.
+void oldSchool(const QString& prog)
+{
+    ForceDirectories(prog + "DATA");
+    ForceDirectories(prog + "BACKUP");
+    MakeOldDatabase(prog + "DATA/Quilmar4.mdb", false);
+    QStringList sql;
+    for (int i = 1; i <= 30; ++i)
+        sql << QString("INSERT INTO Noten (NID, SID, NGID, Wert, Anm1) VALUES (%1, %2, 1, 2.5, '%3')")
+                   .arg(i)
+                   .arg(i % 5 + 1)
+                   .arg(QString(200, u'g'));
+    sql << "INSERT INTO KlassInfo (KID, FID, TypID) VALUES (1, 1, 1)"
+        << "INSERT INTO Termine (Beginn, Ende) VALUES (#09/01/2009#, #09/01/2009#)";
+    execute(prog + "DATA/Quilmar4.mdb", sql);
+}
+
+void backupTo(const QString& target)
+{
+    QString error;
+    if (!dmMain->BackupDatabase(target, error))
+        throw Exception(error);
+}
+
+}  // namespace
+
+std::vector<CrashScenario> CrashScenarios()
+{
+    return {
+        {.name = "Schüler speichern",
+         .key = "SaveStudent",
+         .prepare = school,
+         .act =
+             [](const QString&) {
+                 dmMain->SetAktSchueler(3);
+                 TADOTable& t = dmMain->ADOSchueler;
+                 if (t.FieldByName("SID")->AsInteger() != 3)
+                     throw Exception("Schüler 3 nicht gewählt");
+                 t.Edit();
+                 t.FieldByName("Famname")->SetAsString("Neumann");
+                 t.FieldByName("Anmerkung")->SetAsString(QString(5000, u'm'));
+                 t.Post();
+             },
+         .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Sicherung über eine ältere",
+         .key = "BackupOverAnOlderOne",
+         .prepare = schoolWithOlderBackup,
+         .act = [](const QString& prog) { backupTo(prog + "BACKUP/Quilmar4.mdb"); },
+         .files = {"DATA/Quilmar4.mdb", "BACKUP/Quilmar4.mdb"}},
+        {.name = "Sicherung in eine neue Datei",
+         .key = "BackupToANewFile",
+         .prepare = school,
+         .act = [](const QString& prog) { backupTo(prog + "BACKUP/Neu.mdb"); },
+         .files = {"DATA/Quilmar4.mdb", "BACKUP/Neu.mdb"}},
+        {.name = "Zurückspielen",
+         .key = "Restore",
+         .prepare = schoolWithOlderBackup,
+         .act =
+             [](const QString& prog) {
+                 dmMain->CloseTables();
+                 QString error;
+                 const bool restored = dmMain->RestoreDatabase(prog + "BACKUP/Quilmar4.mdb", error);
+                 dmMain->OpenDatabase();
+                 if (!restored)
+                     throw Exception(error);
+             },
+         .files = {"DATA/Quilmar4.mdb", "BACKUP/Quilmar4.mdb"}},
+        {.name = "Aktualisierung einer alten Datenbank",
+         .key = "UpgradeAnOldDatabase",
+         .prepare = oldSchool,
+         .act = [](const QString&) {},
+         .actIsStart = true,
+         .files = {"DATA/Quilmar4.mdb", "DATA/RA4Outlk.mdb"},
+         .completedByNextStart = true},
+        {.name = "Neue Datenbank",
+         .key = "NewDatabase",
+         .prepare = [](const QString& prog) { ForceDirectories(prog + "DATA"); },
+         .act = [](const QString& prog) { CreateNewDatabase(prog + "DATA"); },
+         .startsDataModule = false,
+         .files = {"DATA/Quilmar4.mdb", "DATA/RA4Outlk.mdb"}},
+    };
+}
