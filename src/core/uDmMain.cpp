@@ -1,5 +1,6 @@
 #include "core/uDmMain.h"
 
+#include "core/uMain.h"
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
@@ -82,6 +83,8 @@ void TdmMain::DataModuleCreate()
         OpenDatabase();
         RestoreSelection();
     } catch (const std::exception& e) {
+        if (FrmMain)
+            FrmMain->FreeSplash();
         Application->HandleException(e);
     }
 }

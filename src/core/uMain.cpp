@@ -206,6 +206,11 @@ void TFrmMain::FormDestroy()
 {
     SaveFormPos(this);
     PageIndex = pcMain->ActivePageIndex();
+    FreeSplash();
+}
+
+void TFrmMain::FreeSplash()
+{
     delete splash_;
     splash_ = nullptr;
 }
@@ -226,8 +231,7 @@ void TFrmMain::StartupDone(TMessage& msg)
         ShowJSubCount();
         pcMainChange();
         Application->ProcessMessages();
-        delete splash_;
-        splash_ = nullptr;
+        FreeSplash();
     }
     if (Login()) {
         dmMain->LoggedIn = true;
@@ -319,7 +323,8 @@ void TFrmMain::UpdateCaption()
 {
     const int page = pcMain->ActivePageIndex();
     QString caption = "Quilmar " + PageTitle(page);
-    if (dmMain && dmMain->ADOConn.Connected()) {
+    // Before the login nobody may read whose record is current.
+    if (dmMain && dmMain->ADOConn.Connected() && dmMain->LoggedIn) {
         if (page == pgSchueler && pcSchueler->ActivePageIndex() >= tabFehl)
             caption += ": " + dmMain->GetAktKlasseKurz();
         else if (page == pgSchueler)

@@ -73,6 +73,8 @@ public:
     void FormCreate();
     void FormDestroy();
     void StartupDone(TMessage& msg);
+    // Start-up ends without the database: the splash must not stay behind.
+    void FreeSplash();
     void pcMainChange();
     void RefreshPage(bool reload);
     void UpdateCaption();

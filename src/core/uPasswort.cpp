@@ -19,9 +19,7 @@ TFrmPasswort::TFrmPasswort()
     auto* form = new QFormLayout;
     lbUser = new QLabel(Client());
     lbUser->setObjectName("lbUser");
-    TADOTable& p = dmMain->ADOPersonen;
-    if (p.Active() && !p.IsEmpty())
-        lbUser->setText(p.FieldByName("Username")->AsString() + "  " + p.FieldByName("Gesname")->AsString());
+    showUser();
     form->addRow("User:", lbUser);
     auto masked = [this](const char* name) {
         auto* ed = new QLineEdit(Client());
@@ -43,9 +41,10 @@ TFrmPasswort::TFrmPasswort()
     auto* buttons = DialogButtonRow(btnOK, btnCancel);
     buttons->insertWidget(0, btnRename);
     layout->addLayout(buttons);
-    btnRename->OnClick = [] {
+    btnRename->OnClick = [this] {
         TFrmPersData data;
         data.ShowModal();
+        showUser();
     };
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() != mrOk || !Changed)
@@ -57,6 +56,13 @@ TFrmPasswort::TFrmPasswort()
         }
     };
     resize(360, 190);
+}
+
+void TFrmPasswort::showUser()
+{
+    TADOTable& p = dmMain->ADOPersonen;
+    if (p.Active() && !p.IsEmpty())
+        lbUser->setText(p.FieldByName("Username")->AsString() + "  " + p.FieldByName("Gesname")->AsString());
 }
 
 // Runs the dialog and stores the new password after OK with a change.

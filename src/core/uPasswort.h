@@ -19,5 +19,9 @@ public:
     TButton* btnRename;
     // Set by any edit of the three password fields.
     bool Changed = false;
+
+private:
+    // The user line shows the person as stored, also after a rename.
+    void showUser();
 };
 void ChangePasswort();

@@ -207,6 +207,9 @@ TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name) : QCalendar
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setGridVisible(false);
     setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    // Seven columns wide enough for the longest short day name ("Mo." was
+    // cut to an ellipsis in the first one).
+    setMinimumWidth(7 * (fontMetrics().horizontalAdvance(QStringLiteral("Mo. ")) + 12));
     connect(this, &QCalendarWidget::clicked, this, [this](QDate) {
         if (OnClick)
             Application->Guard([this] { OnClick(); });

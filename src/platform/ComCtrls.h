@@ -108,6 +108,7 @@ public:
 
     TDateTime Date() const;
     void SetDate(TDateTime date);
+    QSize sizeHint() const override { return QCalendarWidget::sizeHint().expandedTo(minimumSize()); }
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;

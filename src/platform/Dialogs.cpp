@@ -2,10 +2,13 @@
 
 #include "platform/Forms.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -73,6 +76,7 @@ public:
             if (area.isValid())
                 form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
         }
+        fitCaptionAndScreen(form);
         form.Show();
         form.activateWindow();
         loop.exec();
@@ -106,6 +110,28 @@ public:
     }
 
 private:
+    // A form as narrow as its controls cut its caption in the middle; a form
+    // placed for a larger screen opened partly outside this one.
+    static void fitCaptionAndScreen(TForm& form)
+    {
+        QFont titleFont = form.font();
+        titleFont.setBold(true);
+        // Room for the icon and the three buttons of the title bar.
+        const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(form.Caption()) + 120;
+        if (form.width() < captionWidth)
+            form.resize(captionWidth, form.height());
+        const QScreen* screen = form.screen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QSize size = form.size().boundedTo(area.size());
+        if (size != form.size())
+            form.resize(size);
+        const int left = std::clamp(form.x(), area.left(), area.right() - size.width() + 1);
+        const int top = std::clamp(form.y(), area.top(), area.bottom() - size.height() + 1);
+        form.move(left, top);
+    }
+
     static bool runFileDialog(TFileDialogRequest& r, QFileDialog::AcceptMode mode)
     {
         QFileDialog dialog(nullptr, r.Title);

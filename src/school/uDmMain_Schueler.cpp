@@ -264,6 +264,8 @@ void TdmMain::ADOSchuelerBeforeInsert()
 
 void TdmMain::ADOSchuelerAfterInsert()
 {
+    // A new student is stored as "W" unless changed; the record shows it.
+    ADOSchueler.FieldByName("Geschlecht")->SetAsBoolean(false);
     ADOSchueler.FieldByName("SID")->SetAsInteger(NewSID);
     ADOSchueler.FieldByName("KatNr")->SetAsInteger(NewKatNr);
 }

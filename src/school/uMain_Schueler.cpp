@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,6 +171,15 @@ void TFrmMain::BuildSchuelerPage()
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     dbgSchueler = ListGrid(left, "dbgSchueler", {{"KatNr", "Nr."}, {"Famname", "Familienname"}, {"Vorname", "Vorname"}});
+    // The list is as wide as its columns, so a click never scrolls it
+    // sideways and "Nr." stays in view.
+    const int widths[] = {32, 130, 110};
+    int listWidth = 2 * dbgSchueler->frameWidth() + 14 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < 3; ++i) {
+        dbgSchueler->Columns()[i]->SetWidth(widths[i]);
+        listWidth += widths[i] + 1;
+    }
+    left->setMinimumWidth(listWidth);
     leftLayout->addWidget(dbgSchueler, 1);
     dbnSchueler = new TDBNavigator(left, "dbnSchueler");
     dbnSchueler->SetVisibleButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel});
@@ -366,13 +376,19 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     lbJahrA->setObjectName("lbJahrA");
     from->addWidget(lbJahrA);
     cbKlassenA = labelledCombo(page, from, "", "cbKlassenA");
+    from->addStretch();
+    left->addLayout(from);
+    // The options go on a line of their own, so the tab fits beside the
+    // student list without widening the window.
+    auto* fromOptions = new QHBoxLayout;
     cbAbgemeldetA = new QCheckBox("Abgemeldet", page);
     cbAbgemeldetA->setObjectName("cbAbgemeldetA");
     cbAbgemeldetA->setToolTip("Auch abgemeldete anzeigen");
-    from->addWidget(cbAbgemeldetA);
-    btnKeineKlasse = button(page, from, "btnKeineKlasse", "Keine Klasse", [this] { btnKeineKlasseClick(); });
-    from->addStretch();
-    left->addLayout(from);
+    fromOptions->addWidget(cbAbgemeldetA);
+    btnKeineKlasse =
+        button(page, fromOptions, "btnKeineKlasse", "Keine Klasse", [this] { btnKeineKlasseClick(); });
+    fromOptions->addStretch();
+    left->addLayout(fromOptions);
     dbgSA = ListGrid(page, "dbgSA", {});
     left->addWidget(dbgSA, 1);
 
@@ -390,14 +406,17 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     auto* to = new QHBoxLayout;
     cbJahreB = labelledCombo(page, to, "Nach:", "cbJahreB");
     cbKlassenB = labelledCombo(page, to, "", "cbKlassenB");
+    to->addStretch();
+    right->addLayout(to);
+    auto* toOptions = new QHBoxLayout;
     cbAbgemeldetB = new QCheckBox("Abg.", page);
     cbAbgemeldetB->setObjectName("cbAbgemeldetB");
     cbAbgemeldetB->setToolTip("Auch abgemeldete anzeigen");
-    to->addWidget(cbAbgemeldetB);
-    btnNeueKlasse = button(page, to, "btnNeueKlasse", "Neu...", [this] { btnNeueKlasseClick(); });
+    toOptions->addWidget(cbAbgemeldetB);
+    btnNeueKlasse = button(page, toOptions, "btnNeueKlasse", "Neu...", [this] { btnNeueKlasseClick(); });
     btnNeueKlasse->setToolTip("Neue Klasse anlegen...");
-    to->addStretch();
-    right->addLayout(to);
+    toOptions->addStretch();
+    right->addLayout(toOptions);
     dbgSB = ListGrid(page, "dbgSB", {});
     right->addWidget(dbgSB, 1);
 

@@ -498,6 +498,9 @@ TEST_F(DatabaseTest, CancellingTheSearchReportsTheMissingFile)
     dialogs->Answer(missingQuestion(dbFile()), mrYes).OpenFile("").Answer("", mrOk);
     StartProgram();
     expectNotStarted();
+    // The splash does not stay behind the window with its menus.
+    for (TForm* form : Screen->Forms())
+        EXPECT_NE(form->objectName(), "FrmSplash");
     ASSERT_EQ(dialogs->Messages.size(), 2u);
     EXPECT_EQ(dialogs->Messages[1].Type, mtError);
 }

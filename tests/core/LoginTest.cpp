@@ -2,11 +2,13 @@
 #include "core/uLogin.h"
 #include "core/uMain.h"
 #include "core/uPasswort.h"
+#include "core/uPersData.h"
 #include "core/uSettings.h"
 #include "platform/Registry.h"
 #include "platform/StdCtrls.h"
 #include "support/ProgramFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -139,4 +141,38 @@ TEST_F(LoginTest, PasswordDialogWithoutChangesClosesWithoutChecks)
     dialogs->OnForm("FrmPasswort", [](TForm& f) { static_cast<TFrmPasswort&>(f).btnOK->click(); });
     FrmMain->acKennwort->Execute();
     EXPECT_EQ(dmMain->ADOPersonen.FieldByName("Passwort")->AsString(), "");
+}
+
+// Before the login nobody may read whose record is current.
+TEST_F(LoginTest, TheCaptionNamesNoRecordBeforeTheLogin)
+{
+    ProtectAdmin();
+    dialogs->OnForm("FrmLogin", [](TForm& f) {
+        EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung");
+        login("Admin", "Geheim")(f);
+    });
+    StartProgram();
+    EXPECT_TRUE(dmMain->LoggedIn);
+    EXPECT_TRUE(FrmMain->Caption().startsWith("Quilmar Schülerverwaltung: "));
+}
+
+// The user line of the password dialog follows a rename made from it.
+TEST_F(LoginTest, ThePasswordDialogShowsTheNewName)
+{
+    StartProgram();
+    dialogs->OnForm("FrmPasswort", [](TForm& f) {
+        auto& d = static_cast<TFrmPasswort&>(f);
+        d.btnRename->click();
+        EXPECT_EQ(d.lbUser->text(), "Admin  Huber Anna");
+        d.btnCancel->click();
+    });
+    dialogs->OnForm("FrmPersData", [](TForm& f) {
+        auto& p = static_cast<TFrmPersData&>(f);
+        for (auto [ed, text] : {std::pair{p.dbedFamname, "Huber"}, {p.dbedVorname, "Anna"}}) {
+            ed->selectAll();
+            QTest::keyClicks(ed, text);
+        }
+        p.btnClose->click();
+    });
+    FrmMain->acKennwort->Execute();
 }

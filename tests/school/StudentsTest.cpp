@@ -86,10 +86,14 @@ TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
     Reload();
     ASSERT_EQ(dmMain->GetAktKlasseID(), k);
     FrmMain->dbnSchueler->BtnClick(nbInsert);
+    // Stored as "W" unless changed, and shown so.
+    for (QRadioButton* choice : FrmMain->findChild<QWidget*>("dbrgGeschlecht")->findChildren<QRadioButton*>())
+        EXPECT_EQ(choice->isChecked(), choice->text() == "W") << choice->text().toStdString();
     type("dbedFamname", "Huber");
     FrmMain->dbnSchueler->BtnClick(nbPost);
     ProcessPendingMessages();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k)), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler WHERE SID=1 AND Geschlecht=FALSE"), 1);
 }
 
 // An insert that ends without a post leaves no pending number behind: a later
