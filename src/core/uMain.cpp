@@ -199,6 +199,7 @@ void TFrmMain::FormCreate()
     acUser->SetVisible(false);
     pcEinstellungen->SetActivePageIndex(0);
     pcEinstellungenChange();
+    showPageMenus();
     pcMain->setVisible(false);
 }
 
@@ -256,7 +257,7 @@ void TFrmMain::pcMainChange()
         dmMain->ADOVerbal.Close();
     }
     const int page = pcMain->ActivePageIndex();
-    mnKorr->menuAction()->setVisible(page == pgKorrektur);
+    showPageMenus();
     if (dmMain && dmMain->ADOConn.Connected()) {
         switch (page) {
         case pgSchueler:
@@ -291,8 +292,16 @@ void TFrmMain::pcMainChange()
             break;
         }
     }
-    mnAnzeige->menuAction()->setVisible(page == pgNoten);
     UpdateCaption();
+}
+
+// The menus of the correction and grade pages show only with their page,
+// also while start-up has not reached the pages (a window with menus only).
+void TFrmMain::showPageMenus()
+{
+    const int page = pcMain->ActivePageIndex();
+    mnKorr->menuAction()->setVisible(page == pgKorrektur);
+    mnAnzeige->menuAction()->setVisible(page == pgNoten);
 }
 
 void TFrmMain::RefreshPage(bool reload)

@@ -333,6 +333,7 @@ private:
     void buildMenus();
     void buildActions();
     void buildMirroredMenu();
+    void showPageMenus();
     void wireMessages();
     TFrmSplash* splash_ = nullptr;
     QStringList gridNames_;

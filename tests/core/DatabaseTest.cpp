@@ -498,9 +498,12 @@ TEST_F(DatabaseTest, CancellingTheSearchReportsTheMissingFile)
     dialogs->Answer(missingQuestion(dbFile()), mrYes).OpenFile("").Answer("", mrOk);
     StartProgram();
     expectNotStarted();
-    // The splash does not stay behind the window with its menus.
+    // The splash does not stay behind the window with its menus, and the
+    // menus of other pages do not show.
     for (TForm* form : Screen->Forms())
         EXPECT_NE(form->objectName(), "FrmSplash");
+    EXPECT_FALSE(FrmMain->mnKorr->menuAction()->isVisible());
+    EXPECT_FALSE(FrmMain->mnAnzeige->menuAction()->isVisible());
     ASSERT_EQ(dialogs->Messages.size(), 2u);
     EXPECT_EQ(dialogs->Messages[1].Type, mtError);
 }
