@@ -256,10 +256,12 @@ bool TdmMain::UseDataFolder(const QString& folder, QString& error)
     DataPath = folder;
     AddBackslash(DataPath);
     try {
-        if (FindFileIgnoringCase(DataPath, OutlkFileName).isEmpty())
-            CreateDatabaseFile(DataPath + OutlkFileName, kDatabasePassword);
-        if (LocateDatabase(ADOConn, DBFileName) == 0 && LocateDatabase(ADOOutlkConn, OutlkFileName) == 0)
-            return true;
+        if (LocateDatabase(ADOConn, DBFileName) == 0) {
+            if (FindFileIgnoringCase(DataPath, OutlkFileName).isEmpty())
+                CreateDatabaseFile(DataPath + OutlkFileName, kDatabasePassword);
+            if (LocateDatabase(ADOOutlkConn, OutlkFileName) == 0)
+                return true;
+        }
     } catch (const std::exception& e) {
         error = ExceptionMessage(e);
     }

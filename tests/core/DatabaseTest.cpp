@@ -692,6 +692,26 @@ TEST_F(DatabaseTest, AnotherDatabaseWithoutItsExchangeFileGetsANewOne)
     EXPECT_EQ(DataPath, Path("kopie/"));
 }
 
+// A chosen file that is gone by the time it is opened is searched for; a
+// cancelled search keeps both connections on the old pair.
+TEST_F(DatabaseTest, ACancelledSearchKeepsTheOldPair)
+{
+    ForceDirectories(Path("leer"));
+    StartProgram();
+    const QString mainFile = dmMain->ADOConn.DataSource();
+    const QString exchangeFile = dmMain->ADOOutlkConn.DataSource();
+    dialogs->OpenFile(Path("leer/Quilmar4.mdb"))
+        .Answer(missingQuestion(Path("leer/Quilmar4.mdb")), mrYes)
+        .OpenFile("");
+    FrmMain->acOpenDBExecute();
+    ProcessPendingMessages();
+    expectRunning();
+    EXPECT_EQ(DataPath, Prog() + "DATA/");
+    EXPECT_EQ(dmMain->ADOConn.DataSource(), mainFile);
+    EXPECT_EQ(dmMain->ADOOutlkConn.DataSource(), exchangeFile);
+    EXPECT_FALSE(QFile::exists(Path("leer/RA4Outlk.mdb")));
+}
+
 TEST_F(DatabaseTest, AnotherDatabaseWhoseNameDiffersInCaseIsAcceptedAndFoundAtTheNextStart)
 {
     ForceDirectories(Path("gross"));
