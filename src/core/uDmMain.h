@@ -151,6 +151,12 @@ public:
     void SetAktFach(int PID);
     void SetAktKlGr(int KID);
     void SetAktPerson(int PrID);
+    struct TPersonLogin {
+        int PrID = 0;
+        QString Username, Passwort;
+    };
+    std::optional<TPersonLogin> FindPersonByName(const QString& username);
+    std::optional<TPersonLogin> FindPersonByID(int PrID);
     void SetAktJahr(int JID);
 
     void RegisterSelectors();
@@ -175,6 +181,17 @@ public:
     void AssignKlGrItems(QComboBox* target);
     void AssignFaecherItems(QComboBox* target);
     void RefreshLists(int PTyp);
+    struct TParamRow {
+        QString Bezeichnung, Anmerkung;
+        int Flags = 0;
+    };
+    // The stored row of the kind; an empty row when there is none.
+    TParamRow GetParam(int PTyp, int PID);
+    // A new row (PID < 1) goes to the end of its list; Flags are stored only withFlags.
+    void SaveParam(int PTyp, int PID, const TParamRow& row, bool withFlags);
+    int GetMaxParamID(int PTyp);
+    // Moves the current row of ADOParams one step down or up its list.
+    void MoveParam(bool down);
     void FillJahre(QComboBox* combo);
     void FillKlassenOfJahr(QComboBox* combo, int JID);
     void FillArbeitBezeichnungen(QComboBox* combo);
@@ -200,6 +217,10 @@ public:
     bool CanRead();
     bool CanWrite();
     void ReopenKFRechte();
+    // Writes the rights (bit 2 read, bit 4 write; write implies read) of one
+    // user on one class-or-group and subject. Answers false when it deleted
+    // the row because neither right is left, true otherwise.
+    bool SetRechte(int PrID, int KID, int FID, int Flags);
 
     // ---------------------------------------------------------- classes, groups and school years
     TADOTable ADOJSub;

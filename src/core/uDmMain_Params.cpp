@@ -109,3 +109,101 @@ int TdmMain::GetParamFlags(int PID)
         return q.Fields()[0]->AsInteger();
     return QRandomGenerator::global()->bounded(1, 16777215);
 }
+
+// ---------------------------------------------------------------- rows of a list
+
+TdmMain::TParamRow TdmMain::GetParam(int PTyp, int PID)
+{
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" SELECT Bezeichnung, Anmerkung, Flags FROM Params WHERE PID=:PID AND PTyp=:PTyp ");
+    q.Parameters.ParamByName("PID")->Value = PID;
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.Open();
+    if (q.IsEmpty())
+        return {};
+    return {q.FieldByName("Bezeichnung")->AsString(), q.FieldByName("Anmerkung")->AsString(),
+            q.FieldByName("Flags")->AsInteger()};
+}
+
+namespace {
+int maxOfKind(TADOConnection& conn, const QString& sql, int PTyp)
+{
+    TADOQuery q(&conn);
+    q.SQL.SetText(sql);
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.Open();
+    return q.IsEmpty() || q.Fields()[0]->IsNull() ? 0 : q.Fields()[0]->AsInteger();
+}
+}  // namespace
+
+void TdmMain::SaveParam(int PTyp, int PID, const TParamRow& row, bool withFlags)
+{
+    TADOQuery q(&ADOConn);
+    if (PID < 1) {
+        q.SQL.SetText(" INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled) "
+                      " VALUES (:PTyp, :Sort, :Flags, :Bezeichnung, :Anmerkung, 0) ");
+        q.Parameters.ParamByName("Sort")->Value =
+            maxOfKind(ADOConn, " SELECT MAX(Sort) FROM Params WHERE PTyp=:PTyp ", PTyp) + 1;
+        q.Parameters.ParamByName("Flags")->Value = withFlags ? row.Flags : 0;
+    } else {
+        q.SQL.SetText(" UPDATE Params SET Bezeichnung=:Bezeichnung, Anmerkung=:Anmerkung" +
+                      QString(withFlags ? ", Flags=:Flags" : "") + " WHERE PID=:PID AND PTyp=:PTyp ");
+        if (withFlags)
+            q.Parameters.ParamByName("Flags")->Value = row.Flags;
+        q.Parameters.ParamByName("PID")->Value = PID;
+    }
+    q.Parameters.ParamByName("PTyp")->Value = PTyp;
+    q.Parameters.ParamByName("Bezeichnung")->Value = row.Bezeichnung;
+    q.Parameters.ParamByName("Anmerkung")->Value = row.Anmerkung;
+    q.ExecSQL();
+    if (ADOParams.Active())
+        ADOParams.Refresh();
+}
+
+int TdmMain::GetMaxParamID(int PTyp)
+{
+    return maxOfKind(ADOConn, " SELECT MAX(PID) FROM Params Where PTYP=:PTyp", PTyp);
+}
+
+// Moves the current row one step towards its neighbour (down: the next
+// row, up: the previous one). Different Sort values are swapped; equal ones
+// are told apart by shifting every row of the kind from the new value on.
+void TdmMain::MoveParam(bool down)
+{
+    if (!ADOParams.Active() || ADOParams.IsEmpty())
+        return;
+    struct Row {
+        int PID, Sort;
+    };
+    auto current = [this] {
+        return Row{ADOParams.FieldByName("PID")->AsInteger(), ADOParams.FieldByName("Sort")->AsInteger()};
+    };
+    const QString kind = ADOParams.FieldByName("PTyp")->AsString();
+    const Row moved = current();
+    if (down)
+        ADOParams.Next();
+    else
+        ADOParams.Prior();
+    const Row other = current();
+    if (other.PID == moved.PID)
+        return;
+    int upper = down ? moved.Sort : other.Sort;  // the Sort of the row that ends first
+    int lower = down ? other.Sort : moved.Sort;  // the Sort of the row that ends second
+    const int first = down ? other.PID : moved.PID;
+    const int second = down ? moved.PID : other.PID;
+    auto execute = [this](const QString& sql) {
+        ADOCommand.SetCommandText(sql);
+        ADOCommand.Execute();
+    };
+    RunInTransaction([&] {
+        execute(" UPDATE Params SET Sort=" + IntToStr(upper) + " WHERE PID=" + IntToStr(first));
+        if (lower == upper) {
+            lower = upper + 1;
+            execute(" UPDATE Params Set Sort=Sort+1 WHERE PTyp=" + kind + " AND Sort>=" + IntToStr(lower));
+        }
+        execute(" UPDATE Params SET Sort=" + IntToStr(lower) + " WHERE PID=" + IntToStr(second));
+    });
+    ADOParams.Close();
+    ADOParams.Open();
+    ADOParams.Locate("PID", moved.PID);
+}

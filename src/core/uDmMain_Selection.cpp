@@ -147,6 +147,33 @@ void TdmMain::SetAktPerson(int PrID)
         ADOPersonen.Locate("PrID", PrID);
 }
 
+namespace {
+// The typed name is bound as a parameter, never pasted into the statement.
+std::optional<TdmMain::TPersonLogin> findPerson(TADOQuery& q, const QString& where, const QVariant& value)
+{
+    q.Close();
+    q.SQL.SetText("SELECT PrID, Username, Passwort FROM Personen WHERE " + where);
+    q.Parameters.ParamByName("Value")->Value = value;
+    q.Open();
+    std::optional<TdmMain::TPersonLogin> person;
+    if (!q.IsEmpty())
+        person = TdmMain::TPersonLogin{q.FieldByName("PrID")->AsInteger(), q.FieldByName("Username")->AsString(),
+                                       q.FieldByName("Passwort")->AsString()};
+    q.Close();
+    return person;
+}
+}  // namespace
+
+std::optional<TdmMain::TPersonLogin> TdmMain::FindPersonByName(const QString& username)
+{
+    return findPerson(ADOQuery, "Username=:Value", username);
+}
+
+std::optional<TdmMain::TPersonLogin> TdmMain::FindPersonByID(int PrID)
+{
+    return findPerson(ADOQuery, "PrID=:Value", PrID);
+}
+
 void TdmMain::SetAktJahr(int JID)
 {
     if (!ADOJahre.Active() || JID == GetAktJahrID())

@@ -35,51 +35,21 @@ TFrmLogin::TFrmLogin()
     resize(320, 130);
 }
 
-namespace {
-
-struct LoginRow {
-    bool found = false;
-    int prID = 0;
-    QString username, passwort;
-};
-
-// The typed name is bound as a parameter, never pasted into the statement.
-LoginRow findUser(TADOQuery& q, const QString& where, const QVariant& value)
-{
-    q.Close();
-    q.SQL.SetText("SELECT PrID, Username, Passwort FROM Personen WHERE " + where);
-    q.Parameters.ParamByName("Value")->Value = value;
-    q.Open();
-    LoginRow row;
-    if (!q.IsEmpty()) {
-        row.found = true;
-        row.prID = q.FieldByName("PrID")->AsInteger();
-        row.username = q.FieldByName("Username")->AsString();
-        row.passwort = q.FieldByName("Passwort")->AsString();
-    }
-    q.Close();
-    return row;
-}
-
-}  // namespace
-
 bool Login()
 {
-    TADOQuery& q = dmMain->ADOQuery;
     TFrmLogin dialog;
-    const LoginRow admin = findUser(q, "Username=:Value", QStringLiteral("Admin"));
-    if (!admin.found)
+    const auto admin = dmMain->FindPersonByName(QStringLiteral("Admin"));
+    if (!admin)
         return false;
-    if (admin.passwort.isEmpty()) {
-        AktPrID = admin.prID;
+    if (admin->Passwort.isEmpty()) {
+        AktPrID = admin->PrID;
         dmMain->SetAktPerson(AktPrID);
         return true;
     }
     if (LastPrID > 0) {
         try {
-            const LoginRow last = findUser(q, "PrID=:Value", LastPrID);
-            if (last.found)
-                dialog.edUsername->setText(last.username);
+            if (const auto last = dmMain->FindPersonByID(LastPrID))
+                dialog.edUsername->setText(last->Username);
         } catch (const std::exception&) {
             // Without the last name the user simply types it.
         }
@@ -88,10 +58,10 @@ bool Login()
     // Deliberately: only a failed OK asks again. Any other answer, Cancel or
     // none while the program quits, ends the login.
     while (!result && dialog.ShowModal() == mrOk) {
-        const LoginRow user = findUser(q, "Username=:Value", dialog.edUsername->text());
-        if (user.found && dialog.edPasswort->text() == user.passwort) {
+        const auto user = dmMain->FindPersonByName(dialog.edUsername->text());
+        if (user && dialog.edPasswort->text() == user->Passwort) {
             result = true;
-            AktPrID = user.prID;
+            AktPrID = user->PrID;
             LastPrID = AktPrID;
             dmMain->SetAktPerson(AktPrID);
         } else {

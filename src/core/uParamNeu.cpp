@@ -48,65 +48,6 @@ QString kindName(int PTyp)
     }
 }
 
-struct ParamRow {
-    QString name, remark;
-    int flags = 0;
-};
-
-// The stored row, whichever row of the list the settings grid shows.
-ParamRow readRow(int PTyp, int PID)
-{
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" SELECT Bezeichnung, Anmerkung, Flags FROM Params WHERE PID=:PID AND PTyp=:PTyp ");
-    q.Parameters.ParamByName("PID")->Value = PID;
-    q.Parameters.ParamByName("PTyp")->Value = PTyp;
-    q.Open();
-    ParamRow row;
-    if (!q.IsEmpty()) {
-        row.name = q.FieldByName("Bezeichnung")->AsString();
-        row.remark = q.FieldByName("Anmerkung")->AsString();
-        row.flags = q.FieldByName("Flags")->AsInteger();
-    }
-    return row;
-}
-
-int queryMax(const QString& sql, int PTyp)
-{
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(sql);
-    q.Parameters.ParamByName("PTyp")->Value = PTyp;
-    q.Open();
-    return q.IsEmpty() || q.Fields()[0]->IsNull() ? 0 : q.Fields()[0]->AsInteger();
-}
-
-void insertRow(const TFrmParamNeu& dialog, int PTyp)
-{
-    const int sort = queryMax(" SELECT MAX(Sort) FROM Params WHERE PTyp=:PTyp ", PTyp) + 1;
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled) "
-                  " VALUES (:PTyp, :Sort, :Flags, :Bezeichnung, :Anmerkung, 0) ");
-    q.Parameters.ParamByName("PTyp")->Value = PTyp;
-    q.Parameters.ParamByName("Sort")->Value = sort;
-    q.Parameters.ParamByName("Flags")->Value = dialog.ColorOffered ? dialog.Color : 0;
-    q.Parameters.ParamByName("Bezeichnung")->Value = dialog.edBezeichnung->text();
-    q.Parameters.ParamByName("Anmerkung")->Value = dialog.edAnmerkung->toPlainText();
-    q.ExecSQL();
-}
-
-void updateRow(const TFrmParamNeu& dialog, int PTyp)
-{
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" UPDATE Params SET Bezeichnung=:Bezeichnung, Anmerkung=:Anmerkung" +
-                  QString(dialog.ColorOffered ? ", Flags=:Flags" : "") + " WHERE PID=:PID AND PTyp=:PTyp ");
-    q.Parameters.ParamByName("Bezeichnung")->Value = dialog.edBezeichnung->text();
-    q.Parameters.ParamByName("Anmerkung")->Value = dialog.edAnmerkung->toPlainText();
-    if (dialog.ColorOffered)
-        q.Parameters.ParamByName("Flags")->Value = dialog.Color;
-    q.Parameters.ParamByName("PID")->Value = dialog.PID;
-    q.Parameters.ParamByName("PTyp")->Value = PTyp;
-    q.ExecSQL();
-}
-
 }  // namespace
 
 TFrmParamNeu::TFrmParamNeu()
@@ -174,10 +115,10 @@ int EditParam(int PTyp, int PID)
     dialog.PID = PID;
     dialog.SetColorOffered(PTyp == ptFach || PTyp == ptNotentyp);
     if (PID > 0) {
-        const ParamRow row = readRow(PTyp, PID);
-        dialog.edBezeichnung->setText(row.name);
-        dialog.edAnmerkung->setPlainText(row.remark);
-        dialog.Color = row.flags;
+        const TdmMain::TParamRow row = dmMain->GetParam(PTyp, PID);
+        dialog.edBezeichnung->setText(row.Bezeichnung);
+        dialog.edAnmerkung->setPlainText(row.Anmerkung);
+        dialog.Color = row.Flags;
     }
     const QString kind = kindName(PTyp);
     dialog.SetCaption(PID > 0 ? "QM: " + kind + " bearbeiten" : "QM: " + kind + " (neu)");
@@ -185,12 +126,10 @@ int EditParam(int PTyp, int PID)
     if (dialog.ShowModal() != mrOk)
         return -1;
 
-    if (PID > 0)
-        updateRow(dialog, PTyp);
-    else
-        insertRow(dialog, PTyp);
-    if (dmMain->ADOParams.Active())
-        dmMain->ADOParams.Refresh();
+    dmMain->SaveParam(PTyp, PID,
+                      {dialog.edBezeichnung->text(), dialog.edAnmerkung->toPlainText(),
+                       dialog.ColorOffered ? dialog.Color : 0},
+                      dialog.ColorOffered);
     dmMain->RefreshLists(PTyp);
     if (PTyp == ptNotentyp) {
         // What a posted grade type sets off: the test-type selectors and the
@@ -199,5 +138,5 @@ int EditParam(int PTyp, int PID)
         if (Application->MainForm)
             PostMessage(Application->MainForm->Handle(), WM_PARAMSCHANGED, 0, 0);
     }
-    return queryMax(" SELECT MAX(PID) FROM Params Where PTYP=:PTyp", PTyp);
+    return dmMain->GetMaxParamID(PTyp);
 }

@@ -415,7 +415,7 @@ void TfrmUser::RechteClick(QCheckBox* sender)
         }
         schreiben = false;
     }
-    SetRechte(prid, kid, fid, (lesen ? 2 : 0) | (schreiben ? 4 : 0));
+    dmMain->SetRechte(prid, kid, fid, (lesen ? 2 : 0) | (schreiben ? 4 : 0));
     PostMessage(Handle(), WM_RECHTESYNC, kid, fid);
 }
 
@@ -437,29 +437,4 @@ void TfrmUser::WMRechteSync(TMessage& msg)
         selectKey(cbUFach, static_cast<int>(msg.LParam));
         KlasseFachChange();
     });
-}
-
-bool SetRechte(int PrID, int KID, int FID, int Flags)
-{
-    const QString where = " WHERE PrID=" + IntToStr(PrID) + " AND KID=" + IntToStr(KID) + " AND FID=" +
-                          IntToStr(FID) + " ";
-    TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" SELECT * FROM Rechte" + where);
-    q.Open();
-    const bool exists = !q.IsEmpty();
-    q.Close();
-    const bool schreiben = HasFlag(Flags, 4);
-    const bool lesen = schreiben || HasFlag(Flags, 2);
-    const QString L = lesen ? "TRUE" : "FALSE";
-    const QString S = schreiben ? "TRUE" : "FALSE";
-    if (exists && !lesen) {
-        dmMain->ADOConn.Execute(" DELETE FROM Rechte" + where);
-        return false;
-    }
-    if (exists)
-        dmMain->ADOConn.Execute(" UPDATE Rechte SET Lesen=" + L + ", Schreiben=" + S + where);
-    else if (lesen)
-        dmMain->ADOConn.Execute(" INSERT INTO Rechte (PrID,KID,FID,Lesen,Schreiben)  VALUES (" + IntToStr(PrID) +
-                                "," + IntToStr(KID) + "," + IntToStr(FID) + "," + L + "," + S + ") ");
-    return true;
 }

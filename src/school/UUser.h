@@ -80,8 +80,3 @@ private:
 };
 
 extern TfrmUser* frmUser;
-
-// Writes the rights (bit 2 read, bit 4 write; write implies read) of one
-// user on one class-or-group and subject. Answers false when it deleted the
-// row because neither right is left, true otherwise.
-bool SetRechte(int PrID, int KID, int FID, int Flags);

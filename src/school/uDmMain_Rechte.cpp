@@ -1,6 +1,7 @@
 // Rights of the logged-in user on the current class-or-group and subject.
 
 #include "core/uDmMain.h"
+#include "core/uUtils.h"
 
 void TdmMain::wireRights()
 {
@@ -40,3 +41,28 @@ bool TdmMain::hasRight(const char* field)
 
 bool TdmMain::CanRead() { return hasRight("Lesen"); }
 bool TdmMain::CanWrite() { return hasRight("Schreiben"); }
+
+bool TdmMain::SetRechte(int PrID, int KID, int FID, int Flags)
+{
+    const QString where = " WHERE PrID=" + IntToStr(PrID) + " AND KID=" + IntToStr(KID) + " AND FID=" +
+                          IntToStr(FID) + " ";
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" SELECT * FROM Rechte" + where);
+    q.Open();
+    const bool exists = !q.IsEmpty();
+    q.Close();
+    const bool schreiben = HasFlag(Flags, 4);
+    const bool lesen = schreiben || HasFlag(Flags, 2);
+    const QString L = lesen ? "TRUE" : "FALSE";
+    const QString S = schreiben ? "TRUE" : "FALSE";
+    if (exists && !lesen) {
+        ADOConn.Execute(" DELETE FROM Rechte" + where);
+        return false;
+    }
+    if (exists)
+        ADOConn.Execute(" UPDATE Rechte SET Lesen=" + L + ", Schreiben=" + S + where);
+    else if (lesen)
+        ADOConn.Execute(" INSERT INTO Rechte (PrID,KID,FID,Lesen,Schreiben)  VALUES (" + IntToStr(PrID) + "," +
+                        IntToStr(KID) + "," + IntToStr(FID) + "," + L + "," + S + ") ");
+    return true;
+}

@@ -39,56 +39,6 @@ void execute(const QString& sql)
     dmMain->ADOCommand.Execute();
 }
 
-
-struct ParamRow {
-    int PID;
-    int Sort;
-};
-
-ParamRow currentRow(const TDataSet& ds)
-{
-    return {ds.FieldByName("PID")->AsInteger(), ds.FieldByName("Sort")->AsInteger()};
-}
-
-void reopenAt(TADOTable& params, int PID)
-{
-    params.Close();
-    params.Open();
-    params.Locate("PID", PID);
-}
-
-// Moves the current row one step towards its neighbour (down: the next
-// row, up: the previous one). Different Sort values are swapped; equal ones
-// are told apart by shifting every row of the kind from the new value on.
-void moveParam(bool down)
-{
-    TADOTable& params = dmMain->ADOParams;
-    if (!params.Active() || params.IsEmpty())
-        return;
-    const QString kind = params.FieldByName("PTyp")->AsString();
-    const ParamRow moved = currentRow(params);
-    if (down)
-        params.Next();
-    else
-        params.Prior();
-    const ParamRow other = currentRow(params);
-    if (other.PID == moved.PID)
-        return;
-    int upper = down ? moved.Sort : other.Sort;  // the Sort of the row that ends first
-    int lower = down ? other.Sort : moved.Sort;  // the Sort of the row that ends second
-    const int first = down ? other.PID : moved.PID;
-    const int second = down ? moved.PID : other.PID;
-    dmMain->RunInTransaction([&] {
-        execute(" UPDATE Params SET Sort=" + IntToStr(upper) + " WHERE PID=" + IntToStr(first));
-        if (lower == upper) {
-            lower = upper + 1;
-            execute(" UPDATE Params Set Sort=Sort+1 WHERE PTyp=" + kind + " AND Sort>=" + IntToStr(lower));
-        }
-        execute(" UPDATE Params SET Sort=" + IntToStr(lower) + " WHERE PID=" + IntToStr(second));
-    });
-    reopenAt(params, moved.PID);
-}
-
 template <class Control, class Signal>
 void onChange(TFrmMain* form, Control* control, Signal signal)
 {
@@ -215,8 +165,8 @@ void TFrmMain::acParamEditExecute()
         EditParam(ParamPTyp, params.FieldByName("PID")->AsInteger());
 }
 
-void TFrmMain::acNachObenExecute() { moveParam(false); }
-void TFrmMain::acNachUntenExecute() { moveParam(true); }
+void TFrmMain::acNachObenExecute() { dmMain->MoveParam(false); }
+void TFrmMain::acNachUntenExecute() { dmMain->MoveParam(true); }
 
 void TFrmMain::acParamDisableExecute()
 {

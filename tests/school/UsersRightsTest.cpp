@@ -123,8 +123,8 @@ TEST_F(UsersRightsTest, RightsFollowAdministratorClassTeacherAndRightsRows)
     const int reader = addUser("leser");
     const int writer = addUser("schreiber");
     const int teacher = addUser("kv", k1b);
-    SetRechte(reader, k1a, deutsch, 2);
-    SetRechte(writer, k1a, deutsch, 4);
+    dmMain->SetRechte(reader, k1a, deutsch, 2);
+    dmMain->SetRechte(writer, k1a, deutsch, 4);
     struct Case {
         int prid;
         int kid, fid;
@@ -155,17 +155,17 @@ TEST_F(UsersRightsTest, RightsFollowAdministratorClassTeacherAndRightsRows)
 TEST_F(UsersRightsTest, SetRechteStoresReadWithWriteAndDeletesEmptyRows)
 {
     const int user = addUser("lehrer");
-    EXPECT_TRUE(SetRechte(user, k1a, deutsch, 0));
+    EXPECT_TRUE(dmMain->SetRechte(user, k1a, deutsch, 0));
     EXPECT_EQ(rights(user, k1a, deutsch), "-");
-    EXPECT_TRUE(SetRechte(user, k1a, deutsch, 4));
+    EXPECT_TRUE(dmMain->SetRechte(user, k1a, deutsch, 4));
     EXPECT_EQ(rights(user, k1a, deutsch), "LS");
-    EXPECT_TRUE(SetRechte(user, k1a, deutsch, 2));
+    EXPECT_TRUE(dmMain->SetRechte(user, k1a, deutsch, 2));
     EXPECT_EQ(rights(user, k1a, deutsch), "L");
-    EXPECT_FALSE(SetRechte(user, k1a, deutsch, 0));
+    EXPECT_FALSE(dmMain->SetRechte(user, k1a, deutsch, 0));
     EXPECT_EQ(rights(user, k1a, deutsch), "-");
     EXPECT_EQ(value("SELECT COUNT(*) FROM Rechte").toInt(), 0);
     // Booleans are stored as the rest of the program reads them.
-    SetRechte(user, k1b, mathe, 6);
+    dmMain->SetRechte(user, k1b, mathe, 6);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Rechte WHERE Lesen=TRUE AND Schreiben=TRUE").toInt(), 1);
 }
 
@@ -218,8 +218,8 @@ TEST_F(UsersRightsTest, RightsBoxesStoreWhatTheUserMeant)
         EXPECT_EQ(rights(user, k1a, deutsch), "-");
 
         // Another subject shows its own state; moving in the grid chooses its row.
-        SetRechte(user, k1a, mathe, 2);
-        SetRechte(user, k1b, mathe, 4);
+        dmMain->SetRechte(user, k1a, mathe, 2);
+        dmMain->SetRechte(user, k1b, mathe, 4);
         PostMessage(u.Handle(), WM_RECHTESYNC, k1b, mathe);
         ProcessPendingMessages();
         EXPECT_TRUE(u.cbSchreiben->isChecked());
