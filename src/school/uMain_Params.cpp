@@ -33,12 +33,6 @@ TAction* paramAction(TFrmMain* owner, const char* name, const char* caption, con
     return a;
 }
 
-void execute(const QString& sql)
-{
-    dmMain->ADOCommand.SetCommandText(sql);
-    dmMain->ADOCommand.Execute();
-}
-
 template <class Control, class Signal>
 void onChange(TFrmMain* form, Control* control, Signal signal)
 {

@@ -1,4 +1,5 @@
 #include "platform/SysUtils.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,23 @@ TEST(SysUtils, OneReplaceableClockGivesNowDateAndTime)
     EXPECT_DOUBLE_EQ(Time(), 13.5 / 24);
     SetClock({});
     EXPECT_EQ(CurrentDate(), QDate::currentDate());
+}
+
+// A date typed without its year, or with two digits, is read against the
+// day of the clock: the same text means another day in another year.
+TEST(SysUtils, TypedDatesTakeTheirYearFromTheClock)
+{
+    struct Case { QDate today; const char* text; const char* read; };
+    const Case cases[] = {
+        {{2030, 8, 15}, "1.3.", "01.03.2030"},     {{2031, 1, 2}, "1.3.", "01.03.2031"},
+        {{2030, 8, 15}, "1.3.81", "01.03.1981"},   {{2030, 8, 15}, "1.3.79", "01.03.2079"},
+        {{2070, 8, 15}, "1.3.09", "01.03.2109"},   {{2026, 12, 31}, "1.3.09", "01.03.2009"},
+    };
+    for (const Case& c : cases) {
+        TestClock clock(QDateTime(c.today, QTime(12, 0)));
+        TDateTime d = 0;
+        ASSERT_TRUE(TryStrToDate(c.text, d)) << c.text;
+        EXPECT_EQ(DateToStr(d), c.read) << c.text << " on " << qPrintable(c.today.toString());
+    }
+    EXPECT_EQ(CurrentDate(), QDate::currentDate()) << "the system clock is back";
 }

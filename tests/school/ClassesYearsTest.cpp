@@ -7,6 +7,7 @@
 #include "school/uEditHJ.h"
 #include "school/uGruppeNeu.h"
 #include "support/ProgramFixture.h"
+#include "support/TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -224,10 +225,10 @@ TEST_F(ClassesYearsTest, YearPartsGrowAndShrinkWithinTheirLimits)
     EXPECT_EQ(FrmMain->lbJSubCnt->text(), "2");
 
     // A year without parts gets its first ones today.
+    TestClock clock(QDateTime(QDate(2010, 8, 16), QTime(23, 59, 59)));
     sql(QString("DELETE FROM JSub WHERE JID=%1").arg(year));
     FrmMain->UpdateJSub();
-    const QString today = DateToStr(Date());
-    EXPECT_EQ(parts(year), (QStringList{"1: " + today + "-" + today, "2: " + today + "-" + today}));
+    EXPECT_EQ(parts(year), (QStringList{"1: 16.08.2010-16.08.2010", "2: 16.08.2010-16.08.2010"}));
 }
 
 // The part count shown after a start is the stored one: the editor and the
@@ -328,12 +329,12 @@ TEST_F(ClassesYearsTest, ANewSchoolYearGetsTwoPartsAndReachesTheYearSelector)
         dynamic_cast<TFrmParamNeu&>(f).edBezeichnung->setText("2010/11");
         dynamic_cast<TFrmParamNeu&>(f).btnOK->click();
     });
+    TestClock clock(QDateTime(QDate(2010, 8, 16), QTime(0, 0)));
     FrmMain->btnNeuesJahr->click();
     const int next = Count("SELECT PID FROM Params WHERE PTyp=15 AND Bezeichnung='2010/11'");
     ASSERT_GT(next, year);
     EXPECT_EQ(Count("SELECT Sort FROM Params WHERE PID=" + IntToStr(next)), 2);
-    const QString today = DateToStr(Date());
-    EXPECT_EQ(parts(next), (QStringList{"1: " + today + "-" + today, "2: " + today + "-" + today}));
+    EXPECT_EQ(parts(next), (QStringList{"1: 16.08.2010-16.08.2010", "2: 16.08.2010-16.08.2010"}));
     EXPECT_EQ(ComboItems(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
     EXPECT_EQ(dmMain->GetAktJahrID(), year);
 

@@ -6,6 +6,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Registry.h"
 #include "support/ProgramFixture.h"
+#include "support/TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,4 +255,23 @@ TEST_F(SettingsPageTest, TheListGridIsAsWideAsItsColumns)
     for (int col = 0; col < FrmMain->dbgParam->ColCount(); ++col)
         columns += std::max(FrmMain->dbgParam->ColWidths(col), 0);
     EXPECT_EQ(FrmMain->dbgParam->width(), columns + 15);
+}
+
+// The stamp the exchange reads is the clock's time of the change, and a
+// restart keeps it.
+TEST_F(SettingsPageTest, AChangedRowIsStampedWithTheClocksTimeAndKeepsItAfterARestart)
+{
+    const int pid = AddParam(ptFach, 1, "Deutsch");
+    TestClock clock(QDateTime(QDate(2030, 3, 14), QTime(9, 26, 53)));
+    ShowSettings(FrmMain->tsParameter);
+    ASSERT_TRUE(dmMain->ADOParams.Locate("PID", pid));
+    FrmMain->acParamDisable->trigger();
+    const QString modified = "SELECT Modified FROM Params WHERE PID=" + IntToStr(pid);
+    EXPECT_EQ(DateTimeToStr(Value(modified).toDouble()), "14.03.2030 09:26:53");
+
+    clock.AddDays(1);
+    StopProgram();
+    StartProgram();
+    EXPECT_EQ(DateTimeToStr(Value(modified).toDouble()), "14.03.2030 09:26:53");
+    EXPECT_EQ(Count("SELECT Disabled FROM Params WHERE PID=" + IntToStr(pid)), -1);
 }
