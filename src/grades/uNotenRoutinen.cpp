@@ -4,6 +4,8 @@
 #include "grades/uObjects.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 TNotenOptionen AktNotenOptionen() { return {Maxnote, cTendenz, SkalaInvers, ToCut}; }
@@ -76,12 +78,15 @@ QString FixedNote(double value, int decimals)
 {
     // Fifteen decimals are what a double holds reliably for grades and
     // points; the digit after the last one kept decides the rounding.
-    const QString digits = QString::number(std::fabs(value), 'f', 15);
-    const int dot = digits.indexOf(u'.');
-    int64_t units = digits.left(dot).toLongLong();
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, 15).ptr;
+    const char* dot = std::find(digits, end, '.');
+    int64_t units = 0;
+    for (const char* p = digits; p < dot; ++p)
+        units = units * 10 + (*p - '0');
     for (int i = 1; i <= decimals; ++i)
-        units = units * 10 + digits.at(dot + i).digitValue();
-    if (digits.at(dot + decimals + 1).digitValue() >= 5)
+        units = units * 10 + (dot[i] - '0');
+    if (dot[decimals + 1] >= '5')
         ++units;
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)

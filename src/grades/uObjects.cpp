@@ -89,15 +89,19 @@ bool TNote::SetText(const QString& typed)
         Flags |= nfGeloescht;
         return true;
     }
-    try {
-        SetWert(StrToFloat(text));
+    double wert = 0;
+    if (TryStrToFloat(text, wert)) {
+        SetWert(wert);
         return true;
-    } catch (const EConvertError& e) {
-        SetWert(0);
-        fehler_ = e.Message;
-        Flags |= nfFehler;
-        return false;
     }
+    SetWert(0);
+    try {
+        StrToFloat(text);  // for the conversion's own message
+    } catch (const EConvertError& e) {
+        fehler_ = e.Message;
+    }
+    Flags |= nfFehler;
+    return false;
 }
 
 void TNote::UpdateCell()

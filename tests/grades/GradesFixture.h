@@ -38,11 +38,12 @@ inline void TypeIntoCell(TDrawGrid& grid, int col, int row, const QString& text)
     PressKey(grid.InplaceEditor(), Qt::Key_Return, "\r");
 }
 
-// Makes every delete from table fail with message, as a locked table would.
-inline void BlockDeletes(const QString& table, const QString& message)
+// Makes every statement of a kind (DELETE, INSERT, UPDATE) on table fail with
+// message, as a locked table would.
+inline void Block(const QString& kind, const QString& table, const QString& message)
 {
     char* error = nullptr;
-    const QString sql = "CREATE TRIGGER trBlock" + table + " BEFORE DELETE ON " + table +
+    const QString sql = "CREATE TRIGGER trBlock" + table + " BEFORE " + kind + " ON " + table +
                         " BEGIN SELECT RAISE(ABORT, '" + message + "'); END";
     ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(), sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
         << (error ? error : "");
@@ -67,11 +68,13 @@ protected:
 };
 
 // A school year 2009/10 with two year parts (weights 1 and 2), the class 1a,
-// the subject Mathematik and the grade type Schularbeit, all chosen.
+// the subject Mathematik and the grade type Schularbeit, all chosen; today is
+// 1 March 2010.
 class GradeBookTest : public ProgramTest {
 protected:
     void SetUp() override
     {
+        SetClock([] { return QDateTime(QDate(2010, 3, 1), QTime(10, 30)); });
         ProgramTest::SetUp();
         ExecOnFile({
             "INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (15, 1, '2009/10', 0)",
@@ -90,6 +93,12 @@ protected:
         Typ = Count("SELECT PID FROM Params WHERE PTyp=6");
         Klasse = Count("SELECT KID FROM Klassen");
         Choose();
+    }
+
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        SetClock({});
     }
 
     void Choose()

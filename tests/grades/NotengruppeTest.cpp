@@ -39,17 +39,6 @@ QByteArray verteilung(std::initializer_list<int32_t> points)
 
 class NotengruppeTest : public GradeBookTest {
 protected:
-    void SetUp() override
-    {
-        SetClock([] { return QDateTime(QDate(2010, 3, 1), QTime(10, 30)); });
-        GradeBookTest::SetUp();
-    }
-    void TearDown() override
-    {
-        GradeBookTest::TearDown();
-        SetClock({});
-    }
-
     std::shared_ptr<TNotengruppe> arbeit(const QString& title, TDateTime datum)
     {
         auto g = std::make_shared<TNotengruppe>();
@@ -191,7 +180,7 @@ TEST_F(NotengruppeTest, DeletingATestDeletesItsGradesInOneStep)
     auto g = arbeit("SA", EncodeDate(2010, 1, 10));
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (1, " + IntToStr(g->NGID) + ", 2)");
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, " + IntToStr(g->NGID) + ", 3)");
-    BlockDeletes("Notengruppen", "Arbeiten sind gesperrt");
+    Block("DELETE", "Notengruppen", "Arbeiten sind gesperrt");
     EXPECT_THROW(dmMain->DeleteArbeit(g->NGID), EDatabaseError);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 2);
     EXPECT_FALSE(dmMain->ADOConn.InTransaction());

@@ -134,7 +134,7 @@ TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
     TKeyParam key = punkteKey("Gesperrt");
     dmMain->SaveSchluessel(key);
     const int test = addArbeit(key);
-    BlockDeletes("Schluessel", "Schlüssel sind gesperrt");
+    Block("DELETE", "Schluessel", "Schlüssel sind gesperrt");
     chooseKey(key.KeyID);
     dialogs->Answer("Schlüssel löschen?", mrYes)
         .Answer("Trotzdem löschen?", mrYes)
