@@ -218,7 +218,7 @@ void TdmMain::CheckAlteDatenbank()
                    mtWarning, {mbOK});
     } else if (MessageDlg("Quilmar.mdb in Quilmar4.mdb umbenennen?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
         ADOConn.Close();
-        RenameFile(oldFile, DataPath + "Quilmar4.mdb");
+        RenameDatabaseFile(oldFile, DataPath + "Quilmar4.mdb");
     }
     ADOConn.Close();
     DBFileName = "Quilmar4.mdb";

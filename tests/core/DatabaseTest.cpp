@@ -601,6 +601,24 @@ TEST_F(OldDatabaseTest, AnOldFileWithTheYearPartsTableIsRenamedOnRequest)
     EXPECT_EQ(dialogs->Messages[0].Type, mtConfirmation);
 }
 
+TEST_F(OldDatabaseTest, TheRenamedOldFileDoesNotTakeOverAJournalLeftUnderTheNewName)
+{
+    ForceDirectories(Path("weg"));
+    CreateNewDatabase(Path("weg"));
+    crashWhileSaving(Path("weg/Quilmar4.mdb"), manyRows(60));
+    ASSERT_TRUE(QFile::rename(Path("weg/Quilmar4.mdb-journal"), dbFile() + "-journal"));
+    ForceDirectories(Path("alt"));
+    CreateNewDatabase(Path("alt"));
+    connect(Path("alt/Quilmar4.mdb"))->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2008/09')");
+    QFile::rename(Path("alt/Quilmar4.mdb"), oldFile());
+    dialogs->Answer("Quilmar.mdb in Quilmar4.mdb umbenennen?", mrYes);
+    StartProgram();
+    expectRunning();
+    EXPECT_EQ(integrity(dmMain->ADOConn), "ok");
+    EXPECT_EQ(dmMain->GetAktJahrName(), "2008/09");
+    EXPECT_FALSE(QFile::exists(dbFile() + "-journal"));
+}
+
 TEST_F(OldDatabaseTest, DecliningTheRenameReportsTheMissingDatabase)
 {
     ForceDirectories(Path("neu"));

@@ -393,6 +393,9 @@ void CopyDatabaseFile(sqlite3* source, const QString& target,
 // Answers false, having changed nothing, when target is missing or no
 // database SQLite can write into; raises EDatabaseError on other failures.
 bool CopyIntoDatabase(sqlite3* source, const QString& target);
+// Gives the closed database file from the name to, which must be free; what
+// SQLite left beside to (a journal of a file that is gone) is removed first.
+bool RenameDatabaseFile(const QString& from, const QString& to);
 // The temporary name of a file being built for target.
 QString TemporaryDatabaseFile(const QString& target);
 // Removes what an interrupted copy or creation left in folder.

@@ -670,6 +670,16 @@ void CopyDatabaseFile(sqlite3* source, const QString& target, const std::functio
     }
 }
 
+// A journal under the new name belongs to a file that is gone; the renamed
+// file must not take it over.
+bool RenameDatabaseFile(const QString& from, const QString& to)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (!removeFile(to + QLatin1String(suffix)))
+            return false;
+    return moveInto(from, to, false);
+}
+
 bool CopyIntoDatabase(sqlite3* source, const QString& target)
 {
     if (!QFileInfo(target).isFile())
