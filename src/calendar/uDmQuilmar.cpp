@@ -18,6 +18,19 @@ TdmQuilmar::TdmQuilmar()
     setObjectName("dmQuilmar");
     for (TADOQuery* q : {&ADQ, &ADQTerm, &ADOTermine, &ADQUPL})
         q->SetConnection(&dmMain->ADOConn);
+    ADQUPL.SetName("ADQUPL");
+    for (const char* line : {"SELECT *", "FROM UPL", "WHERE TID=:TID", "ORDER BY R"})
+        ADQUPL.SQL.Add(line);
+    dsUPL.SetDataSet(&ADQUPL);
+    ADODocs.SetConnection(&dmMain->ADOConn);
+    ADODocs.SetName("ADODocs");
+    ADODocs.SetTableName("Dokumente");
+    ADODocs.SetIndexFieldNames("DocID");
+    ADODocs.SetMasterSource(&dsUPL);
+    ADODocs.SetMasterFields("DocID");
+    ADODocs.AddField("Ext", ftString, fkCalculated, 10);
+    ADODocs.OnCalcFields = [this](TDataSet* ds) { ADODocsCalcFields(ds); };
+    dsDocs.SetDataSet(&ADODocs);
 }
 
 std::vector<TRasterEintrag> TdmQuilmar::LoadRaster()
@@ -347,16 +360,17 @@ int TdmQuilmar::DeleteTermin(TTermin& t, TDateTime date)
 QString TdmQuilmar::GetUPLText(int TID)
 {
     ADQUPL.Close();
-    ADQUPL.SQL.SetText(" SELECT d.DTID, d.Inhalt, d.Quellen FROM UPL u, Dokumente d "
-                       " WHERE u.DocID=d.DocID AND u.TID=:TID ORDER BY u.R ");
     ADQUPL.Parameters.ParamByName("TID")->Value = TID;
     ADQUPL.Open();
+    ADODocs.Open();
     QString text;
     for (; !ADQUPL.Eof(); ADQUPL.Next()) {
-        const QString quellen = ADQUPL.FieldByName("Quellen")->AsString();
-        switch (ADQUPL.FieldByName("DTID")->AsInteger()) {
+        if (ADODocs.IsEmpty())
+            continue;
+        const QString quellen = ADODocs.FieldByName("Quellen")->AsString();
+        switch (ADODocs.FieldByName("DTID")->AsInteger()) {
         case 1:
-            text += "\r\n" + ADQUPL.FieldByName("Inhalt")->AsString();
+            text += "\r\n" + ADODocs.FieldByName("Inhalt")->AsString();
             break;
         case 2:
             text += "\r\n" + textFileLines(DecodeText(readFile(quellen)));
@@ -374,8 +388,14 @@ QString TdmQuilmar::GetUPLText(int TID)
             break;
         }
     }
+    ADODocs.Close();
     ADQUPL.Close();
     return text;
+}
+
+void TdmQuilmar::ADODocsCalcFields(TDataSet* dataSet)
+{
+    dataSet->FieldByName("Ext")->SetAsString(ExtractFileExt(dataSet->FieldByName("Quellen")->AsString()));
 }
 
 void TdmQuilmar::PurgeDetailTermine()

@@ -46,7 +46,10 @@ public:
     TADOQuery ADQ;      // the module's general query
     TADOQuery ADQTerm;  // the rows of one day
     TADOQuery ADOTermine;  // the one row a save writes
-    TADOQuery ADQUPL;   // the lesson-planning documents of an appointment
+    TADOQuery ADQUPL;   // the lesson-planning assignments of an appointment (:TID), by R
+    TDataSource dsUPL;
+    TADOTable ADODocs;  // the document of the current assignment, with its extension Ext
+    TDataSource dsDocs;
     // Archived appointments are shown (the calendar window's switch).
     bool ShowArchived = false;
 
@@ -69,6 +72,8 @@ public:
     QString GetUPLText(int TID);
     // Single appointments split from a deleted series are deleted too.
     void PurgeDetailTermine();
+    // Ext of ADODocs: the extension of the file named by Quellen.
+    void ADODocsCalcFields(TDataSet* dataSet);
 
     // ---------------------------------------------------------- timetable
     // The lessons of the school year JID for a validity range (D1 its end,

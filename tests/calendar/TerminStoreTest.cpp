@@ -315,3 +315,19 @@ TEST_F(TerminStoreTest, TheDaysIndexesAreThereAndComeBackAtTheNextStart)
     save(*long_);
     EXPECT_EQ(day(D(2009, 11, 4)), QStringList{"Projektwoche"});
 }
+
+TEST_F(TerminStoreTest, TheDocumentsOfAnAssignmentFollowItWithTheirExtension)
+{
+    dmMain->ADOConn.Execute("INSERT INTO Dokumente (DocID, DTID, Quellen) VALUES (40, 3, 'UPlanung/Blatt 1.RTF')");
+    dmMain->ADOConn.Execute("INSERT INTO Dokumente (DocID, DTID, Quellen) VALUES (41, 4, 'https://example.org')");
+    dmMain->ADOConn.Execute("INSERT INTO UPL (DocID, TID, R) VALUES (41, 9, 2)");
+    dmMain->ADOConn.Execute("INSERT INTO UPL (DocID, TID, R) VALUES (40, 9, 1)");
+    dmQuilmar->ADQUPL.Parameters.ParamByName("TID")->Value = 9;
+    dmQuilmar->ADQUPL.Open();
+    dmQuilmar->ADODocs.Open();
+    EXPECT_EQ(dmQuilmar->ADODocs.FieldByName("Ext")->AsString(), ".RTF");
+    dmQuilmar->ADQUPL.Next();
+    EXPECT_EQ(dmQuilmar->ADODocs.FieldByName("DocID")->AsInteger(), 41);
+    dmQuilmar->ADODocs.Close();
+    dmQuilmar->ADQUPL.Close();
+}
