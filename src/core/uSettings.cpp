@@ -221,13 +221,14 @@ void LoadFormPos(TForm* form)
         const int width = r.ReadInteger(section, "Width", form->Width());
         const int height = r.ReadInteger(section, "Height", form->Height());
         const int state = r.ReadInteger(section, "WindowState", form->WindowState());
+        // A hand-edited file may hold any int: the sums are taken wider.
         if (left > Screen->Width())
             left = Screen->Width() - 100;
-        if (left + width < 50)
+        if (qint64{left} + width < 50)
             left = 0;
         if (top > Screen->Height())
             top = Screen->Height() - 100;
-        if (top + height < 50)
+        if (qint64{top} + height < 50)
             top = 0;
         form->SetBounds(left, top, width, height);
         if (state == wsMaximized)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 void Abort() { throw EAbort(); }
@@ -21,10 +22,18 @@ namespace {
 
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+// 0001-01-01 and 10000-01-01 as date-time numbers: the bounds of IsValidDateTime.
+constexpr double kFirstDay = -693593.0;
+constexpr double kEndDay = 2958466.0;
 
 QString invalidDate(const QString& s)
 {
     return QStringLiteral("'%1' ist kein gültiges Datum.").arg(s);
+}
+
+EConvertError wholeNumberOverflow(double value)
+{
+    return EConvertError(QStringLiteral("Überlauf bei der Umwandlung von %1 in eine ganze Zahl.").arg(FloatToStr(value)));
 }
 
 }  // namespace
@@ -58,13 +67,24 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
     return ((hour * 60.0 + min) * 60.0 + sec + msec / 1000.0) / 86400.0;
 }
 
+TDateTime ComposeDateTime(TDateTime date, TDateTime time)
+{
+    return date < 0 ? date - time : date + time;
+}
+
+bool IsValidDateTime(TDateTime dt) { return dt > kFirstDay - 1 && dt < kEndDay; }
+
 QDate DateTimeToQDate(TDateTime dt)
 {
+    if (!IsValidDateTime(dt))
+        return {};
     return kEpoch.addDays(static_cast<qint64>(std::trunc(dt)));
 }
 
 static qint64 msOfDay(TDateTime dt)
 {
+    if (!IsValidDateTime(dt))
+        return 0;
     qint64 ms = std::llround(std::fabs(dt - std::trunc(dt)) * kMsPerDay);
     return std::min<qint64>(ms, 86399999);
 }
@@ -81,7 +101,7 @@ TDateTime QDateToDateTime(const QDate& d)
 
 TDateTime QDateTimeToDateTime(const QDateTime& dt)
 {
-    return QDateToDateTime(dt.date()) + dt.time().msecsSinceStartOfDay() / kMsPerDay;
+    return ComposeDateTime(QDateToDateTime(dt.date()), dt.time().msecsSinceStartOfDay() / kMsPerDay);
 }
 
 void DecodeDate(TDateTime dt, int& year, int& month, int& day)
@@ -123,11 +143,19 @@ QDate CurrentDate() { return CurrentDateTime().date(); }
 TDateTime Now() { return QDateTimeToDateTime(CurrentDateTime()); }
 TDateTime Date() { return QDateToDateTime(CurrentDate()); }
 TDateTime Time() { return CurrentDateTime().time().msecsSinceStartOfDay() / kMsPerDay; }
-int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
+int Trunc(double value)
+{
+    const double t = std::trunc(value);
+    if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
+        throw wholeNumberOverflow(value);
+    return static_cast<int>(t);
+}
 double Frac(double value) { return value - std::trunc(value); }
 
 QString FormatDateTime(const QString& format, TDateTime dt)
 {
+    if (!IsValidDateTime(dt))
+        return {};
     int year, month, day, hour, min, sec, msec;
     DecodeDate(dt, year, month, day);
     DecodeTime(dt, hour, min, sec, msec);
@@ -315,7 +343,7 @@ bool TryStrToDateTime(const QString& s, TDateTime& result)
     auto tm = parseTime(t.mid(blank + 1));
     if (!d || !tm)
         return false;
-    result = *d + *tm;
+    result = ComposeDateTime(*d, *tm);
     return true;
 }
 
@@ -397,9 +425,22 @@ double StrToFloatDef(const QString& s, double def)
     return TryStrToFloat(s, r) ? r : def;
 }
 
+bool TryRound(double value, int64_t& result)
+{
+    const double r = std::nearbyint(value);  // default rounding mode: half to even
+    // 2^63 itself is beyond the range; -2^63 is its lowest value.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        return false;
+    result = static_cast<int64_t>(r);
+    return true;
+}
+
 int64_t Round(double value)
 {
-    return static_cast<int64_t>(std::nearbyint(value));  // default rounding mode: half to even
+    int64_t result = 0;
+    if (!TryRound(value, result))
+        throw wholeNumberOverflow(value);
+    return result;
 }
 
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits)

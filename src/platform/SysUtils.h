@@ -52,6 +52,13 @@ inline constexpr QChar TimeSeparator = u':';
 TDateTime EncodeDate(int year, int month, int day);     // raises EConvertError for an invalid date
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
+// A day and a time of day as one number. Before 1899-12-30 the day number is
+// negative and the time counts away from zero: 29.12.1899 06:00 is -1.25.
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+// Whether dt lies in the years 1 to 9999. Anything else (infinity, NaN, a
+// number beyond them) is no date: it decodes to zeros, shows as empty text
+// and never reaches a conversion to a whole number.
+bool IsValidDateTime(TDateTime dt);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime dt);                            // 1 = Sunday ... 7 = Saturday
@@ -65,7 +72,7 @@ QDate CurrentDate();
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
-int Trunc(double value);
+int Trunc(double value);                               // raises EConvertError beyond the int range
 double Frac(double value);
 
 TDateTime QDateToDateTime(const QDate& d);
@@ -98,8 +105,10 @@ bool TryStrToFloat(const QString& s, double& result);
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 QString FormatFloat(const QString& format, double value);  // "0.00", "#,##0.0" pictures
-// Rounds half to even, as the platform's Round does.
+// Rounds half to even, as the platform's Round does; raises EConvertError
+// for NaN and for what a 64-bit integer cannot hold.
 int64_t Round(double value);
+bool TryRound(double value, int64_t& result);
 
 // Files and folders. Paths use "/" on this platform.
 inline constexpr QChar PathDelim = u'/';

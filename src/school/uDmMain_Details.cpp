@@ -44,13 +44,11 @@ void TdmMain::wireDetails()
     ADOFehl.AfterPost = refreshSums;
     ADOFehl.AfterDelete = refreshSums;
 
-    // Jet's comparison yields -1 where SQLite's yields 1: the unexcused days
-    // are counted with IIf so the sum is right on both.
     ADOquFehlSum.SetName("ADOquFehlSum");
     ADOquFehlSum.SQL.SetText(
         "SELECT\r\n"
         "  p.Bezeichnung as Schuljahr, f.JSubID AS Halbjahr, sum(f.Stunden) AS StdSumme, sum(-f.Fehltag) AS AnzFTage,\r\n"
-        "  sum(f.Entschuldigt*f.Fehltag) AS Entsch, sum(IIf(f.Entschuldigt=0,-f.Fehltag,0)) AS Unentsch\r\n"
+        "  sum(f.Entschuldigt*f.Fehltag) AS Entsch, sum((f.Entschuldigt=0)*f.Fehltag) AS Unentsch\r\n"
         "FROM\r\n"
         "  Params p, Fehl f\r\n"
         "WHERE\r\n"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <limits>
 
 namespace {
 
@@ -317,6 +318,19 @@ TEST_F(SettingsTest, LoadFormPosClampsPlacementsOffTheScreen)
         EXPECT_EQ(form.Height(), 300);
         EXPECT_EQ(form.WindowState(), wsNormal);
         EXPECT_EQ(form.Color(), ColorToRGB(clBtnFace));
+    }
+}
+
+TEST_F(SettingsTest, AHandEditedPlacementAtTheEndsOfTheIntegersOpensOnTheScreen)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    for (const Placement& p : {Placement{kMin, kMin, -1, -1, 0}, Placement{kMin, kMin, kMin, kMin, 0}}) {
+        storePlacement("frmTest", p);
+        TForm form;
+        form.setObjectName("frmTest");
+        LoadFormPos(&form);
+        EXPECT_EQ(form.Left(), 0) << p.width;
+        EXPECT_EQ(form.Top(), 0) << p.height;
     }
 }
 

@@ -2,6 +2,8 @@
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 TEST(SysUtils, DateNumbersMatchTheDateTimeEpoch)
 {
@@ -83,4 +85,55 @@ TEST(SysUtils, TypedDatesTakeTheirYearFromTheClock)
         EXPECT_EQ(DateToStr(d), c.read) << c.text << " on " << qPrintable(c.today.toString());
     }
     EXPECT_EQ(CurrentDate(), QDate::currentDate()) << "the system clock is back";
+}
+
+TEST(SysUtils, DateTimeTextBeforeTheEpochRoundTrips)
+{
+    // Before 30.12.1899 the time of day counts away from zero.
+    struct Case { const char* text; double value; };
+    for (const Case& c : {Case{"29.12.1899 06:00:00", -1.25}, Case{"29.12.1899 18:00:00", -1.75},
+                          Case{"30.12.1899 06:00:00", 0.25}, Case{"01.01.1800 12:00:00", -36522.5},
+                          Case{"31.12.2009 18:00:00", 40178.75}}) {
+        TDateTime dt = 0;
+        ASSERT_TRUE(TryStrToDateTime(c.text, dt)) << c.text;
+        EXPECT_DOUBLE_EQ(dt, c.value) << c.text;
+        EXPECT_EQ(DateTimeToStr(dt), c.text);
+        EXPECT_DOUBLE_EQ(QDateTimeToDateTime(DateTimeToQDateTime(dt)), c.value) << c.text;
+    }
+    int y, m, d, h, n, s, ms;
+    DecodeDate(-1.25, y, m, d);
+    DecodeTime(-1.25, h, n, s, ms);
+    EXPECT_EQ(QDate(y, m, d), QDate(1899, 12, 29));
+    EXPECT_EQ(h, 6);
+}
+
+TEST(SysUtils, WholeNumbersBeyondTheRangeAreAnErrorNeverAWrappedValue)
+{
+    EXPECT_EQ(Round(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(Trunc(-2147483648.9), std::numeric_limits<int>::min());
+    for (double bad : {9223372036854775808.0, 1e300, -1e19, std::nan(""), HUGE_VAL}) {
+        EXPECT_THROW(Round(bad), EConvertError) << bad;
+        int64_t r = 7;
+        EXPECT_FALSE(TryRound(bad, r)) << bad;
+        EXPECT_EQ(r, 7);
+        EXPECT_THROW(Trunc(bad), EConvertError) << bad;
+    }
+    EXPECT_THROW(Trunc(2147483648.0), EConvertError);
+}
+
+TEST(SysUtils, ANumberBeyondTheYearsOneTo9999IsNoDate)
+{
+    EXPECT_EQ(DateTimeToStr(EncodeDate(1, 1, 1)), "01.01.0001");
+    EXPECT_EQ(DateTimeToStr(EncodeDate(9999, 12, 31) + 0.5), "31.12.9999 12:00:00");
+    for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan(""), 1e300, -1e19, 9.3e18, EncodeDate(1, 1, 1) - 1,
+                       EncodeDate(9999, 12, 31) + 1}) {
+        EXPECT_FALSE(IsValidDateTime(bad)) << bad;
+        EXPECT_EQ(DateTimeToStr(bad), "") << bad;
+        EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", bad), "") << bad;
+        EXPECT_FALSE(DateTimeToQDate(bad).isValid()) << bad;
+        int y = 1, m = 1, d = 1, h = 1, n = 1, s = 1, ms = 1;
+        DecodeDate(bad, y, m, d);
+        DecodeTime(bad, h, n, s, ms);
+        EXPECT_EQ(y + m + d + h + n + s + ms, 0) << bad;
+    }
 }

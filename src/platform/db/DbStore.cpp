@@ -125,17 +125,8 @@ QByteArray RowStore::bytes(const Cell& c) const
 
 namespace {
 
-bool parseNumber(const QString& text, double& value)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    if (TryStrToFloat(t, value))
-        return true;
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok;
-}
+// Finite numbers only: "nan" or "inf" is text that is no number.
+bool parseNumber(const QString& text, double& value) { return TryStrToFloat(text, value); }
 
 // The number a cell holds for a numeric field; false for text that is none.
 bool cellNumber(const RowStore& store, const Cell& cell, double& value)
@@ -181,7 +172,7 @@ Operand operandFor(const QVariant& value, ValueClass cls)
         default: {
             bool ok = false;
             op.number = value.toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(op.number))
                 op.kind = Operand::Invalid;
         }
         }

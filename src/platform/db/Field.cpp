@@ -122,15 +122,25 @@ QString TField::AsString() const
     return dataSet_->d->store.string(c);
 }
 
-int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
+int TField::AsInteger() const
+{
+    const int64_t v = AsLargeInt();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        conversionError("ganze Zahl");
+    return static_cast<int>(v);
+}
 
 int64_t TField::AsLargeInt() const
 {
     const Cell& c = cell();
+    int64_t rounded = 0;
     switch (c.kind) {
     case Cell::Null: return 0;
     case Cell::Int: return c.i;
-    case Cell::Real: return Round(c.d);
+    case Cell::Real:
+        if (!TryRound(c.d, rounded))
+            conversionError("ganze Zahl");
+        return rounded;
     case Cell::Text: return StrToInt(dataSet_->d->store.string(c));
     case Cell::Blob: break;
     }

@@ -2,6 +2,9 @@
 
 #include "platform/db/ADODB.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qmdb {
 
 namespace {
@@ -51,7 +54,9 @@ struct Side {
 
 struct FilterExpr::Node {
     enum Kind { And, Or, Not, Compare, Truth } kind;
-    std::unique_ptr<Node> left, right;
+    // And and Or hold a whole chain side by side, so a long chain costs no
+    // depth; Not holds one.
+    std::vector<std::unique_ptr<Node>> children;
     Cmp cmp = Cmp::Eq;
     Side a, b;
     Operand operand;  // b converted for a's field, when b is a value
@@ -59,9 +64,11 @@ struct FilterExpr::Node {
     bool eval(const RowStore& store, const Cell* row) const
     {
         switch (kind) {
-        case And: return left->eval(store, row) && right->eval(store, row);
-        case Or: return left->eval(store, row) || right->eval(store, row);
-        case Not: return !left->eval(store, row);
+        case And:
+            return std::all_of(children.begin(), children.end(), [&](const auto& c) { return c->eval(store, row); });
+        case Or:
+            return std::any_of(children.begin(), children.end(), [&](const auto& c) { return c->eval(store, row); });
+        case Not: return !children.front()->eval(store, row);
         case Truth: {
             const Cell& c = row[a.field.column];
             return c.isNumber() && c.number() != 0;
@@ -103,6 +110,10 @@ struct FilterExpr::Node {
 
 namespace {
 
+// Parentheses and NOT nest at most this deep; the parser and the evaluation
+// recurse once per level.
+constexpr int kMaxDepth = 200;
+
 class Parser {
 public:
     Parser(const QString& text, const FilterExpr::Resolver& resolve) : text_(text), resolve_(resolve) { advance(); }
@@ -120,8 +131,23 @@ private:
 
     [[noreturn]] void fail(const QString& why) const
     {
-        throw EDatabaseError(QStringLiteral("Ungültiger Filter \"%1\": %2.").arg(text_.trimmed(), why));
+        constexpr qsizetype kShown = 200;
+        QString shown = text_.trimmed();
+        if (shown.size() > kShown)
+            shown = shown.left(kShown) + QStringLiteral("…");
+        throw EDatabaseError(QStringLiteral("Ungültiger Filter \"%1\": %2.").arg(shown, why));
     }
+
+    // Counts one level of nesting for the lifetime of the guard.
+    struct Nesting {
+        explicit Nesting(Parser& p) : parser(p)
+        {
+            if (++parser.depth_ > kMaxDepth)
+                parser.fail(QStringLiteral("zu tief geschachtelt (höchstens %1 Ebenen)").arg(kMaxDepth));
+        }
+        ~Nesting() { --parser.depth_; }
+        Parser& parser;
+    };
 
     void advance()
     {
@@ -207,42 +233,37 @@ private:
         return Tok::Name;
     }
 
-    NodePtr binary(FilterExpr::Node::Kind kind, NodePtr left, NodePtr right)
+    // first op second op third ...: one node for the whole chain.
+    NodePtr chain(FilterExpr::Node::Kind kind, Tok op, NodePtr (Parser::*next)())
     {
+        NodePtr first = (this->*next)();
+        if (tok_.kind != op)
+            return first;
         auto node = std::make_unique<FilterExpr::Node>();
         node->kind = kind;
-        node->left = std::move(left);
-        node->right = std::move(right);
+        node->children.push_back(std::move(first));
+        while (tok_.kind == op) {
+            advance();
+            node->children.push_back((this->*next)());
+        }
         return node;
     }
 
-    NodePtr parseOr()
-    {
-        NodePtr left = parseAnd();
-        while (tok_.kind == Tok::Or) {
-            advance();
-            left = binary(FilterExpr::Node::Or, std::move(left), parseAnd());
-        }
-        return left;
-    }
-
-    NodePtr parseAnd()
-    {
-        NodePtr left = parseNot();
-        while (tok_.kind == Tok::And) {
-            advance();
-            left = binary(FilterExpr::Node::And, std::move(left), parseNot());
-        }
-        return left;
-    }
+    NodePtr parseOr() { return chain(FilterExpr::Node::Or, Tok::Or, &Parser::parseAnd); }
+    NodePtr parseAnd() { return chain(FilterExpr::Node::And, Tok::And, &Parser::parseNot); }
 
     NodePtr parseNot()
     {
         if (tok_.kind == Tok::Not) {
+            const Nesting level(*this);
             advance();
-            return binary(FilterExpr::Node::Not, parseNot(), nullptr);
+            auto node = std::make_unique<FilterExpr::Node>();
+            node->kind = FilterExpr::Node::Not;
+            node->children.push_back(parseNot());
+            return node;
         }
         if (tok_.kind == Tok::LParen) {
+            const Nesting level(*this);
             advance();
             NodePtr inner = parseOr();
             if (tok_.kind != Tok::RParen)
@@ -312,6 +333,7 @@ private:
     const QString& text_;
     const FilterExpr::Resolver& resolve_;
     int i_ = 0;
+    int depth_ = 0;
     Token tok_;
 };
 

@@ -74,7 +74,8 @@ void resultDateError(sqlite3_context* c, sqlite3_value* v)
 }
 
 // Runs f on the argument read as a date-time number (IsDate) or a number;
-// NULL stays NULL, what cannot be read so is refused.
+// NULL stays NULL, what cannot be read so is refused, and so is a number
+// beyond the dates of the years 1 to 9999 where a date is asked for.
 template <bool IsDate, typename F>
 void withArgument(sqlite3_context* c, sqlite3_value* v, F f)
 {
@@ -83,6 +84,8 @@ void withArgument(sqlite3_context* c, sqlite3_value* v, F f)
         sqlite3_result_null(c);
     else if (!(IsDate ? dateValue(v, x) : number(v, x)))
         IsDate ? resultDateError(c, v) : resultError(c, kTypeMismatch);
+    else if (IsDate && !IsValidDateTime(x))
+        resultError(c, kOverflow);
     else
         f(x);
 }
@@ -91,9 +94,10 @@ void withArgument(sqlite3_context* c, sqlite3_value* v, F f)
 bool wholeArgument(sqlite3_value* v, qint64 minimum, qint64& out)
 {
     double x = 0;
-    if (!number(v, x))
+    int64_t r = 0;
+    if (!number(v, x) || !TryRound(x, r))
         return false;
-    out = Round(x);
+    out = r;
     return out >= minimum && out <= std::numeric_limits<int>::max();
 }
 
@@ -260,7 +264,8 @@ void fnConcat(sqlite3_context* c, int, Args a)
     resultText(c, text(a[0]) + text(a[1]));
 }
 
-// Jet's "\": both sides rounded to whole numbers, the quotient truncated.
+// Jet's "\": both sides rounded to whole numbers, the quotient truncated;
+// a side or a quotient no whole number can hold is an overflow.
 void fnIntDiv(sqlite3_context* c, int, Args a)
 {
     if (isNull(a[0]) || isNull(a[1]))
@@ -268,11 +273,21 @@ void fnIntDiv(sqlite3_context* c, int, Args a)
     double x = 0, y = 0;
     if (!number(a[0], x) || !number(a[1], y))
         return resultError(c, kTypeMismatch);
-    const qint64 divisor = Round(y);
+    // Whole numbers are taken as they are: a double cannot hold every one.
+    const auto whole = [](sqlite3_value* v, double d, int64_t& out) {
+        if (sqlite3_value_type(v) != SQLITE_INTEGER)
+            return TryRound(d, out);
+        out = sqlite3_value_int64(v);
+        return true;
+    };
+    int64_t dividend = 0, divisor = 0;
+    if (!whole(a[0], x, dividend) || !whole(a[1], y, divisor))
+        return resultError(c, kOverflow);
     if (divisor == 0)
         return resultError(c, kDivisionByZero);
-    const qint64 dividend = Round(x);
-    sqlite3_result_int64(c, divisor == -1 ? -dividend : dividend / divisor);
+    if (divisor == -1 && dividend == std::numeric_limits<int64_t>::min())
+        return resultError(c, kOverflow);
+    sqlite3_result_int64(c, dividend / divisor);
 }
 
 bool isAnySequence(QChar c) { return c == u'*' || c == u'%'; }

@@ -1,5 +1,6 @@
 #include "platform/db/JetSql.h"
 
+#include "platform/db/ADODB.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetTokenizer.h"
 
@@ -22,10 +23,41 @@ struct Expr {
     VType type = VType::Unknown;
     bool compound = false;  // an operator expression: parenthesised when it becomes an operand of a rewritten operator
     bool literal = false;   // a constant SQLite accepts as a column DEFAULT
+    bool truth = false;     // a comparison, Not, And, Or ...: SQLite yields 1 for true where Jet yields -1
     QString name;           // output name of a column reference ("*" for a star)
     QString text() const { return ws + body; }
     QString operand() const { return compound ? u'(' + body + u')' : body; }
+    // Parentheses around the body in place, so a long chain stays linear.
+    void parenthesise()
+    {
+        body.prepend(u'(');
+        body.append(u')');
+    }
 };
+
+// A truth used as a value (selected, computed with, compared) is Jet's -1 or 0.
+Expr asValue(Expr e)
+{
+    if (!e.truth)
+        return e;
+    e.body.prepend(QStringLiteral("-("));
+    e.body.append(u')');
+    e.truth = false;
+    e.compound = true;
+    e.type = VType::Number;
+    return e;
+}
+
+// Operator expressions and calls keep no name and are no DEFAULT literal.
+Expr combined(Expr l, VType type, bool compound)
+{
+    l.type = type;
+    l.compound = compound;
+    l.literal = false;
+    l.truth = false;
+    l.name.clear();
+    return l;
+}
 
 struct FuncInfo {
     QString sqlName;
@@ -147,87 +179,91 @@ QString plainName(const Token& t)
     return t.text;
 }
 
-// SQLite reads "--" as the start of a comment; Jet has none.
-QString joinText(const QString& a, const QString& b)
+// Appends b to a; SQLite reads "--" as the start of a comment, Jet has none.
+void appendJoined(QString& a, const QString& b)
 {
     if (a.endsWith(u'-') && b.startsWith(u'-'))
-        return a + u' ' + b;
-    return a + b;
+        a += u' ';
+    a += b;
 }
 
-Expr binary(const Expr& l, const Token& op, const Expr& r, VType type, const QString& opText)
+// The combining functions take the left side by value and extend its text in
+// place: a chain of n operators costs time in proportion to its length.
+Expr binary(Expr l, const Token& op, const Expr& r, VType type, const QString& opText)
 {
-    Expr e;
-    e.ws = l.ws;
-    e.body = joinText(l.body + op.ws + opText, r.text());
-    e.type = type;
-    e.compound = true;
-    return e;
+    l.body += op.ws;
+    l.body += opText;
+    appendJoined(l.body, r.text());
+    return combined(std::move(l), type, true);
 }
 
-Expr call(const Expr& l, const QString& function, const Expr& r, VType type)
+Expr call(Expr l, const QString& function, const Expr& r, VType type)
 {
-    Expr e;
-    e.ws = l.ws;
-    e.body = function + u'(' + l.body + u',' + r.text() + u')';
-    e.type = type;
-    return e;
+    l.body.prepend(function + u'(');
+    l.body += u',';
+    l.body += r.text();
+    l.body += u')';
+    return combined(std::move(l), type, false);
 }
 
 // Jet's "+" adds numbers and joins text; what it does depends on the values.
-Expr plus(const Expr& l, const Token& op, const Expr& r)
+Expr plus(Expr l, const Token& op, const Expr& r)
 {
     if (l.type == VType::Text && r.type == VType::Text) {
-        Expr e;
-        e.ws = l.ws;
-        e.body = l.operand() + op.ws + QStringLiteral("||") + r.ws + r.operand();
-        e.type = VType::Text;
-        e.compound = true;
-        return e;
+        if (l.compound)
+            l.parenthesise();
+        l.body += op.ws + QStringLiteral("||") + r.ws + r.operand();
+        return combined(std::move(l), VType::Text, true);
     }
     const bool numeric = (l.type == VType::Number && r.type != VType::Text)
                       || (r.type == VType::Number && l.type != VType::Text);
     if (numeric)
-        return binary(l, op, r, VType::Number, op.text);
-    return call(l, QStringLiteral("jet_add"), r, VType::Unknown);
+        return binary(std::move(l), op, r, VType::Number, op.text);
+    return call(std::move(l), QStringLiteral("jet_add"), r, VType::Unknown);
 }
 
-Expr logical(const Expr& l, const Token& op, const Expr& r) { return binary(l, op, r, VType::Number, op.text); }
-
-Expr concat(const Expr& l, const Token&, const Expr& r) { return call(l, QStringLiteral("jet_concat"), r, VType::Text); }
-
-Expr additive(const Expr& l, const Token& op, const Expr& r)
+Expr logical(Expr l, const Token& op, const Expr& r)
 {
-    return op.text == u"+" ? plus(l, op, r) : binary(l, op, r, VType::Number, op.text);
-}
-
-Expr modulo(const Expr& l, const Token& op, const Expr& r)
-{
-    Expr e;
-    e.ws = l.ws;
-    e.body = u'(' + joinText(l.operand() + op.ws + u'%', r.ws + r.operand()) + u')';
-    e.type = VType::Number;
+    Expr e = binary(std::move(l), op, r, VType::Number, op.text);
+    e.truth = true;
     return e;
 }
 
-Expr intDivision(const Expr& l, const Token&, const Expr& r) { return call(l, QStringLiteral("jet_idiv"), r, VType::Number); }
+Expr concat(Expr l, const Token&, const Expr& r) { return call(std::move(l), QStringLiteral("jet_concat"), r, VType::Text); }
 
-Expr multiplicative(const Expr& l, const Token& op, const Expr& r)
+Expr additive(Expr l, const Token& op, const Expr& r)
+{
+    return op.text == u"+" ? plus(std::move(l), op, r) : binary(std::move(l), op, r, VType::Number, op.text);
+}
+
+Expr modulo(Expr l, const Token& op, const Expr& r)
+{
+    if (l.compound)
+        l.parenthesise();
+    l.body += op.ws + u'%';
+    appendJoined(l.body, r.ws + r.operand());
+    l.parenthesise();
+    return combined(std::move(l), VType::Number, false);
+}
+
+Expr intDivision(Expr l, const Token&, const Expr& r)
+{
+    return call(std::move(l), QStringLiteral("jet_idiv"), r, VType::Number);
+}
+
+Expr multiplicative(Expr l, const Token& op, const Expr& r)
 {
     if (op.text == u"*")
-        return binary(l, op, r, VType::Number, op.text);
+        return binary(std::move(l), op, r, VType::Number, op.text);
     // Jet divides as floating point, also two whole numbers.
-    Expr e;
-    e.ws = l.ws;
-    e.body = QStringLiteral("(CAST(") + l.body + QStringLiteral(" AS REAL)") + op.ws + u'/'
-           + (r.compound ? r.ws + u'(' + r.body + u')' : r.text()) + u')';
-    e.type = VType::Number;
-    return e;
+    l.body.prepend(QStringLiteral("(CAST("));
+    l.body += QStringLiteral(" AS REAL)") + op.ws + u'/' + (r.compound ? r.ws + u'(' + r.body + u')' : r.text()) + u')';
+    return combined(std::move(l), VType::Number, false);
 }
 
 struct BinaryLevel {
     bool (*matches)(const Token&);
-    Expr (*combine)(const Expr&, const Token&, const Expr&);
+    Expr (*combine)(Expr, const Token&, const Expr&);
 };
 
 // Jet's binary operators, loosest first; Not and the comparisons sit between
@@ -245,9 +281,13 @@ constexpr int kAndLevel = 1;
 constexpr int kConcatLevel = 2;
 constexpr int kLastLevel = static_cast<int>(std::size(kBinaryLevels)) - 1;
 
+// Parentheses, calls, signs, Not and Case nest at most this deep: the parser
+// recurses once per level. SQLite's own parser refuses less deep nesting.
+constexpr int kMaxNesting = 100;
+
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens, int depth = 0) : t_(std::move(tokens)), depth_(depth) {}
 
     QString statement();
     // One operand (a DEFAULT value) and the number of tokens it took.
@@ -263,15 +303,51 @@ private:
     struct Seq {
         QString text;
         VType type = VType::Unknown;  // type of its only expression
+        bool truth = false;           // its only expression is a truth
         int exprs = 0;
         int others = 0;
         bool namesCaptured = false;
         QStringList names;  // output names of its first select list
     };
     enum class Stop { None, Paren, End };
+    // Where an expression stands: a value (select list, SET, ORDER BY, an
+    // argument), a condition (WHERE, ON, HAVING, WHEN, the first argument of
+    // IIf) or, before the first clause, neither.
+    enum class Ctx { Raw, Value, Condition };
+
+    // One level of nesting for the lifetime of the guard.
+    struct Nesting {
+        explicit Nesting(Parser& p) : parser(p)
+        {
+            if (++parser.depth_ > kMaxNesting)
+                throw EDatabaseError(
+                    QStringLiteral("Die SQL-Anweisung ist zu tief geschachtelt (höchstens %1 Ebenen).").arg(kMaxNesting));
+        }
+        ~Nesting() { --parser.depth_; }
+        Parser& parser;
+    };
+    // The context of a nested part; the outer one comes back at its end.
+    struct Scope {
+        Scope(Parser& p, Ctx ctx) : parser(p), outer(p.ctx_), outerAssign(p.assign_)
+        {
+            p.ctx_ = ctx;
+            p.assign_ = false;
+        }
+        ~Scope()
+        {
+            parser.ctx_ = outer;
+            parser.assign_ = outerAssign;
+        }
+        Parser& parser;
+        Ctx outer;
+        bool outerAssign;
+    };
 
     std::vector<Token> t_;
     size_t p_ = 0;
+    int depth_ = 0;
+    Ctx ctx_ = Ctx::Raw;
+    bool assign_ = false;  // in SET: "column = value" is an assignment
 
     const Token& cur() const { return t_[p_]; }
     const Token& peek(size_t k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
@@ -290,7 +366,9 @@ private:
     }
 
     bool startsOperand(size_t k = 0) const;
-    Seq sequence(Stop stop);
+    Seq sequence(Stop stop, bool iifArguments = false);
+    void enterClause(const Token& keyword);
+    std::optional<Expr> assignment();
     QString selectModifiers(QString& limit);
     QString loneToken(const Token& t) const;
 
@@ -300,7 +378,7 @@ private:
     Expr parseCmp();
     Expr parseUnary();
     Expr parsePrimary();
-    Expr parseGroup();
+    Expr parseGroup(bool iifArguments = false);
     Expr parseFunction();
     Expr parseColumnRef();
 
@@ -370,11 +448,43 @@ QString Parser::selectModifiers(QString& limit)
     }
 }
 
-Parser::Seq Parser::sequence(Stop stop)
+// A clause word decides how the expressions after it are read.
+void Parser::enterClause(const Token& keyword)
+{
+    static const QSet<QString> conditions = {"WHERE", "ON", "HAVING", "WHEN"};
+    static const QSet<QString> values = {"SELECT", "VALUES", "ORDER", "GROUP", "BY",   "LIMIT",
+                                         "OFFSET", "THEN",   "ELSE",  "FROM",  "JOIN", "SET"};
+    if (inSet(keyword, conditions))
+        ctx_ = Ctx::Condition;
+    else if (inSet(keyword, values))
+        ctx_ = Ctx::Value;
+    else
+        return;
+    assign_ = keyword.isWord("SET");
+}
+
+// "column = value" of a SET clause; none (and nothing taken) when the
+// cursor stands on something else.
+std::optional<Expr> Parser::assignment()
+{
+    const size_t start = p_;
+    Expr column = parseColumnRef();
+    if (!cur().isOp("=")) {
+        p_ = start;
+        return std::nullopt;
+    }
+    const Token op = take();
+    column.body += op.ws + op.text;
+    appendJoined(column.body, asValue(parseExpr()).text());
+    return combined(std::move(column), VType::Unknown, true);
+}
+
+Parser::Seq Parser::sequence(Stop stop, bool iifArguments)
 {
     Seq s;
     QString limit;
     bool capturing = false;
+    bool listed = false;  // a comma came since the last clause word
     auto flushLimit = [&] {
         if (!limit.isEmpty())
             s.text += QStringLiteral(" LIMIT ") + limit;
@@ -390,9 +500,13 @@ Parser::Seq Parser::sequence(Stop stop)
             flushLimit();
             s.text += takeText();
             ++s.others;
+            ctx_ = Ctx::Raw;
+            assign_ = false;
             continue;
         }
         if (t.isWord("SELECT")) {
+            enterClause(t);
+            listed = false;
             s.text += takeText();
             s.text += selectModifiers(limit);
             ++s.others;
@@ -411,6 +525,9 @@ Parser::Seq Parser::sequence(Stop stop)
             ++s.others;
             if (capturing)
                 s.names.append(QString());
+            if (iifArguments)
+                ctx_ = Ctx::Value;
+            listed = true;
             continue;
         }
         if (t.isWord("AS") && (isNameToken(peek()) || peek().kind == TokKind::String)) {
@@ -423,15 +540,23 @@ Parser::Seq Parser::sequence(Stop stop)
             continue;
         }
         if (startsOperand()) {
-            const Expr e = parseExpr();
+            std::optional<Expr> set = assign_ && isNameToken(t) ? assignment() : std::nullopt;
+            Expr e = set ? *set : parseExpr();
+            // A list (IN (...), arguments) holds values wherever it stands.
+            if (ctx_ == Ctx::Value || (!iifArguments && (listed || cur().isOp(","))))
+                e = asValue(std::move(e));
             s.text += e.text();
             s.type = e.type;
+            s.truth = e.truth;
             ++s.exprs;
             if (capturing)
                 s.names.last() = e.name;
             continue;
         }
         const Token lone = take();
+        enterClause(lone);
+        if (isClauseKeyword(lone))
+            listed = false;
         s.text += lone.ws + loneToken(lone);
         ++s.others;
     }
@@ -443,13 +568,21 @@ Parser::Seq Parser::sequence(Stop stop)
 
 Expr Parser::parseBinary(int level)
 {
+    // Or and And combine truths as SQLite reads them; the other operators
+    // compute with values.
+    const bool logic = level <= kAndLevel;
     auto operand = [this, level] {
         return level == kAndLevel ? parseNot() : level == kLastLevel ? parseUnary() : parseBinary(level + 1);
     };
     Expr l = operand();
     while (kBinaryLevels[level].matches(cur()) && startsOperand(1)) {
         const Token op = take();
-        l = kBinaryLevels[level].combine(l, op, operand());
+        Expr r = operand();
+        if (!logic) {
+            l = asValue(std::move(l));
+            r = asValue(std::move(r));
+        }
+        l = kBinaryLevels[level].combine(std::move(l), op, r);
     }
     return l;
 }
@@ -458,6 +591,7 @@ Expr Parser::parseNot()
 {
     if (!cur().isWord("NOT") || !startsOperand(1))
         return parseCmp();
+    const Nesting level(*this);
     const Token op = take();
     const Expr operand = parseNot();
     Expr e;
@@ -465,12 +599,14 @@ Expr Parser::parseNot()
     e.body = op.text + operand.text();
     e.type = VType::Number;
     e.compound = true;
+    e.truth = true;
     return e;
 }
 
 Expr Parser::parseCmp()
 {
     Expr l = parseBinary(kConcatLevel);
+    const auto value = [this] { return asValue(parseBinary(kConcatLevel)); };
     while (true) {
         QString opText;
         Token op;
@@ -500,30 +636,39 @@ Expr Parser::parseCmp()
             l.body += op.ws + opText;
             return l;
         }
-        Expr r = parseBinary(kConcatLevel);
+        Expr r = value();
         if (op.isWord("BETWEEN") && cur().isWord("AND")) {
             const Token andTok = take();
-            const Expr upper = parseBinary(kConcatLevel);
-            r.body += andTok.ws + andTok.text + upper.text();
+            r.body += andTok.ws + andTok.text + value().text();
         }
-        l = binary(l, op, r, VType::Number, opText);
+        l = binary(asValue(std::move(l)), op, r, VType::Number, opText);
+        l.truth = true;
     }
 }
 
 Expr Parser::parseUnary()
 {
     if ((cur().isOp("-") || cur().isOp("+")) && startsOperand(1)) {
+        const Nesting level(*this);
         const Token op = take();
-        const Expr operand = parseUnary();
+        const Expr operand = asValue(parseUnary());
         Expr e;
         e.ws = op.ws;
-        e.body = joinText(op.text, operand.text());
+        e.body = op.text;
+        appendJoined(e.body, operand.text());
         e.type = op.text == u"-" ? VType::Number : operand.type;
         e.compound = true;
         e.literal = operand.literal && operand.type == VType::Number && operand.ws.isEmpty();
         return e;
     }
-    return parsePrimary();
+    Expr e = parsePrimary();
+    // SQLite's COLLATE binds to the operand before it.
+    if (cur().isWord("COLLATE") && isNameToken(peek())) {
+        e.body += takeText();
+        e.body += takeText();
+        e.literal = false;
+    }
+    return e;
 }
 
 Expr Parser::parsePrimary()
@@ -585,6 +730,8 @@ Expr Parser::parsePrimary()
         return e;
     }
     if (t.isWord("CASE")) {
+        const Nesting level(*this);
+        const Scope scope(*this, Ctx::Value);
         e.body = take().text;
         e.body += sequence(Stop::End).text;
         if (cur().isWord("END"))
@@ -596,6 +743,7 @@ Expr Parser::parsePrimary()
         const Expr group = parseGroup();
         e.body += group.text();
         e.type = VType::Number;
+        e.truth = true;
         return e;
     }
     if (peek().isOp("("))
@@ -603,19 +751,23 @@ Expr Parser::parsePrimary()
     return parseColumnRef();
 }
 
-Expr Parser::parseGroup()
+Expr Parser::parseGroup(bool iifArguments)
 {
     Expr e;
     e.ws = cur().ws;
     if (!cur().isOp("("))
         return e;
+    const Nesting level(*this);
+    const Scope scope(*this, ctx_);
     take();
-    const Seq inner = sequence(Stop::Paren);
+    const Seq inner = sequence(Stop::Paren, iifArguments);
     e.body = u'(' + inner.text;
     if (cur().isOp(")"))
         e.body += takeText();
-    if (inner.exprs == 1 && inner.others == 0)
+    if (inner.exprs == 1 && inner.others == 0) {
         e.type = inner.type;
+        e.truth = inner.truth;
+    }
     return e;
 }
 
@@ -623,7 +775,9 @@ Expr Parser::parseFunction()
 {
     const Token name = take();
     const FuncInfo* f = findFunction(name.text);
-    Expr args = parseGroup();
+    const bool iif = f && f->sqlName == u"iif";
+    const Scope scope(*this, iif ? Ctx::Condition : Ctx::Value);
+    Expr args = parseGroup(iif);
     Expr e;
     e.ws = name.ws;
     e.body = (f ? f->sqlName : name.text) + args.text();
@@ -775,10 +929,12 @@ std::optional<JetType> jetType(const QString& word)
     return it.value();
 }
 
-QString translateTokens(std::vector<Token> tokens)
+// A piece of a statement translated on its own, as deep as the statement
+// it stands in.
+QString translateTokens(std::vector<Token> tokens, int depth)
 {
     tokens.push_back(Token{});
-    Parser p(std::move(tokens));
+    Parser p(std::move(tokens), depth);
     return p.statement();
 }
 
@@ -828,7 +984,7 @@ struct ColumnDef {
 
 // One column of CREATE TABLE or ALTER TABLE ... ADD: name, Jet type with
 // its size, then NOT NULL, DEFAULT, PRIMARY KEY, UNIQUE, REFERENCES ...
-std::optional<ColumnDef> columnDef(const std::vector<Token>& item)
+std::optional<ColumnDef> columnDef(const std::vector<Token>& item, int depth)
 {
     if (item.size() < 2 || !isNameToken(item[0]) || item[1].kind != TokKind::Word)
         return std::nullopt;
@@ -871,14 +1027,14 @@ std::optional<ColumnDef> columnDef(const std::vector<Token>& item)
         } else if (t.isWord("DEFAULT") && hasNext) {
             std::vector<Token> rest(item.begin() + static_cast<std::ptrdiff_t>(k + 1), item.end());
             rest.push_back(Token{});
-            Parser p(std::move(rest));
+            Parser p(std::move(rest), depth);
             size_t used = 0;
             const Expr value = p.operand(used);
             // SQLite takes a literal as it is and other constants in parentheses.
             defaultValue = value.literal ? u' ' + value.body : QStringLiteral(" (") + value.body + u')';
             k += 1 + used;
         } else {
-            extra = translateTokens(std::vector<Token>(item.begin() + static_cast<std::ptrdiff_t>(k), item.end()));
+            extra = translateTokens(std::vector<Token>(item.begin() + static_cast<std::ptrdiff_t>(k), item.end()), depth);
             break;
         }
     }
@@ -935,6 +1091,7 @@ bool isTableConstraint(const std::vector<Token>& item)
 
 std::optional<QString> Parser::createTable()
 {
+    const Nesting level(*this);
     QString table;
     const auto tableSql = tableAfterKeywords(table);
     if (!tableSql)
@@ -954,7 +1111,7 @@ std::optional<QString> Parser::createTable()
             constraints.push_back(item);
             continue;
         }
-        auto def = columnDef(item);
+        auto def = columnDef(item, depth_);
         if (!def)
             return std::nullopt;
         columns.push_back(*def);
@@ -971,7 +1128,7 @@ std::optional<QString> Parser::createTable()
         triggers << columnTriggers(table, c.name, c.kind);
     }
     for (std::vector<Token> item : constraints) {
-        QString sql = translateTokens(std::move(item)).trimmed();
+        QString sql = translateTokens(std::move(item), depth_).trimmed();
         if (hasAutoInc)
             sql.replace(QRegularExpression(QStringLiteral("\\bPRIMARY\\s+KEY\\b"),
                                            QRegularExpression::CaseInsensitiveOption),
@@ -1034,6 +1191,7 @@ std::optional<QString> Parser::dropIndex()
 // ALTER TABLE T ADD [COLUMN] c type [, c2 type ...] and ALTER TABLE T DROP [COLUMN] c.
 std::optional<QString> Parser::alterTable()
 {
+    const Nesting level(*this);
     QString table;
     const auto tableSql = tableAfterKeywords(table);
     if (!tableSql)
@@ -1062,7 +1220,7 @@ std::optional<QString> Parser::alterTable()
         return std::nullopt;
     const auto items = commaItems(false);
     for (const auto& item : *items) {
-        const auto def = columnDef(item);
+        const auto def = columnDef(item, depth_);
         if (!def)
             return std::nullopt;
         statements << prefix + QStringLiteral(" ADD COLUMN ") + def->sql;

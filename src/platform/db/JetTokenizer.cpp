@@ -178,10 +178,6 @@ bool parseClock(QStringView text, double& result)
     return true;
 }
 
-// Dates before 1899-12-30 carry the time of day as a positive fraction
-// counted away from zero, as the date-time number always has.
-double combine(double date, double time) { return date < 0 ? date - time : date + time; }
-
 bool parseDateAndClock(QStringView text, const QRegularExpression& dateRe, int yearGroup, int monthGroup,
                        int dayGroup, double& result)
 {
@@ -196,7 +192,7 @@ bool parseDateAndClock(QStringView text, const QRegularExpression& dateRe, int y
     double time = 0;
     if (!rest.isEmpty() && !parseClock(rest, time))
         return false;
-    result = combine(date, time);
+    result = ComposeDateTime(date, time);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include <limits>
+
 namespace {
 
 class DataSetTest : public DbTest {
@@ -186,6 +188,57 @@ TEST_F(DataSetTest, FilterTextsOfTheProgram)
     EXPECT_EQ(Column(k, "Kurz"), QStringList({"2B"}));
     k.SetFilter("");
     EXPECT_EQ(Column(k, "Kurz"), QStringList({"2B", "Rel"}));
+}
+
+TEST_F(DataSetTest, TextThatIsNoFiniteNumberMatchesNothingInANumberField)
+{
+    TADOTable t(&conn);
+    t.SetTableName("Params");
+    t.SetIndexFieldNames("PID");
+    t.SetFiltered(true);
+    t.Open();
+    for (const char* value : {"abc", "nan", "NaN", "inf", "-inf", "infinity", "1e999"}) {
+        for (const char* op : {"=", "<>", "<", ">="}) {
+            const QString filter = QStringLiteral("Flags %1 '%2'").arg(QLatin1String(op), QLatin1String(value));
+            t.SetFilter(filter);
+            EXPECT_EQ(Column(t, "PID"), QStringList()) << filter.toStdString();
+        }
+        t.SetFilter("");
+        EXPECT_FALSE(t.Locate("PTyp", value)) << value;
+        EXPECT_FALSE(t.Locate("PTyp;Sort", QVariantList{value, 1})) << value;
+    }
+    EXPECT_FALSE(t.Locate("PTyp", std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(t.Locate("Flags", std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(t.RecNo(), 1);
+}
+
+TEST_F(DataSetTest, LongFilterChainsWorkAndDeepNestingIsRefusedWithAMessage)
+{
+    TADOTable t(&conn);
+    t.SetTableName("Params");
+    t.SetIndexFieldNames("PID");
+    t.SetFiltered(true);
+    t.Open();
+    QStringList terms;
+    for (int i = 0; i < 100000; ++i)
+        terms << QStringLiteral("PID=%1").arg(i % 2 ? 1000 + i : 3);
+    t.SetFilter(terms.join(" OR ") + " OR PID=7");
+    EXPECT_EQ(Column(t, "PID"), QStringList({"3", "7"}));
+    t.SetFilter(QStringLiteral("NOT PID=99 AND ").repeated(50000) + "PTyp=1");
+    EXPECT_EQ(Column(t, "PID"), QStringList({"1", "2"}));
+    t.SetFilter(QStringLiteral("(").repeated(100) + "PTyp=2" + QStringLiteral(")").repeated(100));
+    EXPECT_EQ(Column(t, "PID"), QStringList({"3"}));
+
+    for (const QString& deep : {QStringLiteral("(").repeated(100000) + "PTyp=2" + QStringLiteral(")").repeated(100000),
+                                QStringLiteral("NOT ").repeated(100000) + "PTyp=2"}) {
+        try {
+            t.SetFilter(deep);
+            ADD_FAILURE() << "a filter nested 100000 deep was taken";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("zu tief geschachtelt"))) << e.Message.toStdString();
+        }
+    }
+    EXPECT_EQ(Column(t, "PID"), QStringList({"3"})) << "a refused filter leaves the last one";
 }
 
 TEST_F(DataSetTest, EventsComeInTheOrderOfOld)

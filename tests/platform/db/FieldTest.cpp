@@ -123,6 +123,46 @@ TEST_F(DbTest, DatesAreStoredAsDayNumbersAndShownGerman)
     EXPECT_EQ(born->DisplayText(), "");
 }
 
+TEST_F(DbTest, DateTimeTextBeforeTheEpochIsStoredAndShownAsTyped)
+{
+    addSchool();
+    {
+        TADOQuery q(&conn);
+        q.SQL.SetText("SELECT * FROM Schueler WHERE SID=2");
+        q.Open();
+        q.Edit();
+        q.FieldByName("GebDat")->SetAsString("29.12.1899 06:00");
+        q.Post();
+    }
+    EXPECT_DOUBLE_EQ(scalar("SELECT GebDat FROM Schueler WHERE SID=2").toDouble(), -1.25);
+    conn.Close();
+    conn.Open();
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT * FROM Schueler WHERE SID=2");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("GebDat")->DisplayText(), "29.12.1899 06:00:00");
+    EXPECT_EQ(DateTimeToQDateTime(q.FieldByName("GebDat")->AsDateTime()), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+}
+
+TEST_F(DbTest, AStoredNumberNoDateOrWholeNumberCanHoldIsNoDateAndNoWrappedValue)
+{
+    addSchool();
+    sqlite("UPDATE Schueler SET GebDat = 1e300 WHERE SID=1; UPDATE Schueler SET GebDat = -9.3e18 WHERE SID=2;"
+           "INSERT INTO Noten (SID, NGID, Wert) VALUES (1, 1, 1e19)");
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT * FROM Schueler WHERE SID<=2 ORDER BY SID");
+    q.Open();
+    for (int i = 0; i < 2; ++i, q.Next()) {
+        EXPECT_EQ(q.FieldByName("GebDat")->DisplayText(), "");
+        EXPECT_FALSE(DateTimeToQDate(q.FieldByName("GebDat")->AsDateTime()).isValid());
+    }
+    TADOTable t(&conn);
+    t.SetTableName("Noten");
+    t.Open();
+    EXPECT_THROW(t.FieldByName("Wert")->AsInteger(), EDatabaseError);
+    EXPECT_EQ(t.FieldByName("Wert")->AsString(), "1e+19");
+}
+
 TEST_F(DbTest, TextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
 {
     addSchool();

@@ -4,6 +4,7 @@
 #include "platform/db/JetTestDb.h"
 
 #include "platform/SysUtils.h"
+#include "platform/db/ADODB.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST_F(JetSqlTest, AmpersandJoinsNullAsEmptyText)
         {"SELECT NULL & NULL", QVariant()},
         {"SELECT 1.5 & 'x'", text("1,5x")},
         {"SELECT 1 + 2 & 'x'", text("3x")},
-        {"SELECT 'a' & 'b' = 'ab'", 1},
+        {"SELECT 'a' & 'b' = 'ab'", -1},
     });
 }
 
@@ -150,15 +151,15 @@ TEST_F(JetSqlTest, LikeReadsJetPatternsWithoutCase)
 {
     db.exec("INSERT INTO Schueler (SID, Famname) VALUES (3, 'Müller')");
     expectCases(db, {
-        {"SELECT 'Müller' LIKE 'MÜ*'", 1},
-        {"SELECT 'abc' LIKE 'a?c'", 1},
+        {"SELECT 'Müller' LIKE 'MÜ*'", -1},
+        {"SELECT 'abc' LIKE 'a?c'", -1},
         {"SELECT 'abc' LIKE 'a?'", 0},
-        {"SELECT 'a1' LIKE 'a#'", 1},
+        {"SELECT 'a1' LIKE 'a#'", -1},
         {"SELECT 'ab' LIKE 'a#'", 0},
-        {"SELECT 'b' LIKE '[a-c]'", 1},
-        {"SELECT 'd' LIKE '[!a-c]'", 1},
-        {"SELECT 'a*' LIKE 'a[*]'", 1},
-        {"SELECT 'abcde' LIKE '%c_e'", 1},
+        {"SELECT 'b' LIKE '[a-c]'", -1},
+        {"SELECT 'd' LIKE '[!a-c]'", -1},
+        {"SELECT 'a*' LIKE 'a[*]'", -1},
+        {"SELECT 'abcde' LIKE '%c_e'", -1},
         {"SELECT COUNT(*) FROM Schueler WHERE Famname LIKE '*er*'", 3},
         {"SELECT COUNT(*) FROM Schueler WHERE Famname NOT LIKE 'm*'", 1},
         {"SELECT NULL LIKE 'a'", QVariant()},
@@ -237,13 +238,134 @@ TEST_F(JetSqlTest, JetFunctions)
         {"SELECT CStr(2.5)", text("2,5")},
         {"SELECT Abs(-3)", 3},
         {"SELECT IsNull(Vorname) FROM Schueler WHERE SID=2", -1},
-        {"SELECT Date() = DateValue(Now())", 1},
-        {"SELECT Now() - Date() < 1", 1},
+        {"SELECT Date() = DateValue(Now())", -1},
+        {"SELECT Now() - Date() < 1", -1},
     });
     EXPECT_NEAR(db.value("SELECT Date()").toDouble(), Date(), 1.0);
     for (const char* bad : {"SELECT CInt(40000)", "SELECT Left('abc', -1)", "SELECT Year('kein Datum')",
                             "SELECT 1 \\ 0"})
         EXPECT_FALSE(db.exec(QString::fromUtf8(bad)).isEmpty()) << bad;
+}
+
+TEST_F(JetSqlTest, HugeNumbersOverflowAndNeverWrap)
+{
+    expectCases(db, {
+        {"SELECT 9007199254740992 \\ 2", 4503599627370496LL},
+        {"SELECT -9223372036854775807 \\ -1", 9223372036854775807LL},
+        {"SELECT -9 \\ 2", -4},
+        {"SELECT Year(#12/31/9999 23:59#)", 9999},
+        {"SELECT Day(-693593)", 1},
+    });
+    for (const char* bad : {"SELECT 1e300 \\ 1", "SELECT 1e19 \\ 3", "SELECT -9223372036854775808 \\ -1",
+                            "SELECT 5 \\ 1e300", "SELECT Year(1e300)", "SELECT Month(-1e19)", "SELECT Day(2958466)",
+                            "SELECT Hour(-693594)", "SELECT Weekday(1e300)", "SELECT DateValue(1e300)",
+                            "SELECT CDate(1e19)", "SELECT CLng(1e300)", "SELECT CInt(-1e19)"})
+        EXPECT_EQ(db.exec(QString::fromUtf8(bad)), QString::fromUtf8("Überlauf.")) << bad;
+    for (const char* bad : {"SELECT Left('abc', 1e300)", "SELECT Mid('abc', 1e19)", "SELECT Right('abc', -1e300)"})
+        EXPECT_EQ(db.exec(QString::fromUtf8(bad)), QString::fromUtf8("Ungültiger Prozeduraufruf oder ungültiges Argument."))
+            << bad;
+}
+
+TEST_F(JetSqlTest, DateTextAndDateLiteralsBeforeTheEpochAgree)
+{
+    ASSERT_EQ(db.exec("INSERT INTO Schueler (SID, GebDat) VALUES (9, '29.12.1899 06:00')"), QString());
+    expectCases(db, {
+        {"SELECT GebDat FROM Schueler WHERE SID=9", -1.25},
+        {"SELECT CDate('29.12.1899 06:00')", -1.25},
+        {"SELECT CDate('29.12.1899 06:00') = #12/29/1899 06:00#", -1},
+        {"SELECT Day(CDate('29.12.1899 06:00'))", 29},
+        {"SELECT Hour(CDate('29.12.1899 06:00'))", 6},
+        {"SELECT Day(#12/29/1899 18:00#)", 29},
+        {"SELECT Hour(#12/29/1899 18:00#)", 18},
+        {"SELECT CDate('01.01.1800 12:00')", -36522.5},
+        {"SELECT DateValue('29.12.1899 06:00')", -1.0},
+    });
+}
+
+TEST_F(JetSqlTest, ATruthUsedAsAValueIsMinusOneOrZeroAsInJet)
+{
+    ASSERT_EQ(db.exec("CREATE TABLE Fehl (SID integer, Entschuldigt BIT, Fehltag BIT, Stunden SMALLINT)"), QString());
+    for (const char* row : {"(1, FALSE, TRUE, 5)", "(1, TRUE, TRUE, 4)", "(1, FALSE, FALSE, 2)", "(1, TRUE, FALSE, 1)"})
+        ASSERT_EQ(db.exec(QStringLiteral("INSERT INTO Fehl (SID, Entschuldigt, Fehltag, Stunden) VALUES %1").arg(row)),
+                  QString());
+    expectCases(db, {
+        {"SELECT (1=1)", -1},
+        {"SELECT 1=2", 0},
+        {"SELECT NOT 0", -1},
+        {"SELECT NOT 1=1", 0},
+        {"SELECT (1=1) AND (2=2)", -1},
+        {"SELECT 1=2 OR 1=1", -1},
+        {"SELECT (1=1) + 1", 0},
+        {"SELECT (1=1) * (2=2)", 1},
+        {"SELECT -(1=1)", 1},
+        {"SELECT (1=1) = TRUE", -1},
+        {"SELECT (1<2) = -1", -1},
+        {"SELECT 'abc' LIKE 'a*'", -1},
+        {"SELECT 2 IN (1, 2)", -1},
+        {"SELECT 2 BETWEEN 1 AND 3", -1},
+        {"SELECT NULL IS NULL", -1},
+        {"SELECT Vorname IS NULL FROM Schueler WHERE SID=2", -1},
+        {"SELECT NULL = 1", QVariant()},
+        {"SELECT (Abgemeldet=0) FROM Schueler WHERE SID=1", -1},
+        {"SELECT EXISTS (SELECT * FROM Gruppen)", -1},
+        {"SELECT Nz(1=1, 0)", -1},
+        {"SELECT Abs(1=1)", 1},
+        {"SELECT (1=1) & ''", text("-1")},
+        {"SELECT IIf(1=1, 'ja', 'nein')", text("ja")},
+        {"SELECT IIf(SID=1 AND NOT Abgemeldet, 1=1, 5) FROM Schueler WHERE SID=1", -1},
+        {"SELECT CASE WHEN SID=1 THEN SID=1 ELSE 0 END FROM Schueler WHERE SID=1", -1},
+        {"SELECT COUNT(*) FROM Schueler WHERE (SID=1) = TRUE", 1},
+        {"SELECT COUNT(*) FROM Schueler WHERE SID=1 OR (SID=2 AND NOT Abgemeldet)", 1},
+        {"SELECT COUNT(*) FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID AND g.KID=1", 2},
+        {"SELECT KID FROM Gruppen GROUP BY KID HAVING COUNT(*)>1", 1},
+        // The absence sums: whole days, excused whole days, unexcused whole days.
+        {"SELECT sum(-f.Fehltag) FROM Fehl f WHERE f.SID=1", 2},
+        {"SELECT sum(f.Entschuldigt*f.Fehltag) FROM Fehl f WHERE f.SID=1", 1},
+        {"SELECT sum((f.Entschuldigt=0)*f.Fehltag) FROM Fehl f WHERE f.SID=1", 1},
+        {"SELECT sum(f.Stunden*(f.Fehltag=0)) FROM Fehl f WHERE f.SID=1", -3},
+    });
+    EXPECT_EQ(db.column("SELECT SID FROM Schueler ORDER BY (SID=2), SID"), (QVariantList{2, 1}));
+
+    ASSERT_EQ(db.exec("UPDATE Schueler SET KatNr=(SID=1), Famname='X' WHERE SID=1"), QString());
+    ASSERT_EQ(db.exec("INSERT INTO Gruppen (KID, SID) VALUES (1=1, 5)"), QString());
+    EXPECT_EQ(db.rows("SELECT KatNr, Famname FROM Schueler WHERE SID=1"), (QList<QVariantList>{{-1, "X"}}));
+    EXPECT_EQ(db.value("SELECT KID FROM Gruppen WHERE SID=5"), -1);
+
+    // Conditions stay as SQLite reads them, so its indexes serve them.
+    for (const char* condition : {"SELECT * FROM Schueler WHERE SID=1 AND (KatNr=2 OR NOT KatNr IN (3, 4))",
+                                  "SELECT * FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID WHERE g.KID=:KID",
+                                  " UPDATE Params Set Sort=Sort+1 WHERE PTyp=1 AND Sort>=3",
+                                  "SELECT IIf(SID=1, 1, 2) FROM Schueler"})
+        EXPECT_FALSE(TranslateJetSql(QString::fromUtf8(condition)).contains("-(")) << condition;
+}
+
+TEST_F(JetSqlTest, DeepNestingIsRefusedWithAMessageAndLongChainsTranslate)
+{
+    const auto nested = [](const char* open, const char* inner, const char* close, int depth) {
+        return QStringLiteral("SELECT ") + QString::fromUtf8(open).repeated(depth) + QString::fromUtf8(inner)
+             + QString::fromUtf8(close).repeated(depth);
+    };
+    EXPECT_EQ(db.value(nested("(", "1", ")", 40)), 1);
+    for (const QString& deep : {nested("(", "1", ")", 100000), nested("Abs(", "1", ")", 100000),
+                                nested("NOT ", "1", "", 100000), nested("-", "1", "", 100000),
+                                nested("CASE WHEN 1 THEN ", "1", " END", 100000),
+                                QStringLiteral("CREATE TABLE T (a INTEGER ").repeated(100000)}) {
+        try {
+            TranslateJetSql(deep);
+            ADD_FAILURE() << deep.left(40).toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Die SQL-Anweisung ist zu tief geschachtelt (höchstens 100 Ebenen)."));
+        }
+    }
+
+    QStringList terms;
+    for (int i = 0; i < 100000; ++i)
+        terms << QStringLiteral("SID=%1").arg(i);
+    EXPECT_TRUE(TranslateJetSql("SELECT * FROM Schueler WHERE " + terms.join(" OR ")).endsWith("SID=99999"));
+    EXPECT_TRUE(TranslateJetSql("SELECT Famname" + QStringLiteral(" & Famname").repeated(100000) + " FROM Schueler")
+                    .startsWith("SELECT jet_concat(jet_concat("));
+    terms = terms.mid(0, 500);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Schueler WHERE " + terms.join(" OR ")), 2);
 }
 
 TEST_F(JetSqlTest, TextSortsAndComparesAsAGermanUserExpects)
@@ -261,7 +383,7 @@ TEST_F(JetSqlTest, TextSortsAndComparesAsAGermanUserExpects)
         {"SELECT COUNT(*) FROM Namen WHERE Name='APFEL'", 1},
         {"SELECT COUNT(*) FROM Namen WHERE Name='Muller'", 0},
         {"SELECT COUNT(*) FROM Namen WHERE Name>'N' AND Name<'P'", 3},
-        {"SELECT 'admin' = 'Admin' COLLATE JETTEXT", 1},
+        {"SELECT 'admin' = 'Admin' COLLATE JETTEXT", -1},
     });
     ASSERT_EQ(db.exec("CREATE UNIQUE INDEX iName ON Namen (Name)"), QString());
     EXPECT_FALSE(db.exec("INSERT INTO Namen (Name) VALUES ('ZACH')").isEmpty());
