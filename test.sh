@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
+#   ./test.sh --sanitize   (or QM_SANITIZE=1 ./test.sh) builds into build-sanitize
+#   with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+flags=()
+if [ "${1:-}" = "--sanitize" ] || [ -n "${QM_SANITIZE:-}" ]; then
+  build=build-sanitize
+  sanitize="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  flags=(-DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_C_FLAGS="$sanitize"
+         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQM_BUILD_BENCH=OFF)
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
 cmake --build "$build" --parallel
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
