@@ -23,6 +23,48 @@ void RunUnitStartRoutines(const QString& progPath)
     InitDmMainUnit();
 }
 
+namespace {
+
+// The selectors of each form, in the order their lists keep them. Typed
+// members, not names: a renamed combo fails to build instead of silently
+// dropping out of its list.
+void registerSelectors(TdmMain& dm)
+{
+    if (FrmMain) {
+        TFrmMain& f = *FrmMain;
+        for (QComboBox* combo : {f.cbKlasse0, f.cbKlasse6, f.cbKlasse03, f.cbKlasseFehl})
+            dm.RegisterKlassenCombo(combo);
+        for (QComboBox* combo : {f.cbGruppeL, f.cbGruppe6, f.cbKGN, f.cbKlGrKorr})
+            dm.RegisterKlGrCombo(combo);
+    }
+    if (FrmPrinter) {
+        dm.RegisterKlGrCombo(FrmPrinter->cbKlGrSList);
+        dm.RegisterKlGrCombo(FrmPrinter->cbKlGrNList);
+    }
+    if (frmUPL)
+        dm.RegisterKlGrCombo(frmUPL->cbKlGrUPL);
+    if (FrmMain) {
+        TFrmMain& f = *FrmMain;
+        dm.RegisterKlGrCombo(f.cbKlGrL);
+        for (QComboBox* combo : {f.cbGruppe03, f.cbGruppen6})
+            dm.RegisterGruppenCombo(combo);
+        for (QComboBox* combo : {f.cbFachL, f.cbFN, f.cbFachKorr})
+            dm.RegisterFaecherCombo(combo);
+    }
+    if (FrmPrinter)
+        dm.RegisterFaecherCombo(FrmPrinter->cbFachNList);
+    if (frmUPL)
+        dm.RegisterFaecherCombo(frmUPL->cbFachUPL);
+    if (FrmMain) {
+        dm.RegisterJahreCombo(FrmMain->cbJahr);
+        dm.RegisterLTypenCombo(FrmMain->cbTyp0);
+    }
+    if (FrmPrinter)
+        dm.RegisterListControl(FrmPrinter->cbSchueler);
+}
+
+}  // namespace
+
 void CreateMainBlockForms()
 {
     Application->Title = "Quilmar";
@@ -31,6 +73,7 @@ void CreateMainBlockForms()
     Application->CreateForm(frmUPL);
     Application->CreateForm(FrmEditDoc);
     Application->CreateForm(dmRestruc);
+    TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
     Application->CreateForm(dmQuilmar);
     Application->CreateForm(FrmStplAll);

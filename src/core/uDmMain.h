@@ -159,7 +159,12 @@ public:
     std::optional<TPersonLogin> FindPersonByID(int PrID);
     void SetAktJahr(int JID);
 
+    // Empties the selector lists and has OnRegisterSelectors fill them again.
     void RegisterSelectors();
+    // Registers the selector combos of every form by its typed members; set
+    // by the main block, the one place that knows every form, before the
+    // module is created (its creation restores the selection).
+    static std::function<void(TdmMain&)> OnRegisterSelectors;
     void RegisterKlassenCombo(QComboBox* combo);
     void RegisterKlGrCombo(QComboBox* combo);
     void RegisterGruppenCombo(QComboBox* combo);

@@ -233,37 +233,13 @@ void TdmMain::ClearComboLists()
     LTypenCombos.clear();
 }
 
+std::function<void(TdmMain&)> TdmMain::OnRegisterSelectors;
+
 void TdmMain::RegisterSelectors()
 {
     ClearComboLists();
-    auto find = [this](const QString& form, const char* name) -> QComboBox* {
-        for (TForm* f : Screen->Forms())
-            if (f->objectName() == form)
-                return f->findChild<QComboBox*>(name);
-        return nullptr;
-    };
-    auto reg = [&](void (TdmMain::*registrar)(QComboBox*), const QString& form, const char* name) {
-        if (QComboBox* combo = find(form, name))
-            (this->*registrar)(combo);
-    };
-    for (const char* n : {"cbKlasse0", "cbKlasse6", "cbKlasse03", "cbKlasseFehl"})
-        reg(&TdmMain::RegisterKlassenCombo, "FrmMain", n);
-    for (const char* n : {"cbGruppeL", "cbGruppe6", "cbKGN", "cbKlGrKorr"})
-        reg(&TdmMain::RegisterKlGrCombo, "FrmMain", n);
-    reg(&TdmMain::RegisterKlGrCombo, "FrmPrinter", "cbKlGrSList");
-    reg(&TdmMain::RegisterKlGrCombo, "FrmPrinter", "cbKlGrNList");
-    reg(&TdmMain::RegisterKlGrCombo, "frmUPL", "cbKlGrUPL");
-    reg(&TdmMain::RegisterKlGrCombo, "FrmMain", "cbKlGrL");
-    for (const char* n : {"cbGruppe03", "cbGruppen6"})
-        reg(&TdmMain::RegisterGruppenCombo, "FrmMain", n);
-    for (const char* n : {"cbFachL", "cbFN", "cbFachKorr"})
-        reg(&TdmMain::RegisterFaecherCombo, "FrmMain", n);
-    reg(&TdmMain::RegisterFaecherCombo, "FrmPrinter", "cbFachNList");
-    reg(&TdmMain::RegisterFaecherCombo, "frmUPL", "cbFachUPL");
-    reg(&TdmMain::RegisterJahreCombo, "FrmMain", "cbJahr");
-    reg(&TdmMain::RegisterLTypenCombo, "FrmMain", "cbTyp0");
-    if (QComboBox* students = find("FrmPrinter", "cbSchueler"))
-        RegisterListControl(students);
+    if (OnRegisterSelectors)
+        OnRegisterSelectors(*this);
     RefreshLists(ptAlle);
 }
 

@@ -437,7 +437,7 @@ void TFrmMain::WMNotify(TMessage& msg)
 {
     if (msg.WParam != nkSchnittart)
         return;
-    for (QComboBox* combo : {cbSchnittArt, findChild<QComboBox*>("cbSchnittart2")})
+    for (QComboBox* combo : {cbSchnittArt, cbSchnittart2})
         if (combo)
             combo->setCurrentIndex(static_cast<int>(msg.LParam));
 }
