@@ -82,6 +82,7 @@ void TdmMain::createGradeDataSets()
 
 QByteArray TdmMain::KeyToBlob(const TKeyParam* key) { return key ? key->ToKeyInfo() : QByteArray(); }
 
+// The key list of a window may show ADOKeys; it stays open for it.
 std::unique_ptr<TKeyParam> TdmMain::LoadSchluessel(int KeyID)
 {
     const bool wasOpen = ADOKeys.Active();
@@ -99,6 +100,8 @@ std::unique_ptr<TKeyParam> TdmMain::LoadSchluessel(int KeyID)
     return key;
 }
 
+// Deliberately: a failed write is not swallowed, so what was edited in the
+// key editor is not lost without a word; the caller's error box says why.
 bool TdmMain::SaveSchluessel(TKeyParam& key)
 {
     const bool wasOpen = ADOKeys.Active();

@@ -318,3 +318,17 @@ TEST_F(NotengruppeTest, TheYearPartOfADay)
     EXPECT_EQ(dmMain->GetJahrNameByID(Jahr), "2009/10");
     EXPECT_EQ(dmMain->GetJahrNameByID(Fach), "");
 }
+
+TEST_F(NotengruppeTest, AColumnThatCannotBeStoredIsSaidAndNotReportedAsMade)
+{
+    Block("INSERT", "KlassInfo", "Spalten sind gesperrt");
+    auto clickOk = [](TForm& form) { static_cast<TFrmEditKlassInfo&>(form).btnOK->click(); };
+    dialogs->OnForm("FrmEditKlassInfo", clickOk)
+        .Answer("Zusatzinformation konnte nicht gespeichert werden.\r\n", mrAbort)
+        .OnForm("FrmEditKlassInfo", clickOk)  // Abort kept the dialog open
+        .Answer("Spalten sind gesperrt", mrIgnore);
+    EXPECT_FALSE(dmMain->EditKlassInfo(-1, Typ));
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_FALSE(dmMain->ADOKlassInfo.IsEditing());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), 0);
+}
