@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev qt6-translations-l10n libgl-dev
+          qt6-webengine-dev qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           libsqlite3-dev libjpeg62-turbo-dev
           libgtest-dev libbenchmark-dev)
 missing=()

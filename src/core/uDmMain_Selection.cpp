@@ -90,6 +90,7 @@ void TdmMain::createDataSets()
     dsJSub.SetDataSet(&ADOJSub);
 
     createGradeDataSets();
+    createPlanningDataSets();
     wireSelection();
     wireRights();
     wireParams();
@@ -570,14 +571,6 @@ void TdmMain::SetSchnittart(int n)
     if (changed && ADOConn.Connected())
         WriteINIParam(1, n, "AktSchnittart");
 }
-
-void TdmMain::SetFachFilter(bool on)
-{
-    FachFilter = on;
-    PostMessage(windowNamed("frmUPL"), WM_FILTERCHANGED, 0, 0);
-}
-
-void TdmMain::SetUPLTermineParams() { PostMessage(windowNamed("frmUPL"), WM_TERMINECHANGED, 0, 0); }
 
 void TdmMain::FillSchuelerCombo(QComboBox* combo)
 {

@@ -10,6 +10,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     UseTemporaryUserFolders(home.path());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,582 @@
+// Lesson planning in the main data module: topics, their units, the
+// assignment of units to lessons, and the actions that create, order, assign
+// and shift them.
+
+#include "core/uDmMain.h"
+
+#include "calendar/uTermin.h"
+#include "core/uUtils.h"
+#include "planning/uFrmEditDoc.h"
+#include "planning/uFrmEditThema.h"
+#include "planning/uFrmFilterThema.h"
+#include "planning/uUPL.h"
+#include "platform/ComCtrls.h"
+#include "platform/Shell.h"
+#include "platform/StdCtrls.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+void lookup(TDataSet& ds, const char* name, TDataSet* source, const char* key, const char* sourceKey,
+            const char* result, int size)
+{
+    TField* f = ds.AddField(name, ftString, fkLookup, size);
+    f->LookupDataSet = source;
+    f->KeyFields = key;
+    f->LookupKeyFields = sourceKey;
+    f->LookupResultField = result;
+}
+
+QString oneLine(const TDataSet* ds, const char* field)
+{
+    return ds->FieldByName(field)->AsString().replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+// The memo fields shown on one line, and whether the unit's file exists.
+void addUnitFields(TDataSet& ds, std::initializer_list<const char*> memos)
+{
+    for (const char* memo : memos)
+        ds.AddField(QStringLiteral("str") + memo, ftString, fkCalculated, 50);
+    ds.AddField("FileExists", ftBoolean, fkCalculated)->SetDisplayValues("Ja;Nein");
+}
+
+void calcUnitFields(TDataSet* ds, std::initializer_list<const char*> memos)
+{
+    for (const char* memo : memos)
+        ds->FieldByName(QStringLiteral("str") + memo)->SetAsString(oneLine(ds, memo));
+    const QString file = ds->FieldByName("Quellen")->AsString();
+    ds->FieldByName("FileExists")->SetAsBoolean(!file.isEmpty() && FileExists(file));
+}
+
+void reopen(TDataSet& ds)
+{
+    ds.Close();
+    ds.Open();
+}
+
+TAction* action(TdmMain* owner, const char* name, const QString& caption, const char* category,
+                std::function<void()> execute, const QString& hint = QString())
+{
+    auto* a = new TAction(owner, name, caption, category, hint);
+    a->OnExecute = std::move(execute);
+    return a;
+}
+
+}  // namespace
+
+void TdmMain::createPlanningDataSets()
+{
+    for (TDataSet* ds :
+         std::initializer_list<TDataSet*>{&ADQTermine, &ADOTermine, &ADOThemen, &ADOThDocs, &ADOUPL, &ADQUPL, &ADQUPLT,
+                                          &ADQThDocs, &ADODoctype, &ADOFF, &ADOUPLKlassen, &ADOUPLFaecher})
+        ds->SetConnection(&ADOConn);
+
+    ADOUPLKlassen.SetName("ADOUPLKlassen");
+    ADOUPLKlassen.SetTableName("Klassen");
+    ADOUPLFaecher.SetName("ADOUPLFaecher");
+    ADOUPLFaecher.SetTableName("Params");
+    ADOUPLFaecher.SetIndexFieldNames("Sort");
+    ADOUPLFaecher.SetFilter(" PTyp=1 ");
+    ADOUPLFaecher.SetFiltered(true);
+    ADODoctype.SetName("ADODoctype");
+    ADODoctype.SetTableName("DocTypes");
+    dsDoctype.SetDataSet(&ADODoctype);
+    ADOTermine.SetName("ADOTermine");
+    ADOTermine.SetTableName("Termine");
+
+    ADQTermine.SetName("ADQTermine");
+    ADQTermine.SQL.SetText(
+        "SELECT * FROM Termine WHERE KID=:KID1 AND FID=:FID1 AND Deleted=0 AND Archived=0 ORDER BY Beginn");
+    ADQTermine.Parameters.ParamByName("KID1")->Value = -1;
+    ADQTermine.Parameters.ParamByName("FID1")->Value = -1;
+    // The weekly series rows of the timetable stay hidden; their single lessons show.
+    ADQTermine.OnFilterRecord = [](TDataSet* ds, bool& accept) {
+        accept = (ds->FieldByName("Flags")->AsInteger() & tfSerie) == 0;
+    };
+    ADQTermine.SetFiltered(true);
+    ADQTermine.AddField("TerminText", ftString, fkCalculated, 30);
+    ADQTermine.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName("TerminText")
+            ->SetAsString(FormatDateTime("ddd,  dd/mm/yy,  hh:mm - ", ds->FieldByName("Beginn")->AsDateTime()) +
+                          FormatDateTime("hh:mm", ds->FieldByName("Ende")->AsDateTime()));
+    };
+    dsTermine.SetDataSet(&ADQTermine);
+
+    ADOThemen.SetName("ADOThemen");
+    ADOThemen.SetTableName("Themen");
+    ADOThemen.AddField("AbstractKurz", ftString, fkCalculated, 50);
+    lookup(ADOThemen, "Fach", &ADOUPLFaecher, "FID", "PID", "Bezeichnung", 50);
+    ADOThemen.OnCalcFields = [](TDataSet* ds) {
+        const QString text = ds->FieldByName("Abstract")->AsString();
+        ds->FieldByName("AbstractKurz")->SetAsString(text.length() > 47 ? text.left(47) + "..." : text);
+    };
+    ADOThemen.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("FID")->SetAsInteger(GetAktFachID()); };
+    dsThemen.SetDataSet(&ADOThemen);
+
+    ADOThDocs.SetName("ADOThDocs");
+    ADOThDocs.SetTableName("Dokumente");
+    ADOThDocs.SetIndexFieldNames("ThID;R");
+    ADOThDocs.SetMasterSource(&dsThemen);
+    ADOThDocs.SetMasterFields("ThID");
+    lookup(ADOThDocs, "Typ", &ADODoctype, "DTID", "DTID", "Beschreibung", 63);
+    addUnitFields(ADOThDocs, {"Inhalt", "Quellen", "Medien", "Punkte", "Verlauf"});
+    ADOThDocs.AddField("Beschreibung", ftString, fkCalculated, 50);
+    ADOThDocs.OnCalcFields = [this](TDataSet* ds) {
+        calcUnitFields(ds, {"Inhalt", "Quellen", "Medien", "Punkte", "Verlauf"});
+        const QString inhalt = ds->FieldByName("strInhalt")->AsString();
+        ds->FieldByName("Beschreibung")
+            ->SetAsString(ADOThemen.Active() ? " " + ADOThemen.FieldByName("Titel")->AsString() + "/" + inhalt
+                                             : " --/" + inhalt);
+    };
+    ADOThDocs.BeforeInsert = [this](TDataSet*) {
+        LastMaxR = GetMaxDocR(ADOThemen.Active() ? ADOThemen.FieldByName("ThID")->AsInteger() : 0);
+    };
+    ADOThDocs.OnNewRecord = [this](TDataSet* ds) {
+        ds->FieldByName("DTID")->SetAsInteger(1);
+        ds->FieldByName("R")->SetAsInteger(LastMaxR + 1);
+    };
+    ADOThDocs.AfterPost = [this](TDataSet* ds) {
+        ADOThemen.Refresh();
+        ds->Refresh();
+    };
+    dsThDocs.SetDataSet(&ADOThDocs);
+
+    ADOUPL.SetName("ADOUPL");
+    ADOUPL.SetTableName("UPL");
+    ADOUPL.SetIndexFieldNames("TID");
+
+    ADQUPL.SetName("ADQUPL");
+    ADQUPL.SQL.SetText(
+        "SELECT u.UID,  u.DocID, u.Flags AS uFlags, u.R,u.TID, d.Inhalt, d.Quellen, d.DTID, d.Flags "
+        "AS dFlags, t.Titel FROM UPL u, Dokumente d, Themen t WHERE u.TID=:TID AND u.DocID=d.DocID "
+        "AND d.ThID=t.ThID ORDER BY u.R");
+    ADQUPL.SetDataSource(&dsTermine);
+    lookup(ADQUPL, "Typ", &ADODoctype, "DTID", "DTID", "Beschreibung", 63);
+    addUnitFields(ADQUPL, {"Inhalt", "Quellen"});
+    ADQUPL.OnCalcFields = [](TDataSet* ds) { calcUnitFields(ds, {"Inhalt", "Quellen"}); };
+    dsUPL.SetDataSet(&ADQUPL);
+    dsUPL.OnDataChange = [this](TDataSource*, TField*) {
+        PostMessage(windowNamed("frmUPL"), WM_NOTIFY_QM, kNotifyUnit, 0);
+    };
+
+    ADQUPLT.SetName("ADQUPLT");
+    ADQUPLT.SQL.SetText(
+        "SELECT t.Beginn, t.Ende, t.FID, t.KID FROM UPL u, Termine t WHERE  u.DocID=:DocID AND "
+        "u.TID=t.TID ORDER BY t.Beginn");
+    ADQUPLT.SetDataSource(&dsThDocs);
+    lookup(ADQUPLT, "Klasse", &ADOUPLKlassen, "KID", "KID", "Kurz", 20);
+    lookup(ADQUPLT, "Fach", &ADOUPLFaecher, "FID", "PID", "Bezeichnung", 50);
+    dsUPLT.SetDataSet(&ADQUPLT);
+
+    ADQThDocs.SetName("ADQThDocs");
+    ADQThDocs.SQL.SetText(
+        "SELECT d.Inhalt, d.Quellen, d.Medien, d.Punkte, d.Verlauf, d.Flags, t.TID, t.Beginn, "
+        "t.Ende, t.KID, t.FID FROM Dokumente d, UPL u, Termine t WHERE d.ThID=:ThID AND "
+        "d.DocID=u.DocID and u.TID=t.TID");
+    ADQThDocs.SetDataSource(&dsThemen);
+    dsThDocsAll.SetDataSet(&ADQThDocs);
+
+    ADOFF.SetName("ADOFF");
+    ADOFF.SetTableName("Params");
+    ADOFF.SetFilter("PTyp=2 OR PTyp=3");
+    ADOFF.SetFiltered(true);
+    ADOFF.SetIndexFieldNames("DT1");
+    dsFF.SetDataSet(&ADOFF);
+    dsFF.OnDataChange = [this](TDataSource*, TField*) {
+        PostMessage(windowNamed("frmUPL"), WM_NOTIFY_QM, kNotifyFerien, 0);
+    };
+
+    acAddThema = action(this, "acAddThema", "Neues Thema...", "Themen", [this] { acAddThemaExecute(); });
+    acEditThema = action(this, "acEditThema", "Thema bearbeiten...", "Themen", [this] { acEditThemaExecute(); });
+    acDelThema = action(this, "acDelThema", "Thema löschen", "Themen", [this] { acDelThemaExecute(); });
+    acFachFilter =
+        action(this, "acFachFilter", "Aktuelles Fach filtern", "Themen", [this] { SetFachFilter(!FachFilter); });
+    acFachFilter->setCheckable(true);
+    acFilterThema = action(this, "acFilterThema", "Themen fiiltern...", "Themen", [this] { acFilterThemaExecute(); });
+    acDelFilter = action(this, "acDelFilter", "Filter löschen", "Themen", [this] { SetFachFilter(false); });
+    acAddDoc = action(this, "acAddDoc", "Neue Einheit...", "Docs", [this] { acAddDocExecute(); });
+    acEditDoc1 = action(this, "acEditDoc1", "Einheit bearbeiten...", "Docs", [this] { EditDoc(true); });
+    acEditDoc2 = action(this, "acEditDoc2", "Einheit bearbeiten...", "Docs", [this] { EditDoc(false); });
+    acDelDoc = action(this, "acDelDoc", "Einheit löschen", "Docs", [this] { acDelDocExecute(); });
+    acConnectDoc = action(
+        this, "acConnectDoc", "Aktuelle Einheit zuordnen", "Docs", [this] { acConnectDocExecute(); },
+        "Einheit zuordnen");
+    acConnectNew = action(this, "acConnectNew", "Neue Einheit zuordnen...", "Docs", [this] { acConnectNewExecute(); });
+    acDisconnectDoc =
+        action(this, "acDisconnectDoc", "Zuordnung aufheben", "Docs", [this] { acDisconnectDocExecute(); });
+    acExecDoc = action(
+        this, "acExecDoc", "Datei ausführen...", "Docs", [this] { acExecDocExecute(); },
+        "Datei mit der zugehörigen Anwendung starten");
+    acRPlus = action(this, "acRPlus", "Vorreihen", "Reihung", [this] { moveAssignment(true); });
+    acRMinus = action(this, "acRMinus", "Nachreihen", "Reihung", [this] { moveAssignment(false); });
+    acRDocsPlus = action(this, "acRDocsPlus", "Einheit vorreihen", "Docs", [this] { moveUnit(true); });
+    acRDocsMinus = action(this, "acRDocsMinus", "Einheit nachreihen", "Docs", [this] { moveUnit(false); });
+    acDocsPlus = action(this, "acDocsPlus", "Zuordnungen nach hinten...", "Docs", [this] {
+        if (MessageDlg("Alle zugeordneten Einheiten um einen Termin nach hinten verschieben?", mtConfirmation,
+                       {mbYes, mbNo}) == mrYes)
+            ShiftAssignments(true);
+    });
+    acDocsMinus = action(this, "acDocsMinus", "Zuordnungen nach vorne...", "Docs", [this] {
+        if (MessageDlg("Alle zugeordneten Einheiten um einen Termin nach vorne verschieben?", mtConfirmation,
+                       {mbYes, mbNo}) == mrYes)
+            ShiftAssignments(false);
+    });
+}
+
+// ---------------------------------------------------------------- selection and refresh
+
+void TdmMain::SetUPLTermineParams()
+{
+    if (!ADOFaecher.Active() || !ADOKlGr.Active())
+        return;
+    const bool open = ADQTermine.Active();
+    ADQTermine.Close();
+    ADQTermine.Parameters.ParamByName("FID1")->Value = GetAktFachID();
+    ADQTermine.Parameters.ParamByName("KID1")->Value = GetAktKlGrID();
+    if (open)
+        ADQTermine.Open();
+    if (FachFilter)
+        SetFachFilter(true);
+    PostMessage(windowNamed("frmUPL"), WM_TERMINECHANGED, 0, 0);
+}
+
+void TdmMain::SetFachFilter(bool on)
+{
+    FachFilter = on;
+    if (on) {
+        ADOThemen.SetFilter(" FID=" + IntToStr(GetAktFachID()) + "  ");
+        ADOThemen.SetFiltered(true);
+    } else {
+        ADOThemen.SetFilter(QString());
+        ADOThemen.SetFiltered(false);
+    }
+    PostMessage(windowNamed("frmUPL"), WM_FILTERCHANGED, 0, 0);
+    acFachFilter->setChecked(on);
+}
+
+void TdmMain::LocateTermin(int TID) { ADQTermine.Locate("TID", TID); }
+
+void TdmMain::RefreshUnits(int DocID)
+{
+    if (ADQUPL.Active())
+        ADQUPL.Refresh();
+    if (ADOThDocs.Active()) {
+        ADOThDocs.Refresh();
+        ADOThDocs.Locate("DocID", DocID);
+    }
+}
+
+void TdmMain::OpenUPLTables()
+{
+    for (TDataSet* ds :
+         std::initializer_list<TDataSet*>{&ADODoctype, &ADOUPLKlassen, &ADOUPLFaecher, &ADOThemen, &ADOTermine,
+                                          &ADQTermine, &ADOUPL, &ADQUPL, &ADOThDocs, &ADQUPLT, &ADQThDocs})
+        if (!ds->Active())
+            ds->Open();
+}
+
+// ---------------------------------------------------------------- topics
+
+void TdmMain::acAddThemaExecute()
+{
+    ADOThemen.CheckBrowseMode();
+    if (!ADOThemen.Active())
+        ADOThemen.Open();
+    ADOThemen.Insert();
+    TFrmEditThema editor;
+    editor.ShowModal();
+}
+
+void TdmMain::acEditThemaExecute()
+{
+    if (!ADOThemen.Active())
+        ADOThemen.Open();
+    ADOThemen.Edit();
+    TFrmEditThema editor;
+    editor.ShowModal();
+}
+
+void TdmMain::acDelThemaExecute()
+{
+    ADOThemen.CheckBrowseMode();
+    if (ADOThemen.IsEmpty())
+        return;
+    if (MessageDlg("Thema mit allen Verknüpfungen löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const QString ThID = IntToStr(ADOThemen.FieldByName("ThID")->AsInteger());
+    TADOTransaction t(ADOConn);
+    ADOThemen.Delete();
+    ADOConn.Execute(" DELETE FROM UPL WHERE DocID IN (SELECT DocID FROM Dokumente WHERE ThID=" + ThID + ") ");
+    ADOConn.Execute(" DELETE FROM Dokumente WHERE ThID=" + ThID + " ");
+    t.Commit();
+    RefreshUnits(0);
+}
+
+void TdmMain::acFilterThemaExecute()
+{
+    TFrmFilterThema dialog;
+    if (dialog.ShowModal() != mrOk) {
+        ADOThemen.SetFiltered(false);
+        ADOThemen.SetFilter(QString());
+        return;
+    }
+    SetFachFilter(false);
+    QString filter, caption;
+    QComboBox* cb = dialog.cbFach;
+    if (cb->currentIndex() >= 1) {
+        filter = " FID=" + IntToStr(ComboObject(cb, cb->currentIndex())) + "  ";
+        caption = "Fach=" + cb->currentText();
+    }
+    const int stufe = dialog.seStufe->Value();
+    if (stufe > 0) {
+        if (!filter.isEmpty()) {
+            filter += " AND ";
+            caption += " und ";
+        }
+        caption += "Stufe=" + IntToStr(stufe);
+        filter += " Stufe=" + IntToStr(stufe) + "  ";
+    }
+    ADOThemen.SetFilter(filter);
+    ADOThemen.SetFiltered(true);
+    if (frmUPL)
+        frmUPL->lbWarnFilter->setText("... gefiltert: " + caption);
+}
+
+// ---------------------------------------------------------------- units
+
+namespace {
+const QString kKeinThema = QStringLiteral("Kein aktuelles Thema - neue Einheiten können nicht erstellt werden.");
+}
+
+void TdmMain::acAddDocExecute()
+{
+    if (!ADOThemen.Active() || ADOThemen.IsEmpty()) {
+        MessageDlg(kKeinThema, mtError, {mbOK});
+        return;
+    }
+    ADOThDocs.CheckBrowseMode();
+    if (ADOThDocs.Active())
+        ADOThDocs.Last();
+    FrmEditDoc->SetDocID(0);
+    FrmEditDoc->ShowModal();
+    RefreshUnits(FrmEditDoc->DocID());
+}
+
+void TdmMain::EditDoc(bool fromTopic)
+{
+    TDataSet& source = fromTopic ? static_cast<TDataSet&>(ADOThDocs) : static_cast<TDataSet&>(ADQUPL);
+    if (!source.Active())
+        source.Open();
+    FrmEditDoc->SetDocID(source.IsEmpty() ? 0 : source.FieldByName("DocID")->AsInteger());
+    if (!ADOThemen.Active() || ADOThemen.IsEmpty()) {
+        MessageDlg(kKeinThema, mtError, {mbOK});
+        return;
+    }
+    FrmEditDoc->ShowModal();
+    RefreshUnits(FrmEditDoc->DocID());
+}
+
+void TdmMain::acDelDocExecute()
+{
+    ADOThDocs.CheckBrowseMode();
+    if (!ADOThDocs.Active() || ADOThDocs.IsEmpty())
+        return;
+    if (MessageDlg("Einheit mit allen Verknüpfungen löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const QString DocID = IntToStr(ADOThDocs.FieldByName("DocID")->AsInteger());
+    TADOTransaction t(ADOConn);
+    ADOThDocs.Delete();
+    ADOConn.Execute(" DELETE FROM UPL WHERE DocID=" + DocID + " ");
+    t.Commit();
+    if (ADQUPL.Active())
+        ADQUPL.Refresh();
+}
+
+// Within a topic: equal positions make room instead of swapping, so the
+// unit moved always ends on its own place.
+void TdmMain::moveUnit(bool forward)
+{
+    if (!ADOThDocs.Active() || ADOThDocs.IsEmpty() || (forward ? ADOThDocs.Bof() : ADOThDocs.Eof()))
+        return;
+    const QString DocID = IntToStr(ADOThDocs.FieldByName("DocID")->AsInteger());
+    const QString R = IntToStr(ADOThDocs.FieldByName("R")->AsInteger());
+    const QString ThID = IntToStr(ADOThDocs.FieldByName("ThID")->AsInteger());
+    ADOConn.Execute(" UPDATE Dokumente SET R=0 WHERE R IS NULL ");
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(" SELECT * FROM Dokumente  WHERE ThID=" + ThID + " AND DocID<>" + DocID +
+                         (forward ? " AND R<=" + R + " ORDER BY R DESC " : " AND R>=" + R + " ORDER BY R ASC "));
+    ADOQuery.Open();
+    if (ADOQuery.IsEmpty()) {
+        ADOQuery.Close();
+        return;
+    }
+    const QString nDocID = IntToStr(ADOQuery.FieldByName("DocID")->AsInteger());
+    const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
+    ADOQuery.Close();
+    {
+        TADOTransaction t(ADOConn);
+        if (nR == R) {
+            ADOConn.Execute(forward ? " UPDATE Dokumente SET R=R+1  WHERE R>=" + R + " AND ThID=" + ThID +
+                                          " AND DocID<>" + DocID + " "
+                                    : " UPDATE Dokumente SET R=R-1  WHERE R<=" + R + " AND ThID=" + ThID +
+                                          " AND DocID<>" + DocID + " ");
+        } else {
+            ADOConn.Execute(" UPDATE Dokumente SET R=" + R + " WHERE DocID=" + nDocID + " ");
+            ADOConn.Execute(" UPDATE Dokumente SET R=" + nR + " WHERE DocID=" + DocID + " ");
+        }
+        t.Commit();
+    }
+    reopen(ADOThDocs);
+    ADOThDocs.Locate("DocID", DocID.toInt());
+}
+
+// ---------------------------------------------------------------- assignments
+
+void TdmMain::acConnectDocExecute()
+{
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOKlGr, &ADOFaecher, &ADQTermine, &ADOThDocs})
+        if (!ds->Active() || ds->IsEmpty())
+            return;
+    const QString TID = IntToStr(ADQTermine.FieldByName("TID")->AsInteger());
+    const QString DocID = IntToStr(ADOThDocs.FieldByName("DocID")->AsInteger());
+    const int R = queryInt(" SELECT MAX(R) AS MAXR FROM UPL WHERE TID=" + TID + " ") + 1;
+    if (queryInt(" SELECT COUNT(*) FROM UPL WHERE DocID=" + DocID + " AND TID=" + TID + " ") > 0 &&
+        MessageDlg("Einheit ist bereits diesem Termin zugeordnet. Noch einmal zuordnen?", mtConfirmation,
+                   {mbYes, mbNo}) != mrYes)
+        return;
+    if (!ADOUPL.Active())
+        ADOUPL.Open();
+    ADOUPL.Insert();
+    ADOUPL.FieldByName("TID")->SetAsInteger(TID.toInt());
+    ADOUPL.FieldByName("DocID")->SetAsInteger(DocID.toInt());
+    ADOUPL.FieldByName("R")->SetAsInteger(R);
+    ADOUPL.Post();
+    reopen(ADQUPL);
+    reopen(ADQUPLT);
+}
+
+void TdmMain::acConnectNewExecute()
+{
+    if (!ADOThemen.Active() || ADOThemen.IsEmpty()) {
+        MessageDlg(kKeinThema, mtError, {mbOK});
+        return;
+    }
+    ADOThDocs.CheckBrowseMode();
+    FrmEditDoc->SetDocID(0);
+    if (FrmEditDoc->ShowModal() != mrOk)
+        return;
+    RefreshUnits(FrmEditDoc->DocID());
+    acConnectDocExecute();
+}
+
+void TdmMain::acDisconnectDocExecute()
+{
+    if (!ADQUPL.Active() || ADQUPL.IsEmpty())
+        return;
+    ADOConn.Execute(" DELETE FROM UPL WHERE UID=" + IntToStr(ADQUPL.FieldByName("UID")->AsInteger()) + " ");
+    reopen(ADQUPL);
+}
+
+void TdmMain::moveAssignment(bool forward)
+{
+    if (!ADQUPL.Active() || ADQUPL.IsEmpty() || (forward ? ADQUPL.Bof() : ADQUPL.Eof()))
+        return;
+    const int DocID = ADQUPL.FieldByName("DocID")->AsInteger();
+    const QString R = IntToStr(ADQUPL.FieldByName("R")->AsInteger());
+    const QString TID = IntToStr(ADQUPL.FieldByName("TID")->AsInteger());
+    const QString UID = IntToStr(ADQUPL.FieldByName("UID")->AsInteger());
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(" SELECT * FROM UPL WHERE TID=" + TID +
+                         (forward ? " AND R<" + R + " ORDER BY R DESC " : " AND R>" + R + " ORDER BY R "));
+    ADOQuery.Open();
+    if (!ADOQuery.IsEmpty()) {
+        const QString nUID = IntToStr(ADOQuery.FieldByName("UID")->AsInteger());
+        const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
+        ADOQuery.Close();
+        TADOTransaction t(ADOConn);
+        ADOConn.Execute(" UPDATE UPL SET R=" + R + " WHERE UID=" + nUID + " ");
+        ADOConn.Execute(" UPDATE UPL SET R=" + nR + " WHERE UID=" + UID + " ");
+        t.Commit();
+    }
+    ADOQuery.Close();
+    RefreshUnits(DocID);
+    ADQUPL.Locate("UID", UID.toInt());
+}
+
+// Deliberately: only the single lessons the lesson list shows take part
+// (RepeatType=0). The timetable's weekly series rows start with the first
+// lesson, so in the chain they would take units the list never shows; and
+// the whole shift is one transaction, so a failure leaves every unit where
+// it was.
+void TdmMain::ShiftAssignments(bool later)
+{
+    if (!ADQTermine.Active() || ADQTermine.IsEmpty())
+        return;
+    const QString FID = IntToStr(ADQTermine.FieldByName("FID")->AsInteger());
+    const QString KID = IntToStr(ADQTermine.FieldByName("KID")->AsInteger());
+    const QString date = DateToSQL(ADQTermine.FieldByName("Beginn")->AsDateTime());
+    const int current = ADQTermine.FieldByName("TID")->AsInteger();
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(
+        " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
+        " AND FID=" +
+        FID + " AND KID=" + KID + "  AND Beginn>=" + date + " " +
+        (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
+    ADOQuery.Open();
+    std::vector<int> chain;
+    for (; !ADOQuery.Eof(); ADOQuery.Next())
+        chain.push_back(ADOQuery.FieldByName("TID")->AsInteger());
+    ADOQuery.Close();
+    {
+        TADOTransaction t(ADOConn);
+        for (size_t i = 1; i < chain.size(); ++i)
+            ADOConn.Execute(" UPDATE UPL SET TID=" + IntToStr(chain[i - 1]) + " WHERE TID=" + IntToStr(chain[i]) + " ");
+        t.Commit();
+    }
+    reopen(ADQTermine);
+    ADQTermine.Locate("TID", current);
+}
+
+void TdmMain::acExecDocExecute()
+{
+    if (!ADQUPL.Active() || ADQUPL.IsEmpty())
+        return;
+    const int type = ADQUPL.FieldByName("DTID")->AsInteger();
+    const QString file = ADQUPL.FieldByName("Quellen")->AsString();
+    if (type >= dtTextDatei && type <= dtBild) {
+        if (!FileExists(file))
+            return;
+    } else if (type != dtInternet) {
+        MessageDlg("Eine Datei mit dem angegebenen Namen/Pfad existiert nicht!", mtError, {mbOK});
+        return;
+    }
+    const int result = ShellExecute(QString(), file);
+    if (result <= 32)
+        MessageDlg("Shell-Error: " + IntToStr(result), mtError, {mbOK});
+}
+
+bool TdmMain::popUPLDocsPopup()
+{
+    if (!ADQTermine.Active() || ADQTermine.IsEmpty()) {
+        MessageDlg(
+            "Für die aktuelle Klasse, das aktuelle Fach sind keine Termine festgelegt.\r\nOhne Termin kann "
+            "keine Einheit zugeordnet werden.",
+            mtError, {mbOK});
+        return false;
+    }
+    const bool any = ADQUPL.Active() && !ADQUPL.IsEmpty();
+    acRPlus->SetEnabled(any && !ADQUPL.Bof());
+    acRMinus->SetEnabled(any && !ADQUPL.Eof());
+    for (TAction* a : {acDisconnectDoc, acEditDoc2, acExecDoc})
+        a->SetEnabled(any);
+    acConnectNew->SetEnabled(true);
+    acConnectDoc->SetEnabled(true);
+    return true;
+}
+
+int TdmMain::GetMaxDocR(int ThID)
+{
+    return queryInt(" SELECT MAX(R) FROM Dokumente WHERE ThID=" + IntToStr(ThID) + " ");
+}

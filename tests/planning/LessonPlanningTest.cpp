@@ -1,0 +1,277 @@
+#include "planning/PlanningFixture.h"
+#include "platform/ComCtrls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <sqlite3.h>
+
+namespace {
+
+class LessonPlanningTest : public PlanningTest {};
+
+}  // namespace
+
+TEST_F(LessonPlanningTest, ATopicWithUnitsAssignedToALessonSurvivesARestart)
+{
+    addThema("Märchen", 4);
+    EXPECT_EQ(Value("SELECT Titel FROM Themen").toString(), "Märchen");
+    EXPECT_EQ(Count("SELECT FID FROM Themen"), deutsch);  // the current subject
+    const int a = addDoc("Rotkäppchen lesen");
+    const int b = addDoc("Bilder malen");
+    EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(a)), 1);
+    EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(b)), 2);
+    EXPECT_EQ(dmMain->ADOThDocs.RecordCount(), 2);
+    EXPECT_EQ(dmMain->ADOThDocs.FieldByName("Beschreibung")->AsString(), " Märchen/Bilder malen");
+
+    assign(a, L1);
+    assign(b, L1);
+    EXPECT_EQ(unitsOf(L1), (QStringList{"Rotkäppchen lesen", "Bilder malen"}));
+    EXPECT_EQ(Count(QString("SELECT R FROM UPL WHERE DocID=%1").arg(a)), 1);
+    EXPECT_EQ(Count(QString("SELECT R FROM UPL WHERE DocID=%1").arg(b)), 2);
+    EXPECT_EQ(dmMain->ADQUPL.RecordCount(), 2);
+    EXPECT_EQ(dmMain->ADQUPL.FieldByName("Titel")->AsString(), "Märchen");
+    ProcessPendingMessages();
+    EXPECT_EQ(frmUPL->lbRecCnt->text(), "2");
+
+    StopProgram();
+    StartProgram();
+    selectClassAndSubject();
+    EXPECT_EQ(unitsOf(L1), (QStringList{"Rotkäppchen lesen", "Bilder malen"}));
+    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L1));
+    EXPECT_EQ(dmMain->ADQUPL.RecordCount(), 2);
+    EXPECT_EQ(dmMain->ADOThemen.FieldByName("Fach")->AsString(), "Deutsch");
+}
+
+TEST_F(LessonPlanningTest, TheLessonListHidesTheSeriesRowAndNamesEachLesson)
+{
+    EXPECT_EQ(dmMain->ADQTermine.RecordCount(), 3);
+    EXPECT_FALSE(dmMain->ADQTermine.Locate("TID", serie));
+    dmMain->ADQTermine.First();
+    EXPECT_EQ(dmMain->ADQTermine.FieldByName("TerminText")->AsString(), "Mo.,  02.11.09,  08:00 - 08:45");
+    EXPECT_EQ(frmUPL->lbTermine->text(), "Termine (3)");
+}
+
+TEST_F(LessonPlanningTest, AssigningAUnitASecondTimeAsksFirst)
+{
+    addThema("Märchen");
+    const int a = addDoc("Rotkäppchen");
+    assign(a, L1);
+    dialogs->Answer("Einheit ist bereits diesem Termin zugeordnet. Noch einmal zuordnen?", mrNo);
+    assign(a, L1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM UPL"), 1);
+    dialogs->Answer("Noch einmal zuordnen?", mrYes);
+    assign(a, L1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM UPL"), 2);
+    EXPECT_EQ(Count("SELECT MAX(R) FROM UPL"), 2);
+}
+
+// Units A, B, C on the lessons L1, L2, L3; the series row that begins with
+// L1 never takes part.
+TEST_F(LessonPlanningTest, ShiftingMovesUnitsAlongTheVisibleLessonsOnly)
+{
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B"), c = addDoc("C");
+    assign(a, L1);
+    assign(b, L2);
+    assign(c, L3);
+    struct Case {
+        bool later;
+        QStringList l1, l2, l3;
+    };
+    for (const Case& k : {Case{true, {}, {"A"}, {"B", "C"}}, Case{false, {"A", "B"}, {"C"}, {}}}) {
+        SCOPED_TRACE(k.later ? "later" : "earlier");
+        dmMain->ADOConn.Execute("DELETE FROM UPL");
+        assign(a, L1);
+        assign(b, L2);
+        assign(c, L3);
+        ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L1));
+        dialogs->Answer(
+            k.later ? "um einen Termin nach hinten verschieben?" : "um einen Termin nach vorne verschieben?", mrYes);
+        (k.later ? dmMain->acDocsPlus : dmMain->acDocsMinus)->Execute();
+        EXPECT_EQ(unitsOf(L1), k.l1);
+        EXPECT_EQ(unitsOf(L2), k.l2);
+        EXPECT_EQ(unitsOf(L3), k.l3);
+        EXPECT_EQ(unitsOf(serie), QStringList{});
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM UPL"), 3);  // nothing lost
+    }
+    // From the last lesson there is nothing to shift; No changes nothing.
+    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L3));
+    dialogs->Answer("nach hinten verschieben?", mrYes);
+    dmMain->acDocsPlus->Execute();
+    dialogs->Answer("nach vorne verschieben?", mrNo);
+    dmMain->acDocsMinus->Execute();
+    EXPECT_EQ(unitsOf(L3), QStringList{});
+}
+
+TEST_F(LessonPlanningTest, AShiftThatFailsHalfwayLeavesEveryUnitWhereItWas)
+{
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B"), c = addDoc("C");
+    assign(a, L1);
+    assign(b, L2);
+    assign(c, L3);
+    // The second step of the chain (L1's units onto L2) is refused.
+    const QString trigger = QString(
+                                "CREATE TRIGGER refuse BEFORE UPDATE OF TID ON UPL WHEN NEW.TID=%1 "
+                                "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END")
+                                .arg(L2);
+    ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(), trigger.toUtf8().constData(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L1));
+    dialogs->Answer("nach hinten verschieben?", mrYes).Answer("abgelehnt", mrOk);
+    dmMain->acDocsPlus->Execute();
+    EXPECT_EQ(unitsOf(L1), QStringList{"A"});
+    EXPECT_EQ(unitsOf(L2), QStringList{"B"});
+    EXPECT_EQ(unitsOf(L3), QStringList{"C"});
+}
+
+TEST_F(LessonPlanningTest, OrderingUnitsOfATopic)
+{
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B"), c = addDoc("C");
+    auto order = [&] {
+        QStringList out;
+        for (dmMain->ADOThDocs.First(); !dmMain->ADOThDocs.Eof(); dmMain->ADOThDocs.Next())
+            out << dmMain->ADOThDocs.FieldByName("Inhalt")->AsString();
+        return out;
+    };
+    // The first unit cannot move forward, the last not back.
+    dmMain->ADOThDocs.First();
+    dmMain->acRDocsPlus->Execute();
+    EXPECT_EQ(order(), (QStringList{"A", "B", "C"}));
+    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", c));
+    dmMain->acRDocsPlus->Execute();
+    EXPECT_EQ(order(), (QStringList{"A", "C", "B"}));
+    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", a));
+    dmMain->acRDocsMinus->Execute();
+    EXPECT_EQ(order(), (QStringList{"C", "A", "B"}));
+    // Equal positions: the unit moved forward comes first, the rest move back.
+    dmMain->ADOConn.Execute(QString("UPDATE Dokumente SET R=2 WHERE DocID IN (%1, %2)").arg(a).arg(b));
+    dmMain->ADOThDocs.Refresh();
+    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", b));
+    dmMain->acRDocsPlus->Execute();
+    EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(b)), 2);
+    EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(a)), 3);
+}
+
+TEST_F(LessonPlanningTest, OrderingUnitsOfALesson)
+{
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B");
+    assign(a, L1);
+    assign(b, L1);
+    dmMain->ADQUPL.First();
+    dmMain->acRPlus->Execute();
+    EXPECT_EQ(unitsOf(L1), (QStringList{"A", "B"}));
+    dmMain->acRMinus->Execute();
+    EXPECT_EQ(unitsOf(L1), (QStringList{"B", "A"}));
+    dmMain->ADQUPL.Last();
+    dmMain->acRMinus->Execute();
+    EXPECT_EQ(unitsOf(L1), (QStringList{"B", "A"}));
+    dmMain->ADQUPL.First();
+    dmMain->acDisconnectDoc->Execute();
+    EXPECT_EQ(unitsOf(L1), QStringList{"A"});
+}
+
+TEST_F(LessonPlanningTest, DeletingATopicOrAUnitTakesItsAssignmentsAlong)
+{
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B");
+    addThema("Gedichte");
+    const int c = addDoc("C");
+    assign(c, L2);
+    ASSERT_TRUE(dmMain->ADOThemen.Locate("Titel", "Märchen"));
+    assign(a, L1);
+    assign(b, L1);
+    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", a));
+    dialogs->Answer("Einheit mit allen Verknüpfungen löschen?", mrNo);
+    dmMain->acDelDoc->Execute();
+    EXPECT_EQ(unitsOf(L1), (QStringList{"A", "B"}));
+    dialogs->Answer("Einheit mit allen Verknüpfungen löschen?", mrYes);
+    dmMain->acDelDoc->Execute();
+    EXPECT_EQ(unitsOf(L1), QStringList{"B"});
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Dokumente WHERE DocID=%1").arg(a)), 0);
+
+    dialogs->Answer("Thema mit allen Verknüpfungen löschen?", mrYes);
+    dmMain->acDelThema->Execute();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Themen"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dokumente"), 1);
+    EXPECT_EQ(unitsOf(L1), QStringList{});
+    EXPECT_EQ(unitsOf(L2), QStringList{"C"});
+}
+
+TEST_F(LessonPlanningTest, TheUnitEditorOnAVanishedUnitSaysSoAndClosesWithCancel)
+{
+    addThema("Märchen");
+    const int a = addDoc("A");
+    const int b = addDoc("B");
+    assign(a, L1);
+    dmMain->ADQUPL.First();
+    dmMain->ADOConn.Execute(QString("DELETE FROM Dokumente WHERE DocID=%1").arg(a));
+    // The editor ends without the OK button being of any use.
+    dialogs->Answer("gibt es nicht mehr", mrOk).OnForm("FrmEditDoc", [](TForm&) {});
+    dmMain->acEditDoc2->Execute();
+    EXPECT_EQ(FrmEditDoc->ModalResult(), mrCancel);
+    EXPECT_EQ(Value(QString("SELECT Inhalt FROM Dokumente WHERE DocID=%1").arg(b)).toString(), "B");
+    EXPECT_FALSE(FrmEditDoc->ADODocs.IsEditing());
+}
+
+TEST_F(LessonPlanningTest, ANewUnitWithoutATopicIsRefusedAndNothingIsAssigned)
+{
+    dialogs->Answer("Kein aktuelles Thema - neue Einheiten können nicht erstellt werden.", mrOk);
+    dmMain->acConnectNew->Execute();
+    // Reached without a topic, the editor refuses the new row and ends with Cancel.
+    FrmEditDoc->SetDocID(0);
+    dialogs->Answer("Kein aktuelles Thema", mrOk).OnForm("FrmEditDoc", [](TForm&) {});
+    EXPECT_EQ(FrmEditDoc->ShowModal(), mrCancel);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dokumente"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM UPL"), 0);
+}
+
+TEST_F(LessonPlanningTest, ANewUnitAssignedAtOnceGoesToTheCurrentLesson)
+{
+    addThema("Märchen");
+    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L2));
+    dialogs->OnForm("FrmEditDoc", [](TForm& f) {
+        static_cast<TFrmEditDoc&>(f).edInhalt->setPlainText("Neu");
+        f.findChild<TButton*>("btnOK")->Click();
+    });
+    dmMain->acConnectNew->Execute();
+    EXPECT_EQ(unitsOf(L2), QStringList{"Neu"});
+    // Cancelled, nothing is made and nothing assigned.
+    dialogs->OnForm("FrmEditDoc", [](TForm& f) { f.findChild<TButton*>("btnCancel")->Click(); });
+    dmMain->acConnectNew->Execute();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dokumente"), 1);
+    EXPECT_EQ(unitsOf(L2), QStringList{"Neu"});
+}
+
+TEST_F(LessonPlanningTest, FilteringTopicsBySubjectAndLevel)
+{
+    addThema("Märchen", 4);
+    addThema("Balladen", 7);
+    dmMain->SetAktFach(mathe);
+    ProcessPendingMessages();
+    addThema("Brüche", 4);
+    // The subject filter follows the current subject.
+    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 1);
+    EXPECT_EQ(frmUPL->lbWarnFilter->text(), "...gefiltert nach Fach: Mathematik");
+    dmMain->acDelFilter->Execute();
+    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 3);
+
+    dialogs->OnForm("FrmFilterThema", [](TForm& f) {
+        auto* fach = f.findChild<QComboBox*>("cbFach");
+        EXPECT_EQ(ComboItems(fach), (QStringList{"(alle)", "Deutsch", "Mathematik"}));
+        fach->setCurrentIndex(1);
+        f.findChild<TSpinEdit*>("seStufe")->SetValue(4);
+        f.findChild<TButton*>("btnApply")->Click();
+    });
+    dmMain->acFilterThema->Execute();
+    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 1);
+    EXPECT_EQ(dmMain->ADOThemen.FieldByName("Titel")->AsString(), "Märchen");
+    EXPECT_EQ(frmUPL->lbWarnFilter->text(), "... gefiltert: Fach=Deutsch und Stufe=4");
+
+    // "Schließen" switches the filter off as "Filter löschen" does.
+    dialogs->OnForm("FrmFilterThema", [](TForm& f) { f.findChild<TButton*>("btnClose")->Click(); });
+    dmMain->acFilterThema->Execute();
+    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 3);
+}
