@@ -14,6 +14,7 @@ if [ "${1:-}" = "--sanitize" ] || [ -n "${QM_SANITIZE:-}" ]; then
          -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQM_BUILD_BENCH=OFF)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
 cmake --build "$build" --parallel

@@ -160,7 +160,8 @@ TEST_F(DayViewTest, ADroppedBoxMovesAndIsStoredAndBothDaysReload)
     auto monday = day(D(2009, 11, 2));
     auto tuesday = day(D(2009, 11, 3));
     // The receiving day has a current box of its own: the dragged one moves.
-    tuesday->WndProc(*new TMessage{WM_TAG, tcClick, LPARAM(tuesday->Daten().At(0)->Serial), 0});
+    TMessage click{WM_TAG, tcClick, LPARAM(tuesday->Daten().At(0)->Serial), 0};
+    tuesday->WndProc(click);
     ASSERT_NE(tuesday->CurrentTermin(), nullptr);
     const int y = yOf(*tuesday, 10 + 37.0 / 60);
     std::unique_ptr<QMimeData> mime(monday->MimeDataOf(monday->Daten().At(0)));
