@@ -514,6 +514,14 @@ void TdmMain::RunInTransaction(const std::function<void()>& work)
     trans.Commit();
 }
 
+QVariant TdmMain::FirstValue(const QString& sql, const QVariant& def)
+{
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() || q.Fields()[0]->IsNull() ? def : q.Fields()[0]->AsVariant();
+}
+
 // ---------------------------------------------------------------- settings rows
 
 void TdmMain::WriteINIParam(int key, int value, const QString& name)

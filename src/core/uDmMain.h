@@ -121,6 +121,8 @@ public:
     // Runs statements that belong together: all of them or, after a failure,
     // none; the failure travels on to the caller.
     void RunInTransaction(const std::function<void()>& work);
+    // The first field of the first row of sql; def when there is none.
+    QVariant FirstValue(const QString& sql, const QVariant& def);
     void WriteINIParam(int key, int value, const QString& name);
     void SaveINIParams();
     // Backup and restore of the database file; false with the reason in error.
@@ -234,6 +236,7 @@ public:
     void SetReformiert(bool on);
     int GetHJCount();
     int GetHJForDate(TDateTime date);
+    QString GetJahrNameByID(int PID);  // empty when there is no such year
     // A new school year's two parts, each from today to today.
     void NeuesJahr(int JID);
     // Everything of the year but its students and appointments, all or nothing.
@@ -334,7 +337,6 @@ public:
     void DeleteKlassInfo(int KIID);
     int GetHJRecord(TDateTime date);
     double GetHJGewicht(int JSub);
-    QString GetJahrNameByID(int PID);
 
     // ---------------------------------------------------------- lesson planning (planning/uDmMain_UPL.cpp)
     TADOQuery ADQTermine;  // the lessons of the current class or group and subject

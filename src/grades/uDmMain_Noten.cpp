@@ -32,15 +32,6 @@ void query(TADOQuery& q, const char* name, const QString& sql)
     q.SQL.SetText(sql);
 }
 
-// The first field of the first row of sql; def when there is none.
-QVariant firstValue(TADOConnection& conn, const QString& sql, const QVariant& def)
-{
-    TADOQuery q(&conn);
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() || q.Fields()[0]->IsNull() ? def : q.Fields()[0]->AsVariant();
-}
-
 }  // namespace
 
 void TdmMain::createGradeDataSets()
@@ -128,7 +119,7 @@ bool TdmMain::SaveSchluessel(TKeyParam& key)
 
 int TdmMain::SchluesselVerwendet(int KeyID)
 {
-    return firstValue(ADOConn, " SELECT count(*) FROM Notengruppen WHERE KeyID=" + IntToStr(KeyID) + " ", 0).toInt();
+    return FirstValue(" SELECT count(*) FROM Notengruppen WHERE KeyID=" + IntToStr(KeyID) + " ", 0).toInt();
 }
 
 // Deliberately: a failure is not swallowed; the key stays with the tests that
@@ -288,8 +279,7 @@ void TdmMain::DeleteKlassInfo(int KIID)
 int TdmMain::GetHJRecord(TDateTime date)
 {
     try {
-        return firstValue(ADOConn,
-                          " SELECT JSub FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
+        return FirstValue(" SELECT JSub FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
                               " AND DBis>=" + DateToSQL(date) + " ORDER BY DBis ",
                           0)
             .toInt();
@@ -303,23 +293,11 @@ double TdmMain::GetHJGewicht(int JSub)
     try {
         if (ADOJSub.Active() && !ADOJSub.IsEmpty() && ADOJSub.FieldByName("JSub")->AsInteger() == JSub)
             return ADOJSub.FieldByName("Gewicht")->AsFloat();
-        return firstValue(ADOConn,
-                          " SELECT Gewicht FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
+        return FirstValue(" SELECT Gewicht FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
                               " AND JSub=" + IntToStr(JSub) + " ",
                           1.0)
             .toDouble();
     } catch (const std::exception&) {
         return 1.0;
-    }
-}
-
-QString TdmMain::GetJahrNameByID(int PID)
-{
-    try {
-        return firstValue(ADOConn, " SELECT Bezeichnung FROM Params WHERE PTyp=15 AND PID=" + IntToStr(PID) + " ",
-                          QString())
-            .toString();
-    } catch (const std::exception&) {
-        return QString();
     }
 }

@@ -56,6 +56,17 @@ int TdmMain::GetHJForDate(TDateTime date)
     }
 }
 
+QString TdmMain::GetJahrNameByID(int PID)
+{
+    try {
+        return FirstValue(" SELECT Bezeichnung FROM Params WHERE PTyp=" + IntToStr(ptJahr) + " AND PID=" + IntToStr(PID) + " ",
+                          QString())
+            .toString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 void TdmMain::NeuesJahr(int JID)
 {
     const QString today = DateToSQL(Date());
