@@ -346,24 +346,6 @@ void TFrmMain::UpdateCaption()
         SetCaption(caption);
 }
 
-void TFrmMain::GotoKorrektur(int NGID)
-{
-    pcMain->SetActivePageIndex(pgKorrektur);
-    pcMainChange();
-    if (!DBReady)
-        return;
-    ReloadArbeiten();
-    if (NGID < 1) {
-        if (cbArbeit->count() > 0)
-            SetAktNGID(cbArbeit->itemData(0).toInt());
-    } else {
-        SetAktNGID(NGID);
-    }
-    const int sid = dmMain->GetAktSchuelerID();
-    if (sid >= 1)
-        sgMatrix->SelectRowOf(sid);
-}
-
 // ---------------------------------------------------------------- messages
 
 void TFrmMain::WMSelectionChanged(TMessage& msg)

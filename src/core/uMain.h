@@ -11,6 +11,7 @@
 #include "platform/StdCtrls.h"
 
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -32,6 +33,7 @@ class TDBNavigator;
 class TFrmSplash;
 class TImage;
 class TMatrix;
+class TNotengruppe;
 class TPanel;
 class TRadioGroup;
 class TTabControl;
@@ -229,11 +231,16 @@ public:
     void BuildNotenMatrizen();
     void LoadNotenGrid();
     void ReloadArbeiten();
-    void SetAktNGID(int NGID);
     void LoadSchuelerList();
     void ShowArbeitInfo();
     void InitLeistung();
     void LoadLeistung();
+
+    // ---- correction aid (grades/uMain_Korrektur.cpp)
+    // The test chosen in cbArbeit: its NGID, -1 when none.
+    int GetAktNGID();
+    std::shared_ptr<TNotengruppe> GetAktNotengruppe();
+    void SetAktNGID(int NGID);
 
     // ---------------------------------------------------------- settings page
     TPageControl* pcEinstellungen;

@@ -123,7 +123,6 @@ void TFrmMain::SetupNotenGrid() {}
 void TFrmMain::SetupMatrixGrid() {}
 void TFrmMain::BuildNotenMatrizen() {}
 void TFrmMain::LoadNotenGrid() {}
-void TFrmMain::SetAktNGID(int) {}
 void TFrmMain::LoadSchuelerList() {}
 void TFrmMain::ShowArbeitInfo() {}
 void TFrmMain::InitLeistung() {}
@@ -131,14 +130,6 @@ void TFrmMain::WMMatrixChanged(TMessage&) {}
 void TFrmMain::mnAnzeigeClick() {}
 
 void TFrmMain::LoadLeistung() { dmMain->FillSchuelerCombo(cbSchueler); }
-
-void TFrmMain::ReloadArbeiten()
-{
-    SetAktNGID(-1);
-    dmMain->LoadArbeiten(cbArbeit);
-    dmMain->FillSchluessel(cbSchluessel);
-    LoadSchuelerList();
-}
 
 void TFrmMain::DBGrid3DblClick()
 {

@@ -2,6 +2,7 @@
 
 #include "calendar/uKlGrFach.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/ExtCtrls.h"
@@ -480,6 +481,7 @@ void TFrmPrinter::FormShow()
     ADQTermine.Open();
     ADQUPL.Open();
     KlGrFachChange();
+    rbMatrix->setEnabled(FrmMain && FrmMain->GetAktNGID() > 0);
     dmMain->FillSchuelerCombo(cbSchueler);
 }
 
@@ -632,7 +634,12 @@ void TFrmPrinter::NotenPrint(QObject* Sender)
     case noSA: printUebersicht(noSA, flags | nfEinSchueler, preview); break;
     case noKF: printUebersicht(noKF, flags | nfAktFach | seitenweise, preview); break;
     case noKA: printUebersicht(noKA, flags | seitenweise, preview); break;
-    case noMatrix: PrintKorrekturhilfe(preview, false); break;
+    case noMatrix:
+        if (!FrmMain || FrmMain->GetAktNGID() < 1)
+            MessageDlg("Es ist aktuell keine Arbeit ausgewählt.", mtError, {mbOK});
+        else
+            PrintKorrekturhilfe(preview, false);
+        break;
     case noKFMatrix: PrintNotenliste(preview, false, false); break;
     case noKFMatrixQuer: PrintNotenliste(preview, true, false); break;
     case noNTimer: printNTimer(preview); break;
