@@ -11,6 +11,7 @@
 #include "platform/Forms.h"
 #include "platform/db/ADODB.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -73,6 +74,20 @@ enum TGruppeOp : int {
     goAlleZu = 2,           // every student of the class not yet in it joins
     goKlasseVon = -2,       // the members of the current class leave
     goLeeren = -3,          // every member leaves
+};
+
+// The bits of the student list's mode word (TdmMain::SetSListModus): the
+// details of a student's line, and whether only the current student is listed.
+enum TSListBit : int {
+    slAdresse = 0x1,
+    slTelNr = 0x2,
+    slMuttersprache = 0x4,
+    slReligion = 0x8,
+    slStaatsb = 0x10,
+    slGeschlecht = 0x20,
+    slGebDat = 0x40,
+    slKlasse = 0x80,  // the student's class of the current year
+    slNurAktSchueler = 0x10000,
 };
 
 // The fixed password of the program's database files.
@@ -297,6 +312,14 @@ public:
     void SetZielJahr(int year);
     void UpdateAssignActions();
 
+    // ---------------------------------------------------------- student list report data (school/uDmMain_SListe.cpp)
+    TADOQuery ADOquSList{&ADOConn};       // the students of the current class-or-group
+    TADOQuery ADOquStammKlasse{&ADOConn};  // the listed students' classes of the current year
+    TADOQuery ADOquSListFehl{&ADOConn};   // the absence sums of the list's student in the current year
+    TDataSource dsquSList, dsquSListFehl;
+    void SetSListModus(int mode);
+    int GetSListModus() const { return SListModus; }
+
     // ---------------------------------------------------------- photos, absences, verbal assessments
     TADOTable ADOSchueler2;
     TADOTable ADOFehl;
@@ -388,6 +411,12 @@ private:
     void wireRights();
     void wireStudents();
     void wireDetails();
+    void wireSList();
+    void ADOquSListBeforeOpen();
+    void ADOquSListCalcFields(TDataSet& ds);
+    void sortSList(const QString& orderBy);
+    int SListModus = 0;
+    QHash<int, QString> stammKlassen_;  // SID to class, filled when ADOquSList opens
     void wireParams();
     bool hasRight(const char* field);
     int usedCount(TDataSet* ds);

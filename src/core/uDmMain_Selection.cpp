@@ -96,6 +96,7 @@ void TdmMain::createDataSets()
     wireParams();
     wireStudents();
     wireDetails();
+    wireSList();
 }
 
 void TdmMain::wireSelection()

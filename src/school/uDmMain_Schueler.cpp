@@ -359,6 +359,7 @@ void TdmMain::ApplySchuelerSort()
         ADOquSA.Open();
         ADOquSB.Open();
     }
+    sortSList(orderBy);
     PostMessage(mainWindow(), WM_SORTCHANGED, SchuelerSort, 0);
 }
 
