@@ -22,7 +22,9 @@ class QComboBox;
 class QWidget;
 class TKeyParam;
 class TKlassInfo;
+class TNote;
 class TNotengruppe;
+class TSchnitt;
 
 // Start-up globals of the data module's unit.
 extern TDateTime NeverDate;
@@ -361,6 +363,26 @@ public:
     int GetHJRecord(TDateTime date);
     double GetHJGewicht(int JSub);
 
+    // Averages and one student's grade list for the printed lists
+    // (grades/uDmMain_Schnitt.cpp). The list's calculated fields: EffWert,
+    // KlSchnitt, GewTyp, EffGewicht, EffBezeichnung; its parameter SID.
+    TADOQuery ADOquNList{&ADOConn};
+    TADOQuery ADOquKlInfoList{&ADOConn};  // the test types of the class, for the list's lookups
+    TDataSource dsquNList;
+    enum TNListModus : int { nlmNurFach = 0x100, nlmNachDatum = 0x400 };
+    int NListModus = 0;
+    void SetNListModus(int modus);
+    // The class average of a test as text; empty when no grade counts.
+    QString GetKlassenSchnitt(int NGID);
+    // The current row of the grade list into the averages table, or every
+    // row of the table's subject.
+    void AddToSchnitt(TSchnitt& schnitt);
+    void FillSchnitt(TSchnitt& schnitt);
+    // The stored grade with its group; null when it is not stored.
+    std::unique_ptr<TNote> LoadNoteByNID(int NID);
+    // Reads the grade back from its stored row; false when it is not stored.
+    bool LoadSchuelerNoten(TNote* note);
+
     // ---------------------------------------------------------- lesson planning (planning/uDmMain_UPL.cpp)
     TADOQuery ADQTermine;  // the lessons of the current class or group and subject
     TADOTable ADOTermine;
@@ -395,6 +417,12 @@ private:
     void createDataSets();
     void createGradeDataSets();  // grades/uDmMain_Noten.cpp
     void createPlanningDataSets();  // planning/uDmMain_UPL.cpp
+    void createSchnittDataSets();   // grades/uDmMain_Schnitt.cpp
+    void ADOquNListBeforeOpen();
+    void ADOquNListCalcFields();
+    TADOQuery ADOquKlSchnitt{&ADOConn};
+    TADOQuery ADOquNoteByNID{&ADOConn};
+    QHash<int, QString> klSchnittCache_;
     void acAddThemaExecute();
     void acEditThemaExecute();
     void acDelThemaExecute();

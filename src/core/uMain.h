@@ -226,6 +226,7 @@ public:
     std::vector<double> SumHJ, CntHJ;
     QFont VerticalFont;
     void BuildNotenPages();
+    void BuildSchnittart();  // grades/uMain_Schnitt.cpp
     void SetupNotenGrid();
     void SetupMatrixGrid();
     void BuildNotenMatrizen();

@@ -67,6 +67,7 @@ void TdmMain::createGradeDataSets()
         ADOquKlTypen.Parameters.ParamByName("pKID")->Value = GetAktKlasseID();
         ADOquKlTypen.Parameters.ParamByName("pFID")->Value = GetAktFachID();
     };
+    createSchnittDataSets();
 }
 
 // ---------------------------------------------------------------- key library

@@ -116,6 +116,7 @@ void TFrmMain::BuildNotenPages()
         ImageL = new TImage(tsLeistung, "ImageL");
         layout->addWidget(ImageL, 1);
     }
+    BuildSchnittart();
 }
 
 // The grade book fills the views behind these calls.

@@ -1,0 +1,324 @@
+#include "SchnittFixture.h"
+
+#include "core/uSettings.h"
+#include "grades/uSchnitt.h"
+#include "platform/Graphics.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <sqlite3.h>
+
+namespace {
+
+// The texts of the grade list's rows in the given field.
+QStringList column(TDataSet& ds, const QString& field)
+{
+    QStringList values;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        values << ds.FieldByName(field)->AsString();
+    return values;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- class average of a test
+
+TEST_F(SchnittTest, ClassAverageCountsTendenciesAndLeavesOutEmptyAndDeletedGrades)
+{
+    const int ngid = Arbeit("1. Schularbeit");
+    NeueNote(1, ngid, 2, nfPlus);
+    NeueNote(2, ngid, 3, nfMinus);
+    NeueNote(3, ngid, 0, nfLeer);
+    NeueNote(4, ngid, 5, 0, true);
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2,50");
+
+    SkalaInvers = true;  // "+" now raises the number; the cache still answers
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2,50");
+
+    const int other = Arbeit("2. Schularbeit");
+    NeueNote(1, other, 2, nfPlus);
+    NeueNote(2, other, 1);
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,63");
+}
+
+TEST_F(SchnittTest, ATestWithoutCountingGradesHasAnEmptyAverageThatIsCachedToo)
+{
+    const int ngid = Arbeit("1. Schularbeit");
+    NeueNote(1, ngid, 0, nfLeer);
+    NeueNote(2, ngid, 4, 0, true);
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "");
+    NeueNote(3, ngid, 2);
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "");
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(0), "");
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(-5), "");
+
+    // Opening the grade list starts the cache afresh.
+    dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = 3;
+    dmMain->ADOquNList.Open();
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2");
+}
+
+// ---------------------------------------------------------------- grade list
+
+class NListTest : public SchnittTest {
+protected:
+    void SetUp() override
+    {
+        SchnittTest::SetUp();
+        // Student 1: Deutsch in October, two Mathematik tests in November and
+        // September, a grade of an assigned column, one deleted, one of
+        // another year, and another student's grade.
+        deutsch = NeueGruppe({Deutsch, Typ, 1, 1, EncodeDate(2009, 10, 5), Klasse, 0, "Diktat"});
+        mathe2 = Arbeit("2. Schularbeit", 1, EncodeDate(2009, 11, 10));
+        mathe1 = Arbeit("1. Schularbeit", 1, EncodeDate(2009, 9, 20));
+        spalte = NeueGruppe({Fach, Mitarbeit, 2, 0.5, EncodeDate(2010, 2, 20), 0, TestA, "Referat"});
+        const int geloescht = Arbeit("Gelöscht", 1, EncodeDate(2009, 12, 1));
+        const int alt = NeueGruppe({Fach, Typ, 1, 1, EncodeDate(2008, 10, 1), Klasse, 0, "Vorjahr", Jahr + 1000});
+        NeueNote(1, deutsch, 3);
+        NeueNote(1, mathe2, 2, nfMinus);
+        NeueNote(1, mathe1, 1);
+        NeueNote(1, spalte, 4, nfPlus);
+        NeueNote(1, geloescht, 5, 0, true);
+        NeueNote(1, alt, 5);
+        NeueNote(2, mathe1, 2);
+        NeueNote(2, mathe2, 4);
+    }
+
+    void open(int SID)
+    {
+        dmMain->ADOquNList.Close();
+        dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = SID;
+        dmMain->ADOquNList.Open();
+    }
+
+    int deutsch = 0, mathe1 = 0, mathe2 = 0, spalte = 0;
+};
+
+TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
+{
+    TADOQuery& list = dmMain->ADOquNList;
+    open(1);
+    EXPECT_EQ(column(list, "Bezeichnung"),
+              (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat", "Diktat"}));
+    EXPECT_EQ(column(list, "Fach"), (QStringList{"Mathematik", "Mathematik", "Mathematik", "Deutsch"}));
+
+    dmMain->SetNListModus(TdmMain::nlmNachDatum);
+    EXPECT_TRUE(list.Active());
+    EXPECT_EQ(column(list, "Bezeichnung"),
+              (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
+
+    dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum);
+    EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat"}));
+
+    // The subject in force when the list opens.
+    dmMain->SetAktFach(Deutsch);
+    ASSERT_EQ(dmMain->GetAktFachID(), Deutsch);
+    open(1);
+    EXPECT_EQ(column(list, "Bezeichnung"), QStringList{"Diktat"});
+}
+
+TEST_F(NListTest, EachRowHasItsWeightedValuesAndTheClassAverageOfItsTest)
+{
+    TADOQuery& list = dmMain->ADOquNList;
+    open(1);
+    EXPECT_EQ(column(list, "EffWert"), (QStringList{"1", "2,25", "3,75", "3"}));
+    EXPECT_EQ(column(list, "KlSchnitt"), (QStringList{"1,50", "3,13", "", "3"}));
+    EXPECT_EQ(column(list, "GewTyp"), (QStringList{"2", "2", "1", "1"}));
+    // The assigned column weighs its own weight times the column's.
+    EXPECT_EQ(column(list, "EffGewicht"), (QStringList{"1", "1", "1,5", "1"}));
+    EXPECT_EQ(column(list, "EffBezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Test A", "Diktat"}));
+    list.Last();
+    list.Prior();
+    EXPECT_TRUE(list.FieldByName("KlSchnitt")->IsNull());
+
+    // A column weight too small to count leaves the grade's own weight.
+    Sql("UPDATE KlassInfo SET Gewicht=0 WHERE KIID=" + IntToStr(TestA));
+    open(1);
+    EXPECT_EQ(column(list, "EffGewicht"), (QStringList{"1", "1", "0,5", "1"}));
+    list.Close();
+    EXPECT_FALSE(dmMain->ADOquKlInfoList.Active());
+}
+
+// ---------------------------------------------------------------- averages table
+
+TEST_F(NListTest, TheAveragesTableSumsEachTypePerYearPartWithTheClassWeights)
+{
+    const int gesamt = NeueGruppe({Fach, TypGesamtnote, 1, 1, EncodeDate(2010, 1, 31), 0, 0, ""});
+    NeueNote(1, gesamt, 2);
+    const int leer = Arbeit("Nachtermin");
+    NeueNote(1, leer, 0, nfLeer);
+    open(1);
+    TSchnitt schnitt(dmMain->GetHJCount());
+    schnitt.SetID(Fach);
+    schnitt.SetText("Mathematik");
+    dmMain->FillSchnitt(schnitt);
+
+    const TSchnittEintrag* typ = schnitt.Find(1, Typ);
+    ASSERT_TRUE(typ);
+    EXPECT_DOUBLE_EQ(typ->Summe, 1 + 2.25);
+    EXPECT_DOUBLE_EQ(typ->Gewicht, 2);
+    EXPECT_DOUBLE_EQ(typ->TypGewicht, 2);
+    const TSchnittEintrag* spalteTyp = schnitt.Find(2, Mitarbeit);
+    ASSERT_TRUE(spalteTyp);
+    EXPECT_DOUBLE_EQ(spalteTyp->Summe, 3.75 * 1.5);
+    EXPECT_DOUBLE_EQ(spalteTyp->Gewicht, 1.5);
+    EXPECT_DOUBLE_EQ(spalteTyp->TypGewicht, 1.0);
+    EXPECT_FALSE(schnitt.Find(1, Mitarbeit));
+    EXPECT_DOUBLE_EQ(schnitt.Gesamt[1].Summe, 2);
+    EXPECT_EQ(SchnittToStr(typ->Summe, typ->Gewicht), "1,63");
+}
+
+TEST_F(SchnittTest, GradesOfAYearPartThatIsGoneOrOfATwelfthTypeAreLeftOut)
+{
+    TSchnitt schnitt(2);
+    EXPECT_EQ(schnitt.Noten.size(), 3u);
+    EXPECT_EQ(schnitt.Noten[0].size(), size_t(kSchnittTypen + 1));
+    EXPECT_FALSE(schnitt.AddNote(3, Typ, 2, 1, 0, 1));
+    EXPECT_FALSE(schnitt.AddNote(-1, Typ, 2, 1, 0, 1));
+    EXPECT_FALSE(schnitt.SetGesamtnote(3, 2));
+    for (int typ = 1; typ <= kSchnittTypen + 1; ++typ)
+        EXPECT_TRUE(schnitt.AddNote(1, 100 + typ, typ, 1, 0, 1)) << typ;
+    EXPECT_FALSE(schnitt.AddNote(1, 200, 2, 1, 0, 1));
+    EXPECT_FALSE(schnitt.Find(1, 200));
+    EXPECT_TRUE(schnitt.AddNote(1, 101, 3, 1, 0, 1));
+    EXPECT_DOUBLE_EQ(schnitt.Find(1, 101)->Summe, 4);
+
+    // Shrinking drops the rows that are gone.
+    schnitt.SetCount(1);
+    EXPECT_EQ(schnitt.Noten.size(), 2u);
+    EXPECT_EQ(schnitt.Gesamt.size(), 2u);
+    EXPECT_FALSE(schnitt.AddNote(2, Typ, 2, 1, 0, 1));
+}
+
+TEST_F(SchnittTest, TheYearPartOfAGradeBeyondTheYearsPartsIsLeftOutOfTheTable)
+{
+    // The year had three parts when the grade was given; it has two now.
+    const int ngid = NeueGruppe({Fach, Typ, 3, 1, EncodeDate(2010, 6, 1), Klasse, 0, "3. Schularbeit"});
+    NeueNote(1, ngid, 2);
+    const int gesamt = NeueGruppe({Fach, TypGesamtnote, 3, 1, EncodeDate(2010, 7, 1), 0, 0, ""});
+    NeueNote(1, gesamt, 1);
+    dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = 1;
+    dmMain->ADOquNList.Open();
+    TSchnitt schnitt(dmMain->GetHJCount());
+    schnitt.SetID(Fach);
+    dmMain->FillSchnitt(schnitt);
+    for (const auto& row : schnitt.Noten)
+        for (const TSchnittEintrag& slot : row)
+            EXPECT_EQ(slot.TypID, 0);
+    for (const TSchnittEintrag& total : schnitt.Gesamt)
+        EXPECT_EQ(total.Summe, 0);
+}
+
+TEST(SchnittToStrTest, TheAverageOfASumNeedsAWeight)
+{
+    EXPECT_EQ(SchnittToStr(5, 2), "2,50");
+    EXPECT_EQ(SchnittToStr(5, 0), "");
+    EXPECT_EQ(SchnittToStr(5, -1), "");
+}
+
+// ---------------------------------------------------------------- canvas metrics
+
+TEST(GraphparamsTest, MeasuresTheDeviceInPixelsAndMillimetres)
+{
+    struct Case {
+        int dotsPerMM;
+        int cm, halbcm, mm, marker;
+    };
+    for (const Case& c : {Case{4, 40, 20, 4, 3}, Case{12, 120, 60, 12, 6}, Case{1, 10, 5, 1, 3}}) {
+        QImage image(200 * c.dotsPerMM, 100 * c.dotsPerMM, QImage::Format_RGB32);
+        image.setDotsPerMeterX(c.dotsPerMM * 1000);
+        image.setDotsPerMeterY(c.dotsPerMM * 1000);
+        TCanvas canvas(&image);
+        TGraphparams p(&canvas);
+        SCOPED_TRACE(c.dotsPerMM);
+        EXPECT_EQ(p.GetCanvas(), &canvas);
+        EXPECT_EQ(p.WidthMM, 200);
+        EXPECT_EQ(p.HeightMM, 100);
+        EXPECT_EQ(p.WidthPx, 200 * c.dotsPerMM);
+        EXPECT_EQ(p.HeightPx, 100 * c.dotsPerMM);
+        EXPECT_DOUBLE_EQ(p.PixelProMMX, c.dotsPerMM);
+        EXPECT_DOUBLE_EQ(p.PixelProMMY, c.dotsPerMM);
+        EXPECT_EQ(p.cm, c.cm);
+        EXPECT_EQ(p.halbcm, c.halbcm);
+        EXPECT_EQ(p.mmX, c.mm);
+        EXPECT_EQ(p.mmY, c.mm);
+        EXPECT_EQ(p.Marker, c.marker);
+        EXPECT_EQ(p.Zeilenhoehe, canvas.TextHeight("Gg") + c.mm);
+        EXPECT_GT(p.Zeilenhoehe, c.mm);
+    }
+}
+
+// ---------------------------------------------------------------- grades read back
+
+TEST_F(SchnittTest, AGradeIsReadBackByItsOwnKeyNotAsTheFirstOfItsStudent)
+{
+    const int erste = Arbeit("1. Schularbeit");
+    const int zweite = Arbeit("2. Schularbeit");
+    NeueNote(1, erste, 1);
+    const int nid = NeueNote(1, zweite, 4, nfMinus);
+
+    std::unique_ptr<TNote> stored = dmMain->LoadNoteByNID(nid);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetText(), "4-");
+    EXPECT_EQ(stored->GetNotengruppe().NGID, zweite);
+    EXPECT_EQ(stored->GetNotengruppe().Bezeichnung, "2. Schularbeit");
+
+    TNote note;
+    note.NID = nid;
+    note.SetSID(1);
+    note.SetText("2");
+    EXPECT_TRUE(dmMain->LoadSchuelerNoten(&note));
+    EXPECT_EQ(note.GetText(), "4-");
+    EXPECT_EQ(note.NID, nid);
+    EXPECT_EQ(note.GetNotengruppe().NGID, zweite);
+
+    // A grade never stored, or stored and gone, is not found.
+    TNote neu = TNote();
+    neu.SetSID(1);
+    EXPECT_FALSE(dmMain->LoadSchuelerNoten(&neu));
+    EXPECT_FALSE(dmMain->LoadSchuelerNoten(nullptr));
+    Sql("DELETE FROM Noten WHERE NID=" + IntToStr(nid));
+    EXPECT_FALSE(dmMain->LoadNoteByNID(nid));
+    EXPECT_FALSE(dmMain->LoadNoteByNID(0));
+}
+
+// ---------------------------------------------------------------- average type and upper school
+
+TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterARestart)
+{
+    struct Case {
+        const char* combo;
+        int type;
+    };
+    for (const Case& c : {Case{"cbSchnittArt", 2}, Case{"cbSchnittart2", 0}}) {
+        SCOPED_TRACE(c.combo);
+        FrmMain->findChild<QComboBox*>(c.combo)->setCurrentIndex(c.type);
+        ProcessPendingMessages();
+        EXPECT_EQ(dmMain->GetSchnittart(), c.type);
+        EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
+        EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
+        Restart();
+        EXPECT_EQ(dmMain->GetSchnittart(), c.type);
+        EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
+        EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
+        EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
+    }
+}
+
+TEST_F(SchnittTest, TheUpperSchoolMarkIsWrittenOnlyWhenItChanges)
+{
+    sqlite3* db = dmMain->ADOConn.Handle();
+    EXPECT_FALSE(dmMain->IsReformiert());
+    const auto changes = sqlite3_total_changes64(db);
+    dmMain->SetReformiert(false);
+    EXPECT_EQ(sqlite3_total_changes64(db), changes);
+    dmMain->SetReformiert(true);
+    EXPECT_TRUE(dmMain->IsReformiert());
+    EXPECT_EQ(sqlite3_total_changes64(dmMain->ADOConn.Handle()), changes + 1);
+    Restart();
+    EXPECT_TRUE(dmMain->IsReformiert());
+    EXPECT_EQ(Count("SELECT Flags FROM Klassen WHERE KID=" + IntToStr(Klasse)), 0x1000);
+    const auto again = sqlite3_total_changes64(dmMain->ADOConn.Handle());
+    dmMain->SetReformiert(true);
+    EXPECT_EQ(sqlite3_total_changes64(dmMain->ADOConn.Handle()), again);
+}
