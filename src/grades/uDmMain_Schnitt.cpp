@@ -118,6 +118,9 @@ QString TdmMain::GetKlassenSchnitt(int NGID)
 void TdmMain::SetNListModus(int modus)
 {
     NListModus = modus;
+    // The high half says which students the printed lists go through.
+    constexpr int kHigh = ~0xFFFF;
+    SetSListModus((GetSListModus() & ~kHigh) | (modus & kHigh));
     if (!ADOquNList.Active())
         return;
     try {

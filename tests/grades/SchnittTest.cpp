@@ -107,8 +107,13 @@ TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
     EXPECT_EQ(column(list, "Bezeichnung"),
               (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
 
-    dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum);
+    // The high half goes to the student list, whose own details stay.
+    dmMain->SetSListModus(slAdresse | slKlasse);
+    dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum | slNurAktSchueler);
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat"}));
+    EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse | slNurAktSchueler);
+    dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum);
+    EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse);
 
     // The subject in force when the list opens.
     dmMain->SetAktFach(Deutsch);
