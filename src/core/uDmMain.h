@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QComboBox;
@@ -25,6 +26,9 @@ class TKlassInfo;
 class TNote;
 class TNotengruppe;
 class TSchnitt;
+class TCanvas;
+struct TJahresteile;
+struct TRect;
 
 // Start-up globals of the data module's unit.
 extern TDateTime NeverDate;
@@ -240,6 +244,9 @@ public:
     TADOQuery ADOquKFRechte;
     bool CanRead();
     bool CanWrite();
+    // The subjects the user may read in the current class or group; none
+    // when every subject may be read (administrators, the class teacher).
+    std::optional<std::set<int>> readableSubjects();
     void ReopenKFRechte();
     // Writes the rights (bit 2 read, bit 4 write; write implies read) of one
     // user on one class-or-group and subject. Answers false when it deleted
@@ -383,6 +390,24 @@ public:
     // Reads the grade back from its stored row; false when it is not stored.
     bool LoadSchuelerNoten(TNote* note);
 
+    // A student's grades and the performance chart (grades/uDmMain_Leistung.cpp).
+    TADOQuery ADOquSchuelerNoten{&ADOConn};      // of one subject
+    TADOQuery ADOquSchuelerAlleNoten{&ADOConn};  // of every subject
+    TADOQuery ADOquSemnoten{&ADOConn};           // the year-part total grades
+    TDataSource dsNotenliste;                    // the one of the two the performance page shows
+    // The grades of the last chart, with their points on it.
+    std::vector<std::shared_ptr<TNote>> LeistungsNoten;
+    QString GetFachNameByID(int ID);  // empty when the subject list has no such item
+    QString GetLTypNameByID(int ID);
+    void SetNotengruppeNamen(TNote& note);
+    // Opens the student grade query of one subject, or of all with FID < 0,
+    // and shows it in dsNotenliste.
+    TADOQuery& OpenNotenliste(int SID, int FID);
+    // The valid grades of an open student grade query, named, in its order.
+    void LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote>>& list);
+    TJahresteile GetJahresteile();  // of the current school year
+    void DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas);
+
     // ---------------------------------------------------------- lesson planning (planning/uDmMain_UPL.cpp)
     TADOQuery ADQTermine;  // the lessons of the current class or group and subject
     TADOTable ADOTermine;
@@ -423,6 +448,8 @@ private:
     TADOQuery ADOquKlSchnitt{&ADOConn};
     TADOQuery ADOquNoteByNID{&ADOConn};
     QHash<int, QString> klSchnittCache_;
+    void createLeistungDataSets();  // grades/uDmMain_Leistung.cpp
+    void setupSchuelerNoten(TADOQuery& q, bool alleFaecher);
     void acAddThemaExecute();
     void acEditThemaExecute();
     void acDelThemaExecute();
@@ -447,6 +474,7 @@ private:
     QHash<int, QString> stammKlassen_;  // SID to class, filled when ADOquSList opens
     void wireParams();
     bool hasRight(const char* field);
+    bool readsAll();
     int usedCount(TDataSet* ds);
     void dsParamsDataChange();
     int queryInt(const QString& sql);

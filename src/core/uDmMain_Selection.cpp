@@ -90,6 +90,7 @@ void TdmMain::createDataSets()
     dsJSub.SetDataSet(&ADOJSub);
 
     createGradeDataSets();
+    createLeistungDataSets();
     createPlanningDataSets();
     wireSelection();
     wireRights();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -30,13 +31,16 @@ class TDBImage;
 class TDBLookupComboBox;
 class TDBMemo;
 class TDBNavigator;
+class TCanvas;
 class TFrmSplash;
 class TImage;
 class TMatrix;
+class TNote;
 class TNotengruppe;
 class TPanel;
 class TRadioGroup;
 class TTabControl;
+struct TRect;
 
 class TFrmMain : public TForm {
 public:
@@ -236,6 +240,27 @@ public:
     void ShowArbeitInfo();
     void InitLeistung();
     void LoadLeistung();
+    // ---- performance overview (grades/uMain_Leistung.cpp)
+    TPanel* panLStatus;
+    TDBNavigator* dbnLeistung;
+    TPageControl* pcLeistung;
+    TTabSheet* tsLImage;
+    TTabSheet* tsLListe;
+    TTabSheet* tsLUeb;
+    TDBGrid* dbgNoten;
+    TMatrix* sgLUeb;
+    TAction* acPrintLGraph;
+    std::vector<std::shared_ptr<TNote>> LNoten;  // the student's grades, in query order
+    std::vector<int> LHJVon, LHJBis;             // the whole days of the year parts
+    bool LeistungInit = false;
+    void BuildLeistungPage(QBoxLayout* layout);
+    void DrawLeistung(TCanvas& canvas, const TRect& R);
+    void DrawLeistungImage();
+    void FillLeistungUebersicht();
+    void cbAlleNotenClick();
+    void tsLeistungResize();
+    void ImageLMouseMove(int x, int y);
+    void acPrintLGraphExecute();
 
     // ---- correction aid (grades/uMain_Korrektur.cpp)
     // The test chosen in cbArbeit: its NGID, -1 when none.

@@ -113,8 +113,7 @@ void TFrmMain::BuildNotenPages()
         row->addWidget(cbAlleNoten);
         row->addStretch();
         layout->addWidget(top);
-        ImageL = new TImage(tsLeistung, "ImageL");
-        layout->addWidget(ImageL, 1);
+        BuildLeistungPage(layout);
     }
     BuildSchnittart();
 }
@@ -126,11 +125,8 @@ void TFrmMain::BuildNotenMatrizen() {}
 void TFrmMain::LoadNotenGrid() {}
 void TFrmMain::LoadSchuelerList() {}
 void TFrmMain::ShowArbeitInfo() {}
-void TFrmMain::InitLeistung() {}
 void TFrmMain::WMMatrixChanged(TMessage&) {}
 void TFrmMain::mnAnzeigeClick() {}
-
-void TFrmMain::LoadLeistung() { dmMain->FillSchuelerCombo(cbSchueler); }
 
 void TFrmMain::DBGrid3DblClick()
 {

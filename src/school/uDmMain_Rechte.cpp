@@ -26,17 +26,41 @@ void TdmMain::ReopenKFRechte()
     ADOquKFRechte.Open();
 }
 
+// Administrators and the teacher of the current class or group; the caller
+// has made sure that somebody is logged in.
+bool TdmMain::readsAll()
+{
+    if (ADOPersonen.FieldByName("IsAdmin")->AsBoolean())
+        return true;
+    return ADOPersonen.FieldByName("KID")->AsInteger() == GetAktKlGrID() && GetAktKlGrID() > 0;
+}
+
 bool TdmMain::hasRight(const char* field)
 {
     if (!LoggedIn || !ADOPersonen.Active() || ADOPersonen.IsEmpty())
         return false;
-    if (ADOPersonen.FieldByName("IsAdmin")->AsBoolean())
-        return true;
-    if (ADOPersonen.FieldByName("KID")->AsInteger() == GetAktKlGrID() && GetAktKlGrID() > 0)
+    if (readsAll())
         return true;
     if (!ADOquKFRechte.Active() || ADOquKFRechte.IsEmpty())
         return false;
     return ADOquKFRechte.FieldByName(field)->AsBoolean();
+}
+
+std::optional<std::set<int>> TdmMain::readableSubjects()
+{
+    std::set<int> subjects;
+    if (!LoggedIn || !ADOPersonen.Active() || ADOPersonen.IsEmpty())
+        return subjects;
+    if (readsAll())
+        return std::nullopt;
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText("SELECT FID FROM Rechte WHERE PrID=:PrID AND KID=:KID AND Lesen=TRUE");
+    q.Parameters.ParamByName("PrID")->Value = GetAktPersonID();
+    q.Parameters.ParamByName("KID")->Value = GetAktKlGrID();
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        subjects.insert(q.FieldByName("FID")->AsInteger());
+    return subjects;
 }
 
 bool TdmMain::CanRead() { return hasRight("Lesen"); }

@@ -1,0 +1,176 @@
+// The performance chart's part of the main data module: a student's grades
+// of the school year with their subject and type names, the year-part total
+// grades, the names of subjects and grade types, and the chart itself.
+
+#include "core/uDmMain.h"
+
+#include "core/uSettings.h"
+#include "grades/uLeistungsGraph.h"
+#include "grades/uNotenRoutinen.h"
+#include "grades/uObjects.h"
+#include "platform/StdCtrls.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <optional>
+#include <set>
+
+namespace {
+
+const QString kSchuelerNotenSql = QStringLiteral(
+    "SELECT n.*,ng.*,\r\n"
+    "  p1.Bezeichnung AS Fach, p2.Bezeichnung as LTyp\r\n"
+    "FROM Noten n, Notengruppen ng, Params p1, Params p2\r\n"
+    "WHERE \r\n"
+    " n.NGID=ng.NGID AND n.SID=:SID AND ng.JID=:JID AND ng.FID=:FID\r\n"
+    "  AND ng.TypID>0 AND n.Wert>0 AND n.Deleted=0\r\n"
+    "  AND p1.PID=ng.FID AND p2.PID=ng.TypID \r\n"
+    "ORDER BY ng.TypID, ng.Datum");
+
+const QString kSchuelerAlleNotenSql = QStringLiteral(
+    "SELECT n.*,ng.*,\r\n"
+    "  p1.Bezeichnung AS Fach, p2.Bezeichnung as LTyp\r\n"
+    "FROM Noten n, Notengruppen ng, Params p1, Params p2\r\n"
+    "WHERE n.NGID=ng.NGID AND n.SID=:SID AND ng.JID=:JID\r\n"
+    "  AND ng.TypID>0 AND n.Wert>0  AND n.Deleted=0\r\n"
+    "  AND p1.PID=ng.FID AND p2.PID=ng.TypID\r\n"
+    "ORDER BY ng.FID, ng.Datum");
+
+// The school-year and year-part line (index 3) is set by the query's user.
+const QString kSemnotenSql = QStringLiteral(
+    "SELECT n.Wert, n.Flags, ng.JID, ng.JSubID, ng.FID,  n.SID \r\n"
+    "FROM Noten n, Notengruppen ng\r\n"
+    "WHERE n.NGID=ng.NGID  AND n.SID=:SID AND ng.TypID=0\r\n"
+    " ");
+
+// A grade as its list shows it: the value with its tendency sign.
+QString noteMitTendenz(TDataSet& ds)
+{
+    const int flags = ds.FieldByName("Flags")->AsInteger();
+    QString text = FloatToStrX(ds.FieldByName("Wert")->AsFloat());
+    if (flags & nfPlus)
+        text += u'+';
+    else if (flags & nfMinus)
+        text += u'-';
+    return text;
+}
+
+// The text of the item whose object is ID in the first combo of a list.
+QString itemTextOf(const std::vector<QComboBox*>& combos, int ID)
+{
+    if (combos.empty())
+        return QString();
+    const int index = ComboIndexOfObject(combos.front(), ID);
+    return index >= 0 ? combos.front()->itemText(index) : QString();
+}
+
+}  // namespace
+
+void TdmMain::createLeistungDataSets()
+{
+    ADOquSchuelerNoten.SetName("ADOquSchuelerNoten");
+    ADOquSchuelerAlleNoten.SetName("ADOquSchuelerAlleNoten");
+    ADOquSemnoten.SetName("ADOquSemnoten");
+    ADOquSemnoten.SQL.SetText(kSemnotenSql);
+    ADOquSemnoten.AddField("EffWert", ftString, fkCalculated, 10);
+    ADOquSemnoten.OnCalcFields = [](TDataSet* ds) { ds->FieldByName("EffWert")->SetAsString(noteMitTendenz(*ds)); };
+    for (TADOQuery* q : {&ADOquSchuelerNoten, &ADOquSchuelerAlleNoten}) {
+        setupSchuelerNoten(*q, q == &ADOquSchuelerAlleNoten);
+        q->AddField("TypGewicht", ftFloat, fkCalculated);
+        q->AddField("strNote", ftString, fkCalculated, 10);
+        q->OnCalcFields = [this](TDataSet* ds) {
+            ds->FieldByName("TypGewicht")
+                ->SetAsFloat(GetTypGewicht(GetAktKlGrID(), ds->FieldByName("FID")->AsInteger(),
+                                           ds->FieldByName("TypID")->AsInteger()));
+            ds->FieldByName("strNote")->SetAsString(noteMitTendenz(*ds));
+        };
+    }
+}
+
+// Deliberately: a student's grades reach only whom may read their subject in
+// the current class or group. Listing all subjects used to show every
+// subject's grades to a teacher with rights on one of them.
+void TdmMain::setupSchuelerNoten(TADOQuery& q, bool alleFaecher)
+{
+    q.SQL.SetText(alleFaecher ? kSchuelerAlleNotenSql : kSchuelerNotenSql);
+    auto lesbar = std::make_shared<std::optional<std::set<int>>>();
+    q.BeforeOpen = [this, &q, lesbar](TDataSet*) {
+        q.Parameters.ParamByName("JID")->Value = GetAktJahrID();
+        *lesbar = readableSubjects();
+    };
+    q.OnFilterRecord = [lesbar](TDataSet* ds, bool& accept) {
+        accept = !*lesbar || (*lesbar)->count(ds->FieldByName("FID")->AsInteger()) > 0;
+    };
+    q.SetFiltered(true);
+}
+
+TADOQuery& TdmMain::OpenNotenliste(int SID, int FID)
+{
+    TADOQuery& q = FID < 0 ? ADOquSchuelerAlleNoten : ADOquSchuelerNoten;
+    dsNotenliste.SetDataSet(&q);
+    q.Close();
+    q.Parameters.ParamByName("SID")->Value = SID;
+    if (FID >= 0)
+        q.Parameters.ParamByName("FID")->Value = FID;
+    q.Open();
+    return q;
+}
+
+void TdmMain::LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote>>& list)
+{
+    const bool reformiert = IsReformiert();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        auto note = std::make_shared<TNote>();
+        note->LoadWithGruppe(ds);
+        if (!TNote::IsValid(*note, reformiert, Maxnote))
+            continue;
+        SetNotengruppeNamen(*note);
+        list.push_back(std::move(note));
+    }
+    ds.First();
+}
+
+TJahresteile TdmMain::GetJahresteile()
+{
+    TJahresteile teile;
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText("SELECT DVon, DBis FROM JSub WHERE JID=:JID ORDER BY JSub");
+    q.Parameters.ParamByName("JID")->Value = GetAktJahrID();
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        teile.Von.push_back(static_cast<int>(std::trunc(q.FieldByName("DVon")->AsFloat())));
+        teile.Bis.push_back(static_cast<int>(std::trunc(q.FieldByName("DBis")->AsFloat())));
+    }
+    return teile;
+}
+
+QString TdmMain::GetFachNameByID(int ID) { return itemTextOf(FaecherCombos, ID); }
+
+QString TdmMain::GetLTypNameByID(int ID) { return itemTextOf(LTypenCombos, ID); }
+
+void TdmMain::SetNotengruppeNamen(TNote& note)
+{
+    const TNotengruppe& g = note.GetNotengruppe();
+    note.SetFachText(GetFachNameByID(g.FID));
+    note.SetTypText(GetLTypNameByID(g.TypID));
+}
+
+void TdmMain::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas)
+{
+    LeistungsNoten.clear();
+    // A query of its own, so the list the performance page shows stays put.
+    TADOQuery q(&ADOConn);
+    setupSchuelerNoten(q, FID < 0);
+    q.Parameters.ParamByName("SID")->Value = SID;
+    if (FID >= 0)
+        q.Parameters.ParamByName("FID")->Value = FID;
+    q.Open();
+    LoadLeistungsNoten(q, LeistungsNoten);
+    q.Close();
+
+    QString title = QStringLiteral("Leistungsübersicht: ");
+    if (SID > 0)
+        title += GetSchuelerNameByID(SID);
+    TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote);
+    graph.Draw(title, LeistungsNoten, FID < 0, TMonatsnamen::Lang);
+}

@@ -1,0 +1,245 @@
+#include "grades/uLeistungsGraph.h"
+
+#include "core/uDmMain.h"
+#include "core/uUtils.h"
+#include "grades/uObjects.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int kVorDemJahr = -100;
+constexpr int kNachDemJahr = 3000;
+// Month marks keep this many days away from the year's first and last day,
+// so their names do not run into the date labels.
+constexpr int kMonatsAbstand = 28;
+
+using TMarker = void (*)(TCanvas&, int, int);
+constexpr TMarker kMarker[] = {DrawMarkCircle, DrawMarkSquare, DrawMarkDiamond, DrawMarkCross};
+
+TMarker markerOf(int typID) { return kMarker[((typID % 4) + 4) % 4]; }
+
+// The colour a list row keeps in its flag word; its high bits are no colour.
+TColor paramColor(std::map<int, TColor>& cache, int PID)
+{
+    auto it = cache.find(PID);
+    if (it == cache.end())
+        it = cache.emplace(PID, dmMain->GetParamFlags(PID) & 0xFFFFFF).first;
+    return it->second;
+}
+
+void setColor(TCanvas& canvas, TColor color)
+{
+    canvas.Pen.SetColor(color);
+    canvas.Font.SetColor(color);
+}
+
+}  // namespace
+
+TLeistungsGraph::TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahresteile& teile, int maxnote)
+    : canvas_(canvas), r_(r), teile_(teile), maxnote_(std::max(1, maxnote))
+{
+    const int w = r.Width();
+    const int h = r.Height();
+    fontSize_ = h < 300 ? 6 : 8;
+    canvas_.Font.SetSize(10);
+    const int titleHeight = canvas_.TextHeight(QStringLiteral("Leistungsübersicht: "));
+    canvas_.Font.SetSize(fontSize_);
+    cw_ = canvas_.TextWidth(QStringLiteral("0"));
+    ch_ = canvas_.TextHeight(QStringLiteral("0")) / 2;
+    hh_ = h / 10;
+    ww_ = w / 10;
+    y0_ = r.Top + ch_ + titleHeight + 10;
+    x0_ = r.Left + static_cast<int>(Round(1.5 * ww_));
+    if (!teile_.Leer()) {
+        first_ = teile_.ErsterTag();
+        last_ = teile_.LetzterTag();
+        // Deliberately: a year whose parts span less than a day (a new year's
+        // parts run from today to today) is drawn as one day long.
+        pixelsPerDay_ = 8.0 * ww_ / std::max(1, last_ - first_);
+    }
+    gh_ = static_cast<int>(Round((r.Bottom - y0_ - hh_) / (maxnote_ - 0.5)));
+}
+
+int TLeistungsGraph::DateToX(TDateTime date) const
+{
+    if (teile_.Leer() || !IsValidDateTime(date))
+        return kVorDemJahr;
+    const double day = std::trunc(date);
+    if (day < first_)
+        return kVorDemJahr;
+    if (day > last_ + 1)
+        return kNachDemJahr;
+    return static_cast<int>(Round((day - first_) * pixelsPerDay_ + x0_));
+}
+
+int TLeistungsGraph::NoteToY(double wert) const { return static_cast<int>(Round(gh_ * wert)) + y0_ - 3 * (gh_ / 4); }
+
+// The right end of the plot; with year parts the x of the last day.
+int TLeistungsGraph::plotRight() const { return x0_ + 8 * ww_; }
+
+void TLeistungsGraph::Draw(const QString& title, const std::vector<std::shared_ptr<TNote>>& noten, bool alleFaecher,
+                           TMonatsnamen monatsnamen)
+{
+    for (const auto& note : noten) {
+        note->SetGraphX(kNichtGezeichnet);
+        note->SetGraphY(kNichtGezeichnet);
+    }
+    drawFrame(title);
+    drawGradeLines();
+    // Deliberately: without year parts the year has no first and last day,
+    // so the chart shows its frame, title and grade lines only.
+    if (teile_.Leer())
+        return;
+    drawTimeAxis(monatsnamen);
+    drawGrades(noten, alleFaecher);
+}
+
+void TLeistungsGraph::drawFrame(const QString& title)
+{
+    canvas_.Brush.SetColor(clYellow);
+    canvas_.Pen.SetColor(clYellow);
+    canvas_.Pen.SetStyle(psSolid);
+    canvas_.Pen.SetWidth(1);
+    canvas_.Rectangle(r_);
+    canvas_.Brush.SetStyle(bsClear);
+    canvas_.Font.SetSize(10);
+    canvas_.Font.SetColor(clBlack);
+    canvas_.TextOut(r_.Left + cw_, r_.Top + ch_, title);
+    canvas_.Font.SetSize(fontSize_);
+}
+
+void TLeistungsGraph::drawGradeLines()
+{
+    setColor(canvas_, clBlack);
+    canvas_.Pen.SetStyle(psSolid);
+    for (int g = 1; g <= maxnote_; ++g) {
+        const int y = NoteToY(g);
+        canvas_.MoveTo(x0_ - 3, y);
+        canvas_.LineTo(plotRight() + 3, y);
+        canvas_.TextOut(x0_ - 2 * cw_, y - ch_, IntToStr(g));
+    }
+}
+
+void TLeistungsGraph::drawDateMark(int day)
+{
+    const int x = DateToX(day);
+    const int labelTop = r_.Bottom - hh_ + 5;
+    canvas_.MoveTo(x, r_.Bottom - hh_ + 3);
+    canvas_.LineTo(x, y0_ - 3);
+    const QString date = FormatDateTime(QStringLiteral("dd.mm."), day);
+    const QString year = FormatDateTime(QStringLiteral("yyyy"), day);
+    canvas_.TextOut(x - canvas_.TextWidth(date) / 2, labelTop, date);
+    canvas_.TextOut(x - canvas_.TextWidth(year) / 2, labelTop + canvas_.TextHeight(date), year);
+}
+
+void TLeistungsGraph::drawTimeAxis(TMonatsnamen monatsnamen)
+{
+    setColor(canvas_, clBlack);
+    canvas_.Pen.SetStyle(psSolid);
+    for (int day : teile_.Von)
+        drawDateMark(day);
+    drawDateMark(last_);
+
+    canvas_.Pen.SetStyle(psDot);
+    // Walked by month, not by day, so a year part stored with a wild date
+    // costs no more than a real year.
+    const QDate from = DateTimeToQDate(first_ + kMonatsAbstand);
+    const int to = last_ - kMonatsAbstand;
+    const QString format = monatsnamen == TMonatsnamen::Lang ? QStringLiteral("mmmm") : QStringLiteral("mmm");
+    QDate month(from.year(), from.month(), 1);
+    if (month < from)
+        month = month.addMonths(1);
+    for (; month.isValid() && QDateToDateTime(month) <= to; month = month.addMonths(1)) {
+        const TDateTime day = QDateToDateTime(month);
+        const int x = DateToX(day);
+        canvas_.MoveTo(x, r_.Bottom - hh_ + 3);
+        canvas_.LineTo(x, y0_ - 3);
+        canvas_.TextOut(x + 3, y0_, FormatDateTime(format, day));
+    }
+    canvas_.Pen.SetStyle(psSolid);
+}
+
+void TLeistungsGraph::drawGrades(const std::vector<std::shared_ptr<TNote>>& noten, bool alleFaecher)
+{
+    std::map<int, TColor> colors;
+    std::set<int> typesSeen;
+    int fach = 0, typ = 0;
+    bool first = true;
+    TMarker marker = kMarker[0];
+    TColor seriesColor = clBlack;
+    int series = 0;
+    int subjectTop = r_.Top + 5 * ch_;
+    int legendTop = r_.Bottom - 3 * ch_;
+    int prevSeries = -1, prevX = 0, prevY = 0;
+    const int xFirst = DateToX(first_);
+    const int xLast = DateToX(last_);
+
+    for (const auto& note : noten) {
+        const TNotengruppe& g = note->GetNotengruppe();
+        if (first || g.FID != fach) {
+            fach = g.FID;
+            if (alleFaecher) {
+                seriesColor = paramColor(colors, fach);
+                setColor(canvas_, seriesColor);
+                ++series;
+            } else {
+                canvas_.Font.SetColor(clBlack);
+            }
+            canvas_.TextOut(r_.Left + cw_, subjectTop, dmMain->GetFachNameByID(fach));
+            subjectTop += 2 * ch_;
+        }
+        if (first || g.TypID != typ) {
+            typ = g.TypID;
+            marker = markerOf(typ);
+            if (alleFaecher) {
+                setColor(canvas_, clBlack);
+            } else {
+                seriesColor = paramColor(colors, typ);
+                setColor(canvas_, seriesColor);
+                ++series;
+            }
+            if (typesSeen.insert(typ).second) {
+                marker(canvas_, r_.Left + cw_, legendTop + ch_);
+                canvas_.TextOut(r_.Left + cw_ + 10, legendTop, dmMain->GetLTypNameByID(typ));
+                legendTop -= 2 * ch_;
+            }
+        }
+        first = false;
+        if (note->Wert() <= 0.00001)
+            continue;
+        const int x = std::clamp(DateToX(g.Datum), xFirst, std::max(xFirst, xLast));
+        const int y = NoteToY(note->GetWertMitTendenz());
+        note->SetGraphX(x);
+        note->SetGraphY(y);
+        canvas_.Pen.SetColor(seriesColor);
+        marker(canvas_, x, y);
+        if (prevSeries == series && prevX >= 0) {
+            canvas_.MoveTo(prevX, prevY);
+            canvas_.LineTo(x, y);
+        }
+        prevSeries = series;
+        prevX = x;
+        prevY = y;
+    }
+}
+
+TNote* NoteNear(const std::vector<std::shared_ptr<TNote>>& noten, int x, int y)
+{
+    TNote* nearest = nullptr;
+    qint64 best = 100;
+    for (const auto& note : noten) {
+        const qint64 dx = note->GraphX() - x;
+        const qint64 dy = note->GraphY() - y;
+        const qint64 d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            nearest = note.get();
+        }
+    }
+    return nearest;
+}
