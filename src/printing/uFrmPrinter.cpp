@@ -5,6 +5,7 @@
 #include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "planning/uUPL.h"
 #include "platform/ExtCtrls.h"
 #include "platform/PrintDlg.h"
 #include "platform/Printers.h"
@@ -155,13 +156,24 @@ TFrmPrinter::TFrmPrinter()
     OnHide = [this] { FormHide(); };
     OnClose = [this](TCloseAction& action) { FormClose(action); };
     InstallReportPreview();
+    TfrmUPL::PrintHandler = [this](int KID, int FID) { ShowUPLPage(KID, FID); };
     FormCreate();
 }
 
 TFrmPrinter::~TFrmPrinter()
 {
-    if (FrmPrinter == this)
+    if (FrmPrinter == this) {
         FrmPrinter = nullptr;
+        TfrmUPL::PrintHandler = nullptr;
+    }
+}
+
+void TFrmPrinter::ShowUPLPage(int KID, int FID)
+{
+    SetAktKlGr(KID);
+    SetAktFach(FID);
+    pcPrint->SetActivePage(tsUPL);
+    ShowModal();
 }
 
 void TFrmPrinter::buildTermine()
@@ -661,13 +673,16 @@ void TFrmPrinter::btnTPrevClick() { notYetAvailable("Termine"); }
 void TFrmPrinter::btnUPrintClick()
 {
     SetUPLRange();
-    notYetAvailable("Unterrichtsplanung");
+    RunPrint(poLandscape, "QM Unterrichtsplanung", uplRenderer());
 }
 
+// Deliberately: the preview shows the pages landscape, as they are printed,
+// and its "Drucken" prints them, as every other preview does.
 void TFrmPrinter::btnUPrevClick()
 {
     SetUPLRange();
-    notYetAvailable("Unterrichtsplanung");
+    if (RunPreview(kPreviewLandscape, uplRenderer()) == mrOk)
+        btnUPrintClick();
 }
 
 void TFrmPrinter::PrintKorrekturhilfe(bool, bool) { notYetAvailable("Korrektur - Übersicht"); }

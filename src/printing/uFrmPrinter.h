@@ -7,6 +7,9 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/db/ADODB.h"
+#include "printing/uFrmPrev.h"
+
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -158,6 +161,9 @@ public:
     void SetUPLRange();
     void WMSelectionChanged(TMessage& msg);
     void SetPrintDate(TDateTime date);
+    // The lesson-planning window's "Drucken...": this dialog on its
+    // lesson-plan page for the class or group and subject.
+    void ShowUPLPage(int KID, int FID);
     void SetAktKlGr(int KID);
     void SetAktFach(int FID);
     int GetAktKlGrID() const;
@@ -181,6 +187,12 @@ public:
     void PrintKorrekturhilfe(bool Preview, bool Landscape);
     void PrintNotenliste(bool Preview, bool Landscape, bool Blank);
 
+    // The lesson plan of the current class or group and subject. BeginUPL
+    // reads its lessons and units and starts at the first page; each call of
+    // DrawUPLPage draws the page after the one it drew before.
+    void BeginUPL();
+    void DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More);
+
     // The field mask of the ticked additional fields.
     int FieldMask() const;
     // The flag word of the grade documents before the option's own flags.
@@ -201,6 +213,30 @@ public:
     static int TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineHeight, TRect Rect);
 
 private:
+    struct TUPLEinheit {
+        QString Titel, strInhalt, Inhalt, Quellen, Medien, Verlauf, Punkte;
+    };
+    struct TUPLStunde {
+        TDateTime Beginn = 0;
+        int StdNr = 0;
+        QString VonBis;
+        std::vector<TUPLEinheit> Einheiten;
+    };
+    // Where the next page of the lesson plan goes on: the lesson and its
+    // unit, whether the lesson goes on from the page before, and which parts
+    // of the unit's details are printed already.
+    struct TUPLLage {
+        size_t Stunde = 0;
+        size_t Einheit = 0;
+        bool Fortsetzung = false;
+        int Teile = 0;
+        bool operator==(const TUPLLage&) const = default;
+    };
+    std::vector<TUPLStunde> uplStunden_;
+    TUPLLage uplLage_;
+    int uplSeite_ = 0;
+    TPageRenderer uplRenderer();
+
     void buildTermine();
     void buildUPL();
     void setupUPLQueries();

@@ -1,0 +1,226 @@
+// The lesson-plan page: each lesson of the class or group and subject with
+// the units assigned to it, one line per unit or, with "Detailplanung
+// drucken", the units' texts in full, continued over as many pages as needed.
+
+#include "printing/uFrmPrinter.h"
+
+#include "core/uDmMain.h"
+#include "platform/SysUtils.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The three detail parts of a unit, as bits of TUPLLage::Teile.
+enum TUPLTeil { utInhalt = 1, utQuellen = 2, utVerlauf = 4, utAlle = 7 };
+
+// Device measures of one page and the place the next line goes.
+struct TUPLSeite {
+    TCanvas& C;
+    double mmX, mmY;
+    int L8 = 0, L10 = 0, L12 = 0;
+    int wD = 0, wN = 0, wT = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int y = 0;
+
+    explicit TUPLSeite(TCanvas& canvas)
+        : C(canvas), mmX(double(canvas.DeviceCaps(HORZRES)) / std::max(1, canvas.DeviceCaps(HORZSIZE))),
+          mmY(double(canvas.DeviceCaps(VERTRES)) / std::max(1, canvas.DeviceCaps(VERTSIZE)))
+    {
+        font(8);
+        L8 = C.TextHeight("Gg");
+        font(10, fsBold);
+        L10 = C.TextHeight("Gg");
+        wD = C.TextWidth("99.99.9999");
+        wN = C.TextWidth("(99.)");
+        wT = C.TextWidth("99:99 - 99:99");
+        font(12);
+        L12 = C.TextHeight("Gg");
+    }
+    int mx(double mm) const { return static_cast<int>(std::lround(mm * mmX)); }
+    int my(double mm) const { return static_cast<int>(std::lround(mm * mmY)); }
+    void font(int size, TFontStyles style = 0)
+    {
+        C.Font.SetSize(size);
+        C.Font.SetStyle(style);
+        C.Font.SetColor(clBlack);
+    }
+    void textRight(int rightEdge, int atY, const QString& text) { C.TextOut(rightEdge - C.TextWidth(text), atY, text); }
+    void textCentred(int atY, const QString& text) { C.TextOut((left + right - C.TextWidth(text)) / 2, atY, text); }
+    void textClipped(int x, const QString& text)
+    {
+        C.TextRect(TRect{x, y, right, std::min(bottom, y + L10 + my(1))}, x, y, text);
+    }
+    // A detail text in [from, to) below y, 1 mm down; answers its height.
+    int detail(const QString& text, int from, int to)
+    {
+        return TFrmPrinter::TextLinesInRect(text, C, L8, TRect{from, y + my(1), to, bottom}) + my(1);
+    }
+};
+
+QString userName()
+{
+    TADOTable& persons = dmMain->ADOPersonen;
+    return persons.Active() && !persons.IsEmpty() ? persons.FieldByName("Gesname")->AsString().trimmed() : QString();
+}
+
+}  // namespace
+
+void TFrmPrinter::BeginUPL()
+{
+    uplStunden_.clear();
+    uplLage_ = {};
+    uplSeite_ = 0;
+    if (!ADQTermine.Active())
+        ADQTermine.Open();
+    if (!ADQUPL.Active())
+        ADQUPL.Open();
+    for (ADQTermine.First(); !ADQTermine.Eof(); ADQTermine.Next()) {
+        TUPLStunde stunde{ADQTermine.FieldByName("Beginn")->AsDateTime(), ADQTermine.FieldByName("StdNr")->AsInteger(),
+                          ADQTermine.FieldByName("VonBis")->AsString(), {}};
+        auto text = [this](const char* name) { return ADQUPL.FieldByName(name)->AsString(); };
+        for (ADQUPL.First(); !ADQUPL.Eof(); ADQUPL.Next())
+            stunde.Einheiten.push_back({text("Titel"), text("strInhalt"), text("Inhalt"), text("Quellen"),
+                                        text("Medien"), text("Verlauf"), text("Punkte")});
+        uplStunden_.push_back(std::move(stunde));
+    }
+    ADQTermine.First();
+}
+
+TPageRenderer TFrmPrinter::uplRenderer()
+{
+    BeginUPL();
+    return [this](TCanvas& canvas, TRect& rect, bool& more, int) { DrawUPLPage(canvas, rect, more); };
+}
+
+void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
+{
+    TUPLSeite s(Canvas);
+    ++uplSeite_;
+    const TUPLLage atStart = uplLage_;
+
+    // The A4 frame: margins and the shift of the print position, white.
+    s.left = Rect.Left + s.mx(edLeft->Value() / 10.0) + s.mx(edHorz->Value() / 10.0);
+    s.right = Rect.Right - s.mx(edRight->Value() / 10.0) + s.mx(edHorz->Value() / 10.0);
+    s.top = Rect.Top + s.my(edTop->Value() / 10.0) + s.my(edVert->Value() / 10.0);
+    // Deliberately: the bottom margin is the one in the edit, as the other
+    // three are, not the stored one, which is updated only on closing.
+    s.bottom = Rect.Bottom - s.my(edBottom->Value() / 10.0) + s.my(edVert->Value() / 10.0);
+    Canvas.Pen.SetColor(clWhite);
+    Canvas.Brush.SetColor(clWhite);
+    Canvas.Brush.SetStyle(bsSolid);
+    Canvas.FillRect(TRect{s.left, s.top, s.right, s.bottom});
+    Canvas.Brush.SetStyle(bsClear);
+
+    s.font(8);
+    Canvas.TextOut(s.left + s.mx(1), s.top + s.my(1), "Quilmar");
+    s.textRight(s.right - s.mx(1), s.top + s.my(1), "Unterrichtsplanung");
+    const int footer = s.my(2) + s.L8;
+    if (const QString user = userName(); !user.isEmpty())
+        Canvas.TextOut(s.left + s.mx(1), s.bottom - s.L8 - s.my(1), user);
+    s.textRight(s.right - s.mx(1), s.bottom - s.L8 - s.my(1),
+                FormatDateTime("dd/mm/yy hh:nn", Now()) + " S." + IntToStr(uplSeite_));
+    s.y = s.top + s.my(1);
+    s.font(12, fsBold);
+    s.textCentred(s.y, dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName());
+    s.y += s.L12;
+    if (!cbAlle->isChecked()) {
+        s.font(8);
+        s.textCentred(s.y, "(" + FormatDateTime("dd/mm/yy", QDateToDateTime(dtVon->date())) + " - " +
+                               FormatDateTime("dd/mm/yy", QDateToDateTime(dtBis->date())) + ")");
+        s.y += s.L8;
+    }
+    s.y += s.my(1);
+    s.left += s.mx(1);
+    s.right -= s.mx(1);
+    s.bottom -= footer;
+
+    const bool details = cbDetails->isChecked();
+    bool progress = false;  // a lesson or a detail part was finished on this page
+    Canvas.Pen.SetColor(clBlack);
+    while (uplLage_.Stunde < uplStunden_.size() && s.y < s.bottom - s.L10 - s.my(4)) {
+        const TUPLStunde& stunde = uplStunden_[uplLage_.Stunde];
+        Canvas.MoveTo(s.left, s.y + s.my(1));
+        Canvas.LineTo(s.right, s.y + s.my(1));
+        s.y += s.my(2);
+        s.font(10, fsBold);
+        Canvas.TextOut(s.left, s.y, FormatDateTime("dd/mm/yyyy", stunde.Beginn));
+        if (stunde.StdNr >= 1)
+            s.textRight(s.left + s.wD + s.mx(1) + s.wN, s.y, "(" + IntToStr(stunde.StdNr) + ".)");
+        Canvas.TextOut(s.left + s.wD + s.wN + s.mx(2), s.y, stunde.VonBis);
+        const int x = s.left + s.wD + s.wN + s.wT + s.mx(4);
+        const auto& units = stunde.Einheiten;
+
+        if (units.empty()) {
+            Canvas.TextOut(x, s.y, "---");
+            s.y += s.L10 + s.my(1);
+        } else if (!details) {
+            // A topic's title is printed once for its consecutive units; the
+            // unit's text follows the title last printed.
+            QString lastTitle;
+            int textX = x;
+            while (uplLage_.Einheit < units.size() && s.y <= s.bottom - s.L10 - s.my(2)) {
+                const TUPLEinheit& unit = units[uplLage_.Einheit];
+                if (unit.Titel != lastTitle) {
+                    s.font(10, fsBold);
+                    s.textClipped(x, unit.Titel + ":");
+                    textX = x + Canvas.TextWidth(unit.Titel + ":") + s.mx(1);
+                    lastTitle = unit.Titel;
+                }
+                s.font(10);
+                s.textClipped(textX, unit.strInhalt);
+                s.y += s.L10 + s.my(1);
+                ++uplLage_.Einheit;
+            }
+        } else {
+            s.textClipped(x, uplLage_.Fortsetzung ? "... Fortsetzung" : units[uplLage_.Einheit].Titel);
+            s.y += s.L10;
+            const int middle = (s.left + s.right) / 2;
+            auto part = [&](TUPLTeil teil, auto draw) {
+                if (uplLage_.Teile & teil)
+                    return true;
+                s.y += draw();
+                // Deliberately: a part taller than a whole page is cut at the
+                // bottom and counts as printed; repeated it would fill page
+                // after page without end.
+                if (s.y > s.bottom && progress)
+                    return false;
+                uplLage_.Teile |= teil;
+                progress = true;
+                return true;
+            };
+            while (uplLage_.Einheit < units.size()) {
+                const TUPLEinheit& unit = units[uplLage_.Einheit];
+                const bool done = part(utInhalt, [&] {
+                    s.font(8, fsBold);
+                    return s.detail(unit.Inhalt, s.left, s.right);
+                }) && part(utQuellen, [&] {
+                    s.font(8);
+                    return std::max(s.detail(unit.Quellen, s.left, middle),
+                                    s.detail(unit.Medien, middle + s.mx(2), s.right));
+                }) && part(utVerlauf, [&] {
+                    s.font(8, fsItalic);
+                    const int verlauf = s.detail(unit.Verlauf, s.left, middle);
+                    s.font(8);
+                    return std::max(verlauf, s.detail(unit.Punkte, middle + s.mx(2), s.right));
+                });
+                if (!done)
+                    break;
+                uplLage_.Teile = 0;
+                ++uplLage_.Einheit;
+            }
+        }
+        if (uplLage_.Einheit < units.size()) {
+            uplLage_.Fortsetzung = true;
+            break;
+        }
+        uplLage_ = {uplLage_.Stunde + 1, 0, false, 0};
+        progress = true;
+    }
+    // A page too small for a single line ends the document rather than
+    // adding empty pages without end.
+    More = uplLage_.Stunde < uplStunden_.size() && !(uplLage_ == atStart);
+}

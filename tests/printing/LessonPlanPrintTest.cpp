@@ -1,0 +1,396 @@
+// The printed lesson plan: its preview and print from the print centre and
+// from the lesson-planning window, and what its pages show where.
+
+#include "printing/uFrmPrinter.h"
+
+#include "core/uDmMain.h"
+#include "planning/uUPL.h"
+#include "platform/ActnList.h"
+#include "platform/Printers.h"
+#include "platform/StdCtrls.h"
+#include "printing/uFrmPrev.h"
+#include "support/ProgramFixture.h"
+#include "support/TestClock.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QTextItem>
+#include <QTransform>
+
+namespace {
+
+// A landscape A4 page at 300 dpi that keeps the texts and lines drawn on it.
+class RecordingPage : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QPointF at;  // the baseline's start
+    };
+    std::vector<Text> texts;
+    std::vector<QLineF> lines;
+
+    RecordingPage() : engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+    // The texts in the order drawn.
+    QStringList Texts() const
+    {
+        QStringList out;
+        for (const Text& t : texts)
+            out << t.text;
+        return out;
+    }
+    const Text* Find(const QString& text) const
+    {
+        for (const Text& t : texts)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    }
+    static constexpr int kWidth = 3508, kHeight = 2480, kDpi = 300;
+    static double Mm(double px) { return px * 25.4 / kDpi; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return kWidth;
+        case PdmHeight: return kHeight;
+        case PdmWidthMM: return 297;
+        case PdmHeightMM: return 210;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return kDpi;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(RecordingPage* page) : QPaintEngine(AllFeatures), page_(page) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        // Text is drawn relative to the painter's transform.
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawLines(const QLineF* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                page_->lines.push_back(transform_.map(lines[i]));
+        }
+        void drawLines(const QLine* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                page_->lines.push_back(transform_.map(QLineF(lines[i])));
+        }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            page_->texts.push_back({item.text(), transform_.map(p)});
+        }
+        Type type() const override { return User; }
+
+    private:
+        RecordingPage* page_;
+        QTransform transform_;
+    };
+    mutable Engine engine_;
+};
+
+class LessonPlanPrintTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        SimulatePrinters(QStringList{"Laser", kPdfPrinterName}, Dir());
+        StartProgram();
+        Printer()->SetPrinterIndex(0);
+        TADOConnection& c = dmMain->ADOConn;
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (15, 1, '2009/10', 0)");
+        const int jahr = Count("SELECT PID FROM Params WHERE PTyp=15");
+        c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '4a', '', 0, 0, 1)")
+                      .arg(jahr));
+        klasse = Count("SELECT KID FROM Klassen WHERE Kurz='4a'");
+        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (1, 1, 'Deutsch', 0)");
+        fach = Count("SELECT PID FROM Params WHERE PTyp=1");
+        dmMain->ADOJahre.Close();
+        dmMain->ADOJahre.Open();
+        dmMain->RefreshLists(-1);
+        dmMain->SetAktJahr(jahr);
+        dmMain->SetAktKlGr(klasse);
+        dmMain->SetAktFach(fach);
+        ProcessPendingMessages();
+    }
+    void TearDown() override
+    {
+        if (running)
+            StopProgram();
+        SimulatePrinters(std::nullopt);
+        ProgramTest::TearDown();
+    }
+
+    int Lesson(int day, int stdNr = 0)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("INSERT INTO Termine (Beginn, Ende, KID, FID, Flags, RepeatType, Stpl, StdNr, Deleted, "
+                      "Archived) VALUES (:B, :E, :K, :F, 0, 0, -1, :N, 0, 0)");
+        const TDateTime date = EncodeDate(2009, 11, 1) + day - 1;
+        q.Parameters.ParamByName("B")->Value = date + 8.0 / 24;
+        q.Parameters.ParamByName("E")->Value = date + 8.75 / 24;
+        q.Parameters.ParamByName("K")->Value = klasse;
+        q.Parameters.ParamByName("F")->Value = fach;
+        q.Parameters.ParamByName("N")->Value = stdNr;
+        q.ExecSQL();
+        return Count("SELECT MAX(TID) FROM Termine");
+    }
+    int Thema(const QString& titel)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("INSERT INTO Themen (Titel, FID, Stufe, Flags) VALUES (:T, :F, 0, 0)");
+        q.Parameters.ParamByName("T")->Value = titel;
+        q.Parameters.ParamByName("F")->Value = fach;
+        q.ExecSQL();
+        return Count("SELECT MAX(ThID) FROM Themen");
+    }
+    struct Unit {
+        QString Inhalt, Quellen = {}, Medien = {}, Verlauf = {}, Punkte = {};
+    };
+    // A unit of the topic assigned to the lesson at the end of its units.
+    void Assign(int TID, int ThID, const Unit& u)
+    {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("INSERT INTO Dokumente (ThID, R, Inhalt, DTID, Quellen, Medien, Punkte, Verlauf, Flags) "
+                      "VALUES (:T, 1, :I, 0, :Q, :M, :P, :V, 0)");
+        q.Parameters.ParamByName("T")->Value = ThID;
+        q.Parameters.ParamByName("I")->Value = u.Inhalt;
+        q.Parameters.ParamByName("Q")->Value = u.Quellen;
+        q.Parameters.ParamByName("M")->Value = u.Medien;
+        q.Parameters.ParamByName("P")->Value = u.Punkte;
+        q.Parameters.ParamByName("V")->Value = u.Verlauf;
+        q.ExecSQL();
+        const int doc = Count("SELECT MAX(DocID) FROM Dokumente");
+        const int r = Count(QString("SELECT COUNT(*) FROM UPL WHERE TID=%1").arg(TID)) + 1;
+        dmMain->ADOConn.Execute(
+            QString("INSERT INTO UPL (DocID, TID, Flags, R) VALUES (%1, %2, 0, %3)").arg(doc).arg(TID).arg(r));
+    }
+
+    // Opens the print centre on the lesson plan, lets act work in it and
+    // closes it.
+    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
+    {
+        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
+            auto& p = static_cast<TFrmPrinter&>(f);
+            p.pcPrint->SetActivePageIndex(ppUPL);
+            act(p);
+            p.btnCancel->click();
+        });
+        FrmPrinter->ShowModal();
+    }
+
+    // The pages of the lesson plan as the print centre's choices make them.
+    std::vector<std::unique_ptr<RecordingPage>> Pages(bool alle, bool details)
+    {
+        std::vector<std::unique_ptr<RecordingPage>> pages;
+        InPrintCentre([&](TFrmPrinter& p) {
+            p.dtVon->setDate(QDate(2009, 11, 2));
+            p.dtBis->setDate(QDate(2009, 11, 9));
+            p.cbAlle->setChecked(alle);
+            p.cbDetails->setChecked(details);
+            p.SetUPLRange();
+            p.BeginUPL();
+            bool more = true;
+            while (more && pages.size() < 50) {
+                pages.push_back(std::make_unique<RecordingPage>());
+                TCanvas canvas(pages.back().get());
+                TRect rect{0, 0, RecordingPage::kWidth, RecordingPage::kHeight};
+                more = false;
+                p.DrawUPLPage(canvas, rect, more);
+            }
+        });
+        return pages;
+    }
+
+    TestClock clock{QDateTime(QDate(2010, 1, 15), QTime(10, 30))};
+    int klasse = 0, fach = 0;
+};
+
+TEST_F(LessonPlanPrintTest, ThePreviewIsLandscapeAndItsDruckenPrintsThePlanAsTheDruckButtonDoes)
+{
+    for (int day : {2, 9, 16})
+        Lesson(day);
+    for (bool drucken : {false, true}) {
+        int previewPages = 0;
+        InPrintCentre([&](TFrmPrinter& p) {
+            p.cbAlle->setChecked(true);
+            dialogs->OnForm("FrmPrev", [&](TForm& f) {
+                auto& prev = static_cast<TFrmPrev&>(f);
+                EXPECT_EQ(prev.Orientation(), kPreviewLandscape);
+                EXPECT_GT(prev.Page(1).width(), prev.Page(1).height());
+                previewPages = prev.PageCount();
+                (drucken ? prev.btnPrint : prev.btnClose)->click();
+            });
+            p.btnUPrev->click();
+        });
+        EXPECT_EQ(previewPages, 1);
+        ASSERT_EQ(SimulatedJobs().size(), drucken ? 1u : 0u) << "Drucken " << drucken;
+    }
+    InPrintCentre([](TFrmPrinter& p) { p.btnUPrint->click(); });
+    ASSERT_EQ(SimulatedJobs().size(), 2u);
+    for (const TPrintJob& job : SimulatedJobs()) {
+        EXPECT_EQ(job.Title, "QM Unterrichtsplanung");
+        EXPECT_EQ(job.Orientation, poLandscape);
+        EXPECT_EQ(job.Pages, 1);
+    }
+}
+
+TEST_F(LessonPlanPrintTest, TheLessonPlanningWindowsDruckenOpensThePrintCentreOnItsClassAndSubject)
+{
+    frmUPL->Show();
+    ProcessPendingMessages();
+    ASSERT_TRUE(frmUPL->acPrint->Enabled());
+    bool shown = false;
+    dialogs->OnForm("FrmPrinter", [&](TForm& f) {
+        auto& p = static_cast<TFrmPrinter&>(f);
+        shown = true;
+        EXPECT_EQ(p.pcPrint->ActivePage(), p.tsUPL);
+        EXPECT_EQ(p.GetAktKlGrID(), klasse);
+        EXPECT_EQ(p.GetAktFachID(), fach);
+        p.btnCancel->click();
+    });
+    frmUPL->acPrint->Execute();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(LessonPlanPrintTest, OneLinePerUnitWithTheTopicTitleOnceAndDashesForALessonWithout)
+{
+    const int a = Lesson(2, 3), b = Lesson(9), c = Lesson(30);
+    const int gedichte = Thema("Gedichte"), maerchen = Thema("Märchen");
+    Assign(a, gedichte, {"Der Zauberlehrling"});
+    Assign(a, gedichte, {"Erlkönig\r\nzweite Zeile"});
+    Assign(a, maerchen, {"Rotkäppchen"});
+    Lesson(20);
+    Assign(c, gedichte, {"Die Glocke"});
+    (void)b;
+
+    const auto pages = Pages(false, false);
+    ASSERT_EQ(pages.size(), 1u);
+    const RecordingPage& page = *pages[0];
+    const QStringList texts = page.Texts();
+    EXPECT_EQ(texts.mid(0, 5), (QStringList{"Quilmar", "Unterrichtsplanung", "15.01.10 10:30 S.1", "4a Deutsch",
+                                            "(02.11.09 - 09.11.09)"}));
+
+    // The range of the date edits leaves out the lessons of the 20th and 30th.
+    EXPECT_EQ(texts.mid(5), (QStringList{"02.11.2009", "(3.)", "08:00 - 08:45", "Gedichte:", "Der Zauberlehrling",
+                                         "Erlkönig", "Märchen:", "Rotkäppchen", "09.11.2009", "08:00 - 08:45", "---"}));
+    // The units' texts stand one below the other, the second of a topic at
+    // the place of the first.
+    const auto* first = page.Find("Der Zauberlehrling");
+    const auto* second = page.Find("Erlkönig");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->at.x(), second->at.x());
+    EXPECT_GT(second->at.y(), first->at.y());
+    // A separating line above each lesson, across the body.
+    EXPECT_EQ(page.lines.size(), 2u);
+
+    const auto all = Pages(true, false);
+    const QStringList allTexts = all[0]->Texts();
+    EXPECT_FALSE(allTexts.contains("(02.11.09 - 09.11.09)"));
+    EXPECT_TRUE(allTexts.contains("Die Glocke"));
+    EXPECT_TRUE(allTexts.contains("20.11.2009"));
+}
+
+TEST_F(LessonPlanPrintTest, LessonsGoOnOverPagesAndTheFooterCountsThem)
+{
+    const int thema = Thema("Rechtschreibung");
+    for (int day = 1; day <= 70; ++day)
+        Assign(Lesson(day), thema, {"Übung " + IntToStr(day)});
+    const auto pages = Pages(true, false);
+    ASSERT_GE(pages.size(), 3u);
+    ASSERT_LT(pages.size(), 50u);
+    EXPECT_EQ(pages[2]->texts[2].text, "15.01.10 10:30 S.3");
+    // Every lesson once, in order, over all pages.
+    QStringList units;
+    for (const auto& page : pages)
+        for (const QString& t : page->Texts())
+            if (t.startsWith("Übung"))
+                units << t;
+    ASSERT_EQ(units.size(), 70);
+    EXPECT_EQ(units.front(), "Übung 1");
+    EXPECT_EQ(units.back(), "Übung 70");
+    // The footer stands in the bottom margin band, above the page's edge by
+    // the bottom margin; nothing of the body reaches below the footer band.
+    const RecordingPage& page = *pages[0];
+    const double footerY = page.texts[2].at.y();
+    EXPECT_NEAR(RecordingPage::Mm(RecordingPage::kHeight - footerY), 10 + 1, 1.5);
+    for (const auto& t : page.texts) {
+        if (t.text.startsWith("Übung")) {
+            EXPECT_LT(t.at.y(), footerY - 10) << t.text.toStdString();
+        }
+    }
+}
+
+TEST_F(LessonPlanPrintTest, DetailsThatDoNotFitGoOnUnderFortsetzungRepeatingOnlyTheUnfinishedParts)
+{
+    const int lesson = Lesson(2);
+    const int thema = Thema("Balladen");
+    // Texts are drawn word by word: each of these is one word.
+    QStringList many;
+    for (int i = 1; i <= 30; ++i)
+        many << "Quelle" + IntToStr(i);
+    // Enough units to fill most of the first page, then one whose sources
+    // no longer fit below its content.
+    for (int i = 1; i <= 8; ++i)
+        Assign(lesson, thema, {"Inhalt" + IntToStr(i), "Q", "M", "V", "P"});
+    Assign(lesson, thema, {"Inhalt9", many.join("\r\n"), "Medien9", "Verlauf9", "Punkte9"});
+
+    const auto pages = Pages(true, true);
+    ASSERT_EQ(pages.size(), 2u);
+    const QStringList first = pages[0]->Texts(), second = pages[1]->Texts();
+    EXPECT_TRUE(first.contains("Balladen"));
+    EXPECT_TRUE(first.contains("Inhalt9"));
+    EXPECT_FALSE(first.contains("Verlauf9"));
+    EXPECT_EQ(second.mid(4, 3), (QStringList{"02.11.2009", "08:00 - 08:45", "... Fortsetzung"}));
+    EXPECT_FALSE(second.contains("Inhalt9")) << "the finished content is not repeated";
+    for (const char* word : {"Quelle30", "Medien9", "Verlauf9", "Punkte9"})
+        EXPECT_TRUE(second.contains(word)) << word;
+    // Sources and media side by side, from the same line.
+    EXPECT_EQ(pages[1]->Find("Quelle1")->at.y(), pages[1]->Find("Medien9")->at.y());
+    EXPECT_GT(pages[1]->Find("Medien9")->at.x(), RecordingPage::kWidth / 2);
+}
+
+TEST_F(LessonPlanPrintTest, ADetailTextLongerThanAPageIsCutOnceInsteadOfFillingPagesWithoutEnd)
+{
+    const int lesson = Lesson(2);
+    const int thema = Thema("Lange Liste");
+    QStringList many;
+    for (int i = 1; i <= 300; ++i)
+        many << "Zeile" + IntToStr(i);
+    Assign(lesson, thema, {many.join("\r\n"), "Quelle", "Medien", "Verlauf", "Punkte"});
+    Assign(Lesson(9), thema, {"Danach"});
+
+    const auto pages = Pages(true, true);
+    ASSERT_EQ(pages.size(), 2u);
+    const QStringList first = pages[0]->Texts(), second = pages[1]->Texts();
+    EXPECT_TRUE(first.contains("Zeile1"));
+    EXPECT_FALSE(first.contains("Zeile300"));
+    EXPECT_TRUE(second.contains("... Fortsetzung"));
+    EXPECT_FALSE(second.contains("Zeile1"));
+    EXPECT_TRUE(second.contains("Quelle"));
+    EXPECT_TRUE(second.contains("Danach"));
+}
+
+}  // namespace
