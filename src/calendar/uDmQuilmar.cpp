@@ -231,6 +231,29 @@ bool TdmQuilmar::FillTermin(TTermin& t, TDateTime day)
 
 int TdmQuilmar::SaveTermin(TTermin& t)
 {
+    LastError.clear();
+    LastSaveResult = writeTermin(t);
+    return LastSaveResult;
+}
+
+QString TdmQuilmar::SaveErrorText(int result) const
+{
+    QString text;
+    switch (result) {
+    case srAppendFailed: text = "Der neue Termin konnte nicht angelegt werden."; break;
+    case srEditFailed: text = "Der Termin konnte nicht zum Ändern geöffnet werden."; break;
+    case srWriteFailed:
+        text = LastError.isEmpty() ? "Der Termin ist nicht mehr gespeichert; er wurde inzwischen gelöscht."
+                                   : "Ein Wert des Termins konnte nicht geschrieben werden.";
+        break;
+    case srPostFailed: text = "Die Datenbank hat den Termin nicht angenommen."; break;
+    default: return QString();
+    }
+    return LastError.isEmpty() ? text : text + "\r\n" + LastError;
+}
+
+int TdmQuilmar::writeTermin(TTermin& t)
+{
     ADOTermine.Close();
     ADOTermine.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
     ADOTermine.Parameters.ParamByName("TID")->Value = t.TID;
@@ -242,7 +265,8 @@ int TdmQuilmar::SaveTermin(TTermin& t)
         ADOTermine.Open();
         if (t.TID == 0)
             ADOTermine.Append();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastError = ExceptionMessage(e);
         return t.TID == 0 ? srAppendFailed : srEditFailed;
     }
     if (t.TID != 0) {
@@ -251,7 +275,8 @@ int TdmQuilmar::SaveTermin(TTermin& t)
             return srWriteFailed;
         try {
             ADOTermine.Edit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+        LastError = ExceptionMessage(e);
             return srEditFailed;
         }
     }
@@ -262,7 +287,10 @@ int TdmQuilmar::SaveTermin(TTermin& t)
         f("KID")->SetAsInteger(t.KID);
         f("FID")->SetAsInteger(t.FID);
         f("Description")->SetAsString(t.Text());
-        f("Notes")->SetAsString(t.Notes);
+        // Deliberately: the notes of a lesson with documents hold the
+        // documents' texts, not its own notes, which stay as stored.
+        if (!t.HasDocuments)
+            f("Notes")->SetAsString(t.Notes);
         f("Flags")->SetAsInteger(t.Flags);
         f("AlarmAdvanceTime")->SetAsInteger(t.AlarmAdvanceTime);
         f("AlarmAdvanceUnit")->SetAsInteger(t.AlarmAdvanceUnit);
@@ -282,13 +310,15 @@ int TdmQuilmar::SaveTermin(TTermin& t)
         f("NoTime")->SetAsBoolean(t.NoTime);
         f("Stpl")->SetAsBoolean(t.Stpl);
         f("StdNr")->SetAsInteger(t.StdNr);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastError = ExceptionMessage(e);
         ADOTermine.Cancel();
         return srWriteFailed;
     }
     try {
         ADOTermine.Post();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastError = ExceptionMessage(e);
         ADOTermine.Cancel();
         return srPostFailed;
     }
@@ -317,6 +347,8 @@ QString exceptionRefusal(const TTermin& t, TDateTime date)
 
 int TdmQuilmar::DeleteTermin(TTermin& t, TDateTime date)
 {
+    LastSaveResult = srOK;
+    LastError.clear();
     try {
         if (HasFlag(t.Flags, tfSerie)) {
             TFrmDelTermin dialog;

@@ -65,6 +65,12 @@ public:
     // Writes the box (a new row when TID is 0, which then takes the new
     // TID); a TSaveResult.
     int SaveTermin(TTermin& termin);
+    // The result of the last save (also the one a delete made) and the
+    // database's words for its failure; empty when there were none.
+    int LastSaveResult = 0;
+    QString LastError;
+    // What the user is told about a failed save: the reason, in German.
+    QString SaveErrorText(int result) const;
     // Deletes the appointment, or after asking one occurrence of a series
     // (date); a TDeleteResult.
     int DeleteTermin(TTermin& termin, TDateTime date);
@@ -95,6 +101,9 @@ public:
     void SaveRaster(const std::vector<TRasterEintrag>& rows);
     // 0 none, 1 single holiday, 2 holiday period (only the first row found counts).
     int FeiertagMark(TDateTime day);
+
+private:
+    int writeTermin(TTermin& termin);
 };
 
 extern TdmQuilmar* dmQuilmar;

@@ -1,8 +1,17 @@
 // The main window's commands of the calendar.
 
+#include "calendar/uCalendar.h"
 #include "core/uMain.h"
 
-// The calendar window comes with the appointments; until then the menu item
-// and the exchange's request to show it find nothing to open.
-void TFrmMain::mnTerminClick() {}
-void TFrmMain::WMShowForm(TMessage&) {}
+void TFrmMain::mnTerminClick()
+{
+    if (!FrmCalendar)
+        Application->CreateForm(FrmCalendar);
+    FrmCalendar->Show();
+}
+
+void TFrmMain::WMShowForm(TMessage&)
+{
+    if (FrmCalendar)
+        FrmCalendar->Show();
+}

@@ -437,7 +437,9 @@ void TTag::storeMoved(TTermin* termin, TTag* source)
 {
     const int result = dmQuilmar->SaveTermin(*termin);
     if (result != srOK)
-        MessageDlg("Der Termin konnte nicht verschoben werden (Fehler " + IntToStr(result) + ").", mtError, {mbOK});
+        MessageDlg("Der Termin konnte nicht verschoben werden (Fehler " + IntToStr(result) + ").\r\n" +
+                       dmQuilmar->SaveErrorText(result),
+                   mtError, {mbOK});
     reload();
     if (source != this)
         source->reload();
@@ -538,14 +540,13 @@ void TTag::mousePressEvent(QMouseEvent* event)
     }
     TTermin* box = TerminAt(p.x(), p.y());
     pressedOnBox_ = box && event->button() == Qt::LeftButton;
-    if (!box)
-        return;
-    if (event->button() == Qt::LeftButton) {
-        post(tcClick, LPARAM(box->Serial));
-    } else if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton) {
+        // Over the day itself the menu offers what adds to the day.
         popupBox_ = box;
         if (popupTermin_)
             popupTermin_->PopupFor(this, event->globalPosition().toPoint());
+    } else if (box && event->button() == Qt::LeftButton) {
+        post(tcClick, LPARAM(box->Serial));
     }
 }
 
