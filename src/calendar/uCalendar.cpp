@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopedValueRollback>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TFrmCalendar* FrmCalendar = nullptr;
@@ -251,12 +250,6 @@ void TFrmCalendar::buildTopPanel()
     lbDate->setFont(bold);
     row->addSpacing(8);
     row->addWidget(lbDate);
-    for (TAction* a : {ac1Tag, ac2Tag, ac5Tag, ac6Tag, ac7Tag}) {
-        auto* b = new QToolButton(panTop);
-        b->setObjectName("btn" + a->objectName().mid(2));
-        b->setDefaultAction(a);
-        row->addWidget(b);
-    }
     row->addSpacing(12);
     row->addWidget(new QLabel("Uhrzeit von", panTop));
     seStartzeit = new TSpinEdit(panTop, "seStartzeit");

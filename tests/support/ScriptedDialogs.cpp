@@ -7,38 +7,38 @@
 namespace {
 const char* kindName(int k)
 {
-    static const char* names[] = {"Meldung", "Formular", "Öffnen-Dialog", "Speichern-Dialog", "Farbdialog"};
+    static const char* names[] = {"Meldung", "Formular", "Öffnen-Dialog", "Speichern-Dialog", "Farbdialog", "Schriftdialog"};
     return names[k];
 }
 }  // namespace
 
 ScriptedDialogs& ScriptedDialogs::Answer(const QString& textPart, int result)
 {
-    steps_.push_back({Message, textPart, result, nullptr, std::nullopt});
+    steps_.push_back({Message, textPart, result, nullptr, std::nullopt, std::nullopt});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::OnForm(const QString& formName, std::function<void(TForm&)> act)
 {
-    steps_.push_back({Form, formName, 0, std::move(act), std::nullopt});
+    steps_.push_back({Form, formName, 0, std::move(act), std::nullopt, std::nullopt});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::OpenFile(const QString& fileName)
 {
-    steps_.push_back({Open, fileName, 0, nullptr, std::nullopt});
+    steps_.push_back({Open, fileName, 0, nullptr, std::nullopt, std::nullopt});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::SaveFile(const QString& fileName)
 {
-    steps_.push_back({Save, fileName, 0, nullptr, std::nullopt});
+    steps_.push_back({Save, fileName, 0, nullptr, std::nullopt, std::nullopt});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::ChooseColor(std::optional<int> color)
 {
-    steps_.push_back({Color, QString(), 0, nullptr, color});
+    steps_.push_back({Color, QString(), 0, nullptr, color, std::nullopt});
     return *this;
 }
 
@@ -121,10 +121,20 @@ bool ScriptedDialogs::ChooseColor(int& color)
     return true;
 }
 
-bool ScriptedDialogs::ChooseFont(QFont&)
+ScriptedDialogs& ScriptedDialogs::ChooseFontAnswer(std::optional<QFont> font)
 {
-    ADD_FAILURE() << "Unerwarteter Schriftdialog";
-    return false;
+    steps_.push_back({Font, QString(), 0, nullptr, std::nullopt, std::move(font)});
+    return *this;
+}
+
+bool ScriptedDialogs::ChooseFont(QFont& font)
+{
+    Shown << QStringLiteral("Schrift");
+    auto step = take(Font, QStringLiteral("Schrift"));
+    if (!step || !step->font)
+        return false;
+    font = *step->font;
+    return true;
 }
 
 bool RecordingShell::Open(const QString& verb, const QString& file, const QString& params, const QString& dir,

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -33,6 +34,8 @@ public:
     ScriptedDialogs& OpenFile(const QString& fileName);
     ScriptedDialogs& SaveFile(const QString& fileName);
     ScriptedDialogs& ChooseColor(std::optional<int> color);
+    // The next dialog is a font dialog; it answers font (none cancels it).
+    ScriptedDialogs& ChooseFontAnswer(std::optional<QFont> font);
 
     bool Done() const { return steps_.empty(); }
     QString Remaining() const;
@@ -49,13 +52,14 @@ public:
     bool ChooseFont(QFont& font) override;
 
 private:
-    enum Kind { Message, Form, Open, Save, Color };
+    enum Kind { Message, Form, Open, Save, Color, Font };
     struct Step {
         Kind kind;
         QString pattern;
         int result = 0;
         std::function<void(TForm&)> act;
         std::optional<int> color;
+        std::optional<QFont> font;
     };
     std::optional<Step> take(Kind kind, const QString& what);
     bool fileDialog(Kind kind, TFileDialogRequest& request);
