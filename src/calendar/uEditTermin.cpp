@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
@@ -459,7 +460,10 @@ void TFrmEditTermin::UpdateControls()
         pcTermin->SetActivePage(serie ? tsSerie : alarm ? tsAlarm : tsKlasseFach);
     if (any != pcTermin->isVisible() || !isVisible()) {
         pcTermin->setVisible(any);
-        Client()->layout()->activate();
+        for (QLayout* l : {Client()->layout(), layout()}) {
+            l->invalidate();
+            l->activate();
+        }
         resize(width(), any ? std::max(height(), sizeHint().height()) : sizeHint().height());
     }
 }
