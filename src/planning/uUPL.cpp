@@ -59,13 +59,22 @@ QWidget* block(QWidget* caption, QWidget* content)
     return box;
 }
 
-void column(TDBGrid* g, const char* field, const QString& title = QString())
+// width 0: wide enough for the field's values. A topic's title is a long
+// text field, so its column gets a width, or it would push the units' columns
+// out of sight.
+void column(TDBGrid* g, const char* field, const QString& title = QString(), int width = 0)
 {
     TColumn* c = g->Columns().Add();
     c->SetFieldName(field);
     if (!title.isEmpty())
         c->SetTitle(title);
+    if (width > 0)
+        c->SetWidth(width);
 }
+
+constexpr int kTitelWidth = 160;
+// A date with its time of day, seconds included.
+constexpr int kZeitWidth = 150;
 
 }  // namespace
 
@@ -268,7 +277,7 @@ void TfrmUPL::bindDataModule()
     dbgThemen->SetDataSource(&dmMain->dsThemen);
     dbgThemen2->SetDataSource(&dmMain->dsThemen);
     for (TDBGrid* g : {dbgThemen, dbgThemen2}) {
-        column(g, "Titel", "Thema");
+        column(g, "Titel", "Thema", kTitelWidth);
         column(g, "Stufe");
         column(g, "Fach");
         column(g, "AbstractKurz", "Beschreibung");
@@ -289,14 +298,14 @@ void TfrmUPL::bindDataModule()
     column(dbgTermine, "TerminText", "Termin");
     dbgUPL->SetDataSource(&dmMain->dsUPL);
     column(dbgUPL, "R");
-    column(dbgUPL, "Titel", "Thema");
+    column(dbgUPL, "Titel", "Thema", kTitelWidth);
     column(dbgUPL, "strInhalt", "Einheit");
     column(dbgUPL, "Typ");
     column(dbgUPL, "strQuellen");
     column(dbgUPL, "FileExists");
     dbgUPLTermine->SetDataSource(&dmMain->dsUPLT);
-    column(dbgUPLTermine, "Beginn");
-    column(dbgUPLTermine, "Ende");
+    column(dbgUPLTermine, "Beginn", QString(), kZeitWidth);
+    column(dbgUPLTermine, "Ende", QString(), kZeitWidth);
     column(dbgUPLTermine, "Klasse");
     column(dbgUPLTermine, "Fach");
 
