@@ -722,10 +722,15 @@ void TFrmCalendar::WndProc(TMessage& msg)
     switch (msg.WParam) {
     case ccCloseRequest: closeRequested_ = true; break;
     case ccToFront:
-    case ccToFront2:
-        raise();
-        activateWindow();
+    case ccToFront2: {
+        // The program comes to the front with the window the user works in.
+        QWidget* front = QApplication::activeWindow();
+        if (!front)
+            front = this;
+        front->raise();
+        front->activateWindow();
         break;
+    }
     case ccHandshake: {
         const HWND other = HWND(msg.LParam);
         if (other == Handle() || other == partner_ || other == 0)

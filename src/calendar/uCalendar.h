@@ -121,7 +121,6 @@ private:
     bool closeRequested_ = false;
     TTag* popupTag_ = nullptr;
     quint64 popupBox_ = 0;  // serial of the box under the popup menu
-    bool shownOnce_ = false;
 };
 
 extern TFrmCalendar* FrmCalendar;

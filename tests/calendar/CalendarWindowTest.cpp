@@ -75,6 +75,11 @@ TEST_F(CalendarWindowTest, TerminplanungOpensTheWeekOfTodayAndTheTeacherMovesThr
     Open();
     EXPECT_EQ(FrmCalendar, w);
     EXPECT_TRUE(w->isVisible());
+    // The exchange asks the main window to show it.
+    w->Close();
+    PostMessage(FrmMain->Handle(), WM_SHOWFORM, 0, 0);
+    ProcessPendingMessages();
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(CalendarWindowTest, EachNumberOfDaysStartsWhereItShould)
@@ -413,6 +418,41 @@ TEST_F(CalendarWindowTest, AMovedBoxIsStoredAndAFailedMoveIsToldWithItsReason)
     // Shown is what is stored.
     EXPECT_EQ(Texts(tuesday), QStringList{});
     EXPECT_EQ(Texts(thursday), QStringList{"Probe 11:00-12:00"});
+}
+
+TEST_F(CalendarWindowTest, AFailedDeleteOrArchiveIsToldWithItsReasonAndTheAppointmentStays)
+{
+    struct Case {
+        TAction* TFrmCalendar::* action;
+        QString question;
+        int answer;
+        QString told;
+    };
+    const Case cases[] = {
+        {&TFrmCalendar::acDelTermin, "Termin löschen: ", mrOk, "Der Termin konnte nicht gelöscht werden."},
+        {&TFrmCalendar::acArchTermin, "Termin archivieren: ", mrYes, "Der Termin konnte nicht archiviert werden."},
+    };
+    const int tid = Single(D(2009, 10, 27) + H(9), D(2009, 10, 27) + H(10), "Wandertag");
+    TFrmCalendar* w = Open();
+    TTag* tuesday = Day(D(2009, 10, 27));
+    ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(),
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON Termine BEGIN SELECT RAISE(ABORT, 'gesperrt'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        RightClick(tuesday, PointOf(tuesday, 0));
+        w->popTermin->hide();
+        dialogs->Answer(c.question, c.answer);
+        dialogs->Answer(c.told, mrOk);
+        (w->*c.action)->Execute();
+        ProcessPendingMessages();
+        EXPECT_TRUE(dialogs->Messages.back().Text.contains("gesperrt"));
+        EXPECT_EQ(dialogs->Messages.back().Type, mtError);
+        EXPECT_EQ(Texts(tuesday), QStringList{"Wandertag 09:00-10:00"});
+    }
+    EXPECT_FALSE(Column(tid, "Deleted").toBool());
+    EXPECT_FALSE(Column(tid, "Archived").toBool());
 }
 
 TEST_F(CalendarWindowTest, LessonPlanningOpensOnTheLessonUnderTheMouse)
