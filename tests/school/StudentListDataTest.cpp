@@ -210,3 +210,32 @@ TEST_F(StudentListDataTest, TheAbsenceSumsOfEachListedStudentCoverTheCurrentYear
     dmMain->ADOquSList.Next();
     EXPECT_TRUE(fehl.IsEmpty());
 }
+
+TEST_F(StudentListDataTest, OpeningTheListLimitsTheTotalGradesToTheYearAndTheYearPartOfTheGradeListMode)
+{
+    const int older = AddYear("2008/09", 2);
+    auto total = [](int jid, int jsub, double wert) {
+        Sql(QString("INSERT INTO Notengruppen (JID, JSubID, FID, TypID, Gewicht) VALUES (%1, %2, 1, 0, 1)")
+                .arg(jid)
+                .arg(jsub));
+        const int ngid = Count("SELECT MAX(NGID) FROM Notengruppen");
+        Sql(QString("INSERT INTO Noten (SID, NGID, Flags, Wert) VALUES (1, %1, 0, %2)").arg(ngid).arg(wert));
+    };
+    total(year, 1, 2);
+    total(year, 2, 3);
+    total(older, 2, 4);
+
+    for (int part : {1, 2}) {
+        dmMain->SetNListModus(part);
+        dmMain->ADOquSList.Close();
+        dmMain->ADOquSList.Open();
+        TADOQuery& semnoten = dmMain->ADOquSemnoten;
+        semnoten.Close();
+        semnoten.Parameters.ParamByName("SID")->Value = 1;
+        semnoten.Open();
+        QStringList werte;
+        for (; !semnoten.Eof(); semnoten.Next())
+            werte << semnoten.FieldByName("EffWert")->AsString();
+        EXPECT_EQ(werte, QStringList{part == 1 ? "2" : "3"}) << "year part " << part;
+    }
+}
