@@ -231,6 +231,9 @@ public:
     QString SummeText() const;
     double GetWertMitTendenz() const;
     void SetIsGesamtnote(bool on);
+    // Sum, average, points and grade from the part grades through key (none:
+    // only sum and average); a failure is left in the error bit and text.
+    void Berechne(const TKeyParam* key);
 
     void SetGrid(TStringGrid* grid) { grid_ = grid; }
     void SetRow(int row) { row_ = row; }
