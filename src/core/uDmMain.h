@@ -369,6 +369,11 @@ public:
     void DeleteKlassInfo(int KIID);
     int GetHJRecord(TDateTime date);
     double GetHJGewicht(int JSub);
+    // The correction aid's rows (grades/uDmMain_Korrektur.cpp): the students of
+    // a class or group who are not signed off, in the current sort, and the
+    // grades of a test by student; both opened on ADOQuery.
+    TADOQuery& OpenKorrekturSchueler(int KGID);
+    TADOQuery& OpenArbeitNoten(int NGID, bool mitGeloeschten);
 
     // Averages and one student's grade list for the printed lists
     // (grades/uDmMain_Schnitt.cpp). The list's calculated fields: EffWert,

@@ -315,7 +315,7 @@ void TFrmMain::RefreshPage(bool reload)
     case pgKorrektur:
         LoadSchuelerList();
         dmMain->LoadArbeiten(cbArbeit);
-        ShowArbeitInfo();
+        LoadArbeitMatrix();
         break;
     case pgLeistung: LoadLeistung(); break;
     default: break;
@@ -405,12 +405,6 @@ void TFrmMain::WMSortChanged(TMessage&)
 {
     if (DBReady)
         RefreshPage(true);
-}
-
-void TFrmMain::WMKorrekturRefresh(TMessage&)
-{
-    if (pcMain->ActivePageIndex() == pgKorrektur)
-        ShowArbeitInfo();
 }
 
 void TFrmMain::WMParamsChanged(TMessage&) { BuildNotenMatrizen(); }

@@ -37,6 +37,9 @@ class TImage;
 class TMatrix;
 class TNote;
 class TNotengruppe;
+class TKeyParam;
+class TNote;
+class TStringGrid;
 class TPanel;
 class TRadioGroup;
 class TTabControl;
@@ -263,10 +266,57 @@ public:
     void acPrintLGraphExecute();
 
     // ---- correction aid (grades/uMain_Korrektur.cpp)
+    // The columns of sgMatrix; the task columns follow from kmAufgabe1 on.
+    enum KorrSpalte { kmNr, kmKatNr, kmName, kmSumme, kmSchnitt, kmNote, kmAnm, kmAufgabe1 };
+    TPanel* panKorrTop;
+    QLineEdit* edAnmerkung;
+    QLabel* lbDebug;
+    QLabel* lbDebug2;
+    TPanel* panXStat;
+    TStringGrid* sgXStat;
+    TStringGrid* sgXTeil;
+    TAction *acDelArbeit, *acAdjustArbeit, *acAddCol, *acDelCol, *acUpdateNG;
+    TAction *acShowHideSumme, *acShowHideSchnitt, *acShowHideAnm;
+    TAction *acEditKey, *acEditThisKey, *acNewKey, *acNoKey, *acBasisKey, *acChangeKey;
+    TAction *acPunkte, *acDelXNote, *acPrevKorr, *acPrintKorr;
+    std::shared_ptr<TKeyParam> AktKey;  // the key in force on the test shown (owned)
+    bool KorrLoading = false;           // a test is being loaded: no questions, nothing stored
+    void BuildKorrektur();
     // The test chosen in cbArbeit: its NGID, -1 when none.
     int GetAktNGID();
     std::shared_ptr<TNotengruppe> GetAktNotengruppe();
     void SetAktNGID(int NGID);
+    void LoadArbeitMatrix();
+    void cbArbeitChange();
+    void EnableKorrektur(bool on);
+    void SetAktKey(std::unique_ptr<TKeyParam> key);
+    void RecalcMatrix();
+    void RecalcStatistik();
+    bool ReadMatrixRow(int row);
+    void ComputeMatrixRow(int row);
+    void SaveMatrixRow(int row);
+    TNote* GetMatrixNote(int row) const;
+    TNote* GetOrCreateMatrixNote(int row);
+    bool CanDelAufgabe();
+    void EditAktKey(bool copy);
+    void LayoutXStat();
+    void sgMatrixSetEditText(int col, int row, const QString& value);
+    void acDelArbeitExecute();
+    void acAdjustArbeitExecute();
+    void acAddColExecute();
+    void acDelColExecute();
+    void acUpdateNGExecute();
+    void acShowHideExecute(int col);
+    void acChangeKeyExecute();
+    void acBasisKeyExecute();
+    void acNoKeyExecute();
+    void acNewKeyExecute();
+    void acPunkteExecute();
+    void acDelXNoteExecute();
+    void popKeyPopup();
+    void popMatrixPopup();
+    // The print centre prints or previews the correction aid (printing/uMain_Print.cpp).
+    void PrintKorrekturhilfe(bool preview);
 
     // ---------------------------------------------------------- settings page
     TPageControl* pcEinstellungen;

@@ -1,13 +1,181 @@
 // The correction aid of the main window: one test of the current class or
-// group corrected task by task.
+// group corrected task by task. A row per student holds the points or part
+// grades of each task; the grade follows through the test's key, or is typed
+// when the test has none. Statistics of the test sit below the grid.
 
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/Uflagbox.h"
+#include "grades/USkala.h"
+#include "grades/uFrmPunkte.h"
+#include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int kStartColCount = 16;  // the grid before any test is loaded
+constexpr int kLeereAufgaben = 4;   // task columns of a test without tasks
+constexpr int kStatWidth = 52;      // the columns "Abw.", "Teilg.", "Schnitt"
+constexpr int kStatFixed = 3;
+constexpr int kReformNoten = 16;    // points 0 to 15
+
+// The currently open cell's text when its editing started: a commit that
+// brings back the same text (Escape, or the same text typed again) changes
+// nothing and stores nothing.
+struct TEditStart {
+    int col = -1;
+    int row = -1;
+    QString text;
+};
+TEditStart editStart;
+
+// Task cells take the decimal point as well as the comma.
+bool readNumber(QString text, double& value)
+{
+    text = text.trimmed().replace(u'.', u',');
+    return TryStrToFloat(text, value);
+}
+
+// Part grades are stored as 4-byte floats: shown with the digits a float
+// holds, 7.1 stays "7,1".
+QString teilText(float value) { return FloatToStr(QString::number(value, 'g', 7).toDouble()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+void TFrmMain::BuildKorrektur()
+{
+    panKorrTop = tsKorrektur->findChild<TPanel*>("panKorrTop");
+    edAnmerkung = tsKorrektur->findChild<QLineEdit*>("edAnmerkung");
+    edAnmerkung->setToolTip("Anmerkung zur Arbeit");
+    dtKorr->setToolTip("Datum der Arbeit");
+    auto* second = static_cast<QHBoxLayout*>(panKorrTop->layout()->itemAt(1)->layout());
+    second->insertWidget(0, new QLabel("Datum:", panKorrTop));
+    second->insertWidget(2, new QLabel("Anmerkung:", panKorrTop));
+    lbDebug = new QLabel(panKorrTop);
+    lbDebug->setObjectName("lbDebug");
+    lbDebug2 = new QLabel(panKorrTop);
+    lbDebug2->setObjectName("lbDebug2");
+    second->addWidget(lbDebug);
+    second->addWidget(lbDebug2);
+
+    panXStat = new TPanel(tsKorrektur, "panXStat");
+    panXStat->SetBevelOuter(bvNone);
+    auto* stat = new QHBoxLayout(panXStat);
+    stat->setContentsMargins(0, 2, 0, 2);
+    sgXStat = new TStringGrid(panXStat, "sgXStat");
+    sgXStat->SetDefaultColWidth(kStatWidth);
+    sgXStat->SetScrollBars(ssNone);
+    sgXStat->SetFixedCols(0);
+    sgXStat->SetRowCount(2);
+    sgXTeil = new TStringGrid(panXStat, "sgXTeil");
+    sgXTeil->SetDefaultColWidth(NumColWidth);
+    sgXTeil->SetScrollBars(ssHorizontal);
+    sgXTeil->SetFixedCols(0);
+    sgXTeil->SetRowCount(2);
+    sgXTeil->setToolTip("Mittelwert je Aufgabe");
+    stat->addWidget(sgXStat);
+    stat->addWidget(sgXTeil);
+    stat->addStretch();
+    static_cast<QVBoxLayout*>(tsKorrektur->layout())->addWidget(panXStat);
+
+    auto action = [this](TAction*& a, const char* name, const char* caption, TPopupMenu* popup,
+                         std::function<void()> run) {
+        a = new TAction(this, name, QString::fromUtf8(caption), "Korrektur");
+        a->OnExecute = std::move(run);
+        popup->addAction(a);
+    };
+    action(acAddCol, "acAddCol", "Spalte hinzu", popMatrix, [this] { acAddColExecute(); });
+    action(acDelCol, "acDelCol", "Spalte weg", popMatrix, [this] { acDelColExecute(); });
+    action(acPunkte, "acPunkte", "Punkte bearbeiten...", popMatrix, [this] { acPunkteExecute(); });
+    action(acDelXNote, "acDelXNote", "Note löschen", popMatrix, [this] { acDelXNoteExecute(); });
+    action(acShowHideSumme, "acShowHideSumme", "Summenspalte", popMatrix, [this] { acShowHideExecute(kmSumme); });
+    action(acShowHideSchnitt, "acShowHideSchnitt", "Schnittspalte", popMatrix,
+           [this] { acShowHideExecute(kmSchnitt); });
+    action(acShowHideAnm, "acShowHideAnm", "Anmerkungen", popMatrix, [this] { acShowHideExecute(kmAnm); });
+    action(acPrevKorr, "acPrevKorr", "Vorschau...", popMatrix, [this] { PrintKorrekturhilfe(true); });
+    action(acPrintKorr, "acPrintKorr", "Drucken", popMatrix, [this] { PrintKorrekturhilfe(false); });
+    for (TAction* a : {acShowHideSumme, acShowHideSchnitt, acShowHideAnm})
+        a->setCheckable(true);
+    action(acDelArbeit, "acDelArbeit", "Arbeit löschen", popArbeit, [this] { acDelArbeitExecute(); });
+    action(acAdjustArbeit, "acAdjustArbeit", "Arbeit anpassen", popArbeit, [this] { acAdjustArbeitExecute(); });
+    action(acUpdateNG, "acUpdateNG", "Notengruppe aktualisieren", popArbeit, [this] { acUpdateNGExecute(); });
+    action(acChangeKey, "acChangeKey", "Schlüssel ändern", popKey, [this] { acChangeKeyExecute(); });
+    action(acEditThisKey, "acEditThisKey", "Schlüssel dieser Arbeit bearbeiten...", popKey,
+           [this] { EditAktKey(false); });
+    action(acEditKey, "acEditKey", "Schlüssel bearbeiten...", popKey, [this] { EditAktKey(true); });
+    action(acNewKey, "acNewKey", "Neuer Schlüssel...", popKey, [this] { acNewKeyExecute(); });
+    action(acBasisKey, "acBasisKey", "Basisschlüssel verwenden", popKey, [this] { acBasisKeyExecute(); });
+    action(acNoKey, "acNoKey", "Kein Schlüssel", popKey, [this] { acNoKeyExecute(); });
+    popMatrix->AttachTo(sgMatrix);
+    popArbeit->AttachTo(cbArbeit);
+    popKey->AttachTo(cbSchluessel);
+    popMatrix->OnPopup = [this] { popMatrixPopup(); };
+    popKey->OnPopup = [this] { popKeyPopup(); };
+
+    ConnectGuarded(cbArbeit, &QComboBox::activated, this, [this] { cbArbeitChange(); });
+    ConnectGuarded(cbSchluessel, &QComboBox::activated, this, [this] { acChangeKeyExecute(); });
+    ConnectGuarded(dtKorr, &QDateEdit::dateChanged, this, [this] {
+        if (!KorrLoading)
+            acUpdateNGExecute();
+    });
+    ConnectGuarded(edAnmerkung, &QLineEdit::editingFinished, this, [this] {
+        if (!KorrLoading)
+            acUpdateNGExecute();
+    });
+
+    sgMatrix->SetOptions(sgMatrix->Options() | goEditing | goTabs);
+    sgMatrix->OnGetEditText = [this](QObject*, int col, int row, QString& value) {
+        editStart = {col, row, value};
+    };
+    sgMatrix->OnSetEditText = [this](QObject*, int col, int row, const QString& value) {
+        sgMatrixSetEditText(col, row, value);
+    };
+    sgMatrix->OnSelectCell = [this](QObject*, int, int row, bool&) {
+        const int sid = sgMatrix->IntObject(kmNr, row);
+        if (sid > 0 && dmMain)
+            dmMain->SetAktSchueler(sid);
+    };
+    sgMatrix->OnMouseDown = [this](QObject*, Qt::MouseButton, TShiftState, int x, int y) {
+        int col = -1, row = -1;
+        sgMatrix->MouseToCell(x, y, col, row);
+        sgMatrix->setProperty("qmMouseCol", col);
+        sgMatrix->setProperty("qmMouseRow", row);
+    };
+    sgMatrix->OnDblClick = [this](QObject*) {
+        if (sgMatrix->property("qmMouseRow").toInt() == 0 && sgMatrix->property("qmMouseCol").toInt() >= kmAufgabe1)
+            acPunkte->Execute();
+    };
+    // Row 0 of a task column shows the task's maximum points under its number.
+    sgMatrix->OnDrawCell = [this](QObject*, int col, int row, const TRect& rect, TGridDrawState) {
+        if (row != 0 || col < kmAufgabe1)
+            return;
+        const auto arbeit = GetAktNotengruppe();
+        const int punkte = arbeit ? arbeit->GetAufgabenPunkte(col - kmAnm) : -1;
+        if (punkte < 0)
+            return;
+        TCanvas* c = sgMatrix->Canvas();
+        const int line = c->TextHeight("0");
+        c->TextRect(TRect(rect.Left, rect.Top + 2 + line, rect.Right, rect.Bottom), rect.Left + 2,
+                    rect.Top + 2 + line, IntToStr(punkte));
+    };
+}
+
+// ---------------------------------------------------------------- the page
 
 void TFrmMain::GotoKorrektur(int NGID)
 {
@@ -35,6 +203,12 @@ void TFrmMain::ReloadArbeiten()
     LoadSchuelerList();
 }
 
+void TFrmMain::WMKorrekturRefresh(TMessage&)
+{
+    if (pcMain->ActivePageIndex() == pgKorrektur)
+        LoadArbeitMatrix();
+}
+
 int TFrmMain::GetAktNGID()
 {
     const auto arbeit = GetAktNotengruppe();
@@ -49,4 +223,694 @@ std::shared_ptr<TNotengruppe> TFrmMain::GetAktNotengruppe()
 void TFrmMain::SetAktNGID(int NGID)
 {
     cbArbeit->setCurrentIndex(NGID < 1 ? -1 : cbArbeit->findData(NGID));
+    LoadArbeitMatrix();
+}
+
+void TFrmMain::cbArbeitChange() { LoadArbeitMatrix(); }
+
+// The fixed layout of the grid. A test shown is loaded again into it, so a
+// change of class, year or sort never leaves the grid with another test's
+// rows.
+void TFrmMain::SetupMatrixGrid()
+{
+    sgMatrix->SetEditorMode(false);
+    sgMatrix->SetDefaultColWidth(NumColWidth);
+    sgMatrix->SetColCount(kStartColCount);
+    sgMatrix->SetFixedCols(kmNote);
+    if (sgMatrix->RowCount() < 2)
+        sgMatrix->SetRowCount(2);
+    sgMatrix->SetFixedRows(1);
+    sgMatrix->SetRowHeights(0, 2 * sgMatrix->DefaultRowHeight());
+    const int nr = sgMatrix->Canvas()->TextWidth("00") + 6;
+    sgMatrix->SetColWidths(kmNr, nr);
+    sgMatrix->SetColWidths(kmKatNr, ShowKatNr ? nr : -1);
+    sgMatrix->SetColWidths(kmName, 5 * NumColWidth);
+    sgMatrix->SetColWidths(kmSumme, 2 * NumColWidth);
+    sgMatrix->SetColWidths(kmSchnitt, 2 * NumColWidth);
+    sgMatrix->SetColWidths(kmNote, sgMatrix->Canvas()->TextWidth("Note") + 6);
+    sgMatrix->SetColWidths(kmAnm, ShowSGAnm ? 5 * NumColWidth : -1);
+    const char* heads[] = {"Nr.", "#", "Name", "Summe", "Schnitt", "Note", "Anmerkung"};
+    for (int c = kmNr; c < kmAufgabe1; ++c)
+        sgMatrix->SetCells(c, 0, heads[c]);
+    for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c)
+        sgMatrix->SetCells(c, 0, IntToStr(c - kmAnm));
+    if (GetAktNGID() > 0)
+        LoadArbeitMatrix();
+    else
+        EnableKorrektur(false);
+}
+
+void TFrmMain::EnableKorrektur(bool on)
+{
+    cbSchluessel->setEnabled(on);
+    edAnmerkung->setEnabled(on);
+    dtKorr->setEnabled(on);
+    sgMatrix->SetReadOnly(!on);
+    sgMatrix->SetColor(on ? clWindow : clBtnFace);
+    if (!on)
+        edAnmerkung->clear();
+}
+
+// One row per student of the class or group who is not signed off.
+void TFrmMain::LoadSchuelerList()
+{
+    if (!dmMain || !dmMain->ADOConn.Connected())
+        return;
+    sgMatrix->SetEditorMode(false);
+    sgMatrix->ClearObjects();
+    TADOQuery& q = dmMain->OpenKorrekturSchueler(dmMain->GetAktKlGrID());
+    const int count = q.RecordCount();
+    sgMatrix->SetRowCount(std::max(count, 1) + 1);
+    int row = 1;
+    for (q.First(); !q.Eof(); q.Next(), ++row) {
+        sgMatrix->SetIntObject(kmNr, row, q.FieldByName("SID")->AsInteger());
+        sgMatrix->SetCells(kmNr, row, IntToStr(row));
+        sgMatrix->SetCells(kmKatNr, row, q.FieldByName("KatNr")->AsString());
+        sgMatrix->SetCells(kmName, row, q.FieldByName("Famname")->AsString() + " " + q.FieldByName("Vorname")->AsString());
+    }
+    q.Close();
+    for (; row < sgMatrix->RowCount(); ++row)
+        for (int c = kmNr; c <= kmName; ++c) {
+            sgMatrix->SetCells(c, row, QString());
+            sgMatrix->SetIntObject(c, row, 0);
+        }
+}
+
+void TFrmMain::LoadArbeitMatrix()
+{
+    // What is being typed belongs to the test shown so far.
+    sgMatrix->SetEditorMode(false);
+    QScopedValueRollback<bool> loading(KorrLoading, true);
+    for (int row = 1; row < sgMatrix->RowCount(); ++row) {
+        for (int c = kmAnm; c < sgMatrix->ColCount(); ++c)
+            sgMatrix->SetCells(c, row, QString());
+        sgMatrix->SetCellObject(kmNote, row, nullptr);
+        for (int c : {kmSumme, kmSchnitt, kmNote})
+            sgMatrix->SetCells(c, row, QString());
+    }
+    const auto arbeit = GetAktNotengruppe();
+    if (!arbeit) {
+        EnableKorrektur(false);
+        cbSchluessel->setCurrentIndex(-1);
+        SetAktKey(nullptr);
+    } else {
+        EnableKorrektur(true);
+        dtKorr->setDate(DateTimeToQDate(arbeit->Datum));
+        edAnmerkung->setText(arbeit->Anmerkung);
+        const int tasks = arbeit->AufgabenCount();
+        sgMatrix->SetColCount(kmAufgabe1 + (tasks > 0 ? tasks : kLeereAufgaben));
+        const bool deleted = tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
+        TADOQuery& q = dmMain->OpenArbeitNoten(arbeit->NGID, deleted);
+        int row = -1;
+        int sid = -1;
+        for (q.First(); !q.Eof(); q.Next()) {
+            auto note = std::make_unique<TNote>();
+            note->LoadFromDataSet(q);
+            note->SetFachText(dmMain->GetAktFachName());
+            note->SetNotengruppe(arbeit);
+            if (note->SID != sid) {
+                sid = note->SID;
+                row = -1;
+                for (int r = 1; r < sgMatrix->RowCount() && row < 0; ++r)
+                    if (sgMatrix->IntObject(kmNr, r) == sid)
+                        row = r;
+            }
+            if (row < 0)
+                continue;
+            if (note->TeilnotenCount() + kmAufgabe1 > sgMatrix->ColCount())
+                sgMatrix->SetColCount(note->TeilnotenCount() + kmAufgabe1);
+            for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c) {
+                const int i = c - kmAufgabe1;
+                sgMatrix->SetCells(c, row, i < note->TeilnotenCount() ? teilText(note->GetTeilnote(i).Wert) : QString());
+            }
+            sgMatrix->SetCells(kmAnm, row, note->Anm1);
+            note->SetGrid(sgMatrix);
+            note->SetRow(row);
+            note->SetCol(kmNote);
+            note->UpdateCell();
+            note->SetModified(false);
+            sgMatrix->SetCellObject(kmNote, row, note.release());
+        }
+        q.Close();
+        const int keyID = arbeit->KeyID();
+        cbSchluessel->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(cbSchluessel, keyID) : -1);
+        std::unique_ptr<TKeyParam> key = arbeit->Key() ? arbeit->Key()->Clone() : nullptr;
+        if (!key && keyID > 0)
+            key = dmMain->LoadSchluessel(keyID);
+        SetAktKey(std::move(key));
+    }
+    KorrLoading = false;
+    ShowArbeitInfo();
+    LayoutXStat();
+}
+
+void TFrmMain::ShowArbeitInfo()
+{
+    const int ngid = GetAktNGID();
+    QString info = ngid > 0 ? "NGID: " + IntToStr(ngid) : QString();
+    if (ngid > 0 && AktKey)
+        info += " Key: " + AktKey->Name();
+    lbDebug->setText(info);
+    lbDebug2->setText(ngid > 0 && AktKey ? "Punktemax: " + IntToStr(AktKey->MaxPunkte) : QString());
+    cbSchluessel->setToolTip(AktKey ? AktKey->ToText() : QString());
+}
+
+// Task columns are NumColWidth wide and numbered.
+static void layoutTasks(TMatrix* grid)
+{
+    for (int c = TFrmMain::kmAufgabe1; c < grid->ColCount(); ++c) {
+        grid->SetColWidths(c, NumColWidth);
+        grid->SetCells(c, 0, IntToStr(c - TFrmMain::kmAnm));
+    }
+}
+
+static bool taskColEmpty(const TMatrix* grid, int col)
+{
+    for (int row = 1; row < grid->RowCount(); ++row)
+        if (!grid->Cells(col, row).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
+{
+    if (key && !KorrLoading) {
+        bool graded = false;
+        for (int row = 1; row < sgMatrix->RowCount() && !graded; ++row)
+            if (TNote* note = GetMatrixNote(row))
+                graded = note->Wert() > 0;
+        if (graded && MessageDlg("Durch das Ändern des Schlüssels werden alle Noten neu berechnet. Weitermachen?",
+                                 mtConfirmation, {mbYes, mbNo}) != mrYes) {
+            cbSchluessel->setCurrentIndex(AktKey && AktKey->KeyID > 0 ? ComboIndexOfObject(cbSchluessel, AktKey->KeyID)
+                                                                    : -1);
+            return;
+        }
+    }
+    AktKey = std::move(key);
+    if (AktKey) {
+        if (AktKey->Art() != kaGewichtung) {
+            sgMatrix->SetColWidths(kmSumme, kStatWidth);
+            sgMatrix->SetColWidths(kmSchnitt, -1);
+        } else {
+            const int tasks = sgMatrix->ColCount() - kmAufgabe1;
+            if (AktKey->Count() >= tasks)
+                sgMatrix->SetColCount(AktKey->Count() + kmAufgabe1);
+            else
+                while (sgMatrix->ColCount() - kmAufgabe1 > std::max(AktKey->Count(), 1) &&
+                       taskColEmpty(sgMatrix, sgMatrix->ColCount() - 1))
+                    sgMatrix->SetColCount(sgMatrix->ColCount() - 1);
+            sgMatrix->SetColWidths(kmSumme, -1);
+            sgMatrix->SetColWidths(kmSchnitt, kStatWidth);
+        }
+        sgMatrix->SetFixedCols(kmAnm);
+    } else {
+        sgMatrix->SetFixedCols(kmNote);
+        sgMatrix->SetColWidths(kmSumme, kStatWidth);
+        sgMatrix->SetColWidths(kmSchnitt, kStatWidth);
+    }
+    layoutTasks(sgMatrix);
+    const auto arbeit = GetAktNotengruppe();
+    if (!KorrLoading && arbeit) {
+        arbeit->SetKeyID(AktKey ? AktKey->KeyID : -1);
+        arbeit->SetKeyInfo(dmMain->KeyToBlob(AktKey.get()));
+        arbeit->MaxPunkte = AktKey ? AktKey->MaxPunkte : 0;
+        arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
+        if (!arbeit->Save(&dmMain->ADONotengruppen))
+            MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
+        dmMain->LoadArbeiten(cbArbeit);
+        // The list holds new copies of its tests now; the grades follow the
+        // one chosen, so what changes on the test reaches them.
+        if (const auto listed = GetAktNotengruppe())
+            for (int row = 1; row < sgMatrix->RowCount(); ++row)
+                if (TNote* note = GetMatrixNote(row))
+                    note->SetNotengruppe(listed);
+    }
+    RecalcMatrix();
+    ShowArbeitInfo();
+}
+
+// ---------------------------------------------------------------- rows
+
+TNote* TFrmMain::GetMatrixNote(int row) const { return dynamic_cast<TNote*>(sgMatrix->GetCellObject(kmNote, row)); }
+
+TNote* TFrmMain::GetOrCreateMatrixNote(int row)
+{
+    if (TNote* note = GetMatrixNote(row))
+        return note;
+    const int sid = sgMatrix->IntObject(kmNr, row);
+    const auto arbeit = GetAktNotengruppe();
+    if (sid < 1 || !arbeit)
+        return nullptr;
+    auto note = std::make_unique<TNote>();
+    note->SetSID(sid);
+    note->SetNotengruppe(arbeit);
+    note->SetFachText(dmMain->GetAktFachName());
+    note->IncludeFlag(nfOffen);
+    note->SetGrid(sgMatrix);
+    note->SetRow(row);
+    note->SetCol(kmNote);
+    TNote* result = note.get();
+    sgMatrix->SetCellObject(kmNote, row, note.release());
+    return result;
+}
+
+// Deliberately: a row without a grade and without anything typed gets no
+// grade, so a student who did not take part is not stored with an empty one.
+bool TFrmMain::ReadMatrixRow(int row)
+{
+    int count = 0;
+    for (int c = sgMatrix->ColCount() - 1; c >= kmAufgabe1 && count == 0; --c)
+        if (!sgMatrix->Cells(c, row).trimmed().isEmpty())
+            count = c - kmAnm;
+    TNote* note = GetMatrixNote(row);
+    if (!note && count == 0 && sgMatrix->Cells(kmNote, row).trimmed().isEmpty() &&
+        sgMatrix->Cells(kmAnm, row).trimmed().isEmpty())
+        return false;
+    note = GetOrCreateMatrixNote(row);
+    if (!note)
+        return false;
+    note->SetTeilnotenCount(count);
+    for (int i = 0; i < count; ++i) {
+        const QString text = sgMatrix->Cells(kmAufgabe1 + i, row);
+        double value = 0;
+        if (!text.trimmed().isEmpty() && !readNumber(text, value)) {
+            note->IncludeFlag(nfFehler);
+            note->SetFehler("'" + text.trimmed() + "' ist kein gültiger Gleitkommawert.");
+            if (!KorrLoading)
+                MessageDlg(note->Fehler(), mtError, {mbOK});
+            return false;
+        }
+        TTeilnote teil = note->GetTeilnote(i);
+        teil.Wert = static_cast<float>(value);
+        note->SetTeilnote(i, teil);
+    }
+    note->SetAnm1(sgMatrix->Cells(kmAnm, row).trimmed());
+    return true;
+}
+
+void TFrmMain::ComputeMatrixRow(int row)
+{
+    TNote* note = GetMatrixNote(row);
+    if (!note)
+        return;
+    note->Berechne(AktKey.get());
+    if (note->HasFehler() && !KorrLoading)
+        MessageDlg(note->Fehler(), mtError, {mbOK});
+    sgMatrix->SetCells(kmSchnitt, row, dmMain->IsReformiert() ? note->SchnittText0() : note->SchnittText());
+    sgMatrix->SetCells(kmSumme, row, note->SummeText());
+    note->UpdateCell();
+}
+
+// Deliberately: a grade out of range is said, not dropped without a word;
+// and without a key an empty grade of a row with points stays as an empty
+// grade, so the points are kept instead of being stored as deleted.
+void TFrmMain::SaveMatrixRow(int row)
+{
+    TNote* note = GetMatrixNote(row);
+    if (KorrLoading || !note || note->HasFehler())
+        return;
+    if (!AktKey) {
+        const QString text = sgMatrix->Cells(kmNote, row).trimmed();
+        if (!note->SetText(text)) {
+            MessageDlg(note->Fehler(), mtError, {mbOK});
+            note->UpdateCell();
+            return;
+        }
+        if (text.isEmpty() && note->TeilnotenCount() > 0) {
+            note->SetDeleted(false);
+            note->SetWert(0);
+            note->SetEmpty(true);
+        }
+    }
+    if (!TNote::IsValidOrEmptyAny(*note, dmMain->IsReformiert(), Maxnote)) {
+        MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
+        return;
+    }
+    if (!note->Save(&dmMain->ADONoten, nullptr))
+        MessageDlg(note->Fehler(), mtError, {mbOK});
+    note->UpdateCell();
+}
+
+void TFrmMain::RecalcMatrix()
+{
+    if (GetAktNGID() > 0)
+        for (int row = 1; row < sgMatrix->RowCount(); ++row)
+            if (ReadMatrixRow(row)) {
+                ComputeMatrixRow(row);
+                SaveMatrixRow(row);
+            }
+    RecalcStatistik();
+}
+
+// A cell's text is stored when its editing ends (Enter, Tab, arrows, another
+// cell, leaving the grid); while typing the cell only shows the text.
+void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
+{
+    if (sgMatrix->EditorMode() || KorrLoading || row < 1 || sgMatrix->IntObject(kmNr, row) < 1)
+        return;
+    const bool unchanged = editStart.col == col && editStart.row == row && editStart.text == value;
+    editStart = {};
+    if (unchanged)
+        return;
+    if (col < kmAnm) {
+        TNote* note = GetOrCreateMatrixNote(row);
+        if (!note)
+            return;
+        if (!note->SetText(value.trimmed())) {
+            MessageDlg(note->Fehler(), mtError, {mbOK});
+            return;
+        }
+    } else {
+        if (!ReadMatrixRow(row))
+            return;
+        ComputeMatrixRow(row);
+    }
+    RecalcStatistik();
+    SaveMatrixRow(row);
+}
+
+// ---------------------------------------------------------------- statistics
+
+void TFrmMain::RecalcStatistik()
+{
+    const bool reformiert = dmMain && dmMain->IsReformiert();
+    const int noten = reformiert ? kReformNoten : Maxnote;
+    sgXStat->SetColCount(noten + kStatFixed);
+    sgXStat->SetFixedRows(1);
+    const char* heads[] = {"Abw.", "Teilg.", "Schnitt"};
+    for (int c = 0; c < kStatFixed; ++c)
+        sgXStat->SetCells(c, 0, heads[c]);
+    for (int g = 0; g < noten; ++g) {
+        sgXStat->SetColWidths(kStatFixed + g, NumColWidth);
+        sgXStat->SetCells(kStatFixed + g, 0, IntToStr(reformiert ? g : g + 1));
+    }
+    const int tasks = sgMatrix->ColCount() - kmAufgabe1;
+    sgXTeil->SetColCount(std::max(tasks, 1));
+    sgXTeil->SetFixedRows(1);
+    for (int c = 0; c < sgXTeil->ColCount(); ++c) {
+        sgXTeil->SetCells(c, 0, c < tasks ? IntToStr(c + 1) : QString());
+        sgXTeil->SetCells(c, 1, QString());
+    }
+    for (int c = 0; c < sgXStat->ColCount(); ++c)
+        sgXStat->SetCells(c, 1, QString());
+    if (GetAktNGID() < 1)
+        return;
+
+    std::vector<int> verteilung(reformiert ? kReformNoten : Maxnote + 1, 0);
+    std::vector<double> teilSumme(tasks, 0.0);
+    std::vector<int> teilAnzahl(tasks, 0);
+    int abwesend = 0;
+    int teilnehmer = 0;
+    double summe = 0;
+    for (int row = 1; row < sgMatrix->RowCount(); ++row) {
+        if (sgMatrix->IntObject(kmNr, row) < 1)
+            continue;
+        const TNote* note = GetMatrixNote(row);
+        bool zaehlt = false;
+        if (note && !note->IsDeleted() && !note->IsEmpty())
+            zaehlt = reformiert ? !(note->Flags & nfOffen) : note->Wert() >= 1e-5;
+        if (!zaehlt) {
+            ++abwesend;
+            continue;
+        }
+        const double v = note->GetWertMitTendenz();
+        summe += v;
+        ++teilnehmer;
+        const double ganz = std::floor(v);
+        const int bucket = int(ganz) + (v - ganz > 0.50001 ? 1 : 0);
+        if (bucket >= 0 && bucket < int(verteilung.size()))
+            ++verteilung[bucket];
+        for (int t = 0; t < tasks; ++t) {
+            double punkte = 0;
+            if (readNumber(sgMatrix->Cells(kmAufgabe1 + t, row), punkte)) {
+                teilSumme[t] += punkte;
+                ++teilAnzahl[t];
+            }
+        }
+    }
+    sgXStat->SetCells(0, 1, IntToStr(abwesend));
+    sgXStat->SetCells(1, 1, IntToStr(teilnehmer));
+    sgXStat->SetCells(2, 1, teilnehmer > 0 ? FixedNote(summe / teilnehmer, 2) : QStringLiteral("*"));
+    for (int g = 0; g < noten; ++g)
+        sgXStat->SetCells(kStatFixed + g, 1, IntToStr(verteilung[reformiert ? g : g + 1]));
+    for (int t = 0; t < tasks; ++t)
+        sgXTeil->SetCells(t, 1, teilAnzahl[t] > 0 ? FixedNote(teilSumme[t] / teilAnzahl[t], 2) : QString());
+}
+
+void TFrmMain::LayoutXStat()
+{
+    RecalcStatistik();
+    const int cols = sgXStat->ColCount();
+    const int height = sgXStat->RowHeights(0) + sgXStat->RowHeights(1) + 4;
+    sgXStat->setFixedSize((cols - kStatFixed) * NumColWidth + kStatFixed * kStatWidth + cols + 4, height);
+    int width = 4;
+    for (int c = 0; c < sgXTeil->ColCount(); ++c)
+        width += sgXTeil->ColWidths(c) + 1;
+    sgXTeil->setFixedHeight(height + 16);
+    sgXTeil->setMaximumWidth(width);
+    sgXTeil->setMinimumWidth(std::min(width, 200));
+}
+
+// ---------------------------------------------------------------- tests
+
+void TFrmMain::acDelArbeitExecute()
+{
+    const int ngid = GetAktNGID();
+    if (ngid < 1 || MessageDlg("Arbeit und alle zugehörigen Noten löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    SetAktNGID(-1);
+    dmMain->DeleteArbeit(ngid);
+    dmMain->LoadArbeiten(cbArbeit);
+}
+
+void TFrmMain::acAdjustArbeitExecute()
+{
+    dmMain->LoadArbeiten(cbArbeit);
+    const int keyID = cbSchluessel->currentIndex() >= 0 ? ComboObject(cbSchluessel, cbSchluessel->currentIndex()) : 0;
+    dmMain->FillSchluessel(cbSchluessel);
+    cbSchluessel->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(cbSchluessel, keyID) : -1);
+    LoadArbeitMatrix();
+}
+
+void TFrmMain::acUpdateNGExecute()
+{
+    const auto arbeit = GetAktNotengruppe();
+    if (!arbeit)
+        return;
+    const TDateTime datum = QDateToDateTime(dtKorr->date());
+    if (arbeit->Datum == datum && arbeit->Anmerkung == edAnmerkung->text())
+        return;
+    arbeit->Datum = datum;
+    arbeit->Anmerkung = edAnmerkung->text();
+    if (!arbeit->Save(&dmMain->ADONotengruppen))
+        MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
+}
+
+void TFrmMain::acAddColExecute()
+{
+    const auto arbeit = GetAktNotengruppe();
+    if (!arbeit)
+        return;
+    sgMatrix->SetColCount(sgMatrix->ColCount() + 1);
+    layoutTasks(sgMatrix);
+    arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
+    if (!arbeit->Save(&dmMain->ADONotengruppen))
+        MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
+    LayoutXStat();
+}
+
+bool TFrmMain::CanDelAufgabe()
+{
+    return sgMatrix->ColCount() > kmAufgabe1 + 1 && taskColEmpty(sgMatrix, sgMatrix->ColCount() - 1);
+}
+
+void TFrmMain::acDelColExecute()
+{
+    const auto arbeit = GetAktNotengruppe();
+    if (!arbeit || !CanDelAufgabe())
+        return;
+    sgMatrix->SetColCount(sgMatrix->ColCount() - 1);
+    arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
+    if (!arbeit->Save(&dmMain->ADONotengruppen))
+        MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
+    LayoutXStat();
+}
+
+void TFrmMain::acShowHideExecute(int col)
+{
+    const int shown = col == kmAnm ? 5 * NumColWidth : kStatWidth;
+    const bool show = sgMatrix->ColWidths(col) <= 1;
+    sgMatrix->SetColWidths(col, show ? shown : -1);
+    if (col == kmAnm)
+        ShowSGAnm = show;
+}
+
+void TFrmMain::popMatrixPopup()
+{
+    acShowHideSumme->SetChecked(sgMatrix->ColWidths(kmSumme) > 1);
+    acShowHideSchnitt->SetChecked(sgMatrix->ColWidths(kmSchnitt) > 1);
+    acShowHideAnm->SetChecked(sgMatrix->ColWidths(kmAnm) > 1);
+    const bool test = GetAktNGID() > 0;
+    acAddCol->SetEnabled(test && (!AktKey || AktKey->Art() != kaGewichtung));
+    acDelCol->SetEnabled(test && CanDelAufgabe());
+    acPunkte->SetEnabled(test);
+    acDelXNote->SetEnabled(test && GetMatrixNote(sgMatrix->Row()));
+}
+
+void TFrmMain::acPunkteExecute()
+{
+    const auto arbeit = GetAktNotengruppe();
+    if (!arbeit)
+        return;
+    const int tasks = sgMatrix->ColCount() - kmAufgabe1;
+    TFrmPunkte form;
+    form.SetCount(tasks);
+    arbeit->SetAufgabenCount(tasks);
+    for (int i = 1; i <= tasks; ++i)
+        form.SetPunkte(i, arbeit->GetAufgabenPunkte(i));
+    if (form.ShowModal() != mrOk)
+        return;
+    for (int i = 1; i <= tasks; ++i)
+        arbeit->SetAufgabenPunkte(i, form.GetPunkte(i));
+    if (!arbeit->Save(&dmMain->ADONotengruppen))
+        MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
+    sgMatrix->viewport()->update();
+}
+
+void TFrmMain::acDelXNoteExecute()
+{
+    const int row = sgMatrix->Row();
+    TNote* note = GetMatrixNote(row);
+    if (!note)
+        return;
+    const QString caption = sgMatrix->Cells(kmName, row) + " (" + IntToStr(note->SID) + ")";
+    if (MessageDlg("Note und Teilnoten löschen für " + caption, mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    sgMatrix->SetEditorMode(false);
+    note->SetWert(0);
+    note->SetEmpty(true);
+    for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c)
+        sgMatrix->SetCells(c, row, QString());
+    note->SetTeilnotenCount(0);
+    if (!note->Save(&dmMain->ADONoten, nullptr))
+        MessageDlg(note->Fehler(), mtError, {mbOK});
+    ComputeMatrixRow(row);
+    RecalcStatistik();
+}
+
+// ---------------------------------------------------------------- keys
+
+void TFrmMain::acChangeKeyExecute()
+{
+    const int index = cbSchluessel->currentIndex();
+    SetAktKey(index >= 0 ? dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
+}
+
+void TFrmMain::acBasisKeyExecute()
+{
+    const int index = cbSchluessel->currentIndex();
+    if (index < 0 || MessageDlg("Durch das Ändern des Schlüssel gehen die speziellen Einstellungen für den Schlüssel "
+                                "der aktuellen Arbeit verloren. Weitermachen?",
+                                mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    SetAktKey(dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)));
+}
+
+void TFrmMain::acNoKeyExecute()
+{
+    SetAktKey(nullptr);
+    cbSchluessel->setCurrentIndex(-1);
+}
+
+void TFrmMain::popKeyPopup()
+{
+    const bool test = GetAktNGID() > 0;
+    acEditThisKey->SetEnabled(test && AktKey);
+    acNoKey->SetEnabled(test && AktKey);
+    acEditKey->SetEnabled(cbSchluessel->currentIndex() >= 0 && !acEditThisKey->Enabled());
+    acChangeKey->SetEnabled(test && cbSchluessel->currentIndex() >= 0);
+    bool differs = false;
+    if (test && AktKey && cbSchluessel->currentIndex() >= 0) {
+        const auto stored = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
+        differs = stored && !stored->Equals(AktKey.get());
+    }
+    acBasisKey->SetEnabled(differs);
+}
+
+// The key list shows a stored key under the name it has now.
+static void refillKeys(QComboBox* combo, int keyID)
+{
+    dmMain->FillSchluessel(combo);
+    combo->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(combo, keyID) : -1);
+}
+
+// copy: the key chosen in the list is edited and stored in the library;
+// otherwise the test's own key, and the library only when the user says so.
+void TFrmMain::EditAktKey(bool copy)
+{
+    std::unique_ptr<TKeyParam> key;
+    if (!copy && AktKey)
+        key = AktKey->Clone();
+    else if (cbSchluessel->currentIndex() >= 0)
+        key = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
+    if (!key)
+        return;
+    const QString oldName = key->Name();
+    TfrmSkala editor;
+    editor.SetKey(key.get());
+    if (editor.ShowModal() != mrOk)
+        return;
+    editor.GetKey();
+    const int keyID = key->KeyID;
+    if (!copy) {
+        auto forLibrary = key->Clone();
+        const TKeyParam* edited = key.get();
+        SetAktKey(std::move(key));
+        if (AktKey.get() != edited || keyID < 1 ||
+            MessageDlg("Geänderten Schlüssel als Standard speichern?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+            return;
+        key = std::move(forLibrary);
+    }
+    if (!dmMain->SaveSchluessel(*key))
+        MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
+    if (key->Name() != oldName)
+        refillKeys(cbSchluessel, keyID);
+}
+
+// Deliberately: the new key reaches the library only on "Ja"; the test
+// keeps its own copy either way.
+void TFrmMain::acNewKeyExecute()
+{
+    TfrmSkala editor;
+    editor.SetKey(nullptr);
+    if (editor.ShowModal() != mrOk)
+        return;
+    auto key = editor.GetKey()->Clone();
+    key->KeyID = -1;
+    if (GetAktNGID() < 1) {
+        dmMain->SaveSchluessel(*key);
+        refillKeys(cbSchluessel, key->KeyID);
+        return;
+    }
+    auto forLibrary = key->Clone();
+    const TKeyParam* neu = key.get();
+    SetAktKey(std::move(key));
+    const bool taken = AktKey.get() == neu;
+    if (MessageDlg("Neuen Schlüssel als allgemeinen Schlüssel speichern?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    if (!dmMain->SaveSchluessel(*forLibrary)) {
+        MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
+        return;
+    }
+    refillKeys(cbSchluessel, forLibrary->KeyID);
+    // The test now uses the library's key.
+    if (taken) {
+        AktKey->KeyID = forLibrary->KeyID;
+        if (const auto arbeit = GetAktNotengruppe()) {
+            arbeit->SetKeyID(forLibrary->KeyID);
+            if (!arbeit->Save(&dmMain->ADONotengruppen))
+                MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
+        }
+    }
+    ShowArbeitInfo();
 }

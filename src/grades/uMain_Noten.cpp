@@ -99,6 +99,7 @@ void TFrmMain::BuildNotenPages()
         layout->addWidget(top);
         sgMatrix = new TMatrix(tsKorrektur, "sgMatrix");
         layout->addWidget(sgMatrix, 1);
+        BuildKorrektur();
     }
     {
         auto* layout = new QVBoxLayout(tsLeistung);
@@ -120,11 +121,8 @@ void TFrmMain::BuildNotenPages()
 
 // The grade book fills the views behind these calls.
 void TFrmMain::SetupNotenGrid() {}
-void TFrmMain::SetupMatrixGrid() {}
 void TFrmMain::BuildNotenMatrizen() {}
 void TFrmMain::LoadNotenGrid() {}
-void TFrmMain::LoadSchuelerList() {}
-void TFrmMain::ShowArbeitInfo() {}
 void TFrmMain::WMMatrixChanged(TMessage&) {}
 void TFrmMain::mnAnzeigeClick() {}
 

@@ -14,3 +14,9 @@ void TFrmMain::acPrintExecute()
         FrmPrinter->pcPrint->SetActivePage(FrmPrinter->tsNoten);
     FrmPrinter->ShowModal();
 }
+
+void TFrmMain::PrintKorrekturhilfe(bool preview)
+{
+    if (FrmPrinter)
+        FrmPrinter->PrintKorrekturhilfe(preview, false);
+}
