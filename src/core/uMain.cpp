@@ -250,6 +250,8 @@ void TFrmMain::StartupDone(TMessage& msg)
 
 void TFrmMain::pcMainChange()
 {
+    // What is being typed in the correction grid is stored as when the cell is left.
+    sgMatrix->SetEditorMode(false);
     if (dmMain) {
         dmMain->ADOSchueler2.Close();
         if (dmMain->ADOVerbal.IsEditing())

@@ -855,7 +855,7 @@ void TFrmMain::EditAktKey(bool copy)
         key = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
     if (!key)
         return;
-    const QString oldName = key->Name();
+    const QString listed = cbSchluessel->currentText();
     TfrmSkala editor;
     editor.SetKey(key.get());
     if (editor.ShowModal() != mrOk)
@@ -873,7 +873,7 @@ void TFrmMain::EditAktKey(bool copy)
     }
     if (!dmMain->SaveSchluessel(*key))
         MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
-    if (key->Name() != oldName)
+    if (key->Name() != listed)
         refillKeys(cbSchluessel, keyID);
 }
 

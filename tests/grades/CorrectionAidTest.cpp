@@ -8,6 +8,7 @@
 #include "core/uSettings.h"
 #include "grades/USkala.h"
 #include "grades/uFrmPunkte.h"
+#include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
@@ -96,6 +97,29 @@ protected:
         keys->setCurrentIndex(ComboIndexOfObject(keys, keyID));
         emit keys->activated(keys->currentIndex());
     }
+    // Types into a cell without ending the edit.
+    static void TypeOnly(int col, int row, const QString& text)
+    {
+        grid().window()->activateWindow();
+        grid().setFocus();
+        grid().SetCol(col);
+        grid().SetRow(row);
+        for (int i = 0; i < text.size(); ++i) {
+            QWidget* target = i == 0 ? static_cast<QWidget*>(&grid()) : grid().InplaceEditor();
+            PressKey(target, text.at(i).toUpper().unicode(), text.mid(i, 1));
+        }
+    }
+    static int SaveKey(const QString& name, TKeyArt art, int max, const std::vector<TKeyEntry>& rows)
+    {
+        TKeyParam key;
+        key.SetName(name);
+        key.SetArt(art);
+        key.MaxPunkte = max;
+        key.Entries = rows;
+        dmMain->SaveSchluessel(key);
+        FrmMain->acAdjustArbeit->Execute();
+        return key.KeyID;
+    }
 
     int Punkte = 0;
 };
@@ -156,6 +180,309 @@ TEST_F(CorrectionAidTest, PointsTypedTaskByTaskGiveTheGradeThroughTheKeyAndStayA
     EXPECT_EQ(cell(TFrmMain::kmAnm, 2), "sauber");
     EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
     EXPECT_EQ(stat(2), "1,50");
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, WhatIsTypedIsStoredAndCheckedWhenTheEditEndsAndEscapeBringsBackTheCell)
+{
+    const int ohne = AddArbeit("Test ohne Schlüssel", 2);
+    const int mit = AddArbeit("Test mit Schlüssel", 2, Punkte);
+    FrmMain->GotoKorrektur(ohne);
+    // Without a key the grade is typed; nothing is stored while typing.
+    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmNote);
+    TypeOnly(TFrmMain::kmNote, 1, "2");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
+    PressKey(grid().InplaceEditor(), Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
+
+    TypeOnly(TFrmMain::kmNote, 1, "3+");
+    PressKey(grid().InplaceEditor(), Qt::Key_Tab, "\t");
+    EXPECT_DOUBLE_EQ(Stored(1, "Wert", ohne).toDouble(), 3);
+    EXPECT_EQ(Stored(1, "Flags", ohne).toInt() & nfPlus, nfPlus);
+    EXPECT_EQ(stat(2), QString::number(3 - cTendenz, 'f', 2).replace('.', ','));
+
+    // A wrong text is said once, when the edit ends, and stores nothing.
+    dialogs->Answer("'gut' ist kein gültiger Gleitkommawert.", mrOk);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "gut");
+    EXPECT_DOUBLE_EQ(Stored(1, "Wert", ohne).toDouble(), 3);
+    dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "7");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=2"), 0);
+
+    // Points without a grade are kept with an empty grade; leaving the page
+    // ends the edit.
+    TypeOnly(task(2), 3, "4,5");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=3"), 0);
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgNoten);
+    FrmMain->pcMainChange();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=3 AND Deleted=0"), 1);
+
+    // With a key the points are checked when the edit ends, not per key.
+    FrmMain->GotoKorrektur(mit);
+    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmAnm) << "the grade follows from the key";
+    TypeOnly(task(1), 1, "25");
+    dialogs->Answer("Mehr Punkte als maximal möglich!", mrOk);
+    PressKey(grid().InplaceEditor(), Qt::Key_Down, "");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "-");
+    EXPECT_EQ(cell(TFrmMain::kmSumme, 1), "25,00");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=1 AND NGID=" + IntToStr(mit)), 0);
+    TypeIntoCell(grid(), task(1), 1, "15");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3");
+    EXPECT_DOUBLE_EQ(Stored(1, "Wert", mit).toDouble(), 3);
+
+    Restart();
+    FrmMain->GotoKorrektur(ohne);
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3+");
+    EXPECT_EQ(cell(task(2), 3), "4,5");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, AnotherKeyRecomputesTheGradesOnlyWhenTheTeacherAgrees)
+{
+    const int ngid = AddArbeit("SA 1", 4, Punkte);
+    // Percent of 40: 50, 60, 75, 90 for the grades 5 down to 2.
+    const int prozent =
+        SaveKey("Prozent", kaProzent, 40, {{50, 5, 0}, {60, 4, 0}, {75, 3, 0}, {90, 2, 0}, {100, 1, 0}});
+    FrmMain->GotoKorrektur(ngid);
+    TypePoints(1, {"5", "5", "5", "2"});  // 17 of 20: grade 2; 42.5 % of 40: grade 5
+    ASSERT_EQ(cell(TFrmMain::kmNote, 1), "2");
+    const TNote* note = dynamic_cast<TNote*>(grid().GetCellObject(TFrmMain::kmNote, 1));
+    ASSERT_TRUE(note);
+
+    dialogs->Answer("Durch das Ändern des Schlüssels werden alle Noten neu berechnet. Weitermachen?", mrNo);
+    ChooseKey(prozent);
+    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Punkte20");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "2");
+    EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toInt(), Punkte);
+
+    // The test list is refilled with new copies of the tests while the
+    // grades hold the one they had: they follow the new one and stay valid.
+    const std::weak_ptr<TNotengruppe> listed = FrmMain->GetAktNotengruppe();
+    dialogs->Answer("Durch das Ändern des Schlüssels werden alle Noten neu berechnet. Weitermachen?", mrYes);
+    ChooseKey(prozent);
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "5");
+    EXPECT_DOUBLE_EQ(Stored(1, "Wert", ngid).toDouble(), 5);
+    EXPECT_EQ(FrmMain->lbDebug2->text(), "Punktemax: 40");
+    ASSERT_EQ(note, dynamic_cast<TNote*>(grid().GetCellObject(TFrmMain::kmNote, 1)));
+    EXPECT_TRUE(listed.expired());
+    EXPECT_EQ(&const_cast<TNote*>(note)->GetNotengruppe(), FrmMain->GetAktNotengruppe().get());
+    EXPECT_EQ(const_cast<TNote*>(note)->GetNotengruppe().MaxPunkte, 40);
+    TypeIntoCell(grid(), task(1), 2, "38");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "1");
+
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Prozent");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "5");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "1");
+
+    // A test without grades takes another key without a question.
+    const int leer = AddArbeit("SA 2", 4, Punkte);
+    FrmMain->acAdjustArbeit->Execute();
+    FrmMain->SetAktNGID(leer);
+    ChooseKey(prozent);
+    EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(leer)).toInt(), prozent);
+    FrmMain->acNoKey->Execute();
+    EXPECT_EQ(FrmMain->cbSchluessel->currentIndex(), -1);
+    EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(leer)).toInt(), -1);
+    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmNote);
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, AWeightingKeyLaysOutOneColumnPerPartGrade)
+{
+    const int drei = SaveKey("Gewichte", kaGewichtung, 0, {{1, 1, 0}, {1, 2, 0}, {2, 3, 0}});
+    const int sechs = SaveKey("Sechs", kaGewichtung, 0, {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}, {1, 5, 0}, {1, 6, 0}});
+    const int ngid = AddArbeit("Mündlich", 0);
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4) << "a test without tasks shows four";
+    ChooseKey(drei);
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 3);
+    EXPECT_LT(grid().ColWidths(TFrmMain::kmSumme), 1);
+    EXPECT_GT(grid().ColWidths(TFrmMain::kmSchnitt), 1);
+    TypePoints(1, {"2", "3", "4"});
+    EXPECT_EQ(cell(TFrmMain::kmSchnitt, 1), "3,25");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3,25");
+    TypePoints(2, {"2", "3"});
+    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "") << "a missing part grade leaves the grade empty";
+    EXPECT_EQ(FrmMain->sgXTeil->ColCount(), 3);
+
+    dialogs->Answer("Durch das Ändern des Schlüssels", mrYes);
+    ChooseKey(sechs);
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 6);
+    EXPECT_EQ(cell(task(6), 0), "6");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 6);
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, ANewKeyGoesIntoTheLibraryOnlyOnYesAndTheTestKeepsItsCopyEitherWay)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    const int keys = Count("SELECT COUNT(*) FROM Schluessel");
+    auto newKey = [&](int answer) {
+        dialogs->OnForm("frmSkala", [](TForm& f) { static_cast<TfrmSkala&>(f).btnOK->click(); });
+        dialogs->Answer("Neuen Schlüssel als allgemeinen Schlüssel speichern?", answer);
+        FrmMain->acNewKey->Execute();
+    };
+    newKey(mrNo);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), keys);
+    EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toByteArray()), "NEU");
+    EXPECT_EQ(FrmMain->cbSchluessel->currentIndex(), -1);
+    EXPECT_EQ(FrmMain->lbDebug->text(), "NGID: " + IntToStr(ngid) + " Key: NEU");
+
+    newKey(mrYes);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), keys + 1);
+    const int keyID = Count("SELECT MAX(KeyID) FROM Schluessel");
+    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "NEU");
+    EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toInt(), keyID);
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "NEU");
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + Maxnote) << "one column per row of the new key";
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, TheTestsOwnKeyIsEditedAndTheLibraryAsked)
+{
+    const int ngid = AddArbeit("SA 1", 4, Punkte);
+    FrmMain->GotoKorrektur(ngid);
+    TypePoints(1, {"5", "5", "5", "2"});
+    auto editThisKey = [&](int answer) {
+        dialogs->OnForm("frmSkala", [](TForm& f) {
+            auto& e = static_cast<TfrmSkala&>(f);
+            e.edBezeichnung->setText("Streng");
+            e.btnOK->click();
+        });
+        dialogs->Answer("Durch das Ändern des Schlüssels", mrYes);
+        dialogs->Answer("Geänderten Schlüssel als Standard speichern?", answer);
+        FrmMain->popKey->OnPopup();
+        ASSERT_TRUE(FrmMain->acEditThisKey->Enabled());
+        FrmMain->acEditThisKey->Execute();
+    };
+    editThisKey(mrNo);
+    EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Schluessel WHERE KeyID=" + IntToStr(Punkte)).toByteArray()),
+              "Punkte20");
+    EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toByteArray()),
+              "Streng");
+    FrmMain->popKey->OnPopup();
+    EXPECT_TRUE(FrmMain->acBasisKey->Enabled()) << "the test's key differs from the library's";
+    editThisKey(mrYes);
+    EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Schluessel WHERE KeyID=" + IntToStr(Punkte)).toByteArray()),
+              "Streng");
+    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Streng");
+    FrmMain->popKey->OnPopup();
+    EXPECT_FALSE(FrmMain->acBasisKey->Enabled());
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, ATestIsDeletedWithItsGradesOnlyOnYes)
+{
+    const int ngid = AddArbeit("SA 1", 2, Punkte);
+    const int other = AddArbeit("SA 0", 2, 0, EncodeDate(2009, 11, 1));
+    FrmMain->GotoKorrektur(ngid);
+    TypePoints(1, {"5", "5"});
+    dialogs->Answer("Arbeit und alle zugehörigen Noten löschen?", mrNo);
+    FrmMain->acDelArbeit->Execute();
+    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE NGID=" + IntToStr(ngid)), 1);
+
+    dialogs->Answer("Arbeit und alle zugehörigen Noten löschen?", mrYes);
+    FrmMain->acDelArbeit->Execute();
+    EXPECT_EQ(FrmMain->GetAktNGID(), -1);
+    EXPECT_EQ(ComboItems(FrmMain->cbArbeit), QStringList{"SA 0"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE NGID=" + IntToStr(ngid)), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen WHERE NGID=" + IntToStr(ngid)), 0);
+    EXPECT_EQ(cell(task(1), 1), "");
+    EXPECT_FALSE(FrmMain->cbSchluessel->isEnabled());
+    EXPECT_FALSE(grid().Options() & goEditing);
+    EXPECT_EQ(FrmMain->lbDebug->text(), "");
+    FrmMain->SetAktNGID(other);
+    EXPECT_TRUE(grid().Options() & goEditing);
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, TaskColumnsTheirMaximumPointsAndAGradeDeleted)
+{
+    const int ngid = AddArbeit("SA 1", 0);
+    FrmMain->GotoKorrektur(ngid);
+    FrmMain->acAddCol->Execute();
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 5);
+    EXPECT_EQ(cell(task(5), 0), "5");
+    TypeIntoCell(grid(), task(5), 2, "1");
+    FrmMain->acDelCol->Execute();
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 5) << "a task with an entry stays";
+
+    dialogs->OnForm("FrmPunkte", [](TForm& f) {
+        auto& p = static_cast<TFrmPunkte&>(f);
+        EXPECT_EQ(p.gridPunkte->RowCount(), 6);
+        TypeIntoCell(*p.gridPunkte, 1, 1, "8");
+        TypeIntoCell(*p.gridPunkte, 1, 5, "3");
+        p.btnOK->click();
+    });
+    FrmMain->acPunkte->Execute();
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 5);
+    const auto arbeit = FrmMain->GetAktNotengruppe();
+    EXPECT_EQ(arbeit->GetAufgabenPunkte(1), 8);
+    EXPECT_EQ(arbeit->GetAufgabenPunkte(2), 0) << "an empty row counts as no points";
+    EXPECT_EQ(arbeit->GetAufgabenPunkte(5), 3);
+
+    // The grade of a row goes with its points, on Yes.
+    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "2");
+    grid().SetRow(2);
+    dialogs->Answer("Note und Teilnoten löschen für Berger Ben (2)", mrNo);
+    FrmMain->acDelXNote->Execute();
+    EXPECT_EQ(cell(task(5), 2), "1");
+    dialogs->Answer("Note und Teilnoten löschen für Berger Ben (2)", mrYes);
+    FrmMain->acDelXNote->Execute();
+    EXPECT_EQ(cell(task(5), 2), "");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "");
+    EXPECT_EQ(Stored(2, "Flags", ngid).toInt() & nfLeer, nfLeer);
+    EXPECT_EQ(Stored(2, "Teilnoten", ngid).toByteArray().size(), 0);
+    FrmMain->acDelCol->Execute();
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, TheStatisticsCountGradesIntoTheirBuckets)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(stat(2), "*") << "nobody graded";
+    EXPECT_EQ(stat(0), "3");
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "2,5");
+    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "2,51");
+    TypeIntoCell(grid(), task(1), 1, "3");
+    TypeIntoCell(grid(), task(1), 2, "4");
+    TypeIntoCell(grid(), task(1), 3, "9");  // a row without a grade is absent
+    EXPECT_EQ(stat(0), "1");
+    EXPECT_EQ(stat(1), "2");
+    EXPECT_EQ(stat(3 + 1), "1") << "2.5 counts as a 2";
+    EXPECT_EQ(stat(3 + 2), "1") << "2.51 counts as a 3";
+    EXPECT_EQ(FrmMain->sgXTeil->Cells(0, 1), "3,50");
+    EXPECT_EQ(FrmMain->sgXTeil->Cells(1, 1), "");
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    dialogs->Answer("\"Korrektur - Übersicht\" ist in dieser Version noch nicht verfügbar.", mrOk);
+    FrmMain->acPrevKorr->Execute();
+    dialogs->Answer("\"Korrektur - Übersicht\" ist in dieser Version noch nicht verfügbar.", mrOk);
+    FrmMain->acPrintKorr->Execute();
     EXPECT_TRUE(dialogs->Done());
 }
 
