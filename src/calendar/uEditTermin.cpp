@@ -150,6 +150,12 @@ TFrmEditTermin::TFrmEditTermin()
 
     for (QCheckBox* c : {cbWH, cbAlarm, cbNoTime, cbStpl, cbNoRTime})
         QObject::connect(c, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+    // The page of an option the user checks comes to the front.
+    for (auto [option, page] : {std::pair{cbWH, tsSerie}, std::pair{cbAlarm, tsAlarm}, std::pair{cbStpl, tsKlasseFach}})
+        QObject::connect(option, &QCheckBox::toggled, this, [this, page](bool on) {
+            if (on)
+                pcTermin->SetActivePage(page);
+        });
     QObject::connect(dtVon, &QDateEdit::dateChanged, this, [this](const QDate& d) { dtGVon->setDate(d); });
     rgRepeatType->OnClick = [this] { rgRepeatTypeClick(); };
     btnAddException->OnClick = [this] { btnAddExceptionClick(); };

@@ -327,8 +327,9 @@ TEST_F(AppointmentEditorTest, AlarmClassSubjectAndLessonNumberAreShownAgainAfter
         e.seAlarm->SetValue(2);
         e.cbAlarmUnit->setCurrentIndex(1);
         EXPECT_EQ(e.cbAlarmUnit->currentText(), "Stunde(n) vorher");
-        e.cbStpl->setChecked(true);
         EXPECT_EQ(e.pcTermin->ActivePage(), e.tsAlarm);
+        e.cbStpl->setChecked(true);
+        EXPECT_EQ(e.pcTermin->ActivePage(), e.tsKlasseFach);
         dmMain->SetAktFach(503);  // the row "Deutsch" of the subject list
         e.seStdNr->SetValue(3);
         e.btnOK->click();
