@@ -322,9 +322,9 @@ public:
     void UpdateAssignActions();
 
     // ---------------------------------------------------------- student list report data (school/uDmMain_SListe.cpp)
-    TADOQuery ADOquSList{&ADOConn};       // the students of the current class-or-group
+    TADOQuery ADOquSList{&ADOConn};        // the students of the current class-or-group
     TADOQuery ADOquStammKlasse{&ADOConn};  // the listed students' classes of the current year
-    TADOQuery ADOquSListFehl{&ADOConn};   // the absence sums of the list's student in the current year
+    TADOQuery ADOquSListFehl{&ADOConn};    // the absence sums of the list's student in the current year
     TDataSource dsquSList, dsquSListFehl;
     void SetSListModus(int mode);
     int GetSListModus() const { return SListModus; }

@@ -236,6 +236,11 @@ private:
     TUPLLage uplLage_;
     int uplSeite_ = 0;
     TPageRenderer uplRenderer();
+    struct TUPLSeite;
+    void drawUPLRahmen(TUPLSeite& s, const TRect& Rect);
+    int drawUPLStunde(TUPLSeite& s, const TUPLStunde& stunde);
+    void drawUPLZeilen(TUPLSeite& s, const TUPLStunde& stunde, int x);
+    void drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x, bool& progress);
 
     void buildTermine();
     void buildUPL();

@@ -11,14 +11,10 @@
 #include <QDateEdit>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
-namespace {
-
-// The three detail parts of a unit, as bits of TUPLLage::Teile.
-enum TUPLTeil { utInhalt = 1, utQuellen = 2, utVerlauf = 4, utAlle = 7 };
-
-// Device measures of one page and the place the next line goes.
-struct TUPLSeite {
+// Device measures of one page, its body and the place the next line goes.
+struct TFrmPrinter::TUPLSeite {
     TCanvas& C;
     double mmX, mmY;
     int L8 = 0, L10 = 0, L12 = 0;
@@ -61,6 +57,8 @@ struct TUPLSeite {
     }
 };
 
+namespace {
+
 QString userName()
 {
     TADOTable& persons = dmMain->ADOPersonen;
@@ -79,8 +77,10 @@ void TFrmPrinter::BeginUPL()
     if (!ADQUPL.Active())
         ADQUPL.Open();
     for (ADQTermine.First(); !ADQTermine.Eof(); ADQTermine.Next()) {
-        TUPLStunde stunde{ADQTermine.FieldByName("Beginn")->AsDateTime(), ADQTermine.FieldByName("StdNr")->AsInteger(),
-                          ADQTermine.FieldByName("VonBis")->AsString(), {}};
+        TUPLStunde stunde{ADQTermine.FieldByName("Beginn")->AsDateTime(),
+                          ADQTermine.FieldByName("StdNr")->AsInteger(),
+                          ADQTermine.FieldByName("VonBis")->AsString(),
+                          {}};
         auto text = [this](const char* name) { return ADQUPL.FieldByName(name)->AsString(); };
         for (ADQUPL.First(); !ADQUPL.Eof(); ADQUPL.Next())
             stunde.Einheiten.push_back({text("Titel"), text("strInhalt"), text("Inhalt"), text("Quellen"),
@@ -101,8 +101,36 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
     TUPLSeite s(Canvas);
     ++uplSeite_;
     const TUPLLage atStart = uplLage_;
+    drawUPLRahmen(s, Rect);
+    bool progress = false;  // a lesson or a detail part was finished on this page
+    while (uplLage_.Stunde < uplStunden_.size() && s.y < s.bottom - s.L10 - s.my(4)) {
+        const TUPLStunde& stunde = uplStunden_[uplLage_.Stunde];
+        const int x = drawUPLStunde(s, stunde);
+        if (stunde.Einheiten.empty()) {
+            Canvas.TextOut(x, s.y, "---");
+            s.y += s.L10 + s.my(1);
+        } else if (cbDetails->isChecked()) {
+            drawUPLDetails(s, stunde, x, progress);
+        } else {
+            drawUPLZeilen(s, stunde, x);
+        }
+        if (uplLage_.Einheit < stunde.Einheiten.size()) {
+            uplLage_.Fortsetzung = true;
+            break;
+        }
+        uplLage_ = {uplLage_.Stunde + 1, 0, false, 0};
+        progress = true;
+    }
+    // A page too small for a single line ends the document rather than
+    // adding empty pages without end.
+    More = uplLage_.Stunde < uplStunden_.size() && !(uplLage_ == atStart);
+}
 
-    // The A4 frame: margins and the shift of the print position, white.
+// The A4 frame with its margins and the shift of the print position, the
+// header with title and dates, and the footer; the body is left in s.
+void TFrmPrinter::drawUPLRahmen(TUPLSeite& s, const TRect& Rect)
+{
+    TCanvas& Canvas = s.C;
     s.left = Rect.Left + s.mx(edLeft->Value() / 10.0) + s.mx(edHorz->Value() / 10.0);
     s.right = Rect.Right - s.mx(edRight->Value() / 10.0) + s.mx(edHorz->Value() / 10.0);
     s.top = Rect.Top + s.my(edTop->Value() / 10.0) + s.my(edVert->Value() / 10.0);
@@ -118,11 +146,11 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
     s.font(8);
     Canvas.TextOut(s.left + s.mx(1), s.top + s.my(1), "Quilmar");
     s.textRight(s.right - s.mx(1), s.top + s.my(1), "Unterrichtsplanung");
-    const int footer = s.my(2) + s.L8;
+    const int footerText = s.bottom - s.L8 - s.my(1);
     if (const QString user = userName(); !user.isEmpty())
-        Canvas.TextOut(s.left + s.mx(1), s.bottom - s.L8 - s.my(1), user);
-    s.textRight(s.right - s.mx(1), s.bottom - s.L8 - s.my(1),
-                FormatDateTime("dd/mm/yy hh:nn", Now()) + " S." + IntToStr(uplSeite_));
+        Canvas.TextOut(s.left + s.mx(1), footerText, user);
+    s.textRight(s.right - s.mx(1), footerText, FormatDateTime("dd/mm/yy hh:nn", Now()) + " S." + IntToStr(uplSeite_));
+
     s.y = s.top + s.my(1);
     s.font(12, fsBold);
     s.textCentred(s.y, dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName());
@@ -136,91 +164,87 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
     s.y += s.my(1);
     s.left += s.mx(1);
     s.right -= s.mx(1);
-    s.bottom -= footer;
+    s.bottom -= s.my(2) + s.L8;
+}
 
-    const bool details = cbDetails->isChecked();
-    bool progress = false;  // a lesson or a detail part was finished on this page
-    Canvas.Pen.SetColor(clBlack);
-    while (uplLage_.Stunde < uplStunden_.size() && s.y < s.bottom - s.L10 - s.my(4)) {
-        const TUPLStunde& stunde = uplStunden_[uplLage_.Stunde];
-        Canvas.MoveTo(s.left, s.y + s.my(1));
-        Canvas.LineTo(s.right, s.y + s.my(1));
-        s.y += s.my(2);
-        s.font(10, fsBold);
-        Canvas.TextOut(s.left, s.y, FormatDateTime("dd/mm/yyyy", stunde.Beginn));
-        if (stunde.StdNr >= 1)
-            s.textRight(s.left + s.wD + s.mx(1) + s.wN, s.y, "(" + IntToStr(stunde.StdNr) + ".)");
-        Canvas.TextOut(s.left + s.wD + s.wN + s.mx(2), s.y, stunde.VonBis);
-        const int x = s.left + s.wD + s.wN + s.wT + s.mx(4);
-        const auto& units = stunde.Einheiten;
+// The rule above a lesson and its date, number and times; answers where its
+// units begin.
+int TFrmPrinter::drawUPLStunde(TUPLSeite& s, const TUPLStunde& stunde)
+{
+    s.C.Pen.SetColor(clBlack);
+    s.C.MoveTo(s.left, s.y + s.my(1));
+    s.C.LineTo(s.right, s.y + s.my(1));
+    s.y += s.my(2);
+    s.font(10, fsBold);
+    s.C.TextOut(s.left, s.y, FormatDateTime("dd/mm/yyyy", stunde.Beginn));
+    if (stunde.StdNr >= 1)
+        s.textRight(s.left + s.wD + s.mx(1) + s.wN, s.y, "(" + IntToStr(stunde.StdNr) + ".)");
+    s.C.TextOut(s.left + s.wD + s.wN + s.mx(2), s.y, stunde.VonBis);
+    return s.left + s.wD + s.wN + s.wT + s.mx(4);
+}
 
-        if (units.empty()) {
-            Canvas.TextOut(x, s.y, "---");
-            s.y += s.L10 + s.my(1);
-        } else if (!details) {
-            // A topic's title is printed once for its consecutive units; the
-            // unit's text follows the title last printed.
-            QString lastTitle;
-            int textX = x;
-            while (uplLage_.Einheit < units.size() && s.y <= s.bottom - s.L10 - s.my(2)) {
-                const TUPLEinheit& unit = units[uplLage_.Einheit];
-                if (unit.Titel != lastTitle) {
-                    s.font(10, fsBold);
-                    s.textClipped(x, unit.Titel + ":");
-                    textX = x + Canvas.TextWidth(unit.Titel + ":") + s.mx(1);
-                    lastTitle = unit.Titel;
-                }
-                s.font(10);
-                s.textClipped(textX, unit.strInhalt);
-                s.y += s.L10 + s.my(1);
-                ++uplLage_.Einheit;
-            }
-        } else {
-            s.textClipped(x, uplLage_.Fortsetzung ? "... Fortsetzung" : units[uplLage_.Einheit].Titel);
-            s.y += s.L10;
-            const int middle = (s.left + s.right) / 2;
-            auto part = [&](TUPLTeil teil, auto draw) {
-                if (uplLage_.Teile & teil)
-                    return true;
-                s.y += draw();
-                // Deliberately: a part taller than a whole page is cut at the
-                // bottom and counts as printed; repeated it would fill page
-                // after page without end.
-                if (s.y > s.bottom && progress)
-                    return false;
-                uplLage_.Teile |= teil;
-                progress = true;
-                return true;
-            };
-            while (uplLage_.Einheit < units.size()) {
-                const TUPLEinheit& unit = units[uplLage_.Einheit];
-                const bool done = part(utInhalt, [&] {
-                    s.font(8, fsBold);
-                    return s.detail(unit.Inhalt, s.left, s.right);
-                }) && part(utQuellen, [&] {
-                    s.font(8);
-                    return std::max(s.detail(unit.Quellen, s.left, middle),
-                                    s.detail(unit.Medien, middle + s.mx(2), s.right));
-                }) && part(utVerlauf, [&] {
-                    s.font(8, fsItalic);
-                    const int verlauf = s.detail(unit.Verlauf, s.left, middle);
-                    s.font(8);
-                    return std::max(verlauf, s.detail(unit.Punkte, middle + s.mx(2), s.right));
-                });
-                if (!done)
-                    break;
-                uplLage_.Teile = 0;
-                ++uplLage_.Einheit;
-            }
+// One line per unit while they fit. A topic's title is printed once for its
+// consecutive units; the unit's text follows the title last printed.
+void TFrmPrinter::drawUPLZeilen(TUPLSeite& s, const TUPLStunde& stunde, int x)
+{
+    QString lastTitle;
+    int textX = x;
+    while (uplLage_.Einheit < stunde.Einheiten.size() && s.y <= s.bottom - s.L10 - s.my(2)) {
+        const TUPLEinheit& unit = stunde.Einheiten[uplLage_.Einheit];
+        if (unit.Titel != lastTitle) {
+            s.font(10, fsBold);
+            s.textClipped(x, unit.Titel + ":");
+            textX = x + s.C.TextWidth(unit.Titel + ":") + s.mx(1);
+            lastTitle = unit.Titel;
         }
-        if (uplLage_.Einheit < units.size()) {
-            uplLage_.Fortsetzung = true;
-            break;
-        }
-        uplLage_ = {uplLage_.Stunde + 1, 0, false, 0};
-        progress = true;
+        s.font(10);
+        s.textClipped(textX, unit.strInhalt);
+        s.y += s.L10 + s.my(1);
+        ++uplLage_.Einheit;
     }
-    // A page too small for a single line ends the document rather than
-    // adding empty pages without end.
-    More = uplLage_.Stunde < uplStunden_.size() && !(uplLage_ == atStart);
+}
+
+// The units' texts in full: the content across the width, sources beside
+// media, the course beside the points. A part that does not end above the
+// bottom is printed again on the next page, the parts before it are not.
+void TFrmPrinter::drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x, bool& progress)
+{
+    s.textClipped(x, uplLage_.Fortsetzung ? "... Fortsetzung" : stunde.Einheiten[uplLage_.Einheit].Titel);
+    s.y += s.L10;
+    const int middle = (s.left + s.right) / 2;
+    while (uplLage_.Einheit < stunde.Einheiten.size()) {
+        const TUPLEinheit& unit = stunde.Einheiten[uplLage_.Einheit];
+        const std::function<int()> teile[] = {
+            [&] {
+                s.font(8, fsBold);
+                return s.detail(unit.Inhalt, s.left, s.right);
+            },
+            [&] {
+                s.font(8);
+                const int quellen = s.detail(unit.Quellen, s.left, middle);
+                return std::max(quellen, s.detail(unit.Medien, middle + s.mx(2), s.right));
+            },
+            [&] {
+                s.font(8, fsItalic);
+                const int verlauf = s.detail(unit.Verlauf, s.left, middle);
+                s.font(8);
+                return std::max(verlauf, s.detail(unit.Punkte, middle + s.mx(2), s.right));
+            },
+        };
+        for (int i = 0; i < 3; ++i) {
+            const int teil = 1 << i;
+            if (uplLage_.Teile & teil)
+                continue;
+            s.y += teile[i]();
+            // Deliberately: a part taller than a whole page is cut at the
+            // bottom and counts as printed; repeated it would fill page
+            // after page without end.
+            if (s.y > s.bottom && progress)
+                return;
+            uplLage_.Teile |= teil;
+            progress = true;
+        }
+        uplLage_.Teile = 0;
+        ++uplLage_.Einheit;
+    }
 }

@@ -82,10 +82,11 @@ void TdmMain::wireSList()
     // Deliberately: the classes of all listed students are read in one query
     // when the list opens, not by a query per student.
     ADOquStammKlasse.SetName("ADOquStammKlasse");
-    ADOquStammKlasse.SQL.SetText("SELECT g.SID, k.Kurz, k.Lang\r\nFROM Klassen k, Gruppen g\r\n"
-                                 "WHERE k.KID=g.KID AND k.JID=:JID AND k.Gruppe=0\r\n"
-                                 "  AND g.SID IN (SELECT SID FROM Gruppen WHERE KID=:KID)\r\n"
-                                 "ORDER BY g.SID, k.Sort, k.Kurz");
+    ADOquStammKlasse.SQL.SetText(
+        "SELECT g.SID, k.Kurz, k.Lang\r\nFROM Klassen k, Gruppen g\r\n"
+        "WHERE k.KID=g.KID AND k.JID=:JID AND k.Gruppe=0\r\n"
+        "  AND g.SID IN (SELECT SID FROM Gruppen WHERE KID=:KID)\r\n"
+        "ORDER BY g.SID, k.Sort, k.Kurz");
 
     ADOquSListFehl.SetName("ADOquSListFehl");
     ADOquSListFehl.SQL.SetText(sqlText(kSListFehl));

@@ -1,14 +1,13 @@
 // The printed lesson plan: its preview and print from the print centre and
 // from the lesson-planning window, and what its pages show where.
 
-#include "printing/uFrmPrinter.h"
-
 #include "core/uDmMain.h"
 #include "planning/uUPL.h"
 #include "platform/ActnList.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 #include "printing/uFrmPrev.h"
+#include "printing/uFrmPrinter.h"
 #include "support/ProgramFixture.h"
 #include "support/TestClock.h"
 
@@ -146,8 +145,9 @@ protected:
     int Lesson(int day, int stdNr = 0)
     {
         TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText("INSERT INTO Termine (Beginn, Ende, KID, FID, Flags, RepeatType, Stpl, StdNr, Deleted, "
-                      "Archived) VALUES (:B, :E, :K, :F, 0, 0, -1, :N, 0, 0)");
+        q.SQL.SetText(
+            "INSERT INTO Termine (Beginn, Ende, KID, FID, Flags, RepeatType, Stpl, StdNr, Deleted, "
+            "Archived) VALUES (:B, :E, :K, :F, 0, 0, -1, :N, 0, 0)");
         const TDateTime date = EncodeDate(2009, 11, 1) + day - 1;
         q.Parameters.ParamByName("B")->Value = date + 8.0 / 24;
         q.Parameters.ParamByName("E")->Value = date + 8.75 / 24;
@@ -173,8 +173,9 @@ protected:
     void Assign(int TID, int ThID, const Unit& u)
     {
         TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText("INSERT INTO Dokumente (ThID, R, Inhalt, DTID, Quellen, Medien, Punkte, Verlauf, Flags) "
-                      "VALUES (:T, 1, :I, 0, :Q, :M, :P, :V, 0)");
+        q.SQL.SetText(
+            "INSERT INTO Dokumente (ThID, R, Inhalt, DTID, Quellen, Medien, Punkte, Verlauf, Flags) "
+            "VALUES (:T, 1, :I, 0, :Q, :M, :P, :V, 0)");
         q.Parameters.ParamByName("T")->Value = ThID;
         q.Parameters.ParamByName("I")->Value = u.Inhalt;
         q.Parameters.ParamByName("Q")->Value = u.Quellen;

@@ -29,7 +29,9 @@ protected:
 
     static int AddParam(int typ, const QString& name)
     {
-        Sql(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (%1, 1, '%2', 0)").arg(typ).arg(name));
+        Sql(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (%1, 1, '%2', 0)")
+                .arg(typ)
+                .arg(name));
         return Count(QString("SELECT MAX(PID) FROM Params WHERE PTyp=%1").arg(typ));
     }
 
