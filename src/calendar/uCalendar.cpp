@@ -536,8 +536,16 @@ void TFrmCalendar::EditTermin(TTag* day, TTermin* box)
         dmQuilmar->LoadTermin(*box);
     FrmEditTermin->LoadFromTermin(*box);
     FrmEditTermin->SetDate(date);
+    const quint64 serial = box->Serial;
     if (FrmEditTermin->ShowModal() != mrOk)
         return;
+    // The day may have reloaded while the editor was open: the box is looked up again.
+    box = day->Daten().Find(serial);
+    if (!box) {
+        reportFailure("Der Termin konnte nicht gespeichert werden.",
+                      "Die Tagesansicht wurde inzwischen neu geladen; bitte den Termin erneut bearbeiten.");
+        return;
+    }
     if (FrmEditTermin->DeleteFlag) {
         // A new box that was never stored has nothing to delete.
         if (box->TID == 0)
@@ -615,8 +623,13 @@ void TFrmCalendar::acArchTerminExecute()
     TTermin* box = PopupBox();
     if (!box)
         return;
+    TTag* day = popupTag_;
+    const quint64 serial = box->Serial;
     if (MessageDlg("Termin archivieren: " + box->Text() + "(" + DateTimeToStr(box->Beginn) + ")", mtConfirmation,
                    {mbYes, mbNo}) != mrYes)
+        return;
+    box = day->Daten().Find(serial);
+    if (!box)
         return;
     box->Archived = true;
     box->Changed = true;
@@ -625,7 +638,7 @@ void TFrmCalendar::acArchTerminExecute()
         reportFailure("Der Termin konnte nicht archiviert werden.", dmQuilmar->SaveErrorText(result));
         return;
     }
-    PostMessage(popupTag_->Handle(), WM_TAG, tcGetData, 0);
+    PostMessage(day->Handle(), WM_TAG, tcGetData, 0);
 }
 
 void TFrmCalendar::acUPLExecute()

@@ -284,7 +284,8 @@ void TFrmEditTermin::SetDate(TDateTime date)
 
 void TFrmEditTermin::LoadFromTermin(const TTermin& t)
 {
-    termin_ = &t;
+    termin_ = t;
+    loaded_ = true;
     flags_ = t.Flags;
     hasDocuments_ = t.HasDocuments;
     DeleteFlag = false;
@@ -497,8 +498,8 @@ void TFrmEditTermin::btnAddExceptionClick()
                    mtError, {mbOK});
         return;
     }
-    if (termin_) {
-        TTermin probe = *termin_;
+    if (loaded_) {
+        TTermin probe = termin_;
         StoreToTermin(probe);
         if (!probe.OccursOn(day) &&
             MessageDlg("Zum angegebenen Datum ist dieser Termin nicht aktiv - Ausnahme trotzdem hinzufügen?",

@@ -82,7 +82,8 @@ public:
     void StoreToTermin(TTermin& termin) const;
     // The occurrence being edited.
     void SetDate(TDateTime date);
-    const TTermin* GetTermin() const { return termin_; }
+    // A copy of the box as it was loaded; nullptr before the first load.
+    const TTermin* GetTermin() const { return loaded_ ? &termin_ : nullptr; }
     bool DeleteFlag = false;
     bool SplitFlag = false;
 
@@ -101,7 +102,8 @@ private:
     int weekdayBits() const;
     void showExceptions(const QByteArray& buffer);
 
-    const TTermin* termin_ = nullptr;
+    TTermin termin_;
+    bool loaded_ = false;
     int flags_ = 0;
     bool hasDocuments_ = false;
     // A damaged exception buffer is written back as read.
