@@ -413,6 +413,35 @@ public:
     TJahresteile GetJahresteile();  // of the current school year
     void DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas);
 
+    // The grade page (grades/uDmMain_NotenGrid.cpp).
+    struct TKlassInfoZeile {
+        int KIID = -1;
+        int Flags = 0;
+        double Gewicht = 1.0;
+        bool Showing = true;
+    };
+    // The row of a grade-type block (Flags 0); none when the class has none.
+    std::optional<TKlassInfoZeile> FindKlassInfo(int KID, int FID, int TypID);
+    // The assigned columns of a grade-type block.
+    std::vector<std::unique_ptr<TKlassInfo>> LoadKlassInfoSpalten(int KID, int FID, int TypID);
+    // The students of a class-or-group in the current sort, on ADOQuery.
+    void OpenNotenSchueler(int KID);
+    // The total grades (gesamt) or the grades of the types of a class-or-group.
+    std::unique_ptr<TADOQuery> OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte);
+    struct TNotentyp {
+        int PID = 0;
+        QString Bezeichnung;
+        int Sort = 0;
+        int Flags = 0;
+    };
+    // The grade types in use, in their order.
+    std::vector<TNotentyp> GetNotentypen();
+    // The weights of the current year's parts, index = part; 1 where none is stored.
+    std::vector<double> GetHJGewichte(int count);
+    // Stores a grade with its group in one transaction; false with the
+    // grade's error text set when that failed.
+    bool SaveNote(TNote& note);
+
     // ---------------------------------------------------------- lesson planning (planning/uDmMain_UPL.cpp)
     TADOQuery ADQTermine;  // the lessons of the current class or group and subject
     TADOTable ADOTermine;

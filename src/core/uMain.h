@@ -7,6 +7,7 @@
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Grids.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 
@@ -36,6 +37,11 @@ class TFrmSplash;
 class TImage;
 class TMatrix;
 class TNote;
+class TNotenMatrix;
+class QScrollArea;
+class QScrollBar;
+class QVBoxLayout;
+class TStringGrid;
 class TNotengruppe;
 class TKeyParam;
 class TNote;
@@ -237,7 +243,6 @@ public:
     void SetupNotenGrid();
     void SetupMatrixGrid();
     void BuildNotenMatrizen();
-    void LoadNotenGrid();
     void ReloadArbeiten();
     void LoadSchuelerList();
     void ShowArbeitInfo();
@@ -264,6 +269,53 @@ public:
     void tsLeistungResize();
     void ImageLMouseMove(int x, int y);
     void acPrintLGraphExecute();
+
+    // ---- grade grid page (grades/uMain_NotenGrid.cpp)
+    QCheckBox* cbShowDeleted = nullptr;
+    TPanel* panNoten = nullptr;
+    TPanel* panStatusLeft = nullptr;
+    TPanel* panStatusRight = nullptr;
+    TStringGrid* sgNStat = nullptr;
+    QScrollArea* sbNotenBack = nullptr;
+    QWidget* sbNoten = nullptr;
+    QScrollBar* sbSchueler = nullptr;
+    TAction* acAdjust = nullptr;
+    TAction* acGetNoten = nullptr;
+    // Item 0 stands for no block; items 1.. are the grade types in their order.
+    std::vector<TNotenMatrix*> NotenMatrizen{nullptr};
+    int SchuelerCount = 0;
+    void BuildNotenGrid(QWidget* page, QVBoxLayout* layout);
+    TNotenMatrix* CreateNotenMatrix(int index);
+    // 0 when loaded, -1 when the user may not read the class and subject.
+    int LoadNotenGrid();
+    void RecalcAll();
+    void RecalcRow(int row);
+    void RecalcColumns();
+    void ShowTypAnteile();
+    void SetSchuelerCount(int n);
+    bool IsNoteInRange(const TNote& note);
+    TDateTime GetVorgabeDatum();
+    void DrawCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+    void DrawSpaltenCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+    void DrawNoteCell(TStringGrid* grid, TNote* note, int ACol, int ARow, const TRect& Rect);
+    void DrawSchnittCell(TStringGrid* grid, int ACol, int ARow, const TRect& Rect);
+    void SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void SyncGridSelection(TMatrix* sender, int row);
+    void nGridEditText(QObject* Sender, int ACol, int ARow, const QString& Value);
+    void NotenMouseDown(QObject* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+    void topLeftChanged(QObject* Sender);
+    void NotenDblClick(QObject* Sender);
+    void sgNotenDblClick();
+    void cbSchnittArtChange();
+    void cbReformiertClick();
+    void sbSchuelerChange();
+    void KategorieClick(QAction* item);
+    void acAdjustExecute();
+    void acGetNotenExecute();
+    // The hint of a cell of the page's grids.
+    QString NotenGridHint(TStringGrid* grid, int col, int row);
+    // Commits a grade being typed on the page.
+    void EndNotenEdit();
 
     // ---- correction aid (grades/uMain_Korrektur.cpp)
     // The columns of sgMatrix; the task columns follow from kmAufgabe1 on.

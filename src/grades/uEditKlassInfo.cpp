@@ -95,3 +95,13 @@ void TFrmEditKlassInfo::FormCloseQuery(bool& canClose)
         SetModalResult(mrCancel);
     }
 }
+
+bool EditKlassInfo(int& KIID, int KID, int FID, int TypID)
+{
+    TFrmEditKlassInfo dialog;
+    dialog.Prepare(KIID, KID, FID, TypID);
+    if (dialog.ShowModal() != mrOk)
+        return false;
+    KIID = dmMain->ADOKlassInfo.FieldByName("KIID")->AsInteger();
+    return true;
+}

@@ -30,3 +30,7 @@ private:
     void FormCloseQuery(bool& canClose);
     TDataSource dsKlassInfo;
 };
+
+// Runs the dialog on the row KIID (a new row for the class, subject and type
+// when there is none); true when confirmed, KIID then the edited row's id.
+bool EditKlassInfo(int& KIID, int KID, int FID, int TypID);

@@ -73,8 +73,7 @@ void TFrmMain::BuildNotenPages()
         row2->addWidget(cbReformiert);
         row2->addStretch();
         layout->addWidget(top);
-        sgNoten = new TMatrix(tsNoten, "sgNoten");
-        layout->addWidget(sgNoten, 1);
+        BuildNotenGrid(tsNoten, layout);
     }
     {
         auto* layout = new QVBoxLayout(tsKorrektur);
@@ -118,13 +117,6 @@ void TFrmMain::BuildNotenPages()
     }
     BuildSchnittart();
 }
-
-// The grade book fills the views behind these calls.
-void TFrmMain::SetupNotenGrid() {}
-void TFrmMain::BuildNotenMatrizen() {}
-void TFrmMain::LoadNotenGrid() {}
-void TFrmMain::WMMatrixChanged(TMessage&) {}
-void TFrmMain::mnAnzeigeClick() {}
 
 void TFrmMain::DBGrid3DblClick()
 {

@@ -33,6 +33,9 @@ int TdmMain::GetHJCount()
     }
 }
 
+// Deliberately: a date between two year parts (the break between them)
+// belongs to the next part and a date after the last part to the last one;
+// part 0 would leave a grade outside every part of its year.
 int TdmMain::GetHJForDate(TDateTime date)
 {
     TADOQuery q(&ADOConn);
@@ -41,16 +44,12 @@ int TdmMain::GetHJForDate(TDateTime date)
         q.Open();
         if (q.IsEmpty())
             return 0;
+        const TDateTime day = Trunc(date);
         for (q.First(); !q.Eof(); q.Next())
-            if (q.FieldByName("DVon")->AsDateTime() <= date && date <= q.FieldByName("DBis")->AsDateTime())
+            if (day <= Trunc(q.FieldByName("DBis")->AsDateTime()))
                 return q.FieldByName("JSub")->AsInteger();
         q.Last();
-        if (q.FieldByName("DVon")->AsDateTime() < date)
-            return q.FieldByName("JSub")->AsInteger();
-        q.First();
-        if (q.FieldByName("DVon")->AsDateTime() > date)
-            return q.FieldByName("JSub")->AsInteger();
-        return 0;
+        return q.FieldByName("JSub")->AsInteger();
     } catch (const std::exception&) {
         return 0;
     }

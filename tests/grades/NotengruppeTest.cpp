@@ -302,10 +302,10 @@ TEST_F(NotengruppeTest, TheYearPartOfADay)
         int part;
     };
     const Case cases[] = {
-        {EncodeDate(2009, 8, 1), 1},   // before the year: its first part
-        {EncodeDate(2009, 9, 1), 1},   {EncodeDate(2010, 1, 31), 1},
-        {EncodeDate(2010, 2, 5), 0},   // between the parts
-        {EncodeDate(2010, 2, 15), 2},  {EncodeDate(2010, 8, 20), 2},  // after the year: its last part
+        {EncodeDate(2009, 8, 1), 1},  // before the year: its first part
+        {EncodeDate(2009, 9, 1), 1},  {EncodeDate(2010, 1, 31), 1},
+        {EncodeDate(2010, 2, 5), 2},                                 // between the parts: the next one
+        {EncodeDate(2010, 2, 15), 2}, {EncodeDate(2010, 8, 20), 2},  // after the year: its last part
     };
     for (const Case& c : cases)
         EXPECT_EQ(dmMain->GetHJForDate(c.day), c.part) << DateToStr(c.day).toStdString();

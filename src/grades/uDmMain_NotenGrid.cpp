@@ -1,0 +1,115 @@
+// What the grade page reads and writes through the main data module: the
+// students and grades of a class-or-group and subject, the rows of the
+// grade-type blocks, and the names a grade shows in its hint.
+
+#include "core/uDmMain.h"
+
+#include "core/uUtils.h"
+#include "grades/uObjects.h"
+
+std::optional<TdmMain::TKlassInfoZeile> TdmMain::FindKlassInfo(int KID, int FID, int TypID)
+{
+    if (!ADOKlassInfo.Active())
+        ADOKlassInfo.Open();
+    if (!ADOKlassInfo.Locate("KID;FID;TypID;Flags", QVariantList{KID, FID, TypID, 0}))
+        return std::nullopt;
+    TKlassInfoZeile row;
+    row.KIID = ADOKlassInfo.FieldByName("KIID")->AsInteger();
+    row.Flags = ADOKlassInfo.FieldByName("Flags")->AsInteger();
+    row.Gewicht = ADOKlassInfo.FieldByName("Gewicht")->AsFloat();
+    row.Showing = ADOKlassInfo.FieldByName("Showing")->AsBoolean();
+    return row;
+}
+
+std::vector<std::unique_ptr<TKlassInfo>> TdmMain::LoadKlassInfoSpalten(int KID, int FID, int TypID)
+{
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" SELECT * FROM KlassInfo WHERE KID=" + IntToStr(KID) + " AND FID=" + IntToStr(FID) +
+                  "                               AND TypID=" + IntToStr(TypID) + " AND Flags=1 ");
+    q.Open();
+    std::vector<std::unique_ptr<TKlassInfo>> spalten;
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto info = std::make_unique<TKlassInfo>();
+        info->LoadFromDataSet(q);
+        spalten.push_back(std::move(info));
+    }
+    return spalten;
+}
+
+void TdmMain::OpenNotenSchueler(int KID)
+{
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(" SELECT * FROM Schueler s WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) +
+                         ") " + GetSchuelerOrderBy(SchuelerSort));
+    ADOQuery.Open();
+}
+
+std::unique_ptr<TADOQuery> TdmMain::OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte)
+{
+    auto q = std::make_unique<TADOQuery>(&ADOConn);
+    QString sql = " SELECT * FROM Noten n, Notengruppen ng  WHERE n.NGID=ng.NGID AND ng.FID=" + IntToStr(FID) +
+                  "     AND n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") ";
+    if (gesamt)
+        sql += " AND ng.TypID=0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0 ";
+    else
+        sql += "     AND ng.TypID>0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0";
+    if (!geloeschte)
+        sql += " AND n.Deleted=0 ";
+    sql += gesamt ? " ORDER BY n.SID DESC, ng.JSubID, ng.Datum, ng.NGID ASC "
+                  : " ORDER BY ng.TypID, ng.JSubID, n.SID, ng.Datum, ng.NGID ASC ";
+    q->SQL.SetText(sql);
+    q->Open();
+    return q;
+}
+
+std::vector<TdmMain::TNotentyp> TdmMain::GetNotentypen()
+{
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" SELECT PID, Bezeichnung, Sort, Flags FROM Params WHERE PTyp=6 AND Disabled=0 ORDER BY Sort");
+    q.Open();
+    std::vector<TNotentyp> typen;
+    for (q.First(); !q.Eof(); q.Next())
+        typen.push_back({q.FieldByName("PID")->AsInteger(), q.FieldByName("Bezeichnung")->AsString(),
+                         q.FieldByName("Sort")->AsInteger(), q.FieldByName("Flags")->AsInteger()});
+    return typen;
+}
+
+std::vector<double> TdmMain::GetHJGewichte(int count)
+{
+    std::vector<double> gewichte(count + 1, 1.0);
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" SELECT JSub, Gewicht FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) + " ");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int k = q.FieldByName("JSub")->AsInteger();
+        if (k >= 0 && k <= count)
+            gewichte[k] = q.FieldByName("Gewicht")->AsFloat();
+    }
+    return gewichte;
+}
+
+// Deliberately: a new grade and its new column are written together or not
+// at all; a grade whose column was stored without it would be a column
+// tied to nothing.
+bool TdmMain::SaveNote(TNote& note)
+{
+    TNotengruppe& g = note.GetNotengruppe();
+    const int NGID = g.NGID;
+    const int NID = note.NID;
+    bool saved = false;
+    try {
+        TADOTransaction t(ADOConn);
+        saved = note.Save(&ADONoten, &ADONotengruppen);
+        if (saved)
+            t.Commit();
+    } catch (const std::exception& e) {
+        note.SetFehler(ExceptionMessage(e));
+        note.IncludeFlag(nfFehler);
+        saved = false;
+    }
+    if (!saved) {
+        g.NGID = NGID;
+        note.NID = NID;
+    }
+    return saved;
+}

@@ -1,0 +1,470 @@
+// The grade page as a teacher uses it: typing grades into the student grid
+// and the grade-type blocks, averages of the three kinds, tests and
+// assigned columns, rights, and what a restart finds.
+
+#include "GradesFixture.h"
+#include "core/Uflagbox.h"
+#include "core/uSettings.h"
+#include "grades/uNotenMatrix.h"
+#include "grades/uObjects.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Menus.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace {
+
+// The grade grid of block b, as the teacher sees it.
+TMatrix& Grades(int b) { return *FrmMain->NotenMatrizen[b]->Matrix; }
+TMatrix& Header(int b) { return *FrmMain->NotenMatrizen[b]->Spalten; }
+TMatrix& Students() { return *FrmMain->sgNoten; }
+
+// Types text into a cell without finishing the edit.
+void TypeOnly(TDrawGrid& grid, int col, int row, const QString& text)
+{
+    grid.window()->activateWindow();
+    grid.setFocus();
+    grid.SetCol(col);
+    grid.SetRow(row);
+    for (int i = 0; i < text.size(); ++i) {
+        QWidget* target = i == 0 ? static_cast<QWidget*>(&grid) : grid.InplaceEditor();
+        PressKey(target, text.at(i).toUpper().unicode(), text.mid(i, 1));
+    }
+}
+
+}  // namespace
+
+// Three students in 1a (Adler, Berger, Cerny), the grade types Schularbeit
+// and Mitarbeit, and the grade page open.
+class GradePageTest : public GradeBookTest {
+protected:
+    void SetUp() override
+    {
+        GradeBookTest::SetUp();
+        Sql("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (6, 2, 'Mitarbeit', 0)");
+        Typ2 = Count("SELECT PID FROM Params WHERE PTyp=6 AND Bezeichnung='Mitarbeit'");
+        const char* names[][2] = {{"Adler", "Anna"}, {"Berger", "Ben"}, {"Cerny", "Clara"}};
+        for (int i = 0; i < 3; ++i) {
+            Sql(QString("INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (%1, %1, '%2', '%3')")
+                    .arg(i + 1)
+                    .arg(names[i][0], names[i][1]));
+            Sql(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(i + 1).arg(Klasse));
+        }
+        dmMain->RefreshLists(ptAlle);
+        dmMain->SetSchnittart(1);
+        OpenPage();
+    }
+
+    void OpenPage()
+    {
+        FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgNoten);
+        FrmMain->pcMainChange();
+        ProcessPendingMessages();
+    }
+
+    void SetVorgabe(int y, int m, int d) { FrmMain->dtVorgabe->setDate(QDate(y, m, d)); }
+
+    // A stored grade, straight into the tables.
+    int StoreGrade(int SID, int TypID, int JSubID, double Wert, int KGID = 0, int NGFlags = 0, double Gewicht = 1,
+                   int STypID = 0)
+    {
+        Sql(QString("INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, NGFlags, Datum, KGID, "
+                    "Bezeichnung) VALUES (%1, %2, %3, %4, %5, %6, %7, #10/01/2009#, %8, 'SA')")
+                .arg(Jahr)
+                .arg(JSubID)
+                .arg(Fach)
+                .arg(TypID)
+                .arg(STypID)
+                .arg(Gewicht)
+                .arg(NGFlags)
+                .arg(KGID));
+        const int NGID = Count("SELECT MAX(NGID) FROM Notengruppen");
+        Sql(QString("INSERT INTO Noten (SID, NGID, Flags, Wert, Deleted) VALUES (%1, %2, 0, %3, 0)")
+                .arg(SID)
+                .arg(NGID)
+                .arg(Wert));
+        return NGID;
+    }
+
+    QString Stored(const QString& where)
+    {
+        return Value("SELECT n.Wert FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND n.Deleted=0 AND " + where)
+            .toString();
+    }
+
+    int Typ2 = 0;
+};
+
+TEST_F(GradePageTest, ThePageShowsTheStudentsAndOneBlockPerGradeType)
+{
+    TMatrix& s = Students();
+    ASSERT_EQ(s.RowCount(), 4);
+    EXPECT_EQ(s.ColCount(), 8);
+    EXPECT_EQ(s.FixedCols(), 6);
+    EXPECT_EQ(s.Cells(2, 1), "Adler Anna");
+    EXPECT_EQ(s.Cells(2, 3), "Cerny Clara");
+    EXPECT_EQ(s.IntObject(0, 2), 2);
+    QStringList header;
+    for (int c = 0; c < s.ColCount(); ++c)
+        header << s.Cells(c, 0);
+    EXPECT_EQ(header, QStringList({"Nr.", " #", "Name", "Ø", "Ø1", "Ø2", "1", "2"}));
+    ASSERT_EQ(FrmMain->NotenMatrizen.size(), 3u);
+    EXPECT_EQ(FrmMain->NotenMatrizen[1]->GetTypCaption(), "Schularbeit");
+    EXPECT_EQ(FrmMain->NotenMatrizen[2]->GetTypCaption(), "Mitarbeit");
+    EXPECT_EQ(FrmMain->NotenMatrizen[1]->edGewicht->text(), "1");
+    EXPECT_TRUE(FrmMain->NotenMatrizen[1]->IsActive());
+    EXPECT_EQ(Grades(1).RowCount(), 3);
+    EXPECT_EQ(Grades(1).FixedCols(), 3);
+    EXPECT_EQ(FrmMain->sgNStat->Cells(0, 0), "Statistik für 3 Schüler/innen");
+    const QList<QAction*> items = FrmMain->mnAnzeige->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Schularbeit");
+    EXPECT_TRUE(items[0]->isChecked());
+}
+
+TEST_F(GradePageTest, TypingShowsOnlyAndTheCommittedGradeIsStoredOnce)
+{
+    SetVorgabe(2009, 10, 1);
+    TypeOnly(Grades(1), 3, 0, "2,5");
+    // Nothing is parsed or stored while the teacher types.
+    EXPECT_EQ(Grades(1).Cells(3, 0), "2,5");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+    // The arrow key commits and moves on; the next grade goes with Enter.
+    PressKey(Grades(1).InplaceEditor(), Qt::Key_Down);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 1);
+    EXPECT_EQ(Stored("n.SID=1"), "2.5");
+    EXPECT_EQ(Grades(1).Row(), 1);
+    dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
+    TypeIntoCell(Grades(1), 3, 1, "12");
+    TypeIntoCell(Grades(1), 3, 2, "1-");
+    // A grade column typed with Enter: only the out-of-range 12 was reported.
+    ASSERT_EQ(dialogs->Shown, QStringList({"Notenwert/Punktezahl ungültig."}));
+    EXPECT_EQ(Grades(1).Cells(3, 1), "");
+    EXPECT_EQ(Grades(1).GetCellObject(3, 1), nullptr);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 2);
+    EXPECT_EQ(Grades(1).Cells(3, 0), "2,50");
+    EXPECT_EQ(Grades(1).Cells(3, 2), "1-");
+    EXPECT_EQ(Value("SELECT ng.JSubID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND n.SID=3").toInt(), 1);
+    EXPECT_EQ(Value("SELECT ng.TypID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND n.SID=3").toInt(), Typ);
+    // Averages of the block and of the row follow the committed grades.
+    EXPECT_EQ(Grades(1).Cells(1, 0), "2,50");
+    EXPECT_EQ(Students().Cells(3, 1), "2,50");
+    EXPECT_EQ(Students().Cells(4, 1), "2,50");
+    EXPECT_EQ(Students().Cells(5, 1), "");
+}
+
+TEST_F(GradePageTest, EscapeRestoresTheStoredGradeAndADeletedGradeLeavesOrStays)
+{
+    StoreGrade(1, Typ, 1, 2);
+    StoreGrade(2, Typ, 1, 4);
+    FrmMain->LoadNotenGrid();
+    ASSERT_EQ(Grades(1).Cells(3, 0), "2");
+    TypeOnly(Grades(1), 3, 0, "5");
+    PressKey(Grades(1).InplaceEditor(), Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(Grades(1).Cells(3, 0), "2");
+    EXPECT_EQ(Stored("n.SID=1"), "2");
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+
+    // Unchecked "Gelöschte Noten": the cell empties; the row stays, marked deleted.
+    TypeIntoCell(Grades(1), 3, 0, " ");
+    EXPECT_EQ(Grades(1).GetCellObject(3, 0), nullptr);
+    EXPECT_EQ(Grades(1).Cells(3, 0), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=1 AND Deleted<>0"), 1);
+    EXPECT_EQ(Students().Cells(3, 1), "");
+
+    // Checked: the deleted grade keeps its cell.
+    FrmMain->cbShowDeleted->setChecked(true);
+    TypeOnly(Grades(1), 3, 1, "");
+    Grades(1).SetCol(3);
+    Grades(1).SetRow(1);
+    Grades(1).SetEditorMode(true);
+    Grades(1).InplaceEditor()->setText("");
+    emit Grades(1).InplaceEditor()->textEdited("");
+    Grades(1).SetEditorMode(false);
+    auto* note = dynamic_cast<TNote*>(Grades(1).GetCellObject(3, 1));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->IsDeleted());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=2 AND Deleted<>0"), 1);
+}
+
+TEST_F(GradePageTest, AnOutOfRangeOrUnreadableGradeIsReportedOnceAndTheStoredGradeComesBack)
+{
+    StoreGrade(1, Typ, 1, 2);
+    FrmMain->LoadNotenGrid();
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    for (const Case& c : {Case{"7", "Notenwert/Punktezahl ungültig."}, Case{"2x", "2x"}}) {
+        SCOPED_TRACE(c.typed);
+        dialogs->Shown.clear();
+        dialogs->Answer(c.message, mrOk);
+        TypeIntoCell(Grades(1), 3, 0, c.typed);
+        ASSERT_EQ(dialogs->Shown.size(), 1);
+        EXPECT_TRUE(dialogs->Shown[0].contains(c.message)) << dialogs->Shown[0].toStdString();
+        EXPECT_EQ(Grades(1).Cells(3, 0), "2");
+        EXPECT_EQ(Stored("n.SID=1"), "2");
+        EXPECT_EQ(Students().Cells(3, 1), "2,00");
+    }
+}
+
+TEST_F(GradePageTest, TheDefaultDateDecidesTheYearPartEvenInAGapOrAfterTheYear)
+{
+    struct Case {
+        QDate date;
+        int part;
+    };
+    // Parts: 1.9.2009-31.1.2010 and 15.2.-9.7.2010.
+    const Case cases[] = {{{2009, 10, 1}, 1}, {{2010, 2, 5}, 2}, {{2010, 8, 20}, 2}, {{2009, 8, 1}, 1}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString().toStdString());
+        Sql("DELETE FROM Noten");
+        FrmMain->LoadNotenGrid();
+        FrmMain->dtVorgabe->setDate(c.date);
+        TypeIntoCell(Grades(2), 3, row, "3");
+        EXPECT_EQ(Value("SELECT ng.JSubID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID").toInt(), c.part);
+        EXPECT_EQ(Students().Cells(3 + c.part, row + 1), "3,00");
+        // Read back, the grade is in the same place, counted once.
+        FrmMain->LoadNotenGrid();
+        EXPECT_EQ(Grades(2).Cells(3, row), "3");
+        EXPECT_EQ(Students().Cells(3 + c.part, row + 1), "3,00");
+        EXPECT_EQ(Students().Cells(3, row + 1), "3,00");
+    }
+}
+
+TEST_F(GradePageTest, AGradeOfAYearPartTheYearNoLongerHasCountsNowhere)
+{
+    StoreGrade(1, Typ, 1, 2);
+    StoreGrade(1, Typ, 3, 5);  // a part taken away
+    FrmMain->LoadNotenGrid();
+    EXPECT_EQ(Students().Cells(3, 1), "2,00");
+    EXPECT_EQ(Grades(1).Cells(0, 0), "2,00");
+    EXPECT_EQ(Grades(1).Cells(1, 0), "2,00");
+    for (int kind : {0, 1, 2}) {
+        FrmMain->cbSchnittArt->setCurrentIndex(kind);
+        EXPECT_EQ(Students().Cells(3, 1), "2,00") << kind;
+    }
+}
+
+TEST_F(GradePageTest, TheThreeAverageKindsWeighTypesAndYearParts)
+{
+    // Schularbeit (weight 2): 2 and 3 in part 1, 1 in part 2; Mitarbeit: 1 in part 1.
+    StoreGrade(1, Typ, 1, 2);
+    StoreGrade(1, Typ, 1, 3);
+    StoreGrade(1, Typ, 2, 1);
+    StoreGrade(1, Typ2, 1, 1);
+    FrmMain->LoadNotenGrid();
+    FrmMain->NotenMatrizen[1]->edGewicht->setText("2");
+    FrmMain->NotenMatrizen[1]->edGewichtExit();
+    ProcessPendingMessages();
+    EXPECT_EQ(Value("SELECT Gewicht FROM KlassInfo WHERE TypID=" + IntToStr(Typ)).toDouble(), 2.0);
+    struct Case {
+        int kind;
+        const char *all, *part1, *part2;
+    };
+    // 0: (2*(2+3+1) + 1)/(2*3 + 1) = 13/7; part 1: (2*5 + 1)/5.
+    // 1: (2*2 + 1*1)/3 over the types' averages; part 1: (2*2.5 + 1)/3.
+    // 2: parts weighted 1 and 2: (1*2.2 + 2*1)/3 = 1.4.
+    for (const Case& c :
+         {Case{0, "1,86", "2,20", "1,00"}, Case{1, "1,67", "2,00", "1,00"}, Case{2, "1,40", "2,20", "1,00"}}) {
+        SCOPED_TRACE(c.kind);
+        FrmMain->cbSchnittArt->setCurrentIndex(c.kind);
+        EXPECT_EQ(dmMain->GetSchnittart(), c.kind);
+        EXPECT_EQ(Students().Cells(3, 1), c.all);
+        EXPECT_EQ(Students().Cells(4, 1), c.part1);
+        EXPECT_EQ(Students().Cells(5, 1), c.part2);
+    }
+    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 66.67% Mitarbeit 33.33%");
+    // Switched off, a type counts nothing.
+    QAction* mitarbeit = FrmMain->mnAnzeige->actions()[1];
+    FrmMain->KategorieClick(mitarbeit);
+    EXPECT_FALSE(FrmMain->NotenMatrizen[2]->IsActive());
+    EXPECT_FALSE(mitarbeit->isChecked());
+    EXPECT_EQ(Students().Cells(4, 1), "2,50");
+    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 100.00%");
+    EXPECT_FALSE(Value("SELECT Showing FROM KlassInfo WHERE TypID=" + IntToStr(Typ2)).toBool());
+}
+
+TEST_F(GradePageTest, TheStatisticsRowAveragesEachColumn)
+{
+    StoreGrade(1, Typ, 1, 2);
+    StoreGrade(2, Typ, 1, 3);
+    StoreGrade(1, 0, 1, 1);
+    FrmMain->LoadNotenGrid();
+    EXPECT_EQ(Students().Cells(6, 1), "1");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(1, 0), "2,50");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(2, 0), "2,50");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(3, 0), "");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,00");
+    EXPECT_EQ(FrmMain->NotenGridHint(FrmMain->sgNStat, 1, 0), "Schnitt gesamt (Anz=2)");
+    EXPECT_EQ(FrmMain->NotenGridHint(FrmMain->sgNStat, 3, 0), "Schnitt 2. Halbjahr (Anz=0)");
+    EXPECT_EQ(FrmMain->NotenGridHint(&Students(), 2, 1), "Name");
+    EXPECT_EQ(FrmMain->NotenGridHint(&Grades(1), 1, 0), "Schnitt 1. HJ");
+}
+
+TEST_F(GradePageTest, ATotalGradeTypedIntoTheStudentGridIsStoredForItsYearPart)
+{
+    TypeIntoCell(Students(), 7, 2, "3+");
+    EXPECT_EQ(Value("SELECT ng.JSubID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND ng.TypID=0").toInt(), 2);
+    EXPECT_EQ(Students().Cells(7, 2), "3+");
+    EXPECT_EQ(Students().Cells(3, 2), "");
+}
+
+TEST_F(GradePageTest, GradesOfATestGoToTheCorrectionAidAndStayAsTheyAre)
+{
+    const int NGID = StoreGrade(1, Typ, 2, 2, Klasse, ngfArbeit);
+    FrmMain->LoadNotenGrid();
+    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    ASSERT_EQ(block->ColumnCount(), 1);
+    EXPECT_TRUE(block->IsNotengruppeColumn(0));
+    EXPECT_EQ(Header(1).Cells(0, 1), "2");
+    EXPECT_EQ(Grades(1).Cells(2, 0), "2,00");
+
+    TypeIntoCell(Header(1), 0, 1, "4");
+    EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), TFrmMain::pgKorrektur);
+    EXPECT_EQ(FrmMain->GetAktNGID(), NGID);
+    EXPECT_EQ(Stored("n.SID=1"), "2");
+
+    // An empty cell of the test column: the grade belongs to the test too.
+    OpenPage();
+    TypeIntoCell(Header(1), 0, 2, "3");
+    EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), TFrmMain::pgKorrektur);
+    EXPECT_EQ(FrmMain->GetAktNGID(), NGID);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 1);
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+}
+
+TEST_F(GradePageTest, ATestColumnOffersNoDeleteAndAnAssignedColumnAsksFirst)
+{
+    StoreGrade(1, Typ, 2, 2, Klasse, ngfArbeit);
+    Sql(QString("INSERT INTO KlassInfo (KID, FID, TypID, Bezeichnung, Gewicht, Flags, Showing) "
+                "VALUES (%1, %2, %3, 'Referat', 0.5, 1, TRUE)")
+            .arg(Klasse)
+            .arg(Fach)
+            .arg(Typ));
+    const int KIID = Count("SELECT MAX(KIID) FROM KlassInfo");
+    StoreGrade(2, Typ, 1, 1, 0, 0, 1, KIID);
+    FrmMain->LoadNotenGrid();
+    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    ASSERT_EQ(block->ColumnCount(), 2);
+    EXPECT_TRUE(block->IsNotengruppeColumn(0));
+    EXPECT_EQ(block->GetColumnHint(1), "Referat Gewicht: ,5");
+    EXPECT_EQ(Header(1).Cells(1, 2), "1");
+
+    Header(1).SetCol(0);
+    block->popSpalten->PopupFor(&Header(1), {});
+    block->popSpalten->close();
+    EXPECT_FALSE(block->acDelSpalte->isEnabled());
+    block->acDelSpalteExecute();
+    EXPECT_EQ(block->ColumnCount(), 2);
+
+    Header(1).SetCol(1);
+    block->popSpalten->PopupFor(&Header(1), {});
+    block->popSpalten->close();
+    EXPECT_TRUE(block->acDelSpalte->isEnabled());
+    dialogs->Answer("Spalte mit zugehörigen Noten löschen?", mrNo);
+    block->acDelSpalte->Execute();
+    EXPECT_EQ(block->ColumnCount(), 2);
+    dialogs->Answer("Spalte mit zugehörigen Noten löschen?", mrYes);
+    block->acDelSpalte->Execute();
+    EXPECT_EQ(block->ColumnCount(), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo WHERE Flags=1"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=2 AND Deleted<>0"), 1);
+}
+
+TEST_F(GradePageTest, AReformedClassShowsWholePointsAndNoOverallColumn)
+{
+    Sql(QString("UPDATE Klassen SET Flags=4096 WHERE KID=%1").arg(Klasse));
+    dmMain->ADOKlGr.Refresh();
+    StoreGrade(1, Typ, 1, 12);
+    StoreGrade(1, Typ, 1, 13);
+    StoreGrade(1, Typ, 2, 9);
+    FrmMain->LoadNotenGrid();
+    EXPECT_TRUE(FrmMain->cbReformiert->isChecked());
+    EXPECT_EQ(Students().ColWidths(3), -1);
+    EXPECT_EQ(Grades(1).ColWidths(0), -1);
+    EXPECT_EQ(Students().Cells(4, 1), "13");
+    EXPECT_EQ(Students().Cells(5, 1), "9");
+    EXPECT_EQ(Students().Cells(3, 1), "11");
+}
+
+TEST_F(GradePageTest, WithoutReadRightNothingShowsAndWithoutWriteRightEverythingIsLocked)
+{
+    StoreGrade(1, Typ, 1, 2);
+    Sql("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('lehrer', '', 0, FALSE)");
+    const int prid = Count("SELECT MAX(PrID) FROM Personen");
+    AktPrID = prid;
+    dmMain->ADOPersonen.Refresh();
+    dmMain->SetAktPerson(prid);
+    dmMain->ReopenKFRechte();
+    EXPECT_EQ(FrmMain->LoadNotenGrid(), -1);
+    EXPECT_FALSE(Students().isVisibleTo(FrmMain));
+    EXPECT_FALSE(FrmMain->NotenMatrizen[1]->isVisibleTo(FrmMain));
+
+    dmMain->SetRechte(prid, Klasse, Fach, 2);
+    dmMain->ReopenKFRechte();
+    EXPECT_EQ(FrmMain->LoadNotenGrid(), 0);
+    EXPECT_TRUE(Students().isVisibleTo(FrmMain));
+    EXPECT_EQ(Grades(1).Cells(3, 0), "2");
+    for (TMatrix* grid : {&Students(), &Grades(1), &Header(1)})
+        EXPECT_FALSE(grid->Options() & goEditing) << grid->objectName().toStdString();
+    Grades(1).SetCol(3);
+    Grades(1).SetRow(0);
+    PressKey(&Grades(1), Qt::Key_5, "5");
+    EXPECT_FALSE(Grades(1).EditorMode());
+    EXPECT_EQ(Grades(1).Cells(3, 0), "2");
+}
+
+TEST_F(GradePageTest, TheScrollBarAndTheSelectionMoveEveryGridAlike)
+{
+    Grades(2).SetCol(3);
+    Grades(2).SetRow(2);
+    EXPECT_EQ(Students().Row(), 3);
+    EXPECT_EQ(Grades(1).Row(), 2);
+    EXPECT_EQ(Header(1).Row(), 3);
+    EXPECT_EQ(dmMain->GetAktSchuelerID(), 3);
+    FrmMain->sbSchueler->setValue(1);
+    EXPECT_EQ(Students().Row(), 2);
+    EXPECT_EQ(Grades(1).Row(), 1);
+    EXPECT_EQ(Grades(2).Row(), 1);
+    EXPECT_EQ(FrmMain->sbSchueler->maximum(), 2);
+}
+
+TEST_F(GradePageTest, AClassWithoutStudentsTakesNoGrades)
+{
+    Sql("DELETE FROM Gruppen");
+    FrmMain->LoadNotenGrid();
+    EXPECT_EQ(Students().Cells(2, 1), "KEINE SCHÜLERDATEN");
+    EXPECT_FALSE(Students().Options() & goEditing);
+    EXPECT_FALSE(FrmMain->sbSchueler->isEnabled());
+    EXPECT_EQ(FrmMain->sgNStat->Cells(0, 0), "Statistik für 0 Schüler/innen");
+}
+
+TEST_F(GradePageTest, TypedGradesAreInTheSameCellsWithTheSameAveragesAfterARestart)
+{
+    SetVorgabe(2009, 11, 2);
+    TypeIntoCell(Grades(1), 3, 0, "2");
+    TypeIntoCell(Grades(1), 3, 1, "4-");
+    SetVorgabe(2010, 3, 1);
+    TypeIntoCell(Grades(2), 3, 0, "1");
+    TypeIntoCell(Students(), 6, 1, "2");
+    const auto snapshot = [] {
+        QStringList cells;
+        for (TMatrix* grid : {&Students(), &Grades(1), &Grades(2)})
+            for (int r = 0; r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    cells << grid->Cells(c, r);
+        return cells;
+    };
+    const QStringList before = snapshot();
+    EXPECT_EQ(Students().Cells(3, 1), "1,50");
+    Restart();
+    OpenPage();
+    EXPECT_EQ(snapshot(), before);
+}
