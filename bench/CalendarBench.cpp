@@ -6,19 +6,15 @@
 // SQLite's C API (the same three queries per day, rows read into the same
 // boxes), and the ratio printed after the runs.
 
-#include "Quilmar4.h"
+#include "BenchProgram.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uTagDaten.h"
 #include "core/uDmMain.h"
-#include "core/uNewDatabase.h"
-#include "platform/Forms.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <cstdio>
-#include <map>
 #include <random>
+#include <sqlite3.h>
 #include <tuple>
 
 namespace {
@@ -76,7 +72,9 @@ void fillDatabase()
         const TDateTime start = kFirstMonday + 364 * y;
         const TDateTime end = start + 300;
         dmMain->ADOConn.Execute(QString("INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES "
-                                        "(%1, 1, '%2b', '', 0, 0, 1)").arg(100 + y).arg(y + 1));
+                                        "(%1, 1, '%2b', '', 0, 0, 1)")
+                                    .arg(100 + y)
+                                    .arg(y + 1));
         for (int i = 0; i < 30; ++i) {
             const int weekday = i % 5;  // Monday .. Friday
             const TDateTime beginn = start + weekday + (8 + i / 5) / 24.0;
@@ -91,8 +89,9 @@ void fillDatabase()
         }
     }
     TADOQuery single(&dmMain->ADOConn);
-    single.SQL.SetText("INSERT INTO Termine (Beginn, Ende, KID, FID, Description, Flags, RepeatType, Deleted, "
-                       "Archived) VALUES (:Beginn, :Ende, 0, 0, 'Termin', 4, 0, FALSE, FALSE)");
+    single.SQL.SetText(
+        "INSERT INTO Termine (Beginn, Ende, KID, FID, Description, Flags, RepeatType, Deleted, "
+        "Archived) VALUES (:Beginn, :Ende, 0, 0, 'Termin', 4, 0, FALSE, FALSE)");
     std::uniform_int_distribution<int> day(0, kYears * 364 - 1), hour(7, 19), length(15, 180);
     for (int i = 0; i < 20000; ++i) {
         const TDateTime beginn = kFirstMonday + day(random) + hour(random) / 24.0;
@@ -132,17 +131,19 @@ void BM_LoadWeek_Layer(benchmark::State& state)
 void BM_LoadWeek_Raw(benchmark::State& state)
 {
     sqlite3* db = dmMain->ADOConn.Handle();
-    const char* singles = "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
-                          "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-                          "WHERE t.RepeatType=0 AND t.Beginn>?1-1 AND t.Beginn<?2 AND t.Ende>?1 AND t.Deleted=0 AND t.Archived=0 "
-                          "UNION ALL SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
-                          "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-                          "WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=?1-1 AND t.Ende>?1 AND t.Deleted=0 "
-                          "AND t.Archived=0 ORDER BY Beginn";
-    const char* series = "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
-                         "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-                         "WHERE +t.Beginn<?2 AND t.Deleted=0 AND t.RepeatType>0 AND t.Archived=0 AND "
-                         "(t.RepeatEndDate=0 OR t.RepeatEndDate>=?1) ORDER BY +t.Beginn";
+    const char* singles =
+        "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
+        "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
+        "WHERE t.RepeatType=0 AND t.Beginn>?1-1 AND t.Beginn<?2 AND t.Ende>?1 AND t.Deleted=0 AND t.Archived=0 "
+        "UNION ALL SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
+        "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
+        "WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=?1-1 AND t.Ende>?1 AND t.Deleted=0 "
+        "AND t.Archived=0 ORDER BY Beginn";
+    const char* series =
+        "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
+        "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
+        "WHERE +t.Beginn<?2 AND t.Deleted=0 AND t.RepeatType>0 AND t.Archived=0 AND "
+        "(t.RepeatEndDate=0 OR t.RepeatEndDate>=?1) ORDER BY +t.Beginn";
     const char* holidays = "SELECT DT1, DT2, PTyp FROM Params WHERE (PTyp=2 OR PTyp=3) AND DT1<=?1 AND DT2>=?1";
     sqlite3_stmt* stmts[3];
     sqlite3_prepare_v2(db, singles, -1, &stmts[0], nullptr);
@@ -164,7 +165,8 @@ void BM_LoadWeek_Raw(benchmark::State& state)
                     auto t = std::make_unique<TTermin>();
                     t->Beginn = sqlite3_column_double(st, 1);
                     t->Ende = sqlite3_column_double(st, 2);
-                    t->Lines = QStringList{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 5)))};
+                    t->Lines =
+                        QStringList{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 5)))};
                     t->RepeatType = sqlite3_column_int(st, 11);
                     t->RepeatOn = sqlite3_column_int(st, 15);
                     t->RepeatFreq = sqlite3_column_int(st, 14);
@@ -222,46 +224,23 @@ BENCHMARK(BM_LoadWeek_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OccursOn)->Arg(rtWeekly)->Arg(rtMonthlyByWeekday)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_SplitSerie)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    PrepareBenchEnvironment(home);
     TQApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     SetDialogService(std::make_unique<YesDialogs>());
-    const QString prog = home.path() + "/prog/";
-    ForceDirectories(prog + "DATA");
-    CreateNewDatabase(prog + "DATA");
-    SetCommandLine({"Quilmar4"});
-    RunUnitStartRoutines(prog);
-    CreateMainBlockForms();
-    ProcessPendingMessages();
+    StartBenchProgram(home);
     fillDatabase();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto layer = reporter.times.find("BM_LoadWeek_Layer"), raw = reporter.times.find("BM_LoadWeek_Raw");
-    if (layer != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-        std::printf("\nloading a week, layer time / raw SQLite time: %.2f\n", layer->second / raw->second);
+    reporter.PrintRatio("BM_LoadWeek_Layer", "BM_LoadWeek_Raw", "loading a week");
     benchmark::Shutdown();
     ShutdownProgram();
     return 0;
