@@ -106,7 +106,6 @@ void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
 void TFrmMain::InitLeistung()
 {
     dbnLeistung->SetDataSource(&dmMain->dsNotenliste);
-    dmMain->FillSchuelerCombo(cbSchueler);
     TJahresteile teile = dmMain->GetJahresteile();
     LHJVon = std::move(teile.Von);
     LHJBis = std::move(teile.Bis);
@@ -131,7 +130,7 @@ void TFrmMain::LoadLeistung()
         for (int col = 0; col < sgLUeb->ColCount(); ++col)
             sgLUeb->SetObjects(col, row, nullptr);
     LNoten.clear();
-    // The student list follows the class or group.
+    // Filled on every load, so the student list follows the class or group.
     dmMain->FillSchuelerCombo(cbSchueler);
     const bool alle = cbAlleNoten->isChecked();
     TADOQuery& q = dmMain->OpenNotenliste(dmMain->GetAktSchuelerID(), alle ? -1 : dmMain->GetAktFachID());

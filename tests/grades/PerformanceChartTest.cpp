@@ -223,4 +223,19 @@ TEST_F(PerformanceChartTest, SubjectAndTypeNamesComeFromTheSelectorLists)
     EXPECT_EQ(dmMain->LeistungsNoten[0]->GetHint(), "SA 1, Mathematik Schularbeit: 2, 15.10.2009");
 }
 
+TEST_F(PerformanceChartTest, TotalGradesShowTheirTendency)
+{
+    for (auto [wert, flags] : {std::pair{2.0, 0x100}, std::pair{3.5, 0x200}, std::pair{4.0, 0}})
+        AddNote(Fach, TypGesamtnote, "01/31/2010", wert, flags);
+    TADOQuery& q = dmMain->ADOquSemnoten;
+    q.SQL[3] = "AND ng.JID=" + IntToStr(Jahr) + " AND ng.JSubID=1";
+    q.Parameters.ParamByName("SID")->Value = 7;
+    q.Open();
+    QStringList shown;
+    for (; !q.Eof(); q.Next())
+        shown << q.FieldByName("EffWert")->AsString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"2+", "3,50-", "4"}));
+}
+
 }  // namespace
