@@ -110,7 +110,6 @@ void TFrmMain::InitLeistung()
     LHJVon = std::move(teile.Von);
     LHJBis = std::move(teile.Bis);
     const int fixedCols = static_cast<int>(LHJVon.size()) + 1;
-    sgLUeb->ClearObjects();
     sgLUeb->SetColCount(std::max(kUebersichtSpalten, fixedCols + 1));
     sgLUeb->SetRowCount(1);
     sgLUeb->SetFixedRows(0);
@@ -125,11 +124,9 @@ void TFrmMain::LoadLeistung()
 {
     if (!dmMain->ADOConn.Connected())
         return;
-    // The cells point at the grades about to go.
-    for (int row = 0; row < sgLUeb->RowCount(); ++row)
-        for (int col = 0; col < sgLUeb->ColCount(); ++col)
-            sgLUeb->SetObjects(col, row, nullptr);
     LNoten.clear();
+    // No cell keeps a grade that has gone, even when the query fails.
+    FillLeistungUebersicht();
     // Filled on every load, so the student list follows the class or group.
     dmMain->FillSchuelerCombo(cbSchueler);
     const bool alle = cbAlleNoten->isChecked();
