@@ -83,6 +83,11 @@ void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
 
     sgLUeb = new TMatrix(tsLUeb, "sgLUeb");
     sgLUeb->SetReadOnly(true);
+    // Grades look as they do on the grade page.
+    sgLUeb->OnDrawCell = [this](QObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
+        if (auto* note = dynamic_cast<TNote*>(sgLUeb->Objects(ACol, ARow)))
+            DrawNoteCell(sgLUeb, note, ACol, ARow, Rect);
+    };
     (new QVBoxLayout(tsLUeb))->addWidget(sgLUeb);
 
     panLStatus = new TPanel(tsLeistung, "panLStatus");

@@ -1,6 +1,7 @@
 #include "LeistungFixture.h"
 #include "core/Uflagbox.h"
 #include "core/uSettings.h"
+#include "core/uUtils.h"
 #include "grades/uObjects.h"
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
@@ -114,6 +115,23 @@ TEST_F(PerformanceOverviewTest, ThePageShowsTheStudentsGradesOfTheSubjectOrOfAll
     EXPECT_TRUE(FrmMain->cbFachL->isEnabled());
     EXPECT_EQ(FrmMain->sgLUeb->RowCount(), 1);
     EXPECT_EQ(ListRows(), 3);
+}
+
+TEST_F(PerformanceOverviewTest, GradeCellsOfTheOverviewLookAsOnTheGradePage)
+{
+    AddGrades();
+    ShowPage();
+    FrmMain->pcLeistung->SetActivePage(FrmMain->tsLUeb);
+    ProcessPendingMessages();
+    const QImage shot = FrmMain->sgLUeb->viewport()->grab().toImage();
+    auto background = [&](int col) {
+        const TRect r = FrmMain->sgLUeb->CellRect(col, 0);
+        return shot.pixelColor(r.Right - 3, r.Bottom - 3);
+    };
+    // The grades of the first year part on its light colour, the free cells plain.
+    for (int col : {3, 4, 5})
+        EXPECT_EQ(background(col), Color(GetTypColorLight(1))) << col;
+    EXPECT_EQ(background(6), Color(ColorToRGB(clWindow)));
 }
 
 TEST_F(PerformanceOverviewTest, TheStatusLineNamesTheGradeUnderTheMouse)
