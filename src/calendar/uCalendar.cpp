@@ -361,10 +361,15 @@ void TFrmCalendar::SetAktDatum(TDateTime date)
 
 void TFrmCalendar::ReloadAll()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (TTag* tag : Tage)
-        dmQuilmar->LoadTermine(tag);
-    QApplication::restoreOverrideCursor();
+    {
+        // The hourglass goes also when a load fails.
+        struct Hourglass {
+            Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~Hourglass() { QApplication::restoreOverrideCursor(); }
+        } hourglass;
+        for (TTag* tag : Tage)
+            dmQuilmar->LoadTermine(tag);
+    }
     if (TTag* active = TagOf(aktDatum_)) {
         QPalette palette = lbDate->palette();
         palette.setColor(QPalette::WindowText, ColorToQColor(active->FeiertagFarbe()));
