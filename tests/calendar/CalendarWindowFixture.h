@@ -21,11 +21,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        ExecOnFile({"INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (501, 15, 1, '2009/10', 0)",
-                    "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (502, 1, 1, 'Mathematik', 0)",
-                    "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (503, 1, 2, 'Deutsch', 0)",
-                    "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (7, 501, '4b', 'Klasse "
-                    "4b', 0, 0, 1)"});
+        ExecOnFile(cal::SchoolYear4b());
         StartCalendar();
     }
     void StartCalendar() override
