@@ -479,9 +479,20 @@ private:
     void createSchnittDataSets();   // grades/uDmMain_Schnitt.cpp
     void ADOquNListBeforeOpen();
     void ADOquNListCalcFields();
+    struct TNListStand;
+    std::shared_ptr<TNListStand> nList_;
     TADOQuery ADOquKlSchnitt{&ADOConn};
+    TADOQuery ADOquKlSchnitte{&ADOConn};
+    void checkKlSchnittCache();
+    void fillKlassenSchnitte(int KGID, int JID);
     TADOQuery ADOquNoteByNID{&ADOConn};
     QHash<int, QString> klSchnittCache_;
+    struct TKlSchnittStand {
+        TADOConnection::TDataVersion daten;
+        double tendenz = 0;
+        bool invers = false;
+        bool operator==(const TKlSchnittStand&) const = default;
+    } klSchnittStand_;
     void createLeistungDataSets();  // grades/uDmMain_Leistung.cpp
     void setupSchuelerNoten(TADOQuery& q, bool alleFaecher);
     void acAddThemaExecute();

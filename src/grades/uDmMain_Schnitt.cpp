@@ -10,7 +10,7 @@
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
 
-#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -44,6 +44,10 @@ void TdmMain::createSchnittDataSets()
     ADOquKlSchnitt.SetName("ADOquKlSchnitt");
     ADOquKlSchnitt.SQL.SetText(" SELECT Wert, Flags FROM Noten WHERE NGID=:NGID AND Deleted=0 ");
 
+    ADOquKlSchnitte.SetName("ADOquKlSchnitte");
+    ADOquKlSchnitte.SQL.SetText(" SELECT n.NGID, n.Wert, n.Flags FROM Noten n, Notengruppen g "
+                                "WHERE n.NGID=g.NGID AND g.KGID=:KGID AND g.JID=:JID AND n.Deleted=0 ");
+
     ADOquNoteByNID.SetName("ADOquNoteByNID");
     ADOquNoteByNID.SQL.SetText(" SELECT * FROM Noten n, Notengruppen ng WHERE n.NID=:NID AND n.NGID=ng.NGID ");
 
@@ -63,14 +67,10 @@ void TdmMain::createSchnittDataSets()
     ADOquNList.AddField("GewTyp", ftFloat, fkCalculated);
     ADOquNList.AddField("EffGewicht", ftFloat, fkCalculated);
     ADOquNList.AddField("EffBezeichnung", ftString, fkCalculated, 50);
-    for (auto [name, type, result] : {std::tuple{"GewSTyp", ftFloat, "Gewicht"},
-                                      std::tuple{"BezSTyp", ftString, "Bezeichnung"}}) {
-        TField* f = ADOquNList.AddField(name, type, fkLookup, type == ftString ? 50 : 0);
-        f->LookupDataSet = &ADOquKlInfoList;
-        f->KeyFields = "STypID";
-        f->LookupKeyFields = "KIID";
-        f->LookupResultField = result;
-    }
+    // The weight and title of the row's assigned column (STypID = KIID).
+    ADOquNList.AddField("GewSTyp", ftFloat, fkCalculated);
+    ADOquNList.AddField("BezSTyp", ftString, fkCalculated, 50);
+    nList_ = std::make_shared<TNListStand>();
     dsquNList.SetDataSet(&ADOquNList);
     ADOquNList.BeforeOpen = [this](TDataSet*) { ADOquNListBeforeOpen(); };
     ADOquNList.AfterClose = [this](TDataSet*) { ADOquKlInfoList.Close(); };
@@ -79,13 +79,46 @@ void TdmMain::createSchnittDataSets()
 
 // ---------------------------------------------------------------- class average of a test
 
+// Deliberately: the cache is not emptied whenever the grade list opens but
+// whenever the data or the tendency settings change since it was filled, so
+// that every student's list of a printed class reuses the averages and none
+// is ever older than what is stored.
+void TdmMain::checkKlSchnittCache()
+{
+    const TNotenOptionen optionen = AktNotenOptionen();
+    const TKlSchnittStand stand{ADOConn.DataVersion(), optionen.cTendenz, optionen.SkalaInvers};
+    if (stand == klSchnittStand_)
+        return;
+    klSchnittCache_.clear();
+    klSchnittStand_ = stand;
+}
+
+namespace {
+
+// The class average of rows of Wert and Flags, as text.
+struct TSumme {
+    double sum = 0;
+    int count = 0;
+    void add(int flags, double wert, const TNotenOptionen& optionen)
+    {
+        if (flags & nfLeer)
+            return;
+        sum += ApplyTendenz(flags, wert, optionen);
+        ++count;
+    }
+    QString text() const { return count > 0 ? FloatToStrX(sum / count) : QString(); }
+};
+
+}  // namespace
+
 QString TdmMain::GetKlassenSchnitt(int NGID)
 {
+    checkKlSchnittCache();
     if (const auto hit = klSchnittCache_.constFind(NGID); hit != klSchnittCache_.cend())
         return *hit;
     if (NGID <= 0)
         return QString();
-    QString text;
+    TSumme summe;
     try {
         ADOquKlSchnitt.Close();
         ADOquKlSchnitt.Parameters.ParamByName("NGID")->Value = NGID;
@@ -93,24 +126,41 @@ QString TdmMain::GetKlassenSchnitt(int NGID)
         TField* wert = ADOquKlSchnitt.FieldByName("Wert");
         TField* flags = ADOquKlSchnitt.FieldByName("Flags");
         const TNotenOptionen optionen = AktNotenOptionen();
-        double sum = 0;
-        int count = 0;
-        for (; !ADOquKlSchnitt.Eof(); ADOquKlSchnitt.Next()) {
-            const int f = flags->AsInteger();
-            if (f & nfLeer)
-                continue;
-            sum += ApplyTendenz(f, wert->AsFloat(), optionen);
-            ++count;
-        }
+        for (; !ADOquKlSchnitt.Eof(); ADOquKlSchnitt.Next())
+            summe.add(flags->AsInteger(), wert->AsFloat(), optionen);
         ADOquKlSchnitt.Close();
-        if (count > 0)
-            text = FloatToStrX(sum / count);
     } catch (const std::exception&) {
         ADOquKlSchnitt.Close();
         return QString();
     }
-    klSchnittCache_.insert(NGID, text);
-    return text;
+    klSchnittCache_.insert(NGID, summe.text());
+    return summe.text();
+}
+
+// The averages of all tests of a class-or-group in a year at once, as the
+// grade list wants them one after the other.
+void TdmMain::fillKlassenSchnitte(int KGID, int JID)
+{
+    checkKlSchnittCache();
+    QHash<int, TSumme> summen;
+    try {
+        ADOquKlSchnitte.Close();
+        ADOquKlSchnitte.Parameters.ParamByName("KGID")->Value = KGID;
+        ADOquKlSchnitte.Parameters.ParamByName("JID")->Value = JID;
+        ADOquKlSchnitte.Open();
+        TField* ngid = ADOquKlSchnitte.FieldByName("NGID");
+        TField* wert = ADOquKlSchnitte.FieldByName("Wert");
+        TField* flags = ADOquKlSchnitte.FieldByName("Flags");
+        const TNotenOptionen optionen = AktNotenOptionen();
+        for (; !ADOquKlSchnitte.Eof(); ADOquKlSchnitte.Next())
+            summen[ngid->AsInteger()].add(flags->AsInteger(), wert->AsFloat(), optionen);
+        ADOquKlSchnitte.Close();
+    } catch (const std::exception&) {
+        ADOquKlSchnitte.Close();
+        return;
+    }
+    for (auto it = summen.cbegin(); it != summen.cend(); ++it)
+        klSchnittCache_.insert(it.key(), it.value().text());
 }
 
 // ---------------------------------------------------------------- grade list
@@ -131,6 +181,72 @@ void TdmMain::SetNListModus(int modus)
     }
 }
 
+// What the grade list's rows read: its fields, found once, and the test
+// types of the class, read once per opening. Field objects stay with their
+// dataset across openings.
+struct TdmMain::TNListStand {
+    struct Typ {
+        double Gewicht = 1.0;
+        int Flags = 0;
+    };
+    struct Spalte {
+        double Gewicht = 0;
+        QString Bezeichnung;
+    };
+    QHash<std::pair<int, int>, Typ> typen;  // (FID, TypID) of the type's own row
+    QHash<int, Spalte> spalten;             // by KIID
+
+    TField *Flags = nullptr, *Wert = nullptr, *KGID = nullptr, *NGID = nullptr, *FID = nullptr,
+           *TypID = nullptr, *STypID = nullptr, *Gewicht = nullptr, *Bezeichnung = nullptr, *JSubID = nullptr,
+           *JID = nullptr;
+    TField *EffWert = nullptr, *KlSchnitt = nullptr, *GewTyp = nullptr, *EffGewicht = nullptr,
+           *EffBezeichnung = nullptr, *GewSTyp = nullptr, *BezSTyp = nullptr;
+
+    void findFields(TDataSet& ds)
+    {
+        if (Flags)
+            return;
+        Flags = ds.FieldByName("Flags");
+        Wert = ds.FieldByName("Wert");
+        KGID = ds.FieldByName("KGID");
+        NGID = ngidField(ds);
+        FID = ds.FieldByName("FID");
+        TypID = ds.FieldByName("TypID");
+        STypID = ds.FieldByName("STypID");
+        Gewicht = ds.FieldByName("Gewicht");
+        Bezeichnung = ds.FieldByName("Bezeichnung");
+        JSubID = ds.FieldByName("JSubID");
+        JID = ds.FieldByName("JID");
+        EffWert = ds.FieldByName("EffWert");
+        KlSchnitt = ds.FieldByName("KlSchnitt");
+        GewTyp = ds.FieldByName("GewTyp");
+        EffGewicht = ds.FieldByName("EffGewicht");
+        EffBezeichnung = ds.FieldByName("EffBezeichnung");
+        GewSTyp = ds.FieldByName("GewSTyp");
+        BezSTyp = ds.FieldByName("BezSTyp");
+    }
+
+    // A type without a row of its own counts once.
+    void readTypes(TDataSet& list)
+    {
+        typen.clear();
+        spalten.clear();
+        TField* kiid = list.FieldByName("KIID");
+        TField* fid = list.FieldByName("FID");
+        TField* typID = list.FieldByName("TypID");
+        TField* flags = list.FieldByName("Flags");
+        TField* gewicht = list.FieldByName("Gewicht");
+        TField* bezeichnung = list.FieldByName("Bezeichnung");
+        for (list.First(); !list.Eof(); list.Next()) {
+            spalten.insert(kiid->AsInteger(), {gewicht->AsFloat(), bezeichnung->AsString()});
+            const std::pair<int, int> key{fid->AsInteger(), typID->AsInteger()};
+            if (flags->AsInteger() == 0 && !typen.contains(key))
+                typen.insert(key, {gewicht->AsFloat(), 0});
+        }
+    }
+    Typ typ(int fid, int typID) const { return typen.value({fid, typID}); }
+};
+
 void TdmMain::ADOquNListBeforeOpen()
 {
     setLine(ADOquNList, nlJahr, "AND g.JID=" + IntToStr(GetAktJahrID()));
@@ -139,60 +255,64 @@ void TdmMain::ADOquNListBeforeOpen()
     setLine(ADOquNList, nlOrder,
             (NListModus & nlmNachDatum) ? QStringLiteral(" ORDER BY g.Datum, p.Sort ")
                                         : QStringLiteral(" ORDER BY p.Sort, g.Datum "));
-    klSchnittCache_.clear();
     ADOquKlInfoList.Close();
     setLine(ADOquKlInfoList, kiKlasse, "WHERE KID=" + IntToStr(GetAktKlGrID()));
     ADOquKlInfoList.Open();
+    nList_->readTypes(ADOquKlInfoList);
 }
 
 void TdmMain::ADOquNListCalcFields()
 {
-    TDataSet& ds = ADOquNList;
-    const int flags = ds.FieldByName("Flags")->AsInteger();
-    ds.FieldByName("EffWert")->SetAsFloat(ApplyTendenz(flags, ds.FieldByName("Wert")->AsFloat()));
-    if (ds.FieldByName("KGID")->AsInteger() > 0) {
+    TNListStand& f = *nList_;
+    f.findFields(ADOquNList);
+    const int flags = f.Flags->AsInteger();
+    f.EffWert->SetAsFloat(ApplyTendenz(flags, f.Wert->AsFloat()));
+    if (const int kgid = f.KGID->AsInteger(); kgid > 0 && f.NGID) {
         try {
-            if (TField* ngid = ngidField(ds))
-                ds.FieldByName("KlSchnitt")->SetAsString(GetKlassenSchnitt(ngid->AsInteger()));
+            const int ngid = f.NGID->AsInteger();
+            checkKlSchnittCache();
+            if (!klSchnittCache_.contains(ngid))
+                fillKlassenSchnitte(kgid, f.JID->AsInteger());
+            f.KlSchnitt->SetAsString(GetKlassenSchnitt(ngid));
         } catch (const std::exception&) {
             // Without a class average the row still lists the grade.
         }
     }
-    const int FID = ds.FieldByName("FID")->AsInteger();
-    const int TypID = ds.FieldByName("TypID")->AsInteger();
-    ds.FieldByName("GewTyp")->SetAsFloat(GetTypGewicht(GetAktKlGrID(), FID, TypID));
-    const double gewicht = ds.FieldByName("Gewicht")->AsFloat();
+    f.GewTyp->SetAsFloat(f.typ(f.FID->AsInteger(), f.TypID->AsInteger()).Gewicht);
+    const double gewicht = f.Gewicht->AsFloat();
     double effGewicht = gewicht;
-    QString bezeichnung = ds.FieldByName("Bezeichnung")->AsString();
-    if (ds.FieldByName("STypID")->AsInteger() > 0) {
-        TField* gewSTyp = ds.FieldByName("GewSTyp");
-        if (!gewSTyp->IsNull() && gewSTyp->AsFloat() >= kMinGewicht)
-            effGewicht = gewicht * gewSTyp->AsFloat();
-        bezeichnung = ds.FieldByName("BezSTyp")->AsString();
+    QString bezeichnung = f.Bezeichnung->AsString();
+    if (const int styp = f.STypID->AsInteger(); styp > 0) {
+        if (const auto spalte = f.spalten.constFind(styp); spalte != f.spalten.cend()) {
+            f.GewSTyp->SetAsFloat(spalte->Gewicht);
+            f.BezSTyp->SetAsString(spalte->Bezeichnung);
+            if (spalte->Gewicht >= kMinGewicht)
+                effGewicht = gewicht * spalte->Gewicht;
+        }
+        bezeichnung = f.BezSTyp->AsString();
     }
-    ds.FieldByName("EffGewicht")->SetAsFloat(effGewicht);
-    ds.FieldByName("EffBezeichnung")->SetAsString(bezeichnung);
+    f.EffGewicht->SetAsFloat(effGewicht);
+    f.EffBezeichnung->SetAsString(bezeichnung);
 }
 
 // ---------------------------------------------------------------- averages table
 
 void TdmMain::AddToSchnitt(TSchnitt& schnitt)
 {
-    TDataSet& ds = ADOquNList;
-    if (!ds.Active() || ds.IsEmpty())
+    if (!ADOquNList.Active() || ADOquNList.IsEmpty())
         return;
-    const int JSubID = ds.FieldByName("JSubID")->AsInteger();
-    const int TypID = ds.FieldByName("TypID")->AsInteger();
+    TNListStand& f = *nList_;
+    f.findFields(ADOquNList);
+    const int JSubID = f.JSubID->AsInteger();
+    const int TypID = f.TypID->AsInteger();
     if (TypID == TypGesamtnote) {
-        schnitt.SetGesamtnote(JSubID, ds.FieldByName("Wert")->AsFloat());
+        schnitt.SetGesamtnote(JSubID, f.Wert->AsFloat());
         return;
     }
-    if (ds.FieldByName("Flags")->AsInteger() & nfLeer)
+    if (f.Flags->AsInteger() & nfLeer)
         return;
-    const QVariant typFlags = ADOquKlInfoList.Lookup(
-        "FID;TypID;Flags", QVariantList{ds.FieldByName("FID")->AsInteger(), TypID, 0}, "Flags");
-    schnitt.AddNote(JSubID, TypID, ds.FieldByName("EffWert")->AsFloat(), ds.FieldByName("EffGewicht")->AsFloat(),
-                    typFlags.toInt(), ds.FieldByName("GewTyp")->AsFloat());
+    schnitt.AddNote(JSubID, TypID, f.EffWert->AsFloat(), f.EffGewicht->AsFloat(),
+                    f.typ(f.FID->AsInteger(), TypID).Flags, f.GewTyp->AsFloat());
 }
 
 void TdmMain::FillSchnitt(TSchnitt& schnitt)

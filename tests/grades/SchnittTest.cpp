@@ -32,30 +32,36 @@ TEST_F(SchnittTest, ClassAverageCountsTendenciesAndLeavesOutEmptyAndDeletedGrade
     NeueNote(4, ngid, 5, 0, true);
     EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2,50");
 
-    SkalaInvers = true;  // "+" now raises the number; the cache still answers
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2,50");
-
     const int other = Arbeit("2. Schularbeit");
     NeueNote(1, other, 2, nfPlus);
     NeueNote(2, other, 1);
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,38");
+    // The tendency settings in force count, also for an average asked before.
+    SkalaInvers = true;
     EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,63");
+    cTendenz = 0.5;
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,75");
 }
 
-TEST_F(SchnittTest, ATestWithoutCountingGradesHasAnEmptyAverageThatIsCachedToo)
+TEST_F(SchnittTest, ATestWithoutCountingGradesHasAnEmptyAverageUntilAGradeIsStored)
 {
     const int ngid = Arbeit("1. Schularbeit");
     NeueNote(1, ngid, 0, nfLeer);
     NeueNote(2, ngid, 4, 0, true);
     EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "");
-    NeueNote(3, ngid, 2);
     EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "");
     EXPECT_EQ(dmMain->GetKlassenSchnitt(0), "");
     EXPECT_EQ(dmMain->GetKlassenSchnitt(-5), "");
 
-    // Opening the grade list starts the cache afresh.
+    // A grade stored since, here or by another program, counts at once.
+    NeueNote(3, ngid, 2);
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2");
+    TADOConnection other;
+    other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+    other.Execute("UPDATE Noten SET Wert=3 WHERE SID=3");
     dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = 3;
     dmMain->ADOquNList.Open();
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2");
+    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "3");
 }
 
 // ---------------------------------------------------------------- grade list

@@ -443,6 +443,17 @@ public:
     void RollbackTrans();
     bool InTransaction() const { return transactionLevel_ > 0; }
 
+    // Differs from an earlier answer whenever the file's content may have
+    // changed since: a row written through this connection, or a commit of
+    // another one, noticed by this connection's next read. What a cache read
+    // from the file stays valid while it is the same. Not connected: 0.
+    struct TDataVersion {
+        int64_t eigene = 0;    // rows written through this connection
+        uint32_t datei = 0;    // the file's commits as this connection last saw them
+        bool operator==(const TDataVersion&) const = default;
+    };
+    TDataVersion DataVersion() const;
+
     sqlite3* Handle() const { return db_; }  // for the backup code
 
     // Runs before the file is opened and may change ConnectionString.

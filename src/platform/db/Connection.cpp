@@ -842,6 +842,18 @@ int TADOConnection::Execute(const QString& jetSql)
     return impl_->run(TranslateJetSql(jetSql), nullptr);
 }
 
+TADOConnection::TDataVersion TADOConnection::DataVersion() const
+{
+    TDataVersion version;
+    if (!db_)
+        return version;
+    version.eigene = sqlite3_total_changes64(db_);
+    unsigned int datei = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &datei) == SQLITE_OK)
+        version.datei = datei;
+    return version;
+}
+
 void TADOConnection::GetTableNames(QStringList& list) const
 {
     list.clear();

@@ -450,3 +450,26 @@ TEST(Connection, ATableWithItsTriggersIsCreatedWholeOrNotAtAll)
         EXPECT_EQ(triggers(c), tables.contains("OT") ? all : 0) << "event " << event;
     }
 }
+
+TEST_F(DbTest, TheDataVersionChangesWithEveryWriteOfThisOrAnotherConnection)
+{
+    const TADOConnection::TDataVersion start = conn.DataVersion();
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT * FROM Gruppen");
+    q.Open();
+    q.Close();
+    EXPECT_EQ(conn.DataVersion(), start) << "reading changes nothing";
+
+    conn.Execute("INSERT INTO Gruppen VALUES (1, 1)");
+    const TADOConnection::TDataVersion own = conn.DataVersion();
+    EXPECT_NE(own, start);
+
+    TADOConnection other;
+    other.SetConnectionString(JetConnectionString(path));
+    other.Execute("UPDATE Gruppen SET KID=2");
+    q.Open();  // the next read notices the other's commit
+    EXPECT_NE(conn.DataVersion(), own);
+
+    conn.Close();
+    EXPECT_EQ(conn.DataVersion(), TADOConnection::TDataVersion{});
+}
