@@ -6,13 +6,11 @@
 // with SQLite's C API and a loop over the rows, and the ratios printed after
 // the runs.
 
-#include "Quilmar4.h"
+#include "BenchProgram.h"
 #include "core/uDmMain.h"
-#include "core/uNewDatabase.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
-#include "platform/Forms.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -23,17 +21,6 @@
 #include <random>
 
 namespace {
-
-// Answers every question with Yes and every form with OK.
-class YesDialogs : public TDialogService {
-public:
-    int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons) override { return mrYes; }
-    int ShowModal(TForm&) override { return mrOk; }
-    bool OpenFile(TFileDialogRequest&) override { return false; }
-    bool SaveFile(TFileDialogRequest&) override { return false; }
-    bool ChooseColor(int&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
 
 constexpr int kSchueler = 35;
 constexpr int kArbeiten = 60;
@@ -385,50 +372,27 @@ BENCHMARK(BM_Klasse_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NList_Layer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NList_Raw)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    PrepareBenchEnvironment(home);
     TQApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    const QString prog = home.path() + "/prog/";
-    ForceDirectories(prog + "DATA");
-    CreateNewDatabase(prog + "DATA");
-    SetCommandLine({"Quilmar4"});
-    RunUnitStartRoutines(prog);
-    CreateMainBlockForms();
-    ProcessPendingMessages();
+    StartBenchProgram(home);
     fillDatabase();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    for (const char* name : {"BM_KlassenSchnitte", "BM_Klasse", "BM_NList"}) {
-        const auto layer = reporter.times.find(std::string(name) + "_Layer");
-        const auto raw = reporter.times.find(std::string(name) + "_Raw");
+    for (const std::string name : {"BM_KlassenSchnitte", "BM_Klasse", "BM_NList"}) {
+        const auto layer = reporter.times.find(name + "_Layer"), raw = reporter.times.find(name + "_Raw");
         if (layer != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("%s: program %.0f us, raw SQLite %.0f us, ratio %.2f\n", name, layer->second, raw->second,
-                        layer->second / raw->second);
+            std::printf("%s: program %.0f us, raw SQLite %.0f us, ratio %.2f\n", name.c_str(), layer->second,
+                        raw->second, layer->second / raw->second);
     }
     benchmark::Shutdown();
     ShutdownProgram();
