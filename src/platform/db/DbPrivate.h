@@ -165,6 +165,15 @@ struct TDataSet::Impl {
     int dataColumns = 0;    // result columns, the hidden rowid included
     int rowidColumn = -1;
     std::vector<qmdb::ColumnInfo> columns;
+    // The last description, before the types guessed from values: the same
+    // statement on the same schema has the same columns.
+    struct Described {
+        QString sql;
+        int schemaVersion = -1;
+        bool rowidLast = false;
+        int rowidColumn = -1;
+        std::vector<qmdb::ColumnInfo> columns;
+    } described;
     std::vector<std::unique_ptr<TField>> owned;  // every field ever made, never freed early
     std::vector<TField*> computed;               // calculated and lookup fields in order
     uint64_t generation = 0;

@@ -206,6 +206,15 @@ void qualifyRepeatedNames(std::vector<ColumnInfo>& columns, const QString& sql)
 void TDataSet::describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan)
 {
     const int n = sqlite3_column_count(stmt);
+    Impl::Described& last = d->described;
+    const int schema = connection_->impl().schemaVersion;
+    if (schema >= 0 && last.schemaVersion == schema && last.rowidLast == plan.rowidLast && last.sql == plan.sql &&
+        static_cast<int>(last.columns.size()) == n) {
+        d->columns = last.columns;
+        d->rowidColumn = last.rowidColumn;
+        d->writeSql.clear();
+        return;
+    }
     std::vector<ColumnInfo> columns(static_cast<size_t>(n));
     d->rowidColumn = -1;
     for (int i = 0; i < n; ++i) {
@@ -227,6 +236,7 @@ void TDataSet::describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan)
                 c.type = ftAutoInc;
     }
     qualifyRepeatedNames(columns, plan.sql);
+    last = {plan.sql, schema, plan.rowidLast, d->rowidColumn, columns};
     d->columns = std::move(columns);
     d->writeSql.clear();
 }
