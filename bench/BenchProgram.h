@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks of the running program share: the program started on
-// a new database in a temporary folder, and a reporter that keeps each
-// benchmark's time for the ratios printed after the runs.
+// a new database in a temporary folder, every question answered with Yes,
+// and a reporter that keeps each benchmark's time for the ratios printed
+// after the runs.
 
 #include "Quilmar4.h"
 #include "core/uNewDatabase.h"
@@ -12,6 +13,17 @@
 #include <cstdio>
 #include <map>
 #include <string>
+
+// Answers every question with Yes and every form with OK.
+class YesDialogs : public TDialogService {
+public:
+    int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons) override { return mrYes; }
+    int ShowModal(TForm&) override { return mrOk; }
+    bool OpenFile(TFileDialogRequest&) override { return false; }
+    bool SaveFile(TFileDialogRequest&) override { return false; }
+    bool ChooseColor(int&) override { return false; }
+    bool ChooseFont(QFont&) override { return false; }
+};
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

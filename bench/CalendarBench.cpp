@@ -19,17 +19,6 @@
 
 namespace {
 
-// Answers every question with Yes and every form with OK.
-class YesDialogs : public TDialogService {
-public:
-    int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons) override { return mrYes; }
-    int ShowModal(TForm&) override { return mrOk; }
-    bool OpenFile(TFileDialogRequest&) override { return false; }
-    bool SaveFile(TFileDialogRequest&) override { return false; }
-    bool ChooseColor(int&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
-
 constexpr int kYears = 5;
 const TDateTime kFirstMonday = EncodeDate(2005, 9, 5);
 // A week in the middle of the third year.

@@ -374,6 +374,10 @@ public:
     // grades of a test by student; both opened on ADOQuery.
     TADOQuery& OpenKorrekturSchueler(int KGID);
     TADOQuery& OpenArbeitNoten(int NGID, bool mitGeloeschten);
+    // The grades of one test, for storing its grades: a grade is found among
+    // the test's few rows instead of the whole table.
+    TADOQuery ADOquArbeitNoten{&ADOConn};
+    TDataSet* ArbeitNotenSet(int NGID);
 
     // Averages and one student's grade list for the printed lists
     // (grades/uDmMain_Schnitt.cpp). The list's calculated fields: EffWert,

@@ -22,3 +22,12 @@ TADOQuery& TdmMain::OpenArbeitNoten(int NGID, bool mitGeloeschten)
     ADOQuery.Open();
     return ADOQuery;
 }
+
+TDataSet* TdmMain::ArbeitNotenSet(int NGID)
+{
+    if (ADOquArbeitNoten.SQL.Count() == 0)
+        ADOquArbeitNoten.SQL.SetText("SELECT * FROM Noten WHERE NGID=:NGID");
+    ADOquArbeitNoten.Close();
+    ADOquArbeitNoten.Parameters.ParamByName("NGID")->Value = NGID;
+    return &ADOquArbeitNoten;
+}

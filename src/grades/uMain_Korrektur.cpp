@@ -23,6 +23,7 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -430,7 +431,10 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
     }
     layoutTasks(sgMatrix);
     const auto arbeit = GetAktNotengruppe();
+    // The test's key and the grades it gives are stored together.
+    std::optional<TADOTransaction> t;
     if (!KorrLoading && arbeit) {
+        t.emplace(dmMain->ADOConn);
         arbeit->SetKeyID(AktKey ? AktKey->KeyID : -1);
         arbeit->SetKeyInfo(dmMain->KeyToBlob(AktKey.get()));
         arbeit->MaxPunkte = AktKey ? AktKey->MaxPunkte : 0;
@@ -446,6 +450,8 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
                     note->SetNotengruppe(listed);
     }
     RecalcMatrix();
+    if (t)
+        t->Commit();
     ShowArbeitInfo();
 }
 
@@ -546,19 +552,23 @@ void TFrmMain::SaveMatrixRow(int row)
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
         return;
     }
-    if (!note->Save(&dmMain->ADONoten, nullptr))
+    if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     note->UpdateCell();
 }
 
+// The grades of all rows are written in one go.
 void TFrmMain::RecalcMatrix()
 {
-    if (GetAktNGID() > 0)
+    if (GetAktNGID() > 0) {
+        TADOTransaction t(dmMain->ADOConn);
         for (int row = 1; row < sgMatrix->RowCount(); ++row)
             if (ReadMatrixRow(row)) {
                 ComputeMatrixRow(row);
                 SaveMatrixRow(row);
             }
+        t.Commit();
+    }
     RecalcStatistik();
 }
 
@@ -792,7 +802,7 @@ void TFrmMain::acDelXNoteExecute()
     for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c)
         sgMatrix->SetCells(c, row, QString());
     note->SetTeilnotenCount(0);
-    if (!note->Save(&dmMain->ADONoten, nullptr))
+    if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     ComputeMatrixRow(row);
     RecalcStatistik();
