@@ -322,12 +322,13 @@ public:
     enum KorrSpalte { kmNr, kmKatNr, kmName, kmSumme, kmSchnitt, kmNote, kmAnm, kmAufgabe1 };
     TPanel* panKorrTop;
     QLineEdit* edAnmerkung;
+    TButton* btnNeu;
     QLabel* lbDebug;
     QLabel* lbDebug2;
     TPanel* panXStat;
     TStringGrid* sgXStat;
     TStringGrid* sgXTeil;
-    TAction *acDelArbeit, *acAdjustArbeit, *acAddCol, *acDelCol, *acUpdateNG;
+    TAction *acNeueArbeit, *acEditArbeit, *acDelArbeit, *acAdjustArbeit, *acAddCol, *acDelCol, *acUpdateNG;
     TAction *acShowHideSumme, *acShowHideSchnitt, *acShowHideAnm;
     TAction *acEditKey, *acEditThisKey, *acNewKey, *acNoKey, *acBasisKey, *acChangeKey;
     TAction *acPunkte, *acDelXNote, *acPrevKorr, *acPrintKorr;
@@ -353,6 +354,8 @@ public:
     void EditAktKey(bool copy);
     void LayoutXStat();
     void sgMatrixSetEditText(int col, int row, const QString& value);
+    void acNeueArbeitExecute();
+    void acEditArbeitExecute();
     void acDelArbeitExecute();
     void acAdjustArbeitExecute();
     void acAddColExecute();

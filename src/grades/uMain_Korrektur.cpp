@@ -9,6 +9,7 @@
 #include "core/Uflagbox.h"
 #include "grades/USkala.h"
 #include "grades/uFrmPunkte.h"
+#include "grades/uNeueArbeit.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
@@ -64,6 +65,10 @@ void TFrmMain::BuildKorrektur()
     edAnmerkung = tsKorrektur->findChild<QLineEdit*>("edAnmerkung");
     edAnmerkung->setToolTip("Anmerkung zur Arbeit");
     dtKorr->setToolTip("Datum der Arbeit");
+    auto* first = static_cast<QHBoxLayout*>(panKorrTop->layout()->itemAt(0)->layout());
+    btnNeu = new TButton(panKorrTop, "btnNeu", "Neu...");
+    btnNeu->setToolTip("Neue Arbeit");
+    first->insertWidget(first->count() - 1, btnNeu);
     auto* second = static_cast<QHBoxLayout*>(panKorrTop->layout()->itemAt(1)->layout());
     second->insertWidget(0, new QLabel("Datum:", panKorrTop));
     second->insertWidget(2, new QLabel("Anmerkung:", panKorrTop));
@@ -112,6 +117,8 @@ void TFrmMain::BuildKorrektur()
     action(acPrintKorr, "acPrintKorr", "Drucken", popMatrix, [this] { PrintKorrekturhilfe(false); });
     for (TAction* a : {acShowHideSumme, acShowHideSchnitt, acShowHideAnm})
         a->setCheckable(true);
+    action(acNeueArbeit, "acNeueArbeit", "Neue Arbeit...", popArbeit, [this] { acNeueArbeitExecute(); });
+    action(acEditArbeit, "acEditArbeit", "Arbeit editieren...", popArbeit, [this] { acEditArbeitExecute(); });
     action(acDelArbeit, "acDelArbeit", "Arbeit löschen", popArbeit, [this] { acDelArbeitExecute(); });
     action(acAdjustArbeit, "acAdjustArbeit", "Arbeit anpassen", popArbeit, [this] { acAdjustArbeitExecute(); });
     action(acUpdateNG, "acUpdateNG", "Notengruppe aktualisieren", popArbeit, [this] { acUpdateNGExecute(); });
@@ -128,6 +135,7 @@ void TFrmMain::BuildKorrektur()
     popMatrix->OnPopup = [this] { popMatrixPopup(); };
     popKey->OnPopup = [this] { popKeyPopup(); };
 
+    btnNeu->OnClick = [this] { acNeueArbeit->Execute(); };
     ConnectGuarded(cbArbeit, &QComboBox::activated, this, [this] { cbArbeitChange(); });
     ConnectGuarded(cbSchluessel, &QComboBox::activated, this, [this] { acChangeKeyExecute(); });
     ConnectGuarded(dtKorr, &QDateEdit::dateChanged, this, [this] {
@@ -548,7 +556,7 @@ void TFrmMain::SaveMatrixRow(int row)
             note->SetEmpty(true);
         }
     }
-    if (!TNote::IsValidOrEmptyAny(*note, dmMain->IsReformiert(), Maxnote)) {
+    if (!IsNoteInRange(*note)) {
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
         return;
     }
@@ -682,6 +690,28 @@ void TFrmMain::LayoutXStat()
 }
 
 // ---------------------------------------------------------------- tests
+
+void TFrmMain::acNeueArbeitExecute()
+{
+    TFrmNeueArbeit dialog;
+    if (dialog.ShowModal() != mrOk)
+        return;
+    dmMain->LoadArbeiten(cbArbeit);
+    SetAktNGID(dialog.GetNGID());
+}
+
+void TFrmMain::acEditArbeitExecute()
+{
+    const int ngid = GetAktNGID();
+    if (ngid < 1)
+        return;
+    TFrmNeueArbeit dialog;
+    dialog.LoadArbeit(ngid);
+    if (dialog.ShowModal() != mrOk)
+        return;
+    dmMain->LoadArbeiten(cbArbeit);
+    SetAktNGID(ngid);
+}
 
 void TFrmMain::acDelArbeitExecute()
 {

@@ -8,6 +8,7 @@
 #include "core/uSettings.h"
 #include "grades/USkala.h"
 #include "grades/uFrmPunkte.h"
+#include "grades/uNeueArbeit.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
@@ -405,6 +406,43 @@ TEST_F(CorrectionAidTest, ATestIsDeletedWithItsGradesOnlyOnYes)
     EXPECT_EQ(FrmMain->lbDebug->text(), "");
     FrmMain->SetAktNGID(other);
     EXPECT_TRUE(grid().Options() & goEditing);
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, ANewTestIsChosenWithEmptyRowsAndAnEditedOneStaysChosen)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    TypePoints(1, {"3", "4"});
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
+        auto& d = static_cast<TFrmNeueArbeit&>(f);
+        d.cbBezNeu->setEditText("SA 2");
+        d.btnOK->click();
+    });
+    FrmMain->btnNeu->click();
+    const int neu = Count("SELECT MAX(NGID) FROM Notengruppen");
+    ASSERT_NE(neu, ngid);
+    EXPECT_EQ(FrmMain->GetAktNGID(), neu);
+    EXPECT_EQ(FrmMain->cbArbeit->currentText(), "SA 2");
+    EXPECT_EQ(cell(task(1), 1), "");
+    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+
+    // Cancel changes nothing; OK keeps the edited test chosen with its grades.
+    FrmMain->SetAktNGID(ngid);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) { static_cast<TFrmNeueArbeit&>(f).btnCancel->click(); });
+    FrmMain->acNeueArbeit->Execute();
+    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
+        auto& d = static_cast<TFrmNeueArbeit&>(f);
+        EXPECT_EQ(d.cbBezNeu->currentText(), "SA 1");
+        d.cbBezNeu->setEditText("SA 1 (Nachtrag)");
+        d.btnOK->click();
+    });
+    FrmMain->acEditArbeit->Execute();
+    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
+    EXPECT_EQ(FrmMain->cbArbeit->currentText(), "SA 1 (Nachtrag)");
+    EXPECT_EQ(cell(task(2), 1), "4");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen WHERE NGFlags >= 65536"), 2);
     EXPECT_TRUE(dialogs->Done());
 }
 
