@@ -55,6 +55,22 @@ bool readNumber(QString text, double& value)
 // holds, 7.1 stays "7,1".
 QString teilText(float value) { return FloatToStr(QString::number(value, 'g', 7).toDouble()); }
 
+// The statistics grids only show figures: their current cell is drawn like
+// every other.
+void showFiguresOnly(TStringGrid* grid)
+{
+    grid->SetScrollBars(ssNone);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->OnDrawCell = [grid](QObject*, int col, int row, const TRect& rect, TGridDrawState state) {
+        if (!(state & gdSelected))
+            return;
+        TCanvas* c = grid->Canvas();
+        c->Brush.SetColor(grid->Color());
+        c->Font.SetColor(clWindowText);
+        c->TextRect(rect, rect.Left + 2, rect.Top + 2, grid->Cells(col, row));
+    };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -85,12 +101,11 @@ void TFrmMain::BuildKorrektur()
     stat->setContentsMargins(0, 2, 0, 2);
     sgXStat = new TStringGrid(panXStat, "sgXStat");
     sgXStat->SetDefaultColWidth(kStatWidth);
-    sgXStat->SetScrollBars(ssNone);
+    showFiguresOnly(sgXStat);
     sgXStat->SetFixedCols(0);
     sgXStat->SetRowCount(2);
     sgXTeil = new TStringGrid(panXStat, "sgXTeil");
-    sgXTeil->SetDefaultColWidth(NumColWidth);
-    sgXTeil->SetScrollBars(ssHorizontal);
+    showFiguresOnly(sgXTeil);
     sgXTeil->SetFixedCols(0);
     sgXTeil->SetRowCount(2);
     sgXTeil->setToolTip("Mittelwert je Aufgabe");
@@ -681,12 +696,11 @@ void TFrmMain::LayoutXStat()
     const int cols = sgXStat->ColCount();
     const int height = sgXStat->RowHeights(0) + sgXStat->RowHeights(1) + 4;
     sgXStat->setFixedSize((cols - kStatFixed) * NumColWidth + kStatFixed * kStatWidth + cols + 4, height);
-    int width = 4;
+    // A task's mean needs the room of "10,00".
+    const int teil = std::max(NumColWidth, sgXTeil->Canvas()->TextWidth("10,00") + 6);
     for (int c = 0; c < sgXTeil->ColCount(); ++c)
-        width += sgXTeil->ColWidths(c) + 1;
-    sgXTeil->setFixedHeight(height + 16);
-    sgXTeil->setMaximumWidth(width);
-    sgXTeil->setMinimumWidth(std::min(width, 200));
+        sgXTeil->SetColWidths(c, teil);
+    sgXTeil->setFixedSize(sgXTeil->ColCount() * (teil + 1) + 4, height);
 }
 
 // ---------------------------------------------------------------- tests
