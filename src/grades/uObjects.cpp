@@ -141,7 +141,8 @@ bool TNote::LoadFromDataSet(TDataSet& ds)
         // Whole records only; bytes after the last one are not a part grade.
         const QByteArray blob = ds.FieldByName("Teilnoten")->AsBytes();
         teilnoten_.resize(blob.size() / sizeof(TTeilnote));
-        std::memcpy(teilnoten_.data(), blob.constData(), teilnoten_.size() * sizeof(TTeilnote));
+        if (!teilnoten_.empty())
+            std::memcpy(teilnoten_.data(), blob.constData(), teilnoten_.size() * sizeof(TTeilnote));
     } catch (const std::exception& e) {
         fehler_ = ExceptionMessage(e);
         Flags |= nfFehler;
