@@ -71,6 +71,15 @@ void showFiguresOnly(TStringGrid* grid)
     };
 }
 
+// Deliberately: a grade that got a value is no longer the open grade the
+// correction aid created, also when the value is 0 points of a reformed
+// class, which would otherwise be neither shown nor counted.
+void markGiven(TNote& note)
+{
+    if (!note.IsEmpty() && !note.IsDeleted() && !note.HasFehler())
+        note.Flags &= ~nfOffen;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -543,6 +552,8 @@ void TFrmMain::ComputeMatrixRow(int row)
     if (!note)
         return;
     note->Berechne(AktKey.get());
+    if (AktKey)
+        markGiven(*note);
     if (note->HasFehler() && !KorrLoading)
         MessageDlg(note->Fehler(), mtError, {mbOK});
     sgMatrix->SetCells(kmSchnitt, row, dmMain->IsReformiert() ? note->SchnittText0() : note->SchnittText());
@@ -570,6 +581,7 @@ void TFrmMain::SaveMatrixRow(int row)
             note->SetWert(0);
             note->SetEmpty(true);
         }
+        markGiven(*note);
     }
     if (!IsNoteInRange(*note)) {
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
@@ -613,6 +625,7 @@ void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
             MessageDlg(note->Fehler(), mtError, {mbOK});
             return;
         }
+        markGiven(*note);
     } else {
         if (!ReadMatrixRow(row))
             return;

@@ -513,6 +513,46 @@ TEST_F(CorrectionAidTest, TheStatisticsCountGradesIntoTheirBuckets)
     EXPECT_TRUE(dialogs->Done());
 }
 
+TEST_F(CorrectionAidTest, AReformedClassCountsPointsFromZeroToFifteen)
+{
+    dmMain->SetReformiert(true);
+    const int ngid = AddArbeit("Klausur", 2);
+    FrmMain->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "0");
+    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "15");
+    TypeIntoCell(grid(), task(1), 2, "7");
+    TypeIntoCell(grid(), task(2), 2, "8");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "0") << "no points are a grade";
+    EXPECT_EQ(cell(TFrmMain::kmSchnitt, 2), "8");
+    EXPECT_EQ(FrmMain->sgXStat->ColCount(), 19);
+    EXPECT_EQ(FrmMain->sgXStat->Cells(3, 0), "0");
+    EXPECT_EQ(FrmMain->sgXStat->Cells(18, 0), "15");
+    EXPECT_EQ((QStringList{stat(0), stat(1), stat(2), stat(3), stat(18)}), (QStringList{"1", "2", "7,50", "1", "1"}));
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "0");
+    EXPECT_EQ(stat(1), "2");
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, TheRemarkColumnIsShownOrHiddenAcrossARestart)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    ASSERT_GT(grid().ColWidths(TFrmMain::kmAnm), 1);
+    FrmMain->acShowHideAnm->Execute();
+    FrmMain->acShowHideSumme->Execute();
+    FrmMain->popMatrix->OnPopup();
+    EXPECT_FALSE(FrmMain->acShowHideAnm->Checked());
+    EXPECT_FALSE(FrmMain->acShowHideSumme->Checked());
+    EXPECT_TRUE(FrmMain->acShowHideSchnitt->Checked());
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_LT(grid().ColWidths(TFrmMain::kmAnm), 1);
+    FrmMain->acShowHideAnm->Execute();
+    EXPECT_EQ(grid().ColWidths(TFrmMain::kmAnm), 5 * NumColWidth);
+}
+
 TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
 {
     const int ngid = AddArbeit("SA 1", 2);
