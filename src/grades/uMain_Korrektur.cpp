@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -183,14 +184,11 @@ void TFrmMain::BuildKorrektur()
         if (sid > 0 && dmMain)
             dmMain->SetAktSchueler(sid);
     };
-    sgMatrix->OnMouseDown = [this](QObject*, Qt::MouseButton, TShiftState, int x, int y) {
-        int col = -1, row = -1;
-        sgMatrix->MouseToCell(x, y, col, row);
-        sgMatrix->setProperty("qmMouseCol", col);
-        sgMatrix->setProperty("qmMouseRow", row);
-    };
     sgMatrix->OnDblClick = [this](QObject*) {
-        if (sgMatrix->property("qmMouseRow").toInt() == 0 && sgMatrix->property("qmMouseCol").toInt() >= kmAufgabe1)
+        const QPoint p = sgMatrix->viewport()->mapFromGlobal(QCursor::pos());
+        int col = -1, row = -1;
+        sgMatrix->MouseToCell(p.x(), p.y(), col, row);
+        if (row == 0 && col >= kmAufgabe1)
             acPunkte->Execute();
     };
     // Row 0 of a task column shows the task's maximum points under its number.
@@ -773,10 +771,12 @@ void TFrmMain::acUpdateNGExecute()
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
 }
 
+// A weighting key has one column per part grade; tasks are added only
+// without a key or with a points key.
 void TFrmMain::acAddColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
-    if (!arbeit)
+    if (!arbeit || (AktKey && AktKey->Art() == kaGewichtung))
         return;
     sgMatrix->SetColCount(sgMatrix->ColCount() + 1);
     layoutTasks(sgMatrix);
