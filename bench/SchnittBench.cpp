@@ -269,9 +269,11 @@ struct Raw {
 void BM_KlassenSchnitte_Raw(benchmark::State& state)
 {
     Raw raw;
-    for (auto _ : state)
+    for (auto _ : state) {
+        QHash<int, QString> schnitte = raw.klassenSchnitte();
         for (int ngid : klasse.NGIDs)
-            benchmark::DoNotOptimize(raw.klassenSchnitt(ngid));
+            benchmark::DoNotOptimize(schnitte.value(ngid));
+    }
 }
 
 void BM_Klasse_Raw(benchmark::State& state)

@@ -488,7 +488,7 @@ private:
     TADOQuery ADOquKlSchnitt{&ADOConn};
     TADOQuery ADOquKlSchnitte{&ADOConn};
     void checkKlSchnittCache();
-    void fillKlassenSchnitte(int KGID, int JID);
+    void fillKlassenSchnitte(int NGID);
     TADOQuery ADOquNoteByNID{&ADOConn};
     QHash<int, QString> klSchnittCache_;
     struct TKlSchnittStand {

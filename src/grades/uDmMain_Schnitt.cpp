@@ -45,8 +45,10 @@ void TdmMain::createSchnittDataSets()
     ADOquKlSchnitt.SQL.SetText(" SELECT Wert, Flags FROM Noten WHERE NGID=:NGID AND Deleted=0 ");
 
     ADOquKlSchnitte.SetName("ADOquKlSchnitte");
-    ADOquKlSchnitte.SQL.SetText(" SELECT n.NGID, n.Wert, n.Flags FROM Noten n, Notengruppen g "
-                                "WHERE n.NGID=g.NGID AND g.KGID=:KGID AND g.JID=:JID AND n.Deleted=0 ");
+    // The grades of every test of the class-or-group and year of test NGID.
+    ADOquKlSchnitte.SQL.SetText(" SELECT n.NGID, n.Wert, n.Flags FROM Noten n, Notengruppen g, Notengruppen t "
+                                "WHERE t.NGID=:NGID AND t.KGID>0 AND g.KGID=t.KGID AND g.JID=t.JID "
+                                "AND n.NGID=g.NGID AND n.Deleted=0 ");
 
     ADOquNoteByNID.SetName("ADOquNoteByNID");
     ADOquNoteByNID.SQL.SetText(" SELECT * FROM Noten n, Notengruppen ng WHERE n.NID=:NID AND n.NGID=ng.NGID ");
@@ -118,6 +120,9 @@ QString TdmMain::GetKlassenSchnitt(int NGID)
         return *hit;
     if (NGID <= 0)
         return QString();
+    fillKlassenSchnitte(NGID);
+    if (const auto hit = klSchnittCache_.constFind(NGID); hit != klSchnittCache_.cend())
+        return *hit;
     TSumme summe;
     try {
         ADOquKlSchnitt.Close();
@@ -138,15 +143,14 @@ QString TdmMain::GetKlassenSchnitt(int NGID)
 }
 
 // The averages of all tests of a class-or-group in a year at once, as the
-// grade list wants them one after the other.
-void TdmMain::fillKlassenSchnitte(int KGID, int JID)
+// grade lists and pages want them one after the other; nothing for a test
+// that belongs to no class-or-group.
+void TdmMain::fillKlassenSchnitte(int NGID)
 {
-    checkKlSchnittCache();
     QHash<int, TSumme> summen;
     try {
         ADOquKlSchnitte.Close();
-        ADOquKlSchnitte.Parameters.ParamByName("KGID")->Value = KGID;
-        ADOquKlSchnitte.Parameters.ParamByName("JID")->Value = JID;
+        ADOquKlSchnitte.Parameters.ParamByName("NGID")->Value = NGID;
         ADOquKlSchnitte.Open();
         TField* ngid = ADOquKlSchnitte.FieldByName("NGID");
         TField* wert = ADOquKlSchnitte.FieldByName("Wert");
@@ -197,8 +201,7 @@ struct TdmMain::TNListStand {
     QHash<int, Spalte> spalten;             // by KIID
 
     TField *Flags = nullptr, *Wert = nullptr, *KGID = nullptr, *NGID = nullptr, *FID = nullptr,
-           *TypID = nullptr, *STypID = nullptr, *Gewicht = nullptr, *Bezeichnung = nullptr, *JSubID = nullptr,
-           *JID = nullptr;
+           *TypID = nullptr, *STypID = nullptr, *Gewicht = nullptr, *Bezeichnung = nullptr, *JSubID = nullptr;
     TField *EffWert = nullptr, *KlSchnitt = nullptr, *GewTyp = nullptr, *EffGewicht = nullptr,
            *EffBezeichnung = nullptr, *GewSTyp = nullptr, *BezSTyp = nullptr;
 
@@ -216,7 +219,6 @@ struct TdmMain::TNListStand {
         Gewicht = ds.FieldByName("Gewicht");
         Bezeichnung = ds.FieldByName("Bezeichnung");
         JSubID = ds.FieldByName("JSubID");
-        JID = ds.FieldByName("JID");
         EffWert = ds.FieldByName("EffWert");
         KlSchnitt = ds.FieldByName("KlSchnitt");
         GewTyp = ds.FieldByName("GewTyp");
@@ -267,13 +269,9 @@ void TdmMain::ADOquNListCalcFields()
     f.findFields(ADOquNList);
     const int flags = f.Flags->AsInteger();
     f.EffWert->SetAsFloat(ApplyTendenz(flags, f.Wert->AsFloat()));
-    if (const int kgid = f.KGID->AsInteger(); kgid > 0 && f.NGID) {
+    if (f.KGID->AsInteger() > 0 && f.NGID) {
         try {
-            const int ngid = f.NGID->AsInteger();
-            checkKlSchnittCache();
-            if (!klSchnittCache_.contains(ngid))
-                fillKlassenSchnitte(kgid, f.JID->AsInteger());
-            f.KlSchnitt->SetAsString(GetKlassenSchnitt(ngid));
+            f.KlSchnitt->SetAsString(GetKlassenSchnitt(f.NGID->AsInteger()));
         } catch (const std::exception&) {
             // Without a class average the row still lists the grade.
         }
@@ -315,19 +313,18 @@ void TdmMain::AddToSchnitt(TSchnitt& schnitt)
                     f.typ(f.FID->AsInteger(), TypID).Flags, f.GewTyp->AsFloat());
 }
 
+// Reads the rows in place: the list's cursor, which a report may show, stays.
 void TdmMain::FillSchnitt(TSchnitt& schnitt)
 {
-    if (!ADOquNList.Active())
+    if (!ADOquNList.Active() || ADOquNList.IsEditing())
         return;
-    const TBookmark position = ADOquNList.GetBookmark();
-    ADOquNList.DisableControls();
-    TField* fach = ADOquNList.FieldByName("FID");
-    for (ADOquNList.First(); !ADOquNList.Eof(); ADOquNList.Next())
-        if (fach->AsInteger() == schnitt.ID)
+    TNListStand& f = *nList_;
+    f.findFields(ADOquNList);
+    for (int row = 1, n = ADOquNList.RecordCount(); row <= n; ++row) {
+        TRecordView view(&ADOquNList, row);
+        if (f.FID->AsInteger() == schnitt.ID)
             AddToSchnitt(schnitt);
-    if (ADOquNList.BookmarkValid(position))
-        ADOquNList.GotoBookmark(position);
-    ADOquNList.EnableControls();
+    }
 }
 
 // ---------------------------------------------------------------- grades read back

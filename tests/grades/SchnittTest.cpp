@@ -162,7 +162,9 @@ TEST_F(NListTest, TheAveragesTableSumsEachTypePerYearPartWithTheClassWeights)
     TSchnitt schnitt(dmMain->GetHJCount());
     schnitt.SetID(Fach);
     schnitt.SetText("Mathematik");
+    dmMain->ADOquNList.SetRecNo(2);
     dmMain->FillSchnitt(schnitt);
+    EXPECT_EQ(dmMain->ADOquNList.RecNo(), 2) << "the list's cursor stays where it was";
 
     const TSchnittEintrag* typ = schnitt.Find(1, Typ);
     ASSERT_TRUE(typ);
