@@ -4,10 +4,13 @@
 // student's grade list with its weighted values and class averages and the
 // averages table filled from it; and the grade lists alone. Each is also done
 // with SQLite's C API and a loop over the rows, and the ratios printed after
-// the runs.
+// the runs. Besides, the grade page's averages of all students under each of
+// the three average types.
 
 #include "BenchProgram.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "platform/ComCtrls.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
@@ -64,9 +67,11 @@ void fillDatabase()
                   IntToStr(typen[1]) + ", 'Spalte', 1.5, 1, TRUE)");
         spalten.push_back(lastID("SELECT max(KIID) FROM KlassInfo"));
     }
-    for (int s = 1; s <= kSchueler; ++s)
+    for (int s = 1; s <= kSchueler; ++s) {
         c.Execute(QString("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, KID) VALUES (%1, %1, 'Name%1', "
                           "'Vorname', %2)").arg(s).arg(klasse.KID));
+        c.Execute(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(s).arg(klasse.KID));
+    }
     TADOQuery gruppe(&c);
     gruppe.SQL.SetText("INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, Bezeichnung, NGFlags, "
                        "Datum, KGID, KeyID) VALUES (:JID, :JSubID, :FID, :TypID, :STypID, 1, :Bez, 65536, :Datum, "
@@ -103,6 +108,7 @@ void fillDatabase()
                                                          &dmMain->ADOKlGr, &dmMain->ADOFaecher,
                                                          &dmMain->ADOKlassInfo})
         ds->Refresh();
+    dmMain->RefreshLists(ptAlle);
     dmMain->SetAktJahr(klasse.JID);
     dmMain->SetAktKlGr(klasse.KID);
     dmMain->SetAktFach(klasse.FID);
@@ -164,6 +170,22 @@ void BM_NList_Layer(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
     dmMain->ADOquNList.Close();
+}
+
+// The grade page of the class, its averages of every student computed again
+// under each average type.
+void BM_SchnittArt_Layer(benchmark::State& state)
+{
+    if (FrmMain->pcMain->ActivePageIndex() != TFrmMain::pgNoten) {
+        FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgNoten);
+        FrmMain->pcMainChange();
+        ProcessPendingMessages();
+    }
+    dmMain->SetSchnittart(static_cast<int>(state.range(0)));
+    ProcessPendingMessages();
+    for (auto _ : state)
+        FrmMain->RecalcAll();
+    state.counters["students"] = FrmMain->SchuelerCount;
 }
 
 // ---------------------------------------------------------------- the same with SQLite's C API
@@ -372,6 +394,7 @@ BENCHMARK(BM_KlassenSchnitte_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Klasse_Layer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Klasse_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NList_Layer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchnittArt_Layer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NList_Raw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

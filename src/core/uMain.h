@@ -239,7 +239,6 @@ public:
     std::vector<double> SumHJ, CntHJ;
     QFont VerticalFont;
     void BuildNotenPages();
-    void BuildSchnittart();  // grades/uMain_Schnitt.cpp
     void SetupNotenGrid();
     void SetupMatrixGrid();
     void BuildNotenMatrizen();

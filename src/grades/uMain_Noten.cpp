@@ -115,7 +115,6 @@ void TFrmMain::BuildNotenPages()
         layout->addWidget(top);
         BuildLeistungPage(layout);
     }
-    BuildSchnittart();
 }
 
 void TFrmMain::DBGrid3DblClick()
