@@ -38,6 +38,7 @@ class TImage;
 class TMatrix;
 class TNote;
 class TNotenMatrix;
+struct TSchnittKontext;
 class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
@@ -470,6 +471,7 @@ private:
     void buildMenus();
     void buildActions();
     void buildMirroredMenu();
+    void recalcRow(int row, const TSchnittKontext& ctx);  // grades/uMain_NotenGrid.cpp
     void showPageMenus();
     void wireMessages();
     TFrmSplash* splash_ = nullptr;

@@ -98,8 +98,13 @@ bool TdmMain::SaveNote(TNote& note)
     const int NID = note.NID;
     bool saved = false;
     try {
+        // Only the grade's own rows are read, not the whole tables.
+        TADOQuery noten(&ADOConn);
+        noten.SQL.SetText("SELECT * FROM Noten WHERE NID=" + IntToStr(NID));
+        TADOQuery gruppen(&ADOConn);
+        gruppen.SQL.SetText("SELECT * FROM Notengruppen WHERE NGID=" + IntToStr(NGID));
         TADOTransaction t(ADOConn);
-        saved = note.Save(&ADONoten, &ADONotengruppen);
+        saved = note.Save(&noten, &gruppen);
         if (saved)
             t.Commit();
     } catch (const std::exception& e) {

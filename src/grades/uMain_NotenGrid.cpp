@@ -12,6 +12,7 @@
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "grades/uFrmNote.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
@@ -455,7 +456,7 @@ int TFrmMain::LoadNotenGrid()
             dmMain->SetNotengruppeNamen(*note);
             int column = -1;
             if (g.STypID < 1 && g.KGID > 0)
-                column = block->FindOrAddColumn(-g.NGID);
+                column = block->FindOrAddColumn(-g.NGID, note->GruppeRef());
             else if (g.STypID >= 1)
                 column = block->FindOrAddColumn(g.STypID);
             if (column >= 0 || g.STypID >= 1 || g.KGID > 0) {
@@ -564,17 +565,21 @@ TSchnittZeile zeilenSchnitt(const std::vector<TSchnittZeile>& B, const std::vect
 void TFrmMain::RecalcAll()
 {
     ShowTypAnteile();
+    const TSchnittKontext ctx = schnittKontext(sgNoten->FixedCols() - 4);
     for (int row = 0; row < SchuelerCount; ++row)
-        RecalcRow(row);
+        recalcRow(row, ctx);
     RecalcColumns();
 }
 
 void TFrmMain::RecalcRow(int row)
 {
-    if (row < 0 || row >= SchuelerCount)
-        return;
-    const int N = sgNoten->FixedCols() - 4;
-    const TSchnittKontext ctx = schnittKontext(N);
+    if (row >= 0 && row < SchuelerCount)
+        recalcRow(row, schnittKontext(sgNoten->FixedCols() - 4));
+}
+
+void TFrmMain::recalcRow(int row, const TSchnittKontext& ctx)
+{
+    const int N = ctx.HJCount;
     std::vector<TSchnittZeile> B;
     std::vector<double> W;
     for (size_t i = 1; i < NotenMatrizen.size(); ++i) {
@@ -688,6 +693,25 @@ void removeNote(TMatrix* grid, int col, int row)
     grid->SetCells(col, row, QString());
 }
 
+// Deliberately: a grade that may not stay as it is shows what is stored
+// under its own key again; a grade never stored leaves its cell, which is
+// never bound to another grade.
+void restoreStored(TMatrix* grid, int col, int row, int NID)
+{
+    std::unique_ptr<TNote> stored = NID > 0 ? dmMain->LoadNoteByNID(NID) : nullptr;
+    if (!stored) {
+        removeNote(grid, col, row);
+        return;
+    }
+    stored->SetGrid(grid);
+    stored->SetCol(col);
+    stored->SetRow(row);
+    dmMain->SetNotengruppeNamen(*stored);
+    TNote* shown = stored.get();
+    grid->SetCellObject(col, row, stored.release());
+    shown->UpdateCell();
+}
+
 }  // namespace
 
 void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString& Value)
@@ -767,8 +791,6 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
         GotoKorrektur(note->GetNotengruppe().NGID);
         return;
     }
-    const double oldWert = note->Wert();
-    const int oldFlags = note->Flags;
     note->SetModified(true);
     const bool parsed = note->SetText(text);
     if (parsed && IsNoteInRange(*note)) {
@@ -782,17 +804,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
     // Deliberately: a text that is no grade is reported once, like a grade
     // out of range, and the cell shows the stored grade again.
     MessageDlg(parsed ? QStringLiteral("Notenwert/Punktezahl ungültig.") : note->Fehler(), mtError, {mbOK});
-    if (note->NID > 0) {
-        note->SetWert(oldWert);
-        note->Flags = oldFlags;
-        note->SetFehler(QString());
-        note->SetModified(false);
-        note->UpdateCell();
-    } else {
-        // Deliberately: a grade never stored leaves its cell; the cell is
-        // never bound to another grade.
-        removeNote(grid, ACol, ARow);
-    }
+    restoreStored(grid, ACol, ARow, note->NID);
     RecalcRow(recalcRow);
     RecalcColumns();
 }
@@ -944,8 +956,26 @@ void TFrmMain::NotenDblClick(QObject* Sender)
         GotoKorrektur(note->GetNotengruppe().NGID);
         return;
     }
-    if (created)
-        removeNote(grid, col, row);
+    if (note->SID <= 0)
+        return;
+    if (!EditNote(*note, this)) {
+        if (created)
+            removeNote(grid, col, row);
+        return;
+    }
+    if (!IsNoteInRange(*note)) {
+        MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
+        restoreStored(grid, col, row, note->NID);
+    } else {
+        if (!dmMain->SaveNote(*note))
+            MessageDlg(note->Fehler(), mtError, {mbOK});
+        if (note->IsDeleted() && !note->HasFehler())
+            removeNote(grid, col, row);
+        else
+            note->UpdateCell();
+    }
+    RecalcRow(studentRow - 1);
+    RecalcColumns();
 }
 
 // ---------------------------------------------------------------- drawing

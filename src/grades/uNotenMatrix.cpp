@@ -318,7 +318,7 @@ void TNotenMatrix::LoadKlassInfo(int KID, int FID)
     AdjustSize();
 }
 
-int TNotenMatrix::FindOrAddColumn(int id)
+int TNotenMatrix::FindOrAddColumn(int id, std::shared_ptr<TNotengruppe> test)
 {
     const int columns = ColumnCount();
     auto* spalte = new TSpalte;
@@ -332,6 +332,10 @@ int TNotenMatrix::FindOrAddColumn(int id)
             }
         }
         spalte->Info = dmMain->EditKlassInfo(id, typID_);
+        if (!spalte->Info) {
+            delete spalte;
+            return -1;
+        }
         col = columns;
         if (columns > 0)
             Spalten->SetColCount(columns + 1);
@@ -346,7 +350,11 @@ int TNotenMatrix::FindOrAddColumn(int id)
             if ((!s || !s->Gruppe) && firstOther == columns)
                 firstOther = c;
         }
-        spalte->Gruppe = dmMain->LoadNotengruppe(-id);
+        spalte->Gruppe = test ? std::move(test) : dmMain->LoadNotengruppe(-id);
+        if (!spalte->Gruppe) {
+            delete spalte;
+            return -1;
+        }
         col = firstOther;
         if (columns > 0) {
             Spalten->InsertCol(col);

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QToolButton;
 class TMatrix;
 class TNote;
+class TNotengruppe;
 class TObject;
 class TPanel;
 class TPopupMenu;
@@ -103,7 +105,9 @@ public:
     // Writes the averages of R into the row's fixed columns.
     void ShowRowSchnitt(int row, const TSchnittZeile& R, const TSchnittKontext& ctx);
     void LoadKlassInfo(int KID, int FID);
-    int FindOrAddColumn(int id);
+    // test: the test of a column to add, as its grades have read it; read
+    // from the table when none is given. -1 when there is no such column.
+    int FindOrAddColumn(int id, std::shared_ptr<TNotengruppe> test = nullptr);
     void AdjustSize();
     void SaveKlassInfo();
 

@@ -6,6 +6,7 @@
 #include "core/Uflagbox.h"
 #include "core/uSettings.h"
 #include "grades/uNotenMatrix.h"
+#include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Menus.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {
@@ -194,6 +196,8 @@ TEST_F(GradePageTest, EscapeRestoresTheStoredGradeAndADeletedGradeLeavesOrStays)
 
 TEST_F(GradePageTest, AnOutOfRangeOrUnreadableGradeIsReportedOnceAndTheStoredGradeComesBack)
 {
+    // Anna's first stored grade is another one: the cell gets its own back.
+    StoreGrade(1, Typ2, 1, 3);
     StoreGrade(1, Typ, 1, 2);
     FrmMain->LoadNotenGrid();
     struct Case {
@@ -208,8 +212,9 @@ TEST_F(GradePageTest, AnOutOfRangeOrUnreadableGradeIsReportedOnceAndTheStoredGra
         ASSERT_EQ(dialogs->Shown.size(), 1);
         EXPECT_TRUE(dialogs->Shown[0].contains(c.message)) << dialogs->Shown[0].toStdString();
         EXPECT_EQ(Grades(1).Cells(3, 0), "2");
-        EXPECT_EQ(Stored("n.SID=1"), "2");
-        EXPECT_EQ(Students().Cells(3, 1), "2,00");
+        EXPECT_EQ(Stored("n.SID=1 AND ng.TypID=" + IntToStr(Typ)), "2");
+        EXPECT_EQ(Grades(2).Cells(3, 0), "3");
+        EXPECT_EQ(Grades(1).Cells(1, 0), "2,00");
     }
 }
 
@@ -467,4 +472,37 @@ TEST_F(GradePageTest, TypedGradesAreInTheSameCellsWithTheSameAveragesAfterAResta
     Restart();
     OpenPage();
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(GradePageTest, ADoubleClickEditsTheGradeInItsDialogAndStoresItOnOk)
+{
+    StoreGrade(2, Typ, 1, 3);
+    FrmMain->LoadNotenGrid();
+    auto edit = [](const QString& text, bool ok) {
+        return [text, ok](TForm& f) {
+            f.findChild<QLineEdit*>("edNote")->setText(text);
+            f.findChild<QPushButton*>(ok ? "btnOK" : "btnCancel")->click();
+        };
+    };
+    Grades(1).SetCol(3);
+    Grades(1).SetRow(1);
+    dialogs->OnForm("FrmNote", edit("2-", true));
+    FrmMain->NotenDblClick(&Grades(1));
+    EXPECT_EQ(Grades(1).Cells(3, 1), "2-");
+    EXPECT_EQ(Stored("n.SID=2"), "2");
+    EXPECT_EQ(Count("SELECT Flags FROM Noten WHERE SID=2") & nfMinus, nfMinus);
+    EXPECT_EQ(Grades(1).Cells(1, 1), "2,25");
+
+    // A new grade given up in the dialog leaves its cell again.
+    Grades(1).SetRow(0);
+    dialogs->OnForm("FrmNote", edit("1", false));
+    FrmMain->NotenDblClick(&Grades(1));
+    EXPECT_EQ(Grades(1).GetCellObject(3, 0), nullptr);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 1);
+
+    // The total grades' double click recomputes the row.
+    Students().SetRow(2);
+    Students().SetCells(3, 2, "");
+    FrmMain->sgNotenDblClick();
+    EXPECT_EQ(Students().Cells(3, 2), "2,25");
 }
