@@ -129,6 +129,16 @@ void TFrmMain::BuildNotenGrid(QWidget* page, QVBoxLayout* layout)
     statLayout->setContentsMargins(1, 1, 1, 1);
     sgNStat = new TStringGrid(panStatusLeft, "sgNStat");
     sgNStat->SetScrollBars(ssNone);
+    // Statistics only: no cell is ever the current one to the eye.
+    sgNStat->setFocusPolicy(Qt::NoFocus);
+    sgNStat->OnDrawCell = [this](QObject*, int c, int r, const TRect& rect, TGridDrawState state) {
+        if (state & gdFixed)
+            return;
+        TCanvas* canvas = sgNStat->Canvas();
+        canvas->Brush.SetColor(sgNStat->Color());
+        canvas->Font.SetColor(clBlack);
+        canvas->TextRect(rect, rect.Left + 2, rect.Top + 2, sgNStat->Cells(c, r));
+    };
     sgNStat->SetBorder(false);
     statLayout->addWidget(sgNStat);
     status->addWidget(panStatusLeft);
@@ -182,7 +192,10 @@ void TFrmMain::SetupNotenGrid()
     sgNoten->SetColWidths(0, nrWidth);
     sgNoten->SetColWidths(1, ShowKatNr ? nrWidth : -1);
     sgNoten->SetColWidths(2, 5 * NumColWidth);
-    sgNoten->SetRowHeights(0, 2 * rowHeight);
+    // Deliberately: the header row is four rows high, not two, so the
+    // vertical titles of the tests and assigned columns above the blocks'
+    // header grids can be read, not only their first letters.
+    sgNoten->SetRowHeights(0, 4 * rowHeight);
     sgNoten->SetOptions(sgNoten->Options() | goEditing | goDrawFocusSelected);
     sgNoten->SetCells(0, 0, "Nr.");
     sgNoten->SetCells(1, 0, " #");
