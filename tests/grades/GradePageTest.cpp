@@ -5,6 +5,7 @@
 #include "GradesFixture.h"
 #include "core/Uflagbox.h"
 #include "core/uSettings.h"
+#include "grades/uNeueArbeit.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
@@ -505,4 +506,58 @@ TEST_F(GradePageTest, ADoubleClickEditsTheGradeInItsDialogAndStoresItOnOk)
     Students().SetCells(3, 2, "");
     FrmMain->sgNotenDblClick();
     EXPECT_EQ(Students().Cells(3, 2), "2,25");
+}
+
+TEST_F(GradePageTest, ABlocksWeightIsStoredOnlyWhenItChangesAndATextThatIsNoNumberCountsOne)
+{
+    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    block->edGewicht->setText("1.0005");
+    block->edGewichtExit();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), 0);
+
+    dialogs->Answer("Ungültiges Zahlenformat für Gewicht", mrOk);
+    block->edGewicht->setText("zwei");
+    block->edGewichtExit();
+    EXPECT_EQ(block->edGewicht->text(), "1");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), 0);
+
+    block->edGewicht->setText("1.5");
+    block->edGewichtExit();
+    EXPECT_DOUBLE_EQ(block->GetGewicht(), 1.5);
+    Restart();
+    OpenPage();
+    EXPECT_EQ(FrmMain->NotenMatrizen[1]->edGewicht->text(), "1,5");
+    EXPECT_DOUBLE_EQ(FrmMain->NotenMatrizen[1]->GetGewicht(), 1.5);
+}
+
+TEST_F(GradePageTest, ATestIsEditedInItsDialogFromItsColumnAndANewTestNeedsAType)
+{
+    const int NGID = StoreGrade(1, Typ, 2, 2, Klasse, ngfArbeit);
+    FrmMain->LoadNotenGrid();
+    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    Header(1).SetCol(0);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
+        EXPECT_EQ(f.Caption(), "QM: Arbeit editieren");
+        EXPECT_EQ(f.findChild<QPushButton*>("btnOK")->text(), "Speichern");
+        EXPECT_EQ(f.findChild<QComboBox*>("cbBezNeu")->currentText(), "SA");
+        EXPECT_FALSE(f.findChild<QComboBox*>("cbTypNeu")->isEnabled());
+        f.findChild<QComboBox*>("cbBezNeu")->setEditText("1. Schularbeit");
+        f.findChild<QLineEdit*>("edGewicht")->setText("2");
+        f.findChild<QPushButton*>("btnOK")->click();
+    });
+    block->acEditInfo->Execute();
+    EXPECT_EQ(Value("SELECT Bezeichnung FROM Notengruppen WHERE NGID=" + IntToStr(NGID)).toString(), "1. Schularbeit");
+    EXPECT_EQ(block->GetColumnBezeichnung(0), "1. Schularbeit");
+    EXPECT_EQ(block->GetColumnHint(0), "1. Schularbeit Gewicht: 2");
+
+    // A new test without a grade type is refused and the dialog stays open.
+    TFrmNeueArbeit neu;
+    EXPECT_EQ(neu.Caption(), "QM: Neue Arbeit");
+    EXPECT_EQ(neu.btnOK->text(), "Anlegen");
+    neu.cbTypNeu->setCurrentIndex(-1);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) { f.findChild<QPushButton*>("btnOK")->click(); });
+    dialogs->Answer("Fehlende Information - neue Arbeit kann nicht angelegt werden.", mrOk);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) { f.findChild<QPushButton*>("btnCancel")->click(); });
+    EXPECT_EQ(neu.ShowModal(), mrCancel);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 1);
 }
