@@ -332,7 +332,9 @@ public:
     TAction *acShowHideSumme, *acShowHideSchnitt, *acShowHideAnm;
     TAction *acEditKey, *acEditThisKey, *acNewKey, *acNoKey, *acBasisKey, *acChangeKey;
     TAction *acPunkte, *acDelXNote, *acPrevKorr, *acPrintKorr;
-    std::shared_ptr<TKeyParam> AktKey;  // the key in force on the test shown (owned)
+    // The key in force on the test shown; shared so that the window, whose
+    // header does not know the key type, can free it.
+    std::shared_ptr<TKeyParam> AktKey;
     bool KorrLoading = false;           // a test is being loaded: no questions, nothing stored
     void BuildKorrektur();
     // The test chosen in cbArbeit: its NGID, -1 when none.
