@@ -422,6 +422,8 @@ int TFrmMain::LoadNotenGrid()
         auto q = dmMain->OpenNotenListe(KID, FID, JID, true, geloeschte);
         for (q->First(); !q->Eof(); q->Next()) {
             auto note = std::make_unique<TNote>();
+            // The group is read from the row; a default one would ask the clock.
+            note->SetNotengruppe(std::make_shared<TNotengruppe>());
             note->LoadWithGruppe(*q);
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
@@ -439,6 +441,8 @@ int TFrmMain::LoadNotenGrid()
         TNotenMatrix* block = nullptr;
         for (q->First(); !q->Eof(); q->Next()) {
             auto note = std::make_unique<TNote>();
+            // The group is read from the row; a default one would ask the clock.
+            note->SetNotengruppe(std::make_shared<TNotengruppe>());
             note->LoadWithGruppe(*q);
             if (!TNote::IsValidOrEmpty(*note, reformiert, Maxnote))
                 continue;
