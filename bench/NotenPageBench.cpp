@@ -5,32 +5,17 @@
 // and statistics, one typed grade committed (parsed, stored, its row and the
 // columns recomputed), switching the average type, and loading the group.
 
-#include "Quilmar4.h"
+#include "BenchProgram.h"
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
-#include "core/uNewDatabase.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uObjects.h"
-#include "platform/Forms.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
-
-// Answers every question with Yes and every form with OK.
-class YesDialogs : public TDialogService {
-public:
-    int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons) override { return mrYes; }
-    int ShowModal(TForm&) override { return mrOk; }
-    bool OpenFile(TFileDialogRequest&) override { return false; }
-    bool SaveFile(TFileDialogRequest&) override { return false; }
-    bool ChooseColor(int&) override { return false; }
-    bool ChooseFont(QFont&) override { return false; }
-};
 
 constexpr int kTypes = 6;
 constexpr int kTestsPerType = 10;
@@ -191,23 +176,14 @@ BENCHMARK(BM_RecalcAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    PrepareBenchEnvironment(home);
     TQApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     SetDialogService(std::make_unique<YesDialogs>());
-    const QString prog = home.path() + "/prog/";
-    ForceDirectories(prog + "DATA");
-    CreateNewDatabase(prog + "DATA");
-    SetCommandLine({"Quilmar4"});
-    RunUnitStartRoutines(prog);
-    CreateMainBlockForms();
-    ProcessPendingMessages();
+    StartBenchProgram(home);
     fillDatabase();
     dmMain->RefreshLists(ptAlle);
     FrmMain->SetupNotenGrid();

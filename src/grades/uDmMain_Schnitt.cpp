@@ -28,15 +28,6 @@ void setLine(TADOQuery& q, int index, const QString& text)
         q.SQL.SetStrings(index, text);
 }
 
-// A joined result names the group's key after its table's alias.
-TField* ngidField(TDataSet& ds)
-{
-    for (const char* name : {"NGID", "g.NGID", "ng.NGID", "n.NGID"})
-        if (TField* f = ds.FindField(name))
-            return f;
-    return nullptr;
-}
-
 }  // namespace
 
 void TdmMain::createSchnittDataSets()
@@ -212,7 +203,7 @@ struct TdmMain::TNListStand {
         Flags = ds.FieldByName("Flags");
         Wert = ds.FieldByName("Wert");
         KGID = ds.FieldByName("KGID");
-        NGID = ngidField(ds);
+        NGID = NGIDField(ds);
         FID = ds.FieldByName("FID");
         TypID = ds.FieldByName("TypID");
         STypID = ds.FieldByName("STypID");

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TDataSet;
+class TField;
 class TStringGrid;
 
 // ---------------------------------------------------------------- grading key
@@ -94,6 +95,10 @@ inline constexpr int ngfArbeit = 0x10000;
 // TypID of a year part's total grade; of a group without a type.
 inline constexpr int TypGesamtnote = 0;
 inline constexpr int TypKeiner = -1;
+
+// The key of the test in a row: a row joined from grades and tests names it
+// after the table's alias ("ng.NGID", "g.NGID"); none when the row has none.
+TField* NGIDField(TDataSet& ds);
 
 // One test, grade column or total grade of a class or group in a subject and
 // school year. Grades share their group (std::shared_ptr), so a list of tests

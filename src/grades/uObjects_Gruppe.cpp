@@ -12,16 +12,20 @@ TField* fieldOf(TDataSet& ds, const char* name) { return ds.FieldByName(name); }
 
 }  // namespace
 
+TField* NGIDField(TDataSet& ds)
+{
+    for (const char* name : {"NGID", "ng.NGID", "g.NGID", "n.NGID"})
+        if (TField* f = ds.FindField(name))
+            return f;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- TNotengruppe
 
 bool TNotengruppe::LoadFromDataSet(TDataSet& ds)
 {
-    if (TField* f = ds.FindField("NGID"))
-        NGID = f->AsInteger();
-    else if (TField* joined = ds.FindField("ng.NGID"))
-        NGID = joined->AsInteger();
-    else
-        NGID = -1;
+    const TField* ngid = NGIDField(ds);
+    NGID = ngid ? ngid->AsInteger() : -1;
     try {
         FID = fieldOf(ds, "FID")->AsInteger();
         JID = fieldOf(ds, "JID")->AsInteger();
