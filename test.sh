@@ -20,4 +20,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" 
 cmake --build "$build" --parallel
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
+# Each test program also runs whole, in one process, so that no test passes
+# only because the process is fresh.
+whole() {
+  "$1" --gtest_brief=1 >"$1.whole.log" 2>&1 && return 0
+  echo "$1 fails when run whole in one process (see $1.whole.log):"
+  grep -E '^\[  FAILED  \] [A-Za-z]' "$1.whole.log" | grep -v ' ms)' | sort -u
+  return 1
+}
+export -f whole
+find tests -maxdepth 1 -name 'test_*' -type f -executable -print0 | xargs -0 -P "$(nproc)" -I{} bash -c 'whole {}'
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -10,29 +10,61 @@
 
 QString ProgPath, DataPath, PicPath, BackupPath, PRCPath, HelpPath;
 QString Drucker;
-TDateTime STPLVon = 0, STPLBis = 0;
-bool DBReady = false;
-QString DBFileName = QStringLiteral("Quilmar4.mdb");
-QString OutlkFileName = QStringLiteral("RA4Outlk.mdb");
-int AktPrID = 0;
+TDateTime STPLVon, STPLBis;
+bool DBReady;
+QString DBFileName;
+QString OutlkFileName;
+int AktPrID;
 
-int cDayCount = 7, FirstHr = 7, LastHr = 18, FirstHrStpl = 7, LastHrStpl = 18, StdDauer = 50, StdMinTick = 3,
+int cDayCount, FirstHr, LastHr, FirstHrStpl, LastHrStpl, StdDauer, StdMinTick, DeltaUWKW, WCnt;
+bool DoUW, ShowKatNr, ShowSGAnm, UPLAlle, FitToHeight;
+int cHorz, cVert, cLeft, cRight, cTop, cBottom;
+int AktHalbjahr;
+QString AktSchuljahr;
+int LastDOW, AktJID, AktKID, AktFID, AktJahrBID, LastPrID;
+double cTendenz, WarnLimit;
+int Maxnote, AktSchnittart, AktSort, ToCut;
+bool SkalaInvers, VirtualSNr, InvertRotation;
+int OutlkSyncMode, SyncBackTime;
+bool AllSync;
+TDateTime LastSyncTime;
+int OutputBin;
+bool WaitA5;
+int Copies;
+int PageIndex;
+
+void SetDefaultSettings()
+{
+    ProgPath = DataPath = PicPath = BackupPath = PRCPath = HelpPath = QString();
+    Drucker = QString();
+    STPLVon = STPLBis = 0;
+    DBReady = false;
+    DBFileName = QStringLiteral("Quilmar4.mdb");
+    OutlkFileName = QStringLiteral("RA4Outlk.mdb");
+    AktPrID = 0;
+    cDayCount = 7, FirstHr = 7, LastHr = 18, FirstHrStpl = 7, LastHrStpl = 18, StdDauer = 50, StdMinTick = 3;
     DeltaUWKW = 0, WCnt = 0;
-bool DoUW = false, ShowKatNr = false, ShowSGAnm = true, UPLAlle = true, FitToHeight = true;
-int cHorz = 0, cVert = 0, cLeft = 100, cRight = 100, cTop = 100, cBottom = 100;
-int AktHalbjahr = 1;
-QString AktSchuljahr = QStringLiteral("05/06");
-int LastDOW = 5, AktJID = 0, AktKID = 0, AktFID = 0, AktJahrBID = -1, LastPrID = 0;
-double cTendenz = 0.25, WarnLimit = 4.5;
-int Maxnote = 5, AktSchnittart = 1, AktSort = 1, ToCut = 0;
-bool SkalaInvers = false, VirtualSNr = true, InvertRotation = false;
-int OutlkSyncMode = 0, SyncBackTime = 14;
-bool AllSync = false;
-TDateTime LastSyncTime = 0;
-int OutputBin = 0;
-bool WaitA5 = false;
-int Copies = 1;
-int PageIndex = 0;
+    DoUW = false, ShowKatNr = false, ShowSGAnm = true, UPLAlle = true, FitToHeight = true;
+    cHorz = 0, cVert = 0, cLeft = 100, cRight = 100, cTop = 100, cBottom = 100;
+    AktHalbjahr = 1;
+    AktSchuljahr = QStringLiteral("05/06");
+    LastDOW = 5, AktJID = 0, AktKID = 0, AktFID = 0, AktJahrBID = -1, LastPrID = 0;
+    cTendenz = 0.25, WarnLimit = 4.5;
+    Maxnote = 5, AktSchnittart = 1, AktSort = 1, ToCut = 0;
+    SkalaInvers = false, VirtualSNr = true, InvertRotation = false;
+    OutlkSyncMode = 0, SyncBackTime = 14;
+    AllSync = false;
+    LastSyncTime = 0;
+    OutputBin = 0;
+    WaitA5 = false;
+    Copies = 1;
+    PageIndex = 0;
+}
+
+namespace {
+// The defaults are in force before anything reads a setting.
+[[maybe_unused]] const bool kDefaultsSet = (SetDefaultSettings(), true);
+}  // namespace
 
 namespace {
 

@@ -47,6 +47,8 @@ extern int Copies;
 // Section "Ansicht".
 extern int PageIndex;
 
+// The program's own values of every setting, as before the first load.
+void SetDefaultSettings();
 void LoadSettings();
 void SaveSettings();
 void LoadPrinterSettings(const QString& name);

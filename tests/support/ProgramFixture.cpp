@@ -4,9 +4,15 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uNewDatabase.h"
+#include "core/uSettings.h"
 #include "platform/Forms.h"
 
 #include <QComboBox>
+
+namespace {
+// The settings are the program's globals that every start reads and changes.
+[[maybe_unused]] const bool kSettingsReset = (AddGlobalReset(SetDefaultSettings), true);
+}  // namespace
 
 void ProgramTest::SetUp()
 {

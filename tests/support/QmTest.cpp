@@ -1,5 +1,8 @@
 #include "support/QmTest.h"
 
+#include "platform/Forms.h"
+#include "platform/Printers.h"
+#include "platform/SysUtils.h"
 #include "platform/Windows.h"
 
 #include <QDir>
@@ -14,6 +17,28 @@ void UseTemporaryUserFolders(const QString& home)
     QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+namespace {
+
+std::vector<std::function<void()>>& globalResets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+}  // namespace
+
+void AddGlobalReset(std::function<void()> reset) { globalResets().push_back(std::move(reset)); }
+
+void ResetGlobalState()
+{
+    Application->Terminated = false;
+    Application->MainForm = nullptr;
+    SetClock({});
+    SimulatePrinters(std::nullopt);
+    for (const auto& reset : globalResets())
+        reset();
 }
 
 void QmTest::SetUp()

@@ -8,11 +8,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Points the user's configuration, runtime and data folders into home, so a
 // test never reads or writes a real user's settings or talks to a running
 // program, and draws offscreen unless told otherwise. Before the application
 // object exists.
 void UseTemporaryUserFolders(const QString& home);
+
+// What a test may leave changed in the process's globals is put back after
+// every test, so a whole test program runs in one process as each of its
+// tests runs alone. The program's support adds its own globals here.
+void AddGlobalReset(std::function<void()> reset);
+void ResetGlobalState();
 
 class QmTest : public ::testing::Test {
 protected:
