@@ -156,6 +156,12 @@ void TFrmMain::buildMirroredMenu()
     mirror(popMatrix, true);
     mirror(popArbeit, true);
     mirror(popKey, false);
+    // The menu bar offers what the popups would offer now.
+    QObject::connect(mnKorr, &QMenu::aboutToShow, this, [this] {
+        for (TPopupMenu* popup : {popMatrix, popArbeit, popKey})
+            if (popup->OnPopup)
+                popup->OnPopup();
+    });
 }
 
 void TFrmMain::wireMessages()

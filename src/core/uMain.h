@@ -344,6 +344,9 @@ public:
     void LoadArbeitMatrix();
     void cbArbeitChange();
     void EnableKorrektur(bool on);
+    // A test is chosen and the user may change the grades of the current
+    // class and subject.
+    bool CanWriteArbeit();
     void SetAktKey(std::unique_ptr<TKeyParam> key);
     void RecalcMatrix();
     void RecalcStatistik();
@@ -352,6 +355,8 @@ public:
     void SaveMatrixRow(int row);
     TNote* GetMatrixNote(int row) const;
     TNote* GetOrCreateMatrixNote(int row);
+    // Puts the row's grade back as it is stored, or none when it is not.
+    void ReadBackMatrixNote(int row);
     bool CanDelAufgabe();
     void EditAktKey(bool copy);
     void LayoutXStat();
@@ -372,6 +377,7 @@ public:
     void acDelXNoteExecute();
     void popKeyPopup();
     void popMatrixPopup();
+    void popArbeitPopup();
     // The print centre prints or previews the correction aid (printing/uMain_Print.cpp).
     void PrintKorrekturhilfe(bool preview);
 

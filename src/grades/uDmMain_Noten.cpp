@@ -173,6 +173,10 @@ void TdmMain::LoadArbeiten(QComboBox* combo)
     const int selected = ComboObject(combo, combo->currentIndex());
     // Grades may still hold the tests listed so far; they keep them alive.
     combo->clear();
+    // Deliberately: a user who may not read the grades of the class in the
+    // subject is offered none of its tests.
+    if (!CanRead())
+        return;
     ADOquArbeiten.Close();
     ADOquArbeiten.Parameters.ParamByName("KGID")->Value = GetAktKlGrID();
     ADOquArbeiten.Parameters.ParamByName("FID")->Value = GetAktFachID();

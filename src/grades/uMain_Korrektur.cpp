@@ -34,6 +34,8 @@ constexpr int kLeereAufgaben = 4;   // task columns of a test without tasks
 constexpr int kStatWidth = 52;      // the columns "Abw.", "Teilg.", "Schnitt"
 constexpr int kStatFixed = 3;
 constexpr int kReformNoten = 16;    // points 0 to 15
+// The most points a grade keeps: its points column holds 16 bits.
+constexpr double kMaxPunkte = 32767;
 
 // The currently open cell's text when its editing started: a commit that
 // brings back the same text (Escape, or the same text typed again) changes
@@ -51,6 +53,12 @@ bool readNumber(QString text, double& value)
     text = text.trimmed().replace(u'.', u',');
     return TryStrToFloat(text, value);
 }
+
+// Deliberately: a task's figure beyond what a grade's points can hold is
+// out of range, typed or stored; it shows nothing and counts nowhere, so no
+// sum, average or statistic is computed from it.
+bool inRange(double punkte) { return punkte >= 0 && punkte <= kMaxPunkte; }
+bool readPunkte(const QString& text, double& value) { return readNumber(text, value) && inRange(value); }
 
 // Part grades are stored as 4-byte floats: shown with the digits a float
 // holds, 7.1 stays "7,1".
@@ -79,6 +87,16 @@ void markGiven(TNote& note)
 {
     if (!note.IsEmpty() && !note.IsDeleted() && !note.HasFehler())
         note.Flags &= ~nfOffen;
+}
+
+// The menu item's check says whether its column is shown. The menu bar
+// toggles the check itself when the item is chosen, so it is set again from
+// the column whenever the column changes.
+void showColumnChecks(const TFrmMain& main)
+{
+    main.acShowHideSumme->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmSumme) > 1);
+    main.acShowHideSchnitt->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmSchnitt) > 1);
+    main.acShowHideAnm->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmAnm) > 1);
 }
 
 }  // namespace
@@ -158,6 +176,7 @@ void TFrmMain::BuildKorrektur()
     popArbeit->AttachTo(cbArbeit);
     popKey->AttachTo(cbSchluessel);
     popMatrix->OnPopup = [this] { popMatrixPopup(); };
+    popArbeit->OnPopup = [this] { popArbeitPopup(); };
     popKey->OnPopup = [this] { popKeyPopup(); };
 
     btnNeu->OnClick = [this] { acNeueArbeit->Execute(); };
@@ -285,22 +304,31 @@ void TFrmMain::SetupMatrixGrid()
         sgMatrix->SetCells(c, 0, heads[c]);
     for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c)
         sgMatrix->SetCells(c, 0, IntToStr(c - kmAnm));
+    showColumnChecks(*this);
     if (GetAktNGID() > 0)
         LoadArbeitMatrix();
     else
         EnableKorrektur(false);
 }
 
+// on: a test is shown; it takes changes only with the write right.
 void TFrmMain::EnableKorrektur(bool on)
 {
-    cbSchluessel->setEnabled(on);
-    edAnmerkung->setEnabled(on);
-    dtKorr->setEnabled(on);
-    sgMatrix->SetReadOnly(!on);
-    sgMatrix->SetColor(on ? clWindow : clBtnFace);
+    const bool mayWrite = dmMain && dmMain->CanWrite();
+    const bool write = on && mayWrite;
+    cbSchluessel->setEnabled(write);
+    edAnmerkung->setEnabled(write);
+    dtKorr->setEnabled(write);
+    btnNeu->setEnabled(mayWrite);
+    sgMatrix->SetLocked(!write);
+    sgMatrix->SetReadOnly(!write);
+    sgMatrix->SetColor(write ? clWindow : clBtnFace);
     if (!on)
         edAnmerkung->clear();
 }
+
+// The grade page's rights on the current class and subject decide here too.
+bool TFrmMain::CanWriteArbeit() { return GetAktNGID() > 0 && dmMain && dmMain->CanWrite(); }
 
 // One row per student of the class or group who is not signed off.
 void TFrmMain::LoadSchuelerList()
@@ -327,6 +355,17 @@ void TFrmMain::LoadSchuelerList()
         }
 }
 
+// A grade read from the database goes into its row's grade cell.
+static void placeNote(TMatrix* grid, int row, std::unique_ptr<TNote> note)
+{
+    note->SetGrid(grid);
+    note->SetRow(row);
+    note->SetCol(TFrmMain::kmNote);
+    note->UpdateCell();
+    note->SetModified(false);
+    grid->SetCellObject(TFrmMain::kmNote, row, note.release());
+}
+
 void TFrmMain::LoadArbeitMatrix()
 {
     // What is being typed belongs to the test shown so far.
@@ -339,7 +378,12 @@ void TFrmMain::LoadArbeitMatrix()
         for (int c : {kmSumme, kmSchnitt, kmNote})
             sgMatrix->SetCells(c, row, QString());
     }
-    const auto arbeit = GetAktNotengruppe();
+    // Without the right to read the class's grades in the subject, the page
+    // shows no student and no grade, as the grade page does.
+    const bool lesen = dmMain && dmMain->CanRead();
+    sgMatrix->setVisible(lesen);
+    panXStat->setVisible(lesen);
+    const auto arbeit = lesen ? GetAktNotengruppe() : nullptr;
     if (!arbeit) {
         EnableKorrektur(false);
         cbSchluessel->setCurrentIndex(-1);
@@ -372,15 +416,11 @@ void TFrmMain::LoadArbeitMatrix()
                 sgMatrix->SetColCount(note->TeilnotenCount() + kmAufgabe1);
             for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c) {
                 const int i = c - kmAufgabe1;
-                sgMatrix->SetCells(c, row, i < note->TeilnotenCount() ? teilText(note->GetTeilnote(i).Wert) : QString());
+                const bool shown = i < note->TeilnotenCount() && inRange(note->GetTeilnote(i).Wert);
+                sgMatrix->SetCells(c, row, shown ? teilText(note->GetTeilnote(i).Wert) : QString());
             }
             sgMatrix->SetCells(kmAnm, row, note->Anm1);
-            note->SetGrid(sgMatrix);
-            note->SetRow(row);
-            note->SetCol(kmNote);
-            note->UpdateCell();
-            note->SetModified(false);
-            sgMatrix->SetCellObject(kmNote, row, note.release());
+            placeNote(sgMatrix, row, std::move(note));
         }
         q.Close();
         const int keyID = arbeit->KeyID();
@@ -460,6 +500,7 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
         sgMatrix->SetColWidths(kmSchnitt, kStatWidth);
     }
     layoutTasks(sgMatrix);
+    showColumnChecks(*this);
     const auto arbeit = GetAktNotengruppe();
     // The test's key and the grades it gives are stored together.
     std::optional<TADOTransaction> t;
@@ -529,9 +570,10 @@ bool TFrmMain::ReadMatrixRow(int row)
     for (int i = 0; i < count; ++i) {
         const QString text = sgMatrix->Cells(kmAufgabe1 + i, row);
         double value = 0;
-        if (!text.trimmed().isEmpty() && !readNumber(text, value)) {
+        if (!text.trimmed().isEmpty() && !readPunkte(text, value)) {
             note->IncludeFlag(nfFehler);
-            note->SetFehler("'" + text.trimmed() + "' ist kein gültiger Gleitkommawert.");
+            note->SetFehler(readNumber(text, value) ? QStringLiteral("Notenwert/Punktezahl ungültig.")
+                                                    : "'" + text.trimmed() + "' ist kein gültiger Gleitkommawert.");
             if (!KorrLoading)
                 MessageDlg(note->Fehler(), mtError, {mbOK});
             return false;
@@ -549,7 +591,11 @@ void TFrmMain::ComputeMatrixRow(int row)
     TNote* note = GetMatrixNote(row);
     if (!note)
         return;
+    // Deliberately: computing never brings a deleted grade back; only typing
+    // its grade or its points does.
+    const bool deleted = note->IsDeleted();
     note->Berechne(AktKey.get());
+    note->SetDeleted(deleted);
     if (AktKey)
         markGiven(*note);
     if (note->HasFehler() && !KorrLoading)
@@ -559,22 +605,24 @@ void TFrmMain::ComputeMatrixRow(int row)
     note->UpdateCell();
 }
 
-// Deliberately: a grade out of range is said, not dropped without a word;
-// and without a key an empty grade of a row with points stays as an empty
-// grade, so the points are kept instead of being stored as deleted.
+// Deliberately: a grade out of range is said, not dropped without a word,
+// and the grade goes back to what is stored; without a key an empty grade
+// of a row with points or a remark stays as an empty grade, so they are
+// kept instead of being stored as deleted; a deleted grade, whose cell is
+// empty, stays deleted.
 void TFrmMain::SaveMatrixRow(int row)
 {
     TNote* note = GetMatrixNote(row);
     if (KorrLoading || !note || note->HasFehler())
         return;
-    if (!AktKey) {
-        const QString text = sgMatrix->Cells(kmNote, row).trimmed();
+    const QString text = sgMatrix->Cells(kmNote, row).trimmed();
+    if (!AktKey && !(note->IsDeleted() && text.isEmpty())) {
         if (!note->SetText(text)) {
             MessageDlg(note->Fehler(), mtError, {mbOK});
             note->UpdateCell();
             return;
         }
-        if (text.isEmpty() && note->TeilnotenCount() > 0) {
+        if (text.isEmpty() && (note->TeilnotenCount() > 0 || !note->Anm1.isEmpty())) {
             note->SetDeleted(false);
             note->SetWert(0);
             note->SetEmpty(true);
@@ -583,11 +631,26 @@ void TFrmMain::SaveMatrixRow(int row)
     }
     if (!IsNoteInRange(*note)) {
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
+        ReadBackMatrixNote(row);
         return;
     }
     if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     note->UpdateCell();
+}
+
+void TFrmMain::ReadBackMatrixNote(int row)
+{
+    const TNote* note = GetMatrixNote(row);
+    std::unique_ptr<TNote> stored = note ? dmMain->LoadNoteByNID(note->NID) : nullptr;
+    if (!stored) {
+        sgMatrix->SetCellObject(kmNote, row, nullptr);
+        sgMatrix->SetCells(kmNote, row, QString());
+        return;
+    }
+    stored->SetFachText(dmMain->GetAktFachName());
+    stored->SetNotengruppe(GetAktNotengruppe());
+    placeNote(sgMatrix, row, std::move(stored));
 }
 
 // The grades of all rows are written in one go.
@@ -609,7 +672,7 @@ void TFrmMain::RecalcMatrix()
 // cell, leaving the grid); while typing the cell only shows the text.
 void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
 {
-    if (sgMatrix->EditorMode() || KorrLoading || row < 1 || sgMatrix->IntObject(kmNr, row) < 1)
+    if (sgMatrix->EditorMode() || KorrLoading || row < 1 || sgMatrix->IntObject(kmNr, row) < 1 || !CanWriteArbeit())
         return;
     const bool unchanged = editStart.col == col && editStart.row == row && editStart.text == value;
     editStart = {};
@@ -627,10 +690,13 @@ void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
     } else {
         if (!ReadMatrixRow(row))
             return;
+        // Points typed for a deleted grade bring it back on purpose.
+        if (col >= kmAufgabe1)
+            GetMatrixNote(row)->SetDeleted(false);
         ComputeMatrixRow(row);
     }
-    RecalcStatistik();
     SaveMatrixRow(row);
+    RecalcStatistik();
 }
 
 // ---------------------------------------------------------------- statistics
@@ -671,7 +737,7 @@ void TFrmMain::RecalcStatistik()
             continue;
         const TNote* note = GetMatrixNote(row);
         bool zaehlt = false;
-        if (note && !note->IsDeleted() && !note->IsEmpty())
+        if (note && !note->IsDeleted() && !note->IsEmpty() && IsNoteInRange(*note))
             zaehlt = reformiert ? !(note->Flags & nfOffen) : note->Wert() >= 1e-5;
         if (!zaehlt) {
             ++abwesend;
@@ -686,7 +752,7 @@ void TFrmMain::RecalcStatistik()
             ++verteilung[bucket];
         for (int t = 0; t < tasks; ++t) {
             double punkte = 0;
-            if (readNumber(sgMatrix->Cells(kmAufgabe1 + t, row), punkte)) {
+            if (readPunkte(sgMatrix->Cells(kmAufgabe1 + t, row), punkte)) {
                 teilSumme[t] += punkte;
                 ++teilAnzahl[t];
             }
@@ -718,6 +784,8 @@ void TFrmMain::LayoutXStat()
 
 void TFrmMain::acNeueArbeitExecute()
 {
+    if (!dmMain->CanWrite())
+        return;
     TFrmNeueArbeit dialog;
     if (dialog.ShowModal() != mrOk)
         return;
@@ -728,7 +796,7 @@ void TFrmMain::acNeueArbeitExecute()
 void TFrmMain::acEditArbeitExecute()
 {
     const int ngid = GetAktNGID();
-    if (ngid < 1)
+    if (!CanWriteArbeit())
         return;
     TFrmNeueArbeit dialog;
     dialog.LoadArbeit(ngid);
@@ -738,11 +806,23 @@ void TFrmMain::acEditArbeitExecute()
     SetAktNGID(ngid);
 }
 
+// The question names the test, so the teacher sees which one goes.
+static QString arbeitTitel(const TNotengruppe& arbeit)
+{
+    QString titel = arbeit.Bezeichnung.trimmed().isEmpty() ? QString() : " \"" + arbeit.Bezeichnung.trimmed() + "\"";
+    if (arbeit.Datum > 0)
+        titel += " vom " + DateToStr(arbeit.Datum);
+    return titel;
+}
+
 void TFrmMain::acDelArbeitExecute()
 {
-    const int ngid = GetAktNGID();
-    if (ngid < 1 || MessageDlg("Arbeit und alle zugehörigen Noten löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
+    const auto arbeit = GetAktNotengruppe();
+    if (!arbeit || !CanWriteArbeit() ||
+        MessageDlg("Arbeit" + arbeitTitel(*arbeit) + " und alle zugehörigen Noten löschen?", mtConfirmation,
+                   {mbYes, mbNo}) != mrYes)
         return;
+    const int ngid = arbeit->NGID;
     SetAktNGID(-1);
     dmMain->DeleteArbeit(ngid);
     dmMain->LoadArbeiten(cbArbeit);
@@ -760,7 +840,7 @@ void TFrmMain::acAdjustArbeitExecute()
 void TFrmMain::acUpdateNGExecute()
 {
     const auto arbeit = GetAktNotengruppe();
-    if (!arbeit)
+    if (!arbeit || !CanWriteArbeit())
         return;
     const TDateTime datum = QDateToDateTime(dtKorr->date());
     if (arbeit->Datum == datum && arbeit->Anmerkung == edAnmerkung->text())
@@ -776,7 +856,7 @@ void TFrmMain::acUpdateNGExecute()
 void TFrmMain::acAddColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
-    if (!arbeit || (AktKey && AktKey->Art() == kaGewichtung))
+    if (!arbeit || !CanWriteArbeit() || (AktKey && AktKey->Art() == kaGewichtung))
         return;
     sgMatrix->SetColCount(sgMatrix->ColCount() + 1);
     layoutTasks(sgMatrix);
@@ -794,7 +874,7 @@ bool TFrmMain::CanDelAufgabe()
 void TFrmMain::acDelColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
-    if (!arbeit || !CanDelAufgabe())
+    if (!arbeit || !CanWriteArbeit() || !CanDelAufgabe())
         return;
     sgMatrix->SetColCount(sgMatrix->ColCount() - 1);
     arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
@@ -810,24 +890,32 @@ void TFrmMain::acShowHideExecute(int col)
     sgMatrix->SetColWidths(col, show ? shown : -1);
     if (col == kmAnm)
         ShowSGAnm = show;
+    showColumnChecks(*this);
 }
 
 void TFrmMain::popMatrixPopup()
 {
-    acShowHideSumme->SetChecked(sgMatrix->ColWidths(kmSumme) > 1);
-    acShowHideSchnitt->SetChecked(sgMatrix->ColWidths(kmSchnitt) > 1);
-    acShowHideAnm->SetChecked(sgMatrix->ColWidths(kmAnm) > 1);
-    const bool test = GetAktNGID() > 0;
-    acAddCol->SetEnabled(test && (!AktKey || AktKey->Art() != kaGewichtung));
-    acDelCol->SetEnabled(test && CanDelAufgabe());
-    acPunkte->SetEnabled(test);
-    acDelXNote->SetEnabled(test && GetMatrixNote(sgMatrix->Row()));
+    showColumnChecks(*this);
+    const bool write = CanWriteArbeit();
+    acAddCol->SetEnabled(write && (!AktKey || AktKey->Art() != kaGewichtung));
+    acDelCol->SetEnabled(write && CanDelAufgabe());
+    acPunkte->SetEnabled(write);
+    acDelXNote->SetEnabled(write && GetMatrixNote(sgMatrix->Row()));
+}
+
+void TFrmMain::popArbeitPopup()
+{
+    const bool write = CanWriteArbeit();
+    acNeueArbeit->SetEnabled(dmMain && dmMain->CanWrite());
+    acEditArbeit->SetEnabled(write);
+    acDelArbeit->SetEnabled(write);
+    acUpdateNG->SetEnabled(write);
 }
 
 void TFrmMain::acPunkteExecute()
 {
     const auto arbeit = GetAktNotengruppe();
-    if (!arbeit)
+    if (!arbeit || !CanWriteArbeit())
         return;
     const int tasks = sgMatrix->ColCount() - kmAufgabe1;
     TFrmPunkte form;
@@ -848,7 +936,7 @@ void TFrmMain::acDelXNoteExecute()
 {
     const int row = sgMatrix->Row();
     TNote* note = GetMatrixNote(row);
-    if (!note)
+    if (!note || !CanWriteArbeit())
         return;
     const QString caption = sgMatrix->Cells(kmName, row) + " (" + IntToStr(note->SID) + ")";
     if (MessageDlg("Note und Teilnoten löschen für " + caption, mtConfirmation, {mbYes, mbNo}) != mrYes)
@@ -869,6 +957,8 @@ void TFrmMain::acDelXNoteExecute()
 
 void TFrmMain::acChangeKeyExecute()
 {
+    if (!CanWriteArbeit())
+        return;
     const int index = cbSchluessel->currentIndex();
     SetAktKey(index >= 0 ? dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
 }
@@ -876,28 +966,33 @@ void TFrmMain::acChangeKeyExecute()
 void TFrmMain::acBasisKeyExecute()
 {
     const int index = cbSchluessel->currentIndex();
-    if (index < 0 || MessageDlg("Durch das Ändern des Schlüssel gehen die speziellen Einstellungen für den Schlüssel "
-                                "der aktuellen Arbeit verloren. Weitermachen?",
-                                mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (index < 0 || !CanWriteArbeit() ||
+        MessageDlg("Durch das Ändern des Schlüssel gehen die speziellen Einstellungen für den Schlüssel "
+                   "der aktuellen Arbeit verloren. Weitermachen?",
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     SetAktKey(dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)));
 }
 
 void TFrmMain::acNoKeyExecute()
 {
+    if (!CanWriteArbeit())
+        return;
     SetAktKey(nullptr);
     cbSchluessel->setCurrentIndex(-1);
 }
 
 void TFrmMain::popKeyPopup()
 {
-    const bool test = GetAktNGID() > 0;
-    acEditThisKey->SetEnabled(test && AktKey);
-    acNoKey->SetEnabled(test && AktKey);
+    const bool write = CanWriteArbeit();
+    acEditThisKey->SetEnabled(write && AktKey);
+    acNoKey->SetEnabled(write && AktKey);
     acEditKey->SetEnabled(cbSchluessel->currentIndex() >= 0 && !acEditThisKey->Enabled());
-    acChangeKey->SetEnabled(test && cbSchluessel->currentIndex() >= 0);
+    acChangeKey->SetEnabled(write && cbSchluessel->currentIndex() >= 0);
+    // Without a test the new key goes into the library only.
+    acNewKey->SetEnabled(write || GetAktNGID() < 1);
     bool differs = false;
-    if (test && AktKey && cbSchluessel->currentIndex() >= 0) {
+    if (write && AktKey && cbSchluessel->currentIndex() >= 0) {
         const auto stored = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
         differs = stored && !stored->Equals(AktKey.get());
     }
@@ -915,6 +1010,8 @@ static void refillKeys(QComboBox* combo, int keyID)
 // otherwise the test's own key, and the library only when the user says so.
 void TFrmMain::EditAktKey(bool copy)
 {
+    if (!copy && !CanWriteArbeit())
+        return;
     std::unique_ptr<TKeyParam> key;
     if (!copy && AktKey)
         key = AktKey->Clone();
@@ -948,6 +1045,8 @@ void TFrmMain::EditAktKey(bool copy)
 // keeps its own copy either way.
 void TFrmMain::acNewKeyExecute()
 {
+    if (GetAktNGID() > 0 && !CanWriteArbeit())
+        return;
     TfrmSkala editor;
     editor.SetKey(nullptr);
     if (editor.ShowModal() != mrOk)

@@ -2,8 +2,7 @@
 // by task, the grade through the test's key or typed, the key changed, tests
 // made and deleted, and what is stored read back after a restart.
 
-#include "GradesFixture.h"
-
+#include "CorrectionAidFixture.h"
 #include "core/Uflagbox.h"
 #include "core/uSettings.h"
 #include "grades/USkala.h"
@@ -14,116 +13,14 @@
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstring>
 
 namespace {
-
-class CorrectionAidTest : public GradeBookTest {
-protected:
-    void SetUp() override
-    {
-        GradeBookTest::SetUp();
-        const char* names[][2] = {{"Anger", "Anna"}, {"Berger", "Ben"}, {"Czerny", "Clara"}};
-        for (int i = 0; i < 3; ++i)
-            AddStudent(i + 1, names[i][0], names[i][1]);
-        Punkte = PunkteKey();
-    }
-
-    void AddStudent(int sid, const QString& famname, const QString& vorname, bool abgemeldet = false)
-    {
-        TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Abgemeldet) VALUES (:S, :K, :F, :V, :A)");
-        q.Parameters.ParamByName("S")->Value = sid;
-        q.Parameters.ParamByName("K")->Value = sid;
-        q.Parameters.ParamByName("F")->Value = famname;
-        q.Parameters.ParamByName("V")->Value = vorname;
-        q.Parameters.ParamByName("A")->Value = abgemeldet;
-        q.ExecSQL();
-        Sql(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(sid).arg(Klasse));
-    }
-
-    // A library key "Punkte20": four tasks of 5 points, bounds 10, 13, 16,
-    // 18 and 20 for the grades 5 down to 1.
-    static int PunkteKey()
-    {
-        TKeyParam key;
-        key.SetName("Punkte20");
-        key.SetArt(kaPunkte);
-        key.MaxPunkte = 20;
-        key.Entries = {{10, 5, 0}, {13, 4, 0}, {16, 3, 0}, {18, 2, 0}, {20, 1, 0}};
-        dmMain->SaveSchluessel(key);
-        return key.KeyID;
-    }
-
-    // A test of the class in the subject, with its own copy of a library key.
-    int AddArbeit(const QString& name, int tasks, int keyID = 0, TDateTime datum = EncodeDate(2010, 2, 20))
-    {
-        TNotengruppe arbeit;
-        arbeit.Bezeichnung = name;
-        arbeit.NGFlags = ngfArbeit;
-        arbeit.KGID = Klasse;
-        arbeit.FID = Fach;
-        arbeit.JID = Jahr;
-        arbeit.TypID = Typ;
-        arbeit.Datum = datum;
-        arbeit.SetAufgabenCount(tasks);
-        if (keyID > 0) {
-            arbeit.SetKeyID(keyID);
-            arbeit.SetKeyInfo(dmMain->LoadSchluessel(keyID)->ToKeyInfo());
-        }
-        EXPECT_TRUE(arbeit.Save(&dmMain->ADONotengruppen));
-        return arbeit.NGID;
-    }
-
-    static TMatrix& grid() { return *FrmMain->sgMatrix; }
-    static QString cell(int col, int row) { return grid().Cells(col, row); }
-    static QString stat(int col) { return FrmMain->sgXStat->Cells(col, 1); }
-    static int task(int i) { return TFrmMain::kmAufgabe1 + i - 1; }
-    // Types the points of tasks 1.. into a student's row, each committed.
-    static void TypePoints(int row, const QStringList& points)
-    {
-        for (int i = 0; i < points.size(); ++i)
-            TypeIntoCell(grid(), task(i + 1), row, points[i]);
-    }
-    QVariant Stored(int sid, const char* column, int ngid)
-    {
-        return Value(QString("SELECT %1 FROM Noten WHERE SID=%2 AND NGID=%3").arg(column).arg(sid).arg(ngid));
-    }
-    void ChooseKey(int keyID)
-    {
-        QComboBox* keys = FrmMain->cbSchluessel;
-        keys->setCurrentIndex(ComboIndexOfObject(keys, keyID));
-        emit keys->activated(keys->currentIndex());
-    }
-    // Types into a cell without ending the edit.
-    static void TypeOnly(int col, int row, const QString& text)
-    {
-        grid().window()->activateWindow();
-        grid().setFocus();
-        grid().SetCol(col);
-        grid().SetRow(row);
-        for (int i = 0; i < text.size(); ++i) {
-            QWidget* target = i == 0 ? static_cast<QWidget*>(&grid()) : grid().InplaceEditor();
-            PressKey(target, text.at(i).toUpper().unicode(), text.mid(i, 1));
-        }
-    }
-    static int SaveKey(const QString& name, TKeyArt art, int max, const std::vector<TKeyEntry>& rows)
-    {
-        TKeyParam key;
-        key.SetName(name);
-        key.SetArt(art);
-        key.MaxPunkte = max;
-        key.Entries = rows;
-        dmMain->SaveSchluessel(key);
-        FrmMain->acAdjustArbeit->Execute();
-        return key.KeyID;
-    }
-
-    int Punkte = 0;
-};
 
 TEST_F(CorrectionAidTest, PointsTypedTaskByTaskGiveTheGradeThroughTheKeyAndStayAfterARestart)
 {
@@ -389,12 +286,15 @@ TEST_F(CorrectionAidTest, ATestIsDeletedWithItsGradesOnlyOnYes)
     const int other = AddArbeit("SA 0", 2, 0, EncodeDate(2009, 11, 1));
     FrmMain->GotoKorrektur(ngid);
     TypePoints(1, {"5", "5"});
-    dialogs->Answer("Arbeit und alle zugehörigen Noten löschen?", mrNo);
+    // The question names the test with its title and date.
+    const QString frage = "Arbeit \"SA 1\" vom 20.02.2010 und alle zugehörigen Noten löschen?";
+    dialogs->Answer(frage, mrNo);
     FrmMain->acDelArbeit->Execute();
+    EXPECT_EQ(dialogs->Shown.last(), frage);
     EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE NGID=" + IntToStr(ngid)), 1);
 
-    dialogs->Answer("Arbeit und alle zugehörigen Noten löschen?", mrYes);
+    dialogs->Answer(frage, mrYes);
     FrmMain->acDelArbeit->Execute();
     EXPECT_EQ(FrmMain->GetAktNGID(), -1);
     EXPECT_EQ(ComboItems(FrmMain->cbArbeit), QStringList{"SA 0"});
@@ -551,6 +451,144 @@ TEST_F(CorrectionAidTest, TheRemarkColumnIsShownOrHiddenAcrossARestart)
     EXPECT_LT(grid().ColWidths(TFrmMain::kmAnm), 1);
     FrmMain->acShowHideAnm->Execute();
     EXPECT_EQ(grid().ColWidths(TFrmMain::kmAnm), 5 * NumColWidth);
+}
+
+TEST_F(CorrectionAidTest, TheMenuChecksSayWhichColumnsAreShownAlsoWhenChosenFromTheMenuBar)
+{
+    const int ngid = AddArbeit("SA 1", 2, Punkte);
+    FrmMain->GotoKorrektur(ngid);
+    // A points key shows the sum and hides the average; nothing was opened.
+    EXPECT_TRUE(FrmMain->acShowHideSumme->isChecked());
+    EXPECT_FALSE(FrmMain->acShowHideSchnitt->isChecked());
+    EXPECT_TRUE(FrmMain->acShowHideAnm->isChecked());
+    // Chosen from the menu bar, the item toggles its own check first.
+    for (TAction* item : {FrmMain->acShowHideSumme, FrmMain->acShowHideSchnitt, FrmMain->acShowHideAnm}) {
+        const bool shown = item->isChecked();
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), !shown) << item->objectName().toStdString();
+    }
+    EXPECT_LT(grid().ColWidths(TFrmMain::kmSumme), 1);
+    EXPECT_GT(grid().ColWidths(TFrmMain::kmSchnitt), 1);
+    EXPECT_LT(grid().ColWidths(TFrmMain::kmAnm), 1);
+    FrmMain->acNoKey->Execute();
+    EXPECT_TRUE(FrmMain->acShowHideSumme->isChecked()) << "without a key both columns show";
+    EXPECT_TRUE(FrmMain->acShowHideSchnitt->isChecked());
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, ADeletedGradeStaysDeletedWhenShownRecomputedOrSavedUntilItsPointsAreTyped)
+{
+    const int ngid = AddArbeit("SA 1", 4, Punkte);
+    const int prozent =
+        SaveKey("Prozent", kaProzent, 20, {{50, 5, 0}, {60, 4, 0}, {75, 3, 0}, {90, 2, 0}, {100, 1, 0}});
+    FrmMain->GotoKorrektur(ngid);
+    TypePoints(1, {"5", "5", "5", "5"});
+    TypePoints(2, {"4", "4", "4", "4"});
+    Sql("UPDATE Noten SET Deleted=TRUE WHERE SID=1");
+    auto showDeleted = [] { return FrmMain->tsNoten->findChild<QCheckBox*>("cbShowDeleted"); };
+    showDeleted()->setChecked(true);
+    auto deleted = [&] { return Stored(1, "Deleted", ngid).toInt() != 0; };
+
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(task(1), 1), "5") << "the deleted grade's points show";
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ((QStringList{stat(0), stat(1)}), (QStringList{"2", "1"})) << "it counts nowhere";
+    // A new key recomputes and stores every row; a remark stores the row.
+    dialogs->Answer("Durch das Ändern des Schlüssels", mrYes);
+    ChooseKey(prozent);
+    EXPECT_TRUE(deleted());
+    TypeIntoCell(grid(), TFrmMain::kmAnm, 1, "nachgeschrieben");
+    EXPECT_TRUE(deleted());
+    EXPECT_EQ(Stored(1, "Anm1", ngid).toString(), "nachgeschrieben");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(stat(1), "1");
+
+    Restart();
+    showDeleted()->setChecked(true);
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(stat(1), "1");
+    EXPECT_TRUE(deleted());
+    // Typing its points brings it back on purpose.
+    TypeIntoCell(grid(), task(4), 1, "4");
+    EXPECT_FALSE(deleted());
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "1");
+    EXPECT_EQ(stat(1), "2");
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, ARemarkForAStudentWithoutAGradeIsStoredAndStaysAfterARestart)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFrmMain::kmAnm, 3, "krank");
+    EXPECT_EQ(Stored(3, "Anm1", ngid).toString(), "krank");
+    EXPECT_EQ(stat(0), "3") << "a remark is no grade";
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(TFrmMain::kmAnm, 3), "krank");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    EXPECT_EQ(stat(0), "3");
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, ARefusedGradeLeavesTheStoredOneShownAndCounted)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "3");
+    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "2");
+    dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "7");
+    dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 3, "9");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3");
+    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    EXPECT_EQ((QStringList{stat(0), stat(1), stat(2)}), (QStringList{"1", "2", "2,50"}));
+    EXPECT_DOUBLE_EQ(Stored(1, "Wert", ngid).toDouble(), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=3"), 0);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "4");
+    EXPECT_EQ(stat(2), "3,00") << "the grade takes typing again";
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(CorrectionAidTest, PointsBeyondWhatAGradeHoldsShowNothingAndCountNowhere)
+{
+    const int ngid = AddArbeit("SA 1", 2);
+    FrmMain->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "2");
+    TypePoints(1, {"3", "4"});
+    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "3");
+    for (const char* punkte : {"1e20", "40000", "-3"}) {
+        dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
+        TypeIntoCell(grid(), task(1), 2, punkte);
+        EXPECT_EQ(cell(TFrmMain::kmSumme, 2), "") << punkte;
+        EXPECT_EQ(FrmMain->sgXTeil->Cells(0, 1), "3,00") << punkte;
+        EXPECT_EQ(stat(2), "2,50") << punkte;
+    }
+    EXPECT_EQ(Stored(2, "Teilnoten", ngid).toByteArray().size(), 0);
+
+    // A damaged stored figure: task 1 holds 1e20, task 2 holds 2.
+    QByteArray teilnoten(16, '\0');
+    const float werte[] = {1e20f, 2.0f};
+    std::memcpy(teilnoten.data(), &werte[0], 4);
+    std::memcpy(teilnoten.data() + 8, &werte[1], 4);
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(
+        "INSERT INTO Noten (SID, NGID, Flags, Wert, Punkte, Teilnoten, Deleted) "
+        "VALUES (3, :N, 0, 4, 0, :T, FALSE)");
+    q.Parameters.ParamByName("N")->Value = ngid;
+    q.Parameters.ParamByName("T")->Value = teilnoten;
+    q.ExecSQL();
+    Restart();
+    FrmMain->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(task(1), 3), "");
+    EXPECT_EQ(cell(task(2), 3), "2");
+    EXPECT_EQ(cell(TFrmMain::kmSumme, 3), "2,00");
+    EXPECT_EQ(FrmMain->sgXTeil->Cells(0, 1), "3,00");
+    EXPECT_EQ(FrmMain->sgXTeil->Cells(1, 1), "3,00");
+    EXPECT_EQ(stat(2), "3,00");
+    EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
