@@ -9,6 +9,7 @@
 #include "platform/RichEdit.h"
 
 #include <QFile>
+#include <cmath>
 
 TdmQuilmar* dmQuilmar = nullptr;
 
@@ -132,18 +133,25 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
     ADQTerm.Close();
     // Those of at most a day began after D - 1 and are found by their start,
     // longer ones are few and found by their length.
-    ADQTerm.SQL.SetText(kTerminSelect + " WHERE t.RepeatType=0 AND t.Beginn>:DM1 AND t.Beginn<:D1 AND t.Ende>:D "
-                        " AND t.Deleted=0 " + archived + " UNION ALL " + kTerminSelect +
+    // Deliberately: one that starts and ends at midnight of the day (a task
+    // without times) is on that day too, or it could never be opened again.
+    ADQTerm.SQL.SetText(kTerminSelect +
+                        " WHERE t.RepeatType=0 AND t.Beginn>:DM1 AND t.Beginn<:D1 "
+                        " AND (t.Ende>:D OR (t.Ende>=:D AND t.Beginn>=:D)) "
+                        " AND t.Deleted=0 " +
+                        archived + " UNION ALL " + kTerminSelect +
                         " WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=:DM1 AND t.Ende>:D "
-                        " AND t.Deleted=0 " + archived + " ORDER BY Beginn ");
+                        " AND t.Deleted=0 " +
+                        archived + " ORDER BY Beginn ");
     ADQTerm.Parameters.ParamByName("DM1")->Value = D - 1;
     ADQTerm.Parameters.ParamByName("D")->Value = D;
     ADQTerm.Parameters.ParamByName("D1")->Value = D1;
     ADQTerm.Open();
     for (; !ADQTerm.Eof(); ADQTerm.Next()) {
         auto termin = std::make_unique<TTermin>();
-        FillTermin(*termin, D);
-        tag.Add(std::move(termin));
+        bool occurs = false;
+        if (fillPlaceable(*termin, D, occurs))
+            tag.Add(std::move(termin));
     }
 
     logDebug("#2 ");
@@ -155,7 +163,8 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
     ADQTerm.Open();
     for (; !ADQTerm.Eof(); ADQTerm.Next()) {
         auto termin = std::make_unique<TTermin>();
-        if (FillTermin(*termin, D))
+        bool occurs = false;
+        if (fillPlaceable(*termin, D, occurs) && occurs)
             tag.Add(std::move(termin));
     }
     ADQTerm.Close();
@@ -198,7 +207,7 @@ bool TdmQuilmar::FillTermin(TTermin& t, TDateTime day)
     t.RepeatStartWeek = f("RepeatStartWeek")->AsInteger();
     t.SetExceptions(f("Exception")->AsBytes());
     t.NoTime = f("NoTime")->AsBoolean();
-    if (Frac(t.Beginn) < 1e-7 && Frac(t.Ende) < 1e-7 && Trunc(t.Beginn) == Trunc(t.Ende))
+    if (Frac(t.Beginn) < 1e-7 && Frac(t.Ende) < 1e-7 && std::trunc(t.Beginn) == std::trunc(t.Ende))
         t.NoTime = true;
     t.Stpl = f("Stpl")->AsBoolean();
     t.StdNr = f("StdNr")->AsInteger();
@@ -227,6 +236,26 @@ bool TdmQuilmar::FillTermin(TTermin& t, TDateTime day)
     t.Archived = f("Archived")->AsBoolean();
     t.Secret = f("Secret")->AsBoolean();
     return true;
+}
+
+// Deliberately: a row that cannot be placed on a day (a date beyond the
+// calendar, a number no integer holds) is left out and written to the debug
+// log with its TID, so the day's other appointments are still shown.
+bool TdmQuilmar::fillPlaceable(TTermin& t, TDateTime day, bool& occurs)
+{
+    QString reason;
+    try {
+        occurs = FillTermin(t, day);
+        if (t.HasValidDates())
+            return true;
+        reason = "Datum außerhalb des Kalenders (Beginn " + FloatToStr(t.Beginn) + ", Ende " + FloatToStr(t.Ende) +
+                 ", Serienende " + FloatToStr(t.RepeatEndDate) + ")";
+    } catch (const Exception& e) {
+        reason = ExceptionMessage(e);
+    }
+    if (FrmDebug)
+        FrmDebug->Log("Termin TID " + ADQTerm.FieldByName("TID")->AsString() + " nicht angezeigt: " + reason);
+    return false;
 }
 
 int TdmQuilmar::SaveTermin(TTermin& t)

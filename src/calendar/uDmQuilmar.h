@@ -104,6 +104,8 @@ public:
 
 private:
     int writeTermin(TTermin& termin);
+    // FillTermin for a day's load; false for a row that cannot be placed.
+    bool fillPlaceable(TTermin& termin, TDateTime day, bool& occurs);
 };
 
 extern TdmQuilmar* dmQuilmar;

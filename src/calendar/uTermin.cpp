@@ -32,8 +32,17 @@ quint64 TTermin::NextSerial()
     return ++serial;
 }
 
+bool TTermin::HasValidDates() const
+{
+    return IsValidDateTime(Beginn) && IsValidDateTime(Ende) && (RepeatType == rtNone || IsValidDateTime(RepeatEndDate));
+}
+
 bool TTermin::OccursOn(TDateTime date) const
 {
+    // Deliberately: a date beyond the calendar (a damaged or foreign row)
+    // occurs on no day, so no day number and no distance of days overflows.
+    if (!IsValidDateTime(date) || !HasValidDates())
+        return false;
     const int d = Trunc(date);
     const int start = Trunc(Beginn);
     if (d < start)
@@ -85,8 +94,8 @@ bool TTermin::IsException(TDateTime date) const
 
 bool TTermin::CanBeException(TDateTime date)
 {
-    const int d = Trunc(date);
-    return d >= 0 && d <= kLastExceptionDay;
+    // Compared as a number, so no date converts beyond the integers.
+    return date > -1 && date < kLastExceptionDay + 1.0;
 }
 
 bool TTermin::AddException(TDateTime date)

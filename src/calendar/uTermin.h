@@ -65,6 +65,9 @@ public:
     TRect BoundsRect;
 
     bool OccursOn(TDateTime date) const;
+    // Beginn, Ende and a series' end are dates of the years 1 to 9999; a row
+    // with any other number cannot be placed on a day.
+    bool HasValidDates() const;
 
     // ---- exceptions: little-endian 16-bit day numbers, the buffer's length
     // counts, not a stored count.

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -120,15 +121,27 @@ void paintScale(TCanvas& canvas, const TTagAnsicht& a, int height, int header, i
     }
 }
 
-int placeTimed(TTermin& t, const TRect& r, double S, double P)
+// The times of day the box covers on day. Deliberately: a single
+// appointment over several days covers its first day from its start, its
+// middle days wholly and its last day up to its end, and an occurrence of a
+// series that runs past midnight reaches the end of its day, instead of
+// taking the times of day of its start and end wherever they fall.
+std::pair<double, double> spanOn(const TTermin& t, double day)
 {
+    const double base = t.RepeatType == rtNone ? day : std::trunc(t.Beginn);
+    return {std::max(t.Beginn - base, 0.0), std::min(t.Ende - base, 1.0)};
+}
+
+int placeTimed(TTermin& t, const TRect& r, double day, double S, double P)
+{
+    const auto [from, to] = spanOn(t, day);
     int result = 0;
     int offset = 0;
-    if (Frac(t.Beginn) < S)
+    if (from < S)
         result = plStartsEarly;
     else
-        offset = static_cast<int>(Round((Frac(t.Beginn) - S) * P));
-    int height = std::max(10, static_cast<int>(Round((Frac(t.Ende) - S) * P)) - offset + 1);
+        offset = static_cast<int>(Round((from - S) * P));
+    int height = std::max(10, static_cast<int>(Round((to - S) * P)) - offset + 1);
     const int top = r.Top + offset;
     if (top + height > r.Bottom) {
         result |= plCutOff;
@@ -138,10 +151,10 @@ int placeTimed(TTermin& t, const TRect& r, double S, double P)
     return result;
 }
 
-int placeTask(TTermin& t, const TRect& r, int lineHeight, int& y)
+int placeTask(TTermin& t, const TRect& r, int lineHeight, int& y, bool oneLine)
 {
     int result = 0;
-    int height = std::max(1, static_cast<int>(t.Lines.size())) * lineHeight;
+    int height = (oneLine ? 1 : std::max(1, static_cast<int>(t.Lines.size()))) * lineHeight;
     if (y + height > r.Bottom) {
         height = std::max(0, r.Bottom - y);
         result = plCutOff;
@@ -211,19 +224,24 @@ int PaintTag(TCanvas& canvas, int W, int H, const TTagAnsicht& a, TTagDaten& dat
     }
 
     const TRect timed = Rect(gutter + 1 + BW, BW + header, R, H - BW);
+    const double day = std::trunc(daten.Day);
     int result = 0;
     int taskY = tasks.Top;
     for (const auto& t : daten.Termine) {
-        if (t->NoTime) {
-            if (!a.ShowVorhaben) {
-                t->BoundsRect = TRect();
-                continue;
-            }
-            result |= placeTask(*t, tasks, header, taskY);
-        } else {
-            result |= placeTimed(*t, timed, a.StartTime, P);
-        }
+        if (t->NoTime && !a.ShowVorhaben)
+            continue;
+        result |= t->NoTime ? placeTask(*t, tasks, header, taskY, false) : placeTimed(*t, timed, day, a.StartTime, P);
         paintBox(canvas, *t, a.Font);
+    }
+    if (!a.ShowVorhaben) {
+        // Deliberately: without a task band a task is a line at the top of
+        // its day, over the appointments there, instead of not being drawn.
+        taskY = timed.Top;
+        for (const auto& t : daten.Termine)
+            if (t->NoTime) {
+                result |= placeTask(*t, timed, header, taskY, true);
+                paintBox(canvas, *t, a.Font);
+            }
     }
 
     canvas.Pen.SetColor(clRed);
@@ -300,10 +318,11 @@ bool TTag::IsChanged() const
 
 TTermin* TTag::TerminAt(int x, int y) const
 {
-    // The last placed box lies on top.
-    for (auto it = daten_.Termine.rbegin(); it != daten_.Termine.rend(); ++it)
-        if (PtInRect((*it)->BoundsRect, Point(x, y)))
-            return it->get();
+    // The last placed box lies on top; tasks are placed after appointments.
+    for (const bool task : {true, false})
+        for (auto it = daten_.Termine.rbegin(); it != daten_.Termine.rend(); ++it)
+            if ((*it)->NoTime == task && PtInRect((*it)->BoundsRect, Point(x, y)))
+                return it->get();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "calendar/uFrmDelTermin.h"
 #include "calendar/uFrmFerien.h"
 #include "calendar/uStplAll.h"
+#include "core/uDebug.h"
 #include "core/uSettings.h"
 #include "planning/uUPL.h"
 #include "platform/ComCtrls.h"
@@ -554,4 +555,115 @@ TEST_F(CalendarWindowTest, OtherInstancesAreAnsweredOnceAndMayAskTheWindowToClos
     PostMessage(w->Handle(), WM_QUILMAR, ccCloseRequest, 0);
     ProcessPendingMessages();
     EXPECT_TRUE(w->CloseRequested());
+}
+
+TEST_F(CalendarWindowTest, ATaskWithoutTimesAtMidnightShowsOnItsDayAndCanBeChangedAndDeleted)
+{
+    const int tid = Single(D(2009, 11, 3), D(2009, 11, 3), "Wandertag");
+    TFrmCalendar* w = Open();
+    w->ac2Tag->Execute();
+    w->SetAktDatum(D(2009, 11, 3));
+    TTag* tuesday = Day(D(2009, 11, 3));
+    EXPECT_EQ(Texts(tuesday), QStringList{"Wandertag ToDo"});
+    w->acBack1->Execute();
+    EXPECT_EQ(Texts(Day(D(2009, 11, 2))), QStringList{});
+    w->acVor1->Execute();
+    w->acVor1->Execute();
+    EXPECT_EQ(Texts(Day(D(2009, 11, 4))), QStringList{});
+
+    w->SetAktDatum(D(2009, 11, 3));
+    tuesday = Day(D(2009, 11, 3));
+    InEditor([](TFrmEditTermin& e) {
+        EXPECT_EQ(e.mmText->toPlainText(), "Wandertag");
+        EXPECT_TRUE(e.cbNoTime->isChecked());
+        e.mmText->setPlainText("Wandertag\nZoo");
+        e.btnOK->click();
+    });
+    DoubleClick(tuesday, PointOf(tuesday, 0));
+    EXPECT_EQ(Texts(tuesday), QStringList{"Wandertag|Zoo ToDo"});
+    Restart();
+    w = Open();
+    w->ac2Tag->Execute();
+    w->SetAktDatum(D(2009, 11, 3));
+    tuesday = Day(D(2009, 11, 3));
+    EXPECT_EQ(Texts(tuesday), QStringList{"Wandertag|Zoo ToDo"});
+
+    InEditor([](TFrmEditTermin& e) { e.btnDelete->click(); });
+    dialogs->Answer("Termin löschen: ", mrOk);
+    DoubleClick(tuesday, PointOf(tuesday, 0));
+    EXPECT_EQ(Texts(tuesday), QStringList{});
+    EXPECT_TRUE(Column(tid, "Deleted").toBool());
+}
+
+TEST_F(CalendarWindowTest, AWeekShowsEachTaskAsALineAtTheTopOfItsDayAndADoubleClickOpensIt)
+{
+    Single(D(2009, 11, 4), D(2009, 11, 4), "Wandertag");
+    auto task = cal::Box(D(2009, 11, 4) + H(7), D(2009, 11, 4) + H(8), "Zeugnisse abgeben\r\nim Sekretariat");
+    task->NoTime = true;
+    Store(*task);
+    Single(D(2009, 11, 4) + H(8), D(2009, 11, 4) + H(9), "Aufsicht");  // under the tasks
+    TFrmCalendar* w = Open();
+    w->acVor7->Execute();
+    ASSERT_EQ(w->DayCount(), 7);
+    TTag* wednesday = Day(D(2009, 11, 4));
+    EXPECT_EQ(Texts(wednesday),
+              (QStringList{"Wandertag ToDo", "Zeugnisse abgeben|im Sekretariat ToDo", "Aufsicht 08:00-09:00"}));
+    const QImage image = wednesday->grab().toImage();
+    TCanvas measure;
+    const int header = wednesday->Ansicht().HeaderHeight(measure);
+    const TRect first = wednesday->Daten().At(0)->BoundsRect;
+    const TRect second = wednesday->Daten().At(1)->BoundsRect;
+    const TRect timed = wednesday->Daten().At(2)->BoundsRect;
+    // One line each, from the top of the time scale down, over the whole width of the day.
+    EXPECT_EQ(first.Top, wednesday->Ansicht().BorderWidth + header);
+    EXPECT_EQ(first.Height(), header);
+    EXPECT_EQ(second.Top, first.Bottom + 1);
+    EXPECT_EQ(second.Height(), header);
+    EXPECT_EQ(first.Left, timed.Left);
+    EXPECT_EQ(first.Right, timed.Right);
+    const QPoint inFirst((first.Left + first.Right) / 2, first.Bottom - 2);
+    EXPECT_EQ(image.pixelColor(inFirst), ColorToQColor(0xFFDDDD));
+    // The tasks lie over the appointment at the top of the scale.
+    EXPECT_EQ(wednesday->TerminAt(inFirst.x(), inFirst.y()), wednesday->Daten().At(0));
+
+    InEditor([](TFrmEditTermin& e) {
+        EXPECT_EQ(e.mmText->toPlainText(), "Zeugnisse abgeben\nim Sekretariat");
+        EXPECT_TRUE(e.cbNoTime->isChecked());
+        e.mmText->setPlainText("Zeugnisse abgeben");
+        e.btnOK->click();
+    });
+    DoubleClick(wednesday, QPoint((second.Left + second.Right) / 2, second.Top + 2));
+    EXPECT_EQ(Texts(wednesday), (QStringList{"Wandertag ToDo", "Zeugnisse abgeben ToDo", "Aufsicht 08:00-09:00"}));
+}
+
+TEST_F(CalendarWindowTest, ARowWhoseDatesCannotBePlacedIsLeftOutLoggedAndTheDayShowsTheRest)
+{
+    const QString columns =
+        "INSERT INTO Termine (TID, Beginn, Ende, Description, Flags, RepeatType, RepeatOn, "
+        "RepeatFreq, RepeatEndDate, Deleted, Archived, NoTime, Stpl) VALUES ";
+    auto insert = [&](int tid, double beginn, double ende, const QString& text, double flags = 0, int type = 0) {
+        dmMain->ADOConn.Execute(columns + QString("(%1, %2, %3, '%4', %5, %6, 127, 1, 0, 0, 0, 0, 0)")
+                                              .arg(tid)
+                                              .arg(beginn, 0, 'f', 6)
+                                              .arg(ende, 0, 'f', 6)
+                                              .arg(text)
+                                              .arg(flags, 0, 'f', 0)
+                                              .arg(type));
+    };
+    const double tue = D(2009, 11, 3);
+    insert(901, tue + H(10), 1e12, "Ende 1e12");
+    insert(902, -1e10, tue + H(12), "Beginn -1e10");
+    insert(903, -2147000000.0, -2147000000.0 + H(1), "Serie vor zwei Milliarden Tagen", tfSerie, rtWeekly);
+    insert(904, tue + H(9), tue + H(10), "Flags ohne ganze Zahl", 1e12);
+    Single(D(2009, 11, 3) + H(14), D(2009, 11, 3) + H(15.5), "Konferenz");
+    Weekly(D(2009, 11, 3) + H(8), D(2009, 11, 3) + H(8.75), 1 << 2, "Aufsicht");
+
+    TFrmCalendar* w = Open();
+    w->acVor7->Execute();
+    EXPECT_EQ(Texts(Day(D(2009, 11, 3))), (QStringList{"Konferenz 14:00-15:30", "Aufsicht 08:00-08:45"}));
+    EXPECT_EQ(Texts(Day(D(2009, 11, 4))), QStringList{});
+    EXPECT_TRUE(dialogs->Shown.isEmpty()) << dialogs->Shown.join(" / ").toStdString();
+    const QStringList log = FrmDebug->Lines();
+    for (int tid : {901, 902, 903, 904})
+        EXPECT_TRUE(log.filter(QString("TID %1 ").arg(tid)).size() > 0) << tid;
 }

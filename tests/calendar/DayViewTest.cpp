@@ -250,3 +250,38 @@ TEST_F(DayViewTest, ADoubleClickEditsTheBoxUnderTheMouseAndAHintTellsItsTimes)
     QTest::mouseDClick(monday.get(), Qt::LeftButton, Qt::NoModifier, QPoint(t->BoundsRect.Left + 5, yOf(*monday, 15)));
     EXPECT_TRUE(dayClicked);
 }
+
+TEST_F(DayViewTest, AnAppointmentOverSeveralDaysCoversItsHoursOnEachDay)
+{
+    // Monday 10:00 to Wednesday 09:00; the days show 08:00 to 18:00.
+    store(box(D(2009, 11, 2) + H(10), D(2009, 11, 4) + H(9), "Schikurs"));
+    // Every Friday from 17:00 to 01:00 of the Saturday.
+    auto serie = box(D(2009, 11, 6) + H(17), D(2009, 11, 7) + H(1), "Nachtdienst");
+    serie->Flags = tfSerie;
+    serie->RepeatType = rtWeekly;
+    serie->RepeatOn = 1 << 5;
+    store(std::move(serie));
+    struct Case {
+        TDateTime date;
+        double from;  // hours; -1 the top of the scale
+        double to;    // hours; -1 the bottom of the scale
+        int result;
+    } const cases[] = {
+        {D(2009, 11, 2), 10, -1, plCutOff},
+        {D(2009, 11, 3), -1, -1, plStartsEarly | plCutOff},
+        {D(2009, 11, 4), -1, 9, plStartsEarly},
+        {D(2009, 11, 13), 17, -1, plCutOff},
+    };
+    for (const Case& c : cases) {
+        auto tag = day(c.date);
+        ASSERT_EQ(tag->Daten().Count(), 1) << DateToStr(c.date).toStdString();
+        paint(*tag);
+        const TRect r = tag->Daten().At(0)->BoundsRect;
+        const int top = tag->Ansicht().BorderWidth + headerOf(*tag);
+        const int bottom = tag->height() - tag->Ansicht().BorderWidth;
+        EXPECT_EQ(r.Top, c.from < 0 ? top : yOf(*tag, c.from)) << DateToStr(c.date).toStdString();
+        EXPECT_EQ(r.Bottom, c.to < 0 ? bottom : yOf(*tag, c.to) + 1) << DateToStr(c.date).toStdString();
+        EXPECT_EQ(last, c.result) << DateToStr(c.date).toStdString();
+    }
+    EXPECT_EQ(texts(*day(D(2009, 11, 14))), QStringList{});
+}

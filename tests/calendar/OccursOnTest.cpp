@@ -1,6 +1,7 @@
 #include "calendar/uTermin.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -188,4 +189,33 @@ TEST(TerminBox, HintAndColourAsTheDayViewShowsThem)
     EXPECT_EQ(t.Hint(), "Termin nicht aktiv.");
     EXPECT_EQ(t.Color(), cl3DLight);
     EXPECT_EQ(t.FontColor(), clBlack);
+}
+
+TEST(OccursOn, ADateNoCalendarHoldsNeitherOccursNorOverflows)
+{
+    // 2009-11-02 is a Monday; a year of 10000 and more, or before year 1, is no date.
+    const TDateTime mon = D(2009, 11, 2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        Serie serie;
+        TDateTime day;
+    } cases[] = {
+        {"single ending at 1e12", {rtNone, mon + 0.4, 0, 1, 0, {}, 1e12}, mon + 1},
+        {"single starting at -1e10", {rtNone, -1e10, 0, 1, 0, {}, mon + 0.4}, mon},
+        {"weekly starting two billion days ago", {rtWeekly, -2147000000.0, 0x7F}, mon},
+        {"daily ending at 1e12", {rtDaily, mon, 0, 1, 1e12}, mon + 1},
+        {"monthly starting at -1e10", {rtMonthlyByDate, -1e10}, mon},
+        {"yearly starting at NaN", {rtYearly, nan}, mon},
+        {"a day of 1e12", {rtDaily, mon}, 1e12},
+        {"a day of NaN", {rtWeekly, mon, 0x7F}, nan},
+    };
+    for (const auto& c : cases) {
+        bool occurs = true;
+        EXPECT_NO_THROW(occurs = make(c.serie).OccursOn(c.day)) << c.what;
+        EXPECT_FALSE(occurs) << c.what;
+    }
+    // The healthy neighbours of such dates still occur.
+    EXPECT_TRUE(make({rtWeekly, D(1, 1, 1), 0x7F}).OccursOn(D(9999, 12, 31)));
+    EXPECT_TRUE(make({rtNone, mon, 0, 1, 0, {}, D(9999, 12, 31) + 0.5}).OccursOn(D(9999, 12, 31)));
 }

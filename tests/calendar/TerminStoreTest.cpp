@@ -81,6 +81,7 @@ TEST_F(TerminStoreTest, TheDaysShowSinglesSeriesAndHolidaysAndSurviveARestart)
     save(*b);
     auto allDay = single(D(2009, 11, 3), D(2009, 11, 3), "Wandertag");
     save(*allDay);
+    save(*single(D(2009, 11, 6) + H(20), D(2009, 11, 7), "Nachtwanderung"));
     auto archived = single(D(2009, 11, 3) + H(14), D(2009, 11, 3) + H(15), "Archiviert");
     archived->Archived = true;
     save(*archived);
@@ -104,10 +105,14 @@ TEST_F(TerminStoreTest, TheDaysShowSinglesSeriesAndHolidaysAndSurviveARestart)
         EXPECT_EQ(day(D(2009, 12, 31), &mark), QStringList{"4b Mathematik"});
         EXPECT_EQ(mark, ftFerien);
         EXPECT_EQ(day(D(2010, 1, 4)), QStringList{});
+        // Both times at midnight of one day: a task without times, shown on that day only.
+        EXPECT_EQ(day(D(2009, 11, 3)), (QStringList{"Schikurs", "Wandertag"}));
         dmQuilmar->ShowArchived = true;
-        EXPECT_EQ(day(D(2009, 11, 3)), (QStringList{"Schikurs", "Archiviert"}));
+        EXPECT_EQ(day(D(2009, 11, 3)), (QStringList{"Schikurs", "Wandertag", "Archiviert"}));
         dmQuilmar->ShowArchived = false;
-        // Both times at midnight of one day: a task without times.
+        // One that ends at midnight does not reach into the next day.
+        EXPECT_EQ(day(D(2009, 11, 6)), QStringList{"Nachtwanderung"});
+        EXPECT_EQ(day(D(2009, 11, 7)), QStringList{});
         TTermin t;
         t.TID = allDay->TID;
         t.Beginn = D(2009, 11, 3);
