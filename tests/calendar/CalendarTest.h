@@ -4,12 +4,9 @@
 // on a fixed day.
 
 #include "calendar/uTermin.h"
-#include "core/uSettings.h"
-#include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "support/ProgramFixture.h"
 
-#include <QDir>
 #include <QStringList>
 #include <memory>
 #include <ostream>
@@ -54,32 +51,10 @@ protected:
     {
         SetClock({});
         ProgramTest::TearDown();
-        QDir(RegistryRoot()).removeRecursively();
-        settings_.Restore();
     }
     virtual void StartCalendar()
     {
         StartProgram();
         SetClock([] { return QDateTime(QDate(2009, 11, 1), QTime(12, 0)); });
     }
-
-private:
-    // The settings file is shared by all tests of the process, and the
-    // calendar's settings live in globals that a missing value does not
-    // reset: a test removes the file and gives back the values it found, so
-    // the next one starts alike.
-    struct Settings {
-        int dayCount = cDayCount, firstHr = FirstHr, lastHr = LastHr, minTick = StdMinTick, dauer = StdDauer,
-            syncMode = OutlkSyncMode;
-        void Restore() const
-        {
-            cDayCount = dayCount;
-            FirstHr = firstHr;
-            LastHr = lastHr;
-            StdMinTick = minTick;
-            StdDauer = dauer;
-            OutlkSyncMode = syncMode;
-        }
-    };
-    const Settings settings_;
 };
