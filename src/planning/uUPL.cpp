@@ -243,9 +243,7 @@ void TfrmUPL::buildPreview(QWidget* parent)
     mediaRow->addWidget(stop);
     mediaRow->addStretch();
     media->addLayout(mediaRow);
-    videoUPL = new QVideoWidget(tsMedia);
-    videoUPL->setObjectName("videoUPL");
-    media->addWidget(videoUPL, 1);
+    media->addStretch(1);
     play->OnClick = [this] {
         if (MPlayer)
             MPlayer->play();
@@ -496,8 +494,8 @@ void TfrmUPL::navigate(const QUrl& url)
     wbUPL->setUrl(url);
 }
 
-// The player is made with the first media unit: the media system starts
-// only when something is to be played.
+// The player and its video widget are made with the first media unit: the
+// media system starts only when something is to be played.
 void TfrmUPL::playMedia(const QString& file)
 {
     if (MPlayer)
@@ -509,6 +507,11 @@ void TfrmUPL::playMedia(const QString& file)
         return;
     }
     if (!MPlayer) {
+        videoUPL = new QVideoWidget(tsMedia);
+        videoUPL->setObjectName("videoUPL");
+        auto* media = static_cast<QVBoxLayout*>(tsMedia->layout());
+        delete media->takeAt(media->count() - 1);  // the stretch that held its place
+        media->addWidget(videoUPL, 1);
         MPlayer = new QMediaPlayer(this);
         MPlayer->setObjectName("MPlayer");
         MPlayer->setVideoOutput(videoUPL);

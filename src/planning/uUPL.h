@@ -55,7 +55,7 @@ public:
     QUrl BrowserUrl;                  // the address the browser was sent to
     QLabel* lbMedia;
     QMediaPlayer* MPlayer = nullptr;  // made with the first media unit
-    QVideoWidget* videoUPL;
+    QVideoWidget* videoUPL = nullptr;  // made with the player
 
     // The print centre's lesson-planning page, set by the printing side.
     static std::function<void(int KID, int FID)> PrintHandler;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QVideoWidget>
 
 namespace {
 
@@ -142,4 +143,19 @@ TEST_F(PlanningWindowTest, TheAssignmentMenuNeedsALesson)
     EXPECT_TRUE(dmMain->acConnectDoc->Enabled());
     EXPECT_FALSE(dmMain->acDisconnectDoc->Enabled());
     EXPECT_FALSE(dmMain->acEditDoc2->Enabled());
+}
+
+// The media system is started only for something to play, so a start of the
+// program and every window without media leave it unloaded.
+TEST_F(PlanningWindowTest, TheVideoWidgetAndPlayerComeWithTheFirstMediaUnit)
+{
+    EXPECT_EQ(frmUPL->videoUPL, nullptr);
+    EXPECT_EQ(frmUPL->MPlayer, nullptr);
+    EXPECT_EQ(frmUPL->findChild<QVideoWidget*>(), nullptr);
+    write("lied.wav", "kein Klang");
+    addThema("Lieder");
+    preview(addDoc("Lied", dtMedia, Path("lied.wav")));
+    ASSERT_NE(frmUPL->videoUPL, nullptr);
+    EXPECT_EQ(frmUPL->videoUPL->parentWidget(), frmUPL->tsMedia);
+    EXPECT_NE(frmUPL->MPlayer, nullptr);
 }
