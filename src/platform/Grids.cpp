@@ -930,7 +930,10 @@ bool TDrawGrid::CommitEdit()
     return ErrorMessageCount() == errors;
 }
 
-// As typing an empty text into the cell and confirming it.
+// Deliberately: Delete and Backspace on a cell not being edited clear it, as
+// typing an empty text and confirming it would. The platform leaves the keys
+// to the program, but here they reached the cell as a control character that
+// no grid could read.
 void TDrawGrid::clearCell()
 {
     if (!canEdit() || EditorMode())
