@@ -43,6 +43,7 @@ TFrmMain::TFrmMain()
     KeyPreview = true;
     OnKeyDown = [this](Word& key, TShiftState shift) { FormKeyDown(key, shift); };
     OnPaint = [this] { UpdateCaption(); };
+    OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 
     auto* layout = new QVBoxLayout(Client());
     layout->setContentsMargins(4, 4, 4, 4);
@@ -214,6 +215,18 @@ void TFrmMain::FormDestroy()
     SaveFormPos(this);
     PageIndex = pcMain->ActivePageIndex();
     FreeSplash();
+}
+
+// Deliberately: what is typed into a cell and not yet confirmed is stored
+// before the program ends, as leaving the cell would store it; a value the
+// grid's page refuses keeps the program open with the page's message.
+void TFrmMain::FormCloseQuery(bool& CanClose)
+{
+    for (TDrawGrid* grid : findChildren<TDrawGrid*>())
+        if (!grid->CommitEdit()) {
+            CanClose = false;
+            return;
+        }
 }
 
 void TFrmMain::FreeSplash()

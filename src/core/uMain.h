@@ -88,6 +88,7 @@ public:
 
     void FormCreate();
     void FormDestroy();
+    void FormCloseQuery(bool& CanClose);
     void StartupDone(TMessage& msg);
     // Start-up ends without the database: the splash must not stay behind.
     void FreeSplash();

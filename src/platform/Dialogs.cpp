@@ -160,6 +160,8 @@ private:
     }
 };
 
+int errorMessages = 0;
+
 }  // namespace
 
 int ModalResultOf(TMsgDlgBtn button)
@@ -228,8 +230,12 @@ std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService>
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int)
 {
+    if (type == mtError)
+        ++errorMessages;
     return Dialogs().MessageDlg(text, type, buttons);
 }
+
+int ErrorMessageCount() { return errorMessages; }
 
 void ShowMessage(const QString& text) { Dialogs().MessageDlg(text, mtCustom, {mbOK}); }
 

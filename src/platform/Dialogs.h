@@ -71,6 +71,10 @@ TDialogService& Dialogs();
 std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService> service);
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+// How many error boxes the program has shown so far. A step that shows one
+// has not taken what it was given, so its caller can tell without knowing
+// the step (a grid's commit before a window closes).
+int ErrorMessageCount();
 void ShowMessage(const QString& text);
 
 // The platform's dialog components, with their properties and Execute.

@@ -104,7 +104,7 @@ void TApplication::HandleException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    Dialogs().MessageDlg(ExceptionMessage(e), mtError, {mbOK});
+    MessageDlg(ExceptionMessage(e), mtError, {mbOK});
 }
 
 void TApplication::Guard(const std::function<void()>& fn)

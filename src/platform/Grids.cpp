@@ -1,5 +1,6 @@
 #include "platform/Grids.h"
 
+#include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Windows.h"
@@ -20,6 +21,16 @@ namespace {
 const QString kIndexOutOfRange = QStringLiteral("Gitterindex außerhalb des gültigen Bereichs");
 
 [[noreturn]] void invalidOp(const QString& text) { throw EInvalidGridOperation(text); }
+
+// Keys such as Delete and Escape come with a control character as their
+// text; none of them is typed into a cell.
+bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
+
+QString withoutControls(QString text)
+{
+    text.removeIf(isControl);
+    return text;
+}
 
 constexpr int kSizingZone = 3;   // pixels either side of a line where sizing starts
 constexpr int kWheelRows = 3;
@@ -282,7 +293,10 @@ int TDrawGrid::visibleCount(const Axis& a) const
 // needed from the current one.
 int TDrawGrid::firstShowing(const Axis& a, int index) const
 {
-    if (index < a.fixed)
+    // Deliberately: a grid the user cannot see keeps its position. Its view
+    // has no size worth the name, so it would scroll the cell to its top,
+    // and grids that scroll together would follow it and hide rows that fit.
+    if (index < a.fixed || !(isWindow() || isVisibleTo(window())))
         return a.first;
     if (index < a.first)
         return index;
@@ -683,7 +697,7 @@ void TDrawGrid::keyPress(QChar& key)
             SetEditorMode(!EditorMode());
         return;
     }
-    if (key >= u' ' && canEdit() && !EditorMode()) {
+    if (!isControl(key) && canEdit() && !EditorMode()) {
         const QString first(key);
         showEditor(&first);
     }
@@ -711,6 +725,10 @@ void TDrawGrid::keyPressEvent(QKeyEvent* event)
     }
     if (navigate(key, shift))
         return;
+    if ((key == VK_DELETE || key == VK_BACK) && !(shift & (ssCtrl | ssAlt))) {
+        clearCell();
+        return;
+    }
     const QString text = event->text();
     if (text.isEmpty()) {
         QAbstractScrollArea::keyPressEvent(event);
@@ -905,6 +923,26 @@ void TDrawGrid::showEditor(const QString* firstChar)
     viewport()->update();
 }
 
+bool TDrawGrid::CommitEdit()
+{
+    const int errors = ErrorMessageCount();
+    hideEditor(false);
+    return ErrorMessageCount() == errors;
+}
+
+// Deliberately: Delete and Backspace on a cell not being edited clear it, as
+// typing an empty text and confirming it would. The platform leaves the keys
+// to the program, but here they reached the cell as a control character that
+// no grid could read.
+void TDrawGrid::clearCell()
+{
+    if (!canEdit() || EditorMode())
+        return;
+    const QString empty;
+    showEditor(&empty);
+    hideEditor(false);
+}
+
 void TDrawGrid::hideEditor(bool restore)
 {
     if (!EditorMode())
@@ -938,10 +976,14 @@ void TDrawGrid::placeEditor()
     editor_->show();
 }
 
-void TDrawGrid::editorTextEdited(const QString& text)
+void TDrawGrid::editorTextEdited(const QString& typed)
 {
     if (!EditorMode())
         return;
+    // Pasted text may carry tabs and line breaks.
+    const QString text = withoutControls(typed);
+    if (text != typed)
+        editor_->setText(text);
     editModified_ = true;
     SetEditText(editCol_, editRow_, text);
     EditorNotify(EN_CHANGE << 16);
@@ -991,7 +1033,8 @@ bool TDrawGrid::editorKey(QKeyEvent* event)
         return true;
     }
     if (ch != typed) {
-        editor_->insert(QString(ch));
+        if (!isControl(ch))
+            editor_->insert(QString(ch));
         return true;
     }
     return false;

@@ -17,6 +17,12 @@
 //   the program writes into the cell being edited does not reach the open
 //   editor, so it never overwrites what the user is typing; the report at
 //   the end of the editing lets the program write the cell once more;
+// - Delete and Backspace on a cell that is not being edited clear it as
+//   typing an empty text and confirming it would; a control character never
+//   reaches the editor or a cell;
+// - moving the current cell scrolls only as far as needed to show it, and
+//   not at all in a grid the user cannot see (hidden itself or with its
+//   parent);
 // - cell texts and objects outside RowCount and ColCount are kept, so a grid
 //   that shrinks and grows again shows them again;
 // - the left button selects, the right button does not; the mouse wheel
@@ -156,6 +162,10 @@ public:
 
     bool EditorMode() const;
     void SetEditorMode(bool on);
+    // Ends the editing as leaving the cell does, for a window that closes;
+    // false when the program refused what was typed, which it says with an
+    // error box.
+    bool CommitEdit();
     // The editor, created the first time editing starts.
     TInplaceEdit* InplaceEditor() const { return editor_; }
 
@@ -262,6 +272,7 @@ private:
     void editorTextEdited(const QString& text);
     bool editorKey(QKeyEvent* event);
     void keyPress(QChar& key);
+    void clearCell();
 
     Axis cols_{5, 1, 64, std::vector<int>(5, 64), 1};
     Axis rows_{5, 1, 24, std::vector<int>(5, 24), 1};

@@ -602,4 +602,34 @@ TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
     EXPECT_TRUE(dialogs->Done());
 }
 
+TEST_F(CorrectionAidTest, PointsARemarkOrAGradeTypedAndNotConfirmedAreStoredOrReportedWhenTheProgramIsClosed)
+{
+    const int mit = AddArbeit("SA 1", 2, Punkte);
+    const int ohne = AddArbeit("Test ohne Schlüssel", 2);
+    FrmMain->Show();
+    FrmMain->GotoKorrektur(mit);
+    TypeOnly(task(1), 1, "15");
+    FrmMain->close();
+    ASSERT_TRUE(Application->Terminated);
+    Restart();
+    FrmMain->GotoKorrektur(mit);
+    TypeOnly(TFrmMain::kmAnm, 1, "krank");
+    FrmMain->acClose->Execute();
+    ASSERT_TRUE(Application->Terminated);
+    Restart();
+    EXPECT_DOUBLE_EQ(Stored(1, "Wert", mit).toDouble(), 3);
+    EXPECT_EQ(Stored(1, "Anm1", mit).toString(), "krank");
+    FrmMain->GotoKorrektur(mit);
+    EXPECT_EQ(cell(task(1), 1), "15");
+
+    // A grade that is no grade keeps the program open with its message.
+    FrmMain->GotoKorrektur(ohne);
+    TypeOnly(TFrmMain::kmNote, 2, "gut");
+    dialogs->Answer("'gut' ist kein gültiger Gleitkommawert.", mrOk);
+    FrmMain->acClose->Execute();
+    EXPECT_FALSE(Application->Terminated);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE NGID=" + IntToStr(ohne)), 0);
+    EXPECT_TRUE(dialogs->Done());
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/Grids.h"
 
+#include "platform/Dialogs.h"
+#include "support/QmTest.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,6 +51,9 @@ struct Edit {
     QString text;
     friend bool operator==(const Edit&, const Edit&) = default;
 };
+
+// Grids whose edits show message boxes.
+class GridCommit : public QmTest {};
 
 }  // namespace
 
@@ -244,6 +250,58 @@ TEST(Grids, EditorReportsChangesAndCommits)
     EXPECT_EQ(g->Row(), 1);
 }
 
+TEST(Grids, DeleteAndBackspaceClearACellAsConfirmingAnEmptyTextDoes)
+{
+    auto g = makeGrid();
+    g->SetOptions(g->Options() | goEditing);
+    for (int c = 1; c <= 3; ++c)
+        g->SetCells(c, 1, "2");
+    std::vector<Edit> commits;
+    g->OnSetEditText = [&](QObject*, int c, int r, const QString& v) {
+        if (!g->EditorMode())
+            commits.push_back({c, r, v});
+    };
+    press(g.get(), Qt::Key_Delete, "\x7f");
+    EXPECT_FALSE(g->EditorMode());
+    g->SetCol(2);
+    press(g.get(), Qt::Key_Backspace, "\b");
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_EQ(commits, (std::vector<Edit>{{1, 1, ""}, {2, 1, ""}}));
+    EXPECT_EQ(g->Cells(1, 1), "");
+    EXPECT_EQ(g->Cells(2, 1), "");
+
+    // Ctrl+Delete is left to the program (a data grid deletes its row), and
+    // a grid that takes no typing keeps its text.
+    g->SetCol(3);
+    press(g.get(), Qt::Key_Delete, "\x7f", Qt::ControlModifier);
+    g->SetOptions(g->Options() & ~goEditing);
+    press(g.get(), Qt::Key_Delete, "\x7f");
+    press(g.get(), Qt::Key_Backspace, "\b");
+    EXPECT_EQ(g->Cells(3, 1), "2");
+    EXPECT_EQ(commits.size(), 2u);
+}
+
+TEST(Grids, NoControlCharacterReachesACell)
+{
+    auto g = makeGrid();
+    g->SetOptions(g->Options() | goEditing);
+    std::vector<Edit> edits;
+    g->OnSetEditText = [&](QObject*, int c, int r, const QString& v) { edits.push_back({c, r, v}); };
+    // Pasted from a spreadsheet: a tab and a line break come along.
+    press(g.get(), Qt::Key_F2);
+    g->InplaceEditor()->insert("1\t2\r\n");
+    EXPECT_EQ(g->InplaceEditor()->text(), "12");
+    // A key handler that turns a key into a control character types nothing.
+    g->OnKeyPress = [](QObject*, QChar& k) { k = QChar(0x7f); };
+    press(g->InplaceEditor(), Qt::Key_3, "3");
+    press(g.get(), Qt::Key_Down);
+    g->OnKeyPress = nullptr;
+    EXPECT_EQ(g->Cells(1, 1), "12");
+    for (const Edit& e : edits)
+        EXPECT_EQ(e.text, "12");
+    EXPECT_FALSE(edits.empty());
+}
+
 TEST(Grids, EditTextHandlersSeeAndShapeTheEditor)
 {
     auto g = makeGrid();
@@ -293,6 +351,34 @@ TEST(Grids, ScrollingReportsTopLeftChanges)
     g->verticalScrollBar()->setValue(2);
     EXPECT_EQ(g->TopRow(), 2);
     EXPECT_EQ(changes, 5);
+}
+
+TEST(Grids, AMoveScrollsOnlyAsFarAsNeededAndAGridThatIsNotSeenNotAtAll)
+{
+    auto g = makeGrid();
+    g->SetRow(4);
+    EXPECT_EQ(g->TopRow(), 1);  // in view already
+    g->SetRow(7);
+    EXPECT_EQ(g->TopRow(), 4);  // the last line, not the top one
+    g->SetRow(2);
+    EXPECT_EQ(g->TopRow(), 2);
+
+    // A grid hidden before it was ever laid out, and one in a hidden panel.
+    QWidget window;
+    QWidget panel(&window);
+    TStringGrid hidden(&window, "sgHidden");
+    TStringGrid inPanel(&panel, "sgInPanel");
+    hidden.hide();
+    panel.hide();
+    window.resize(400, 400);
+    window.show();
+    for (TStringGrid* grid : {&hidden, &inPanel}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        grid->SetRowCount(10);
+        grid->SetRow(8);
+        EXPECT_EQ(grid->Row(), 8);
+        EXPECT_EQ(grid->TopRow(), 1);
+    }
 }
 
 TEST(Grids, CellGeometryFollowsWidthsAndLines)
@@ -371,4 +457,30 @@ TEST(Grids, PaintToDrawsTheWholeGridOnAnotherCanvas)
             ink |= qGray(img.pixel(x, y)) < 100;
     EXPECT_TRUE(ink);
     EXPECT_EQ(QColorToColor(img.pixelColor(5, 2)), clWhite);   // nothing outside the grid
+}
+
+TEST_F(GridCommit, CommittingEndsTheEditingAndSaysWhetherTheProgramRefusedIt)
+{
+    auto g = makeGrid();
+    g->SetOptions(g->Options() | goEditing);
+    std::vector<Edit> commits;
+    g->OnSetEditText = [&](QObject*, int c, int r, const QString& v) {
+        if (g->EditorMode())
+            return;
+        commits.push_back({c, r, v});
+        if (v == "x")
+            MessageDlg("'x' ist keine Note.", mtError, {mbOK});
+        else
+            MessageDlg("Gespeichert.", mtInformation, {mbOK});
+    };
+    EXPECT_TRUE(g->CommitEdit());  // nothing being edited
+    press(g.get(), Qt::Key_2, "2");
+    dialogs->Answer("Gespeichert.", mrOk);
+    EXPECT_TRUE(g->CommitEdit());
+    EXPECT_FALSE(g->EditorMode());
+    press(g.get(), Qt::Key_X, "x");
+    dialogs->Answer("'x' ist keine Note.", mrOk);
+    EXPECT_FALSE(g->CommitEdit());
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_EQ(commits, (std::vector<Edit>{{1, 1, "2"}, {1, 1, "x"}}));
 }
