@@ -86,7 +86,10 @@ QString sqliteText(int code, const QString& native)
     case SQLITE_IOERR: return QStringLiteral("Die Datei kann nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).");
     case SQLITE_NOTADB: return QStringLiteral("Die Datei ist keine Datenbank.");
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("Die Datenbank wird gerade von einem anderen Programm benutzt.");
+    case SQLITE_LOCKED:
+        return QStringLiteral(
+            "Die Datenbank ist gerade von einem anderen Benutzer gesperrt. Bitte versuchen Sie es "
+            "später noch einmal.");
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_ROLLBACK)
             return QStringLiteral("Eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei "
