@@ -122,14 +122,22 @@ TEST_F(OtherUserTest, WhatADataSetWroteItselfIsNoChangeOfAnotherUser)
     EXPECT_EQ(scalar("SELECT Famname FROM Schueler WHERE SID=2").toString(), "Mayr");
 
     TADOQuery n(&conn);
-    n.SQL.SetText("SELECT * FROM Noten WHERE NID=2");
+    n.SQL.SetText("SELECT * FROM Noten WHERE NID=2");  // a row without any text
     n.Open();
+    n.Edit();
+    n.FieldByName("Anm1")->SetAsString("");
+    n.Post();
+    EXPECT_EQ(scalar("SELECT typeof(Anm1) FROM Noten WHERE NID=2").toString(), "text");
     n.Edit();
     n.FieldByName("Wert")->SetAsFloat(0.1 + 0.2);
     n.FieldByName("Teilnoten")->SetAsBytes(QByteArray("\0\1", 2));
     n.Post();
     n.Edit();
     n.FieldByName("Anm1")->SetAsString("nachgetragen");
+    n.FieldByName("Teilnoten")->SetAsBytes(QByteArray());  // an empty blob
+    n.Post();
+    n.Edit();
+    n.FieldByName("Punkte")->SetAsInteger(3);
     n.Post();
     n.Delete();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Noten WHERE NID=2").toInt(), 0);
