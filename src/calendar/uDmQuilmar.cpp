@@ -194,9 +194,22 @@ void TdmQuilmar::LoadTermin(TTermin& termin)
     ADQTerm.Close();
 }
 
+namespace {
+
+// What a save of an appointment writes, but for its stamps.
+const QStringList kTerminSpalten =
+    QStringLiteral(
+        "Beginn Ende KID FID Description Notes Flags AlarmAdvanceTime AlarmAdvanceUnit RepeatType "
+        "RepeatEndDate RepeatFreq RepeatOn RepeatStartWeek NumOfExceptions Exception Deleted Archived "
+        "Secret NoTime Stpl StdNr")
+        .split(u' ');
+
+}  // namespace
+
 bool TdmQuilmar::FillTermin(TTermin& t, TDateTime day)
 {
     auto f = [this](const char* name) { return ADQTerm.FieldByName(name); };
+    t.Gelesen.Take(ADQTerm, "Termine", kTerminSpalten);
     t.Beginn = f("Beginn")->AsDateTime();
     t.Ende = f("Ende")->AsDateTime();
     t.Flags = f("Flags")->AsInteger();
@@ -267,6 +280,8 @@ int TdmQuilmar::SaveTermin(TTermin& t)
 
 QString TdmQuilmar::SaveErrorText(int result) const
 {
+    if (LastError == ERowChanged::Text())
+        return LastError;
     QString text;
     switch (result) {
     case srAppendFailed: text = "Der neue Termin konnte nicht angelegt werden."; break;
@@ -300,8 +315,12 @@ int TdmQuilmar::writeTermin(TTermin& t)
     }
     if (t.TID != 0) {
         // A box whose row is gone is not written again, and no other row is.
-        if (ADOTermine.IsEmpty())
+        // Deliberately: nor is a row another user changed since it was read.
+        if (ADOTermine.IsEmpty() || !t.Gelesen.Matches(ADOTermine)) {
+            if (!t.Gelesen.IsEmpty())
+                LastError = ERowChanged::Text();
             return srWriteFailed;
+        }
         try {
             ADOTermine.Edit();
         } catch (const std::exception& e) {
@@ -353,6 +372,7 @@ int TdmQuilmar::writeTermin(TTermin& t)
     }
     if (t.TID == 0)
         t.TID = ADOTermine.FieldByName("TID")->AsInteger();
+    t.Gelesen.Take(ADOTermine, "Termine", kTerminSpalten);
     return srOK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
+#include "platform/db/ADODB.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -63,6 +64,9 @@ public:
 
     // Where the day view placed the box at its last paint.
     TRect BoundsRect;
+    // The stored row as read or last written, so a save can tell that
+    // another user changed it meanwhile.
+    TRowImage Gelesen;
 
     bool OccursOn(TDateTime date) const;
     // Beginn, Ende and a series' end are dates of the years 1 to 9999; a row

@@ -729,6 +729,16 @@ void restoreStored(TMatrix* grid, int col, int row, int NID)
     shown->UpdateCell();
 }
 
+// A grade another user changed or deleted meanwhile: the cell shows what is
+// stored now. Answers whether that was the failure.
+bool showStoredIfChanged(TMatrix* grid, int col, int row, const TNote& note)
+{
+    if (note.Fehler() != ERowChanged::Text())
+        return false;
+    restoreStored(grid, col, row, note.NID);
+    return true;
+}
+
 }  // namespace
 
 void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString& Value)
@@ -797,7 +807,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
             note->UpdateCell();
         else if (saved)
             removeNote(grid, ACol, ARow);
-        else
+        else if (!showStoredIfChanged(grid, ACol, ARow, *note))
             note->UpdateCell();
         RecalcRow(recalcRow);
         RecalcColumns();
@@ -813,7 +823,8 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
     if (parsed && IsNoteInRange(*note)) {
         if (!dmMain->SaveNote(*note))
             MessageDlg(note->Fehler(), mtError, {mbOK});
-        note->UpdateCell();
+        if (!showStoredIfChanged(grid, ACol, ARow, *note))
+            note->UpdateCell();
         RecalcRow(recalcRow);
         RecalcColumns();
         return;
@@ -988,7 +999,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (note->IsDeleted() && !note->HasFehler())
             removeNote(grid, col, row);
-        else
+        else if (!showStoredIfChanged(grid, col, row, *note))
             note->UpdateCell();
     }
     RecalcRow(studentRow - 1);

@@ -125,6 +125,13 @@ QString TNote::GetHint()
 
 // ---------------------------------------------------------------- storage
 
+namespace {
+
+// What a save of a grade writes, but for its time stamp.
+const QStringList kNotenSpalten = {"SID", "Flags", "Deleted", "Wert", "Punkte", "Anm1", "Anm2", "NGID", "Teilnoten"};
+
+}  // namespace
+
 bool TNote::LoadFromDataSet(TDataSet& ds)
 {
     if (!ds.Active())
@@ -143,6 +150,7 @@ bool TNote::LoadFromDataSet(TDataSet& ds)
         teilnoten_.resize(blob.size() / sizeof(TTeilnote));
         if (!teilnoten_.empty())
             std::memcpy(teilnoten_.data(), blob.constData(), teilnoten_.size() * sizeof(TTeilnote));
+        gelesen_.Take(ds, "Noten", kNotenSpalten);
     } catch (const std::exception& e) {
         fehler_ = ExceptionMessage(e);
         Flags |= nfFehler;
@@ -164,7 +172,9 @@ bool TNote::Save(TDataSet* noten, TDataSet* gruppen)
     fehler_.clear();
     if (gruppen && !GetNotengruppe().Save(gruppen)) {
         result = false;
-        fehler_ = QStringLiteral("Notengruppe konnte nicht gespeichert werden.");
+        fehler_ = GetNotengruppe().Fehler() == ERowChanged::Text()
+                      ? ERowChanged::Text()
+                      : QStringLiteral("Notengruppe konnte nicht gespeichert werden.");
         Flags |= nfFehler;
     }
     if (!noten)
@@ -179,7 +189,14 @@ bool TNote::Save(TDataSet* noten, TDataSet* gruppen)
     try {
         if (noten->Active() && noten->State() == dsBrowse && result) {
             if (NID > 0) {
-                if (noten->Locate("NID", NID)) {
+                // Deliberately: a grade another user changed since it was
+                // read is not overwritten.
+                const bool found = noten->Locate("NID", NID);
+                if (found && !gelesen_.Matches(*noten)) {
+                    Flags |= nfFehler;
+                    fehler_ = ERowChanged::Text();
+                    result = false;
+                } else if (found) {
                     noten->Edit();
                 } else {
                     Flags |= nfFehler;
@@ -208,12 +225,14 @@ bool TNote::Save(TDataSet* noten, TDataSet* gruppen)
             noten->FieldByName("Modified")->SetAsDateTime(Now());
             noten->Post();
             NID = noten->FieldByName("NID")->AsInteger();
+            gelesen_.Take(*noten, "Noten", kNotenSpalten);
             if (wert_ > 0.00001)
                 Flags &= ~nfOffen;
             modified_ = false;
         }
-    } catch (const std::exception&) {
-        fehler_ = IntToStr(NID) + " - Note konnte nicht gespeichert werden.";
+    } catch (const std::exception& e) {
+        fehler_ = dynamic_cast<const ERowChanged*>(&e) ? ERowChanged::Text()
+                                                       : IntToStr(NID) + " - Note konnte nicht gespeichert werden.";
         Flags |= nfFehler;
         result = false;
         try {

@@ -11,6 +11,7 @@
 
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
+#include "platform/db/ADODB.h"
 
 #include <QByteArray>
 #include <QString>
@@ -119,8 +120,11 @@ public:
 
     bool LoadFromDataSet(TDataSet& ds);
     bool LoadByID(TDataSet& ds, int id);
-    // Inserts or updates the row; no dataset: nothing to do, true.
+    // Inserts or updates the row; no dataset: nothing to do, true. A row
+    // another user changed since it was read is not written. On false
+    // Fehler() tells why, where the database said so.
     bool Save(TDataSet* ds);
+    const QString& Fehler() const { return fehler_; }
 
     bool IsNeu() const { return (NGFlags & ngfArbeit) != 0; }
     int GetMaxPunkte() const { return key_ ? key_->MaxPunkte : MaxPunkte; }
@@ -146,6 +150,8 @@ private:
     QByteArray keyInfo_;
     int keyID_ = 0;
     QByteArray punkteVerteilung_;
+    TRowImage gelesen_;  // the stored row as read or last written
+    QString fehler_;
 };
 
 // Flags of a KlassInfo row: an assigned column of a grade-type block.
@@ -272,6 +278,7 @@ private:
     std::shared_ptr<TNotengruppe> gruppe_;
     bool modified_ = false;
     double wert_ = 0;
+    TRowImage gelesen_;  // the stored row as read or last written
 };
 
 // ---------------------------------------------------------------- user

@@ -22,6 +22,15 @@ TField* NGIDField(TDataSet& ds)
 
 // ---------------------------------------------------------------- TNotengruppe
 
+namespace {
+
+// What a save of a test writes, but for its time stamp.
+const QStringList kGruppenSpalten = {"JID",     "JSubID",           "FID",     "TypID",       "STypID",    "KeyID",
+                                     "KeyInfo", "PunkteVerteilung", "NGFlags", "Bezeichnung", "Anmerkung", "MaxPunkte",
+                                     "Datum",   "Gewicht",          "KGID"};
+
+}  // namespace
+
 bool TNotengruppe::LoadFromDataSet(TDataSet& ds)
 {
     const TField* ngid = NGIDField(ds);
@@ -42,6 +51,7 @@ bool TNotengruppe::LoadFromDataSet(TDataSet& ds)
         Datum = fieldOf(ds, "Datum")->AsDateTime();
         SetKeyInfo(fieldOf(ds, "KeyInfo")->AsBytes());
         punkteVerteilung_ = fieldOf(ds, "PunkteVerteilung")->AsBytes();
+        gelesen_.Take(ds, "Notengruppen", kGruppenSpalten);
         return true;
     } catch (const std::exception&) {
         NGID = -1;
@@ -75,13 +85,18 @@ bool TNotengruppe::Save(TDataSet* ds)
         return false;
     }
     bool result = true;
+    fehler_.clear();
     try {
         if (ds->State() == dsBrowse) {
             if (NGID > 0) {
-                if (ds->Locate("NGID", NGID))
+                // Deliberately: a test another user changed or deleted since
+                // it was read is not overwritten.
+                const bool found = ds->Locate("NGID", NGID);
+                if (!gelesen_.IsEmpty() && !(found && gelesen_.Matches(*ds)))
+                    fehler_ = ERowChanged::Text();
+                result = found && fehler_.isEmpty();
+                if (result)
                     ds->Edit();
-                else
-                    result = false;
             } else {
                 ds->Append();
             }
@@ -108,8 +123,10 @@ bool TNotengruppe::Save(TDataSet* ds)
             ds->FieldByName("Modified")->SetAsDateTime(Now());
             ds->Post();
             NGID = ds->FieldByName("NGID")->AsInteger();
+            gelesen_.Take(*ds, "Notengruppen", kGruppenSpalten);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fehler_ = ExceptionMessage(e);
         result = false;
         try {
             ds->Cancel();

@@ -51,6 +51,14 @@ public:
     int ErrorCode = 0;  // SQLite's extended result code; 0 for the layer's own refusals
 };
 
+// An update or delete refused because another user changed or deleted the
+// row after it was read: nothing was written.
+class ERowChanged : public EDatabaseError {
+public:
+    ERowChanged();
+    static QString Text();  // the message the user reads
+};
+
 enum TFieldType {
     ftUnknown,
     ftString,      // text of a calculated or lookup field
@@ -663,6 +671,9 @@ private:
     void rereadInserted(const QString& table, int64_t rowid);
     QString keyCondition(const QString& table, const qmdb::Cell* original,
                          std::vector<std::pair<QByteArray, qmdb::Cell>>& binds);
+    QString unchangedCondition(const QString& table, const qmdb::Cell* original,
+                               std::vector<std::pair<QByteArray, qmdb::Cell>>& binds) const;
+    void rereadAfterConflict();
     void writeField(TField* field, const qmdb::Cell& value);
     void notify(TDataSource::Event event, TField* field = nullptr, int distance = 0);
     void setState(TDataSetState state);
@@ -762,6 +773,27 @@ public:
 private:
     TADOConnection* connection_;
     QString commandText_;
+};
+
+// Some columns of a row as they were read, so that a later save can tell
+// whether another user has changed the row since: the values compare exactly
+// as stored (numbers to the last bit, text with its case, blobs byte for
+// byte, null only with null). Columns are named by the table they come from,
+// so the row may be read through a join and saved through the table.
+class TRowImage {
+public:
+    // Takes the named columns of table from the dataset's current row; a
+    // column the dataset does not read from that table is left out.
+    void Take(const TDataSet& dataSet, const QString& table, const QStringList& columns);
+    // Whether the dataset's current row holds the taken values in the
+    // columns it reads from the table.
+    bool Matches(const TDataSet& dataSet) const;
+    bool IsEmpty() const { return values_.empty(); }
+    void Clear() { values_.clear(); }
+
+private:
+    QString table_;
+    std::vector<std::pair<QString, QVariant>> values_;
 };
 
 // Lets a grid read another row than the current one: while a TRecordView

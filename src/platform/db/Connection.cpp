@@ -86,7 +86,10 @@ QString sqliteText(int code, const QString& native)
     case SQLITE_IOERR: return QStringLiteral("Die Datei kann nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).");
     case SQLITE_NOTADB: return QStringLiteral("Die Datei ist keine Datenbank.");
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("Die Datenbank wird gerade von einem anderen Programm benutzt.");
+    case SQLITE_LOCKED:
+        return QStringLiteral(
+            "Die Datenbank ist gerade von einem anderen Benutzer gesperrt. Bitte versuchen Sie es "
+            "später noch einmal.");
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_ROLLBACK)
             return QStringLiteral("Eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei "
@@ -296,24 +299,20 @@ void Statement::bind(int index, const QVariant& value)
 }
 
 // Text and blob bytes stay in the row store for the statement's run; the
-// bindings are cleared before the statement goes back to the cache.
+// bindings are cleared before the statement goes back to the cache. An empty
+// text or blob is bound as such, never as null (which SQLite makes of a
+// missing pointer), so it is stored as the dataset holds it.
 void Statement::bind(int index, const RowStore& store, const Cell& cell)
 {
     int rc = SQLITE_OK;
+    const QUtf8StringView v = cell.kind == Cell::Text || cell.kind == Cell::Blob ? store.utf8(cell) : QUtf8StringView();
+    const char* bytes = v.data() ? v.data() : "";
     switch (cell.kind) {
     case Cell::Null: rc = sqlite3_bind_null(stmt_, index); break;
     case Cell::Int: rc = sqlite3_bind_int64(stmt_, index, cell.i); break;
     case Cell::Real: rc = sqlite3_bind_double(stmt_, index, cell.d); break;
-    case Cell::Text: {
-        const QUtf8StringView v = store.utf8(cell);
-        rc = sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-        break;
-    }
-    case Cell::Blob: {
-        const QUtf8StringView v = store.utf8(cell);
-        rc = sqlite3_bind_blob(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-        break;
-    }
+    case Cell::Text: rc = sqlite3_bind_text(stmt_, index, bytes, static_cast<int>(v.size()), SQLITE_STATIC); break;
+    case Cell::Blob: rc = sqlite3_bind_blob(stmt_, index, bytes, static_cast<int>(v.size()), SQLITE_STATIC); break;
     }
     if (rc != SQLITE_OK)
         raiseSqlite(connection_.Handle(), sql_);

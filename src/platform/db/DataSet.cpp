@@ -862,17 +862,23 @@ void TDataSet::Post()
     postRecord();
 }
 
-// Writes the row, then takes it into the stored rows; a failing write leaves
-// the dataset editing with everything typed.
+// Writes the row, then takes it into the stored rows, which so remember what
+// was written; a failing write leaves the dataset editing with everything
+// typed, except that a row another user changed meanwhile is read again.
 void TDataSet::postRecord()
 {
     if (BeforePost)
         BeforePost(this);
     const bool inserting = state_ == dsInsert;
-    if (inserting)
-        writeInsert();
-    else if (modified_)
-        writeUpdate();
+    try {
+        if (inserting)
+            writeInsert();
+        else if (modified_)
+            writeUpdate();
+    } catch (const ERowChanged&) {
+        rereadAfterConflict();
+        throw;
+    }
     int storageRow = d->editStorageRow;
     if (inserting) {
         storageRow = d->store.appendRow();
@@ -932,7 +938,12 @@ void TDataSet::Delete()
         BeforeDelete(this);
     if (BeforeScroll)
         BeforeScroll(this);
-    writeDelete();
+    try {
+        writeDelete();
+    } catch (const ERowChanged&) {
+        rereadAfterConflict();
+        throw;
+    }
     resetEditing();
     const bool wasLast = d->pos == static_cast<int>(d->view.size()) - 1;
     d->view.erase(d->view.begin() + d->pos);

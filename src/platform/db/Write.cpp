@@ -10,9 +10,6 @@ using qmdb::ColumnInfo;
 
 namespace {
 
-const QString kRowGone = QStringLiteral(
-    "Der Datensatz wurde in der Datenbank nicht gefunden; er wurde inzwischen geändert oder gelöscht.");
-
 struct TableColumns {
     QString table;
     std::vector<int> columns;
@@ -105,15 +102,17 @@ private:
     bool active_;
 };
 
-void run(TADOConnection& connection, const QString& sql, const qmdb::RowStore& store,
-         const std::vector<Binding>& bindings, bool mustChange, const QString& component)
+// Runs an update or delete of one row found by its key and the values read;
+// no row changed means another user changed or deleted it meanwhile.
+void runOnRow(TADOConnection& connection, const QString& sql, const qmdb::RowStore& store,
+              const std::vector<Binding>& bindings)
 {
     qmdb::Statement st(connection, sql);
     for (const Binding& b : bindings)
         st.bind(b.name.constData(), store, b.cell);
     st.step();
-    if (mustChange && st.changes() == 0)
-        qmdb::raiseFor(component, kRowGone);
+    if (st.changes() == 0)
+        throw ERowChanged();
 }
 
 }  // namespace
@@ -167,6 +166,29 @@ QString TDataSet::keyCondition(const QString& table, const Cell* original, std::
     }
     return QStringLiteral("rowid=(SELECT MIN(rowid) FROM %1 WHERE %2)")
         .arg(qmdb::quoted(table), parts.join(QStringLiteral(" AND ")));
+}
+
+// Deliberately: an update or delete finds its row only while the row still
+// holds what this dataset read (or last wrote), as Jet's optimistic locking
+// did; another user's change in between is refused, not overwritten. The
+// comparison is exact: text with its case, numbers and blobs as stored.
+QString TDataSet::unchangedCondition(const QString& table, const Cell* original,
+                                     std::vector<std::pair<QByteArray, Cell>>& binds) const
+{
+    QStringList parts;
+    for (int c = 0; c < d->dataColumns; ++c) {
+        const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
+        if (col.hidden || col.table != table)
+            continue;
+        if (original[c].isNull()) {
+            parts << qmdb::quoted(col.origin) + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const QByteArray& name = paramName('k', static_cast<int>(binds.size() + 1));
+        binds.emplace_back(name, original[c]);
+        parts << qmdb::quoted(col.origin) + u'=' + QString::fromLatin1(name) + QStringLiteral(" COLLATE BINARY");
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" AND ") + parts.join(QStringLiteral(" AND "));
 }
 
 // A new row takes what the table made of it: its auto-number and defaults.
@@ -250,11 +272,14 @@ void TDataSet::writeUpdate()
         }
         std::vector<std::pair<QByteArray, Cell>> keys;
         const QString where = keyCondition(g.table, original, keys);
+        const QString unchanged = unchangedCondition(g.table, original, keys);
         for (const auto& [name, cell] : keys)
             bindings.push_back({name, cell});
-        run(*connection_,
-            TranslateJetSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qmdb::quoted(g.table), sets.join(u','), where)),
-            d->store, bindings, true, name_);
+        runOnRow(*connection_,
+                 TranslateJetSql(
+                     QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qmdb::quoted(g.table), sets.join(u','), where)) +
+                     unchanged,
+                 d->store, bindings);
     }
     savepoint.release();
 }
@@ -265,10 +290,72 @@ void TDataSet::writeDelete()
     if (tables.size() != 1)
         fail(QStringLiteral("Der Datensatz kann nicht gelöscht werden, weil die Abfrage mehrere Tabellen verbindet."));
     std::vector<std::pair<QByteArray, Cell>> keys;
-    const QString where = keyCondition(tables.first(), d->store.row(d->view[static_cast<size_t>(d->pos)]), keys);
+    const Cell* original = d->store.row(d->view[static_cast<size_t>(d->pos)]);
+    const QString where = keyCondition(tables.first(), original, keys);
+    const QString unchanged = unchangedCondition(tables.first(), original, keys);
     std::vector<Binding> bindings;
     for (const auto& [name, cell] : keys)
         bindings.push_back({name, cell});
-    run(*connection_, TranslateJetSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qmdb::quoted(tables.first()), where)),
-        d->store, bindings, true, name_);
+    runOnRow(
+        *connection_,
+        TranslateJetSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qmdb::quoted(tables.first()), where)) + unchanged,
+        d->store, bindings);
+}
+
+// What the user was editing is gone for good; the rows are read again, so
+// what the other user stored is what the user sees next.
+void TDataSet::rereadAfterConflict()
+{
+    resetEditing();
+    setState(dsBrowse);
+    reload(true);
+}
+
+ERowChanged::ERowChanged() : EDatabaseError(Text()) {}
+
+QString ERowChanged::Text()
+{
+    return QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.");
+}
+
+namespace {
+
+const TField* originField(const TDataSet& dataSet, const QString& table, const QString& column)
+{
+    for (const TField* f : dataSet.Fields())
+        if (f->FieldKind() == fkData && f->OriginTable().compare(table, Qt::CaseInsensitive) == 0 &&
+            f->OriginColumn().compare(column, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    const bool realA = a.typeId() == QMetaType::Double, realB = b.typeId() == QMetaType::Double;
+    if (realA || realB)
+        return realA && realB && a.toDouble() == b.toDouble();
+    if (qmdb::isIntegerValue(a) && qmdb::isIntegerValue(b))
+        return a.toLongLong() == b.toLongLong();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+}  // namespace
+
+void TRowImage::Take(const TDataSet& dataSet, const QString& table, const QStringList& columns)
+{
+    table_ = table;
+    values_.clear();
+    for (const QString& column : columns)
+        if (const TField* f = originField(dataSet, table, column))
+            values_.emplace_back(column, f->AsVariant());
+}
+
+bool TRowImage::Matches(const TDataSet& dataSet) const
+{
+    return std::all_of(values_.begin(), values_.end(), [&](const auto& value) {
+        const TField* f = originField(dataSet, table_, value.first);
+        return !f || sameStored(value.second, f->AsVariant());
+    });
 }

@@ -388,7 +388,7 @@ TEST_F(DbTest, CommonSQLiteFailuresAreToldInGermanAndLoggedAsSQLiteSaysThem)
              other.Execute("INSERT INTO Gruppen VALUES (1, 1)");
              conn.Execute("INSERT INTO Gruppen VALUES (2, 1)");
          },
-         "Die Datenbank wird gerade von einem anderen Programm benutzt."},
+         "Die Datenbank ist gerade von einem anderen Benutzer gesperrt. Bitte versuchen Sie es später noch einmal."},
     };
     for (const Case& c : cases) {
         log.clear();

@@ -496,9 +496,10 @@ TEST_F(DataSetTest, TablesWithoutKeyChangeOnlyTheRowAtHand)
     g.First();
     g.Edit();
     g.FieldByName("KID")->SetAsInteger(9);
-    EXPECT_THROW(g.Post(), EDatabaseError);  // the row is gone from the file
-    EXPECT_EQ(g.State(), dsEdit);
-    g.Cancel();
+    EXPECT_THROW(g.Post(), ERowChanged);  // the row is gone from the file
+    EXPECT_EQ(g.State(), dsBrowse);       // and from the rows, read again
+    EXPECT_FALSE(g.Locate("SID", 1));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Gruppen WHERE KID=9").toInt(), 0);
 }
 
 TEST_F(DataSetTest, ARecordViewReadsAnotherRowWithoutMoving)
