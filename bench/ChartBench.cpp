@@ -129,7 +129,7 @@ void BM_Chart_PaintOnly(benchmark::State& state)
     const TJahresteile teile = dmMain->GetJahresteile();
     for (auto _ : state) {
         TCanvas canvas(&image);
-        TLeistungsGraph graph(canvas, Rect(0, 0, kW, kH), teile, Maxnote);
+        TLeistungsGraph graph(canvas, Rect(0, 0, kW, kH), teile, Maxnote, false);
         graph.Draw("Leistungsübersicht: Berger Anna", dmMain->LeistungsNoten, true, TMonatsnamen::Lang);
         canvas.End();
         benchmark::DoNotOptimize(image.constBits());

@@ -287,6 +287,8 @@ public:
     int SchuelerCount = 0;
     void BuildNotenGrid(QWidget* page, QVBoxLayout* layout);
     TNotenMatrix* CreateNotenMatrix(int index);
+    // Lays the page out again when the year's number of parts has changed.
+    void AdjustNotenLayout();
     // 0 when loaded, -1 when the user may not read the class and subject.
     int LoadNotenGrid();
     void RecalcAll();

@@ -7,6 +7,8 @@
 #include "platform/Printers.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cmath>
 
 QString ProductName, ProductVersion, FileVersion;
 uint32_t FileVersionMS = 0, FileVersionLS = 0;
@@ -113,35 +115,47 @@ void ColorForm(TForm* form)
     form->SetColor(ColorToRGB(color));
 }
 
+int ScreenPixels(const TCanvas& canvas, int pixels)
+{
+    const double factor = std::max(1.0, canvas.PixelsPerInchY() / double(kScreenPixelsPerInch));
+    return static_cast<int>(std::lround(pixels * factor));
+}
+
+// Deliberately: the markers are 3 screen pixels wide on every device; 3
+// device pixels on a printer would be a quarter millimetre, too small to see.
 void DrawMarkCircle(TCanvas& canvas, int x, int y)
 {
+    const int r = ScreenPixels(canvas, 3);
     canvas.Brush.SetStyle(bsClear);
-    canvas.Ellipse(x - 3, y - 3, x + 3, y + 3);
+    canvas.Ellipse(x - r, y - r, x + r, y + r);
 }
 
 void DrawMarkSquare(TCanvas& canvas, int x, int y)
 {
+    const int r = ScreenPixels(canvas, 3);
     canvas.Brush.SetStyle(bsClear);
-    canvas.Rectangle(x - 3, y - 3, x + 4, y + 4);
+    canvas.Rectangle(x - r, y - r, x + r + 1, y + r + 1);
 }
 
 void DrawMarkDiamond(TCanvas& canvas, int x, int y)
 {
+    const int r = ScreenPixels(canvas, 3);
     canvas.Brush.SetStyle(bsClear);
-    canvas.MoveTo(x, y - 3);
-    canvas.LineTo(x + 3, y);
-    canvas.LineTo(x, y + 3);
-    canvas.LineTo(x - 3, y);
-    canvas.LineTo(x, y - 3);
+    canvas.MoveTo(x, y - r);
+    canvas.LineTo(x + r, y);
+    canvas.LineTo(x, y + r);
+    canvas.LineTo(x - r, y);
+    canvas.LineTo(x, y - r);
 }
 
 void DrawMarkCross(TCanvas& canvas, int x, int y)
 {
+    const int r = ScreenPixels(canvas, 3);
     canvas.Brush.SetStyle(bsClear);
-    canvas.MoveTo(x - 3, y - 3);
-    canvas.LineTo(x + 3, y + 3);
-    canvas.MoveTo(x + 3, y - 3);
-    canvas.LineTo(x - 3, y + 3);
+    canvas.MoveTo(x - r, y - r);
+    canvas.LineTo(x + r, y + r);
+    canvas.MoveTo(x + r, y - r);
+    canvas.LineTo(x - r, y + r);
 }
 
 int GetLandscapeRotation(int printerIndex, bool asRotation)

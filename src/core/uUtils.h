@@ -37,6 +37,13 @@ TColor GetTypColor(int code);
 TColor GetTypColorLight(int code);
 void ColorForm(TForm* form);
 
+// The resolution the program's measures in pixels are meant for.
+inline constexpr int kScreenPixelsPerInch = 96;
+// A measure given in screen pixels, in pixels of the canvas's device: the
+// same on screen, larger on a printer or PDF so it keeps its size on paper.
+int ScreenPixels(const TCanvas& canvas, int pixels);
+
+// The markers of a chart's series, about (x, y), 3 screen pixels wide.
 void DrawMarkCircle(TCanvas& canvas, int x, int y);
 void DrawMarkSquare(TCanvas& canvas, int x, int y);
 void DrawMarkDiamond(TCanvas& canvas, int x, int y);

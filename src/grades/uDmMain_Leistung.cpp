@@ -171,6 +171,6 @@ void TdmMain::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanv
     QString title = QStringLiteral("Leistungsübersicht: ");
     if (SID > 0)
         title += GetSchuelerNameByID(SID);
-    TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote);
+    TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote, IsReformiert());
     graph.Draw(title, LeistungsNoten, FID < 0, TMonatsnamen::Lang);
 }

@@ -1,6 +1,7 @@
 #include "grades/uEditKlassInfo.h"
 
 #include "core/uDmMain.h"
+#include "grades/uNotenMatrix.h"
 #include "platform/DBCtrls.h"
 #include "platform/StdCtrls.h"
 
@@ -26,6 +27,12 @@ TFrmEditKlassInfo::TFrmEditKlassInfo()
     SetCaption("RA4: Zusatzinformation");
     SetBorderStyle(bsDialog);
     dsKlassInfo.SetDataSet(&dmMain->ADOKlassInfo);
+    // Deliberately: a negative weight would take the averages off the scale;
+    // it is refused when the typed values reach the row, before it is stored.
+    dsKlassInfo.OnUpdateData = [](TDataSource* source) {
+        if (source->DataSet()->FieldByName("Gewicht")->AsFloat() < 0)
+            throw EConvertError(kGewichtUngueltig);
+    };
     auto* layout = new QVBoxLayout(Client());
     auto* form = new QFormLayout;
     layout->addLayout(form);

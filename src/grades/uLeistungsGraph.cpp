@@ -2,6 +2,7 @@
 
 #include "core/uDmMain.h"
 #include "core/uUtils.h"
+#include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 
 #include <QDate>
@@ -17,6 +18,8 @@ constexpr int kNachDemJahr = 3000;
 // Month marks keep this many days away from the year's first and last day,
 // so their names do not run into the date labels.
 constexpr int kMonatsAbstand = 28;
+// The best number of points of a reformed class; the worst is 0.
+constexpr int kMaxPunkte = 15;
 
 using TMarker = void (*)(TCanvas&, int, int);
 constexpr TMarker kMarker[] = {DrawMarkCircle, DrawMarkSquare, DrawMarkDiamond, DrawMarkCross};
@@ -40,8 +43,12 @@ void setColor(TCanvas& canvas, TColor color)
 
 }  // namespace
 
-TLeistungsGraph::TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahresteile& teile, int maxnote)
-    : canvas_(canvas), r_(r), teile_(teile), maxnote_(std::max(1, maxnote))
+// Deliberately: a reformed class is drawn on its points scale, 15 at the
+// top and 0 at the bottom; on the grade scale its points fell off the plot.
+TLeistungsGraph::TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahresteile& teile, int maxnote,
+                                 bool reformiert)
+    : canvas_(canvas), r_(r), teile_(teile), maxnote_(std::max(1, maxnote)), reformiert_(reformiert),
+      stufen_(reformiert ? kMaxPunkte + 1 : maxnote_)
 {
     const int w = r.Width();
     const int h = r.Height();
@@ -53,7 +60,7 @@ TLeistungsGraph::TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahrest
     ch_ = canvas_.TextHeight(QStringLiteral("0")) / 2;
     hh_ = h / 10;
     ww_ = w / 10;
-    y0_ = r.Top + ch_ + titleHeight + 10;
+    y0_ = r.Top + ch_ + titleHeight + px(10);
     x0_ = r.Left + static_cast<int>(Round(1.5 * ww_));
     if (!teile_.Leer()) {
         first_ = teile_.ErsterTag();
@@ -62,7 +69,7 @@ TLeistungsGraph::TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahrest
         // parts run from today to today) is drawn as one day long.
         pixelsPerDay_ = 8.0 * ww_ / std::max(1, last_ - first_);
     }
-    gh_ = static_cast<int>(Round((r.Bottom - y0_ - hh_) / (maxnote_ - 0.5)));
+    gh_ = static_cast<int>(Round((r.Bottom - y0_ - hh_) / (stufen_ - 0.5)));
 }
 
 int TLeistungsGraph::DateToX(TDateTime date) const
@@ -77,7 +84,25 @@ int TLeistungsGraph::DateToX(TDateTime date) const
     return static_cast<int>(Round((day - first_) * pixelsPerDay_ + x0_));
 }
 
-int TLeistungsGraph::NoteToY(double wert) const { return static_cast<int>(Round(gh_ * wert)) + y0_ - 3 * (gh_ / 4); }
+int TLeistungsGraph::NoteToY(double wert) const
+{
+    const double stufe = reformiert_ ? kMaxPunkte + 1 - wert : wert;
+    return static_cast<int>(Round(gh_ * stufe)) + y0_ - 3 * (gh_ / 4);
+}
+
+// Deliberately: on the points scale a "+" raises the points, as "12+" reads
+// to a teacher, whichever way the grade scale of the settings runs.
+double TLeistungsGraph::wertOf(const TNote& note) const
+{
+    if (!reformiert_)
+        return note.GetWertMitTendenz();
+    TNotenOptionen punkte = AktNotenOptionen();
+    punkte.SkalaInvers = true;
+    return ApplyTendenz(note.Flags, note.Wert(), punkte);
+}
+
+// Deliberately: measures meant in screen pixels keep their size on paper.
+int TLeistungsGraph::px(int pixels) const { return ScreenPixels(canvas_, pixels); }
 
 // The right end of the plot; with year parts the x of the last day.
 int TLeistungsGraph::plotRight() const { return x0_ + 8 * ww_; }
@@ -104,7 +129,7 @@ void TLeistungsGraph::drawFrame(const QString& title)
     canvas_.Brush.SetColor(clYellow);
     canvas_.Pen.SetColor(clYellow);
     canvas_.Pen.SetStyle(psSolid);
-    canvas_.Pen.SetWidth(1);
+    canvas_.Pen.SetWidth(px(1));
     canvas_.Rectangle(r_);
     canvas_.Brush.SetStyle(bsClear);
     canvas_.Font.SetSize(10);
@@ -117,20 +142,23 @@ void TLeistungsGraph::drawGradeLines()
 {
     setColor(canvas_, clBlack);
     canvas_.Pen.SetStyle(psSolid);
-    for (int g = 1; g <= maxnote_; ++g) {
+    const int lowest = reformiert_ ? 0 : 1;
+    for (int g = lowest; g < lowest + stufen_; ++g) {
         const int y = NoteToY(g);
-        canvas_.MoveTo(x0_ - 3, y);
-        canvas_.LineTo(plotRight() + 3, y);
-        canvas_.TextOut(x0_ - 2 * cw_, y - ch_, IntToStr(g));
+        canvas_.MoveTo(x0_ - px(3), y);
+        canvas_.LineTo(plotRight() + px(3), y);
+        // Lines closer than a text line are labelled every other one.
+        if (gh_ >= 2 * ch_ || g % 2 == 0)
+            canvas_.TextOut(x0_ - 2 * cw_, y - ch_, IntToStr(g));
     }
 }
 
 void TLeistungsGraph::drawDateMark(int day)
 {
     const int x = DateToX(day);
-    const int labelTop = r_.Bottom - hh_ + 5;
-    canvas_.MoveTo(x, r_.Bottom - hh_ + 3);
-    canvas_.LineTo(x, y0_ - 3);
+    const int labelTop = r_.Bottom - hh_ + px(5);
+    canvas_.MoveTo(x, r_.Bottom - hh_ + px(3));
+    canvas_.LineTo(x, y0_ - px(3));
     const QString date = FormatDateTime(QStringLiteral("dd.mm."), day);
     const QString year = FormatDateTime(QStringLiteral("yyyy"), day);
     canvas_.TextOut(x - canvas_.TextWidth(date) / 2, labelTop, date);
@@ -157,9 +185,9 @@ void TLeistungsGraph::drawTimeAxis(TMonatsnamen monatsnamen)
     for (; month.isValid() && QDateToDateTime(month) <= to; month = month.addMonths(1)) {
         const TDateTime day = QDateToDateTime(month);
         const int x = DateToX(day);
-        canvas_.MoveTo(x, r_.Bottom - hh_ + 3);
-        canvas_.LineTo(x, y0_ - 3);
-        canvas_.TextOut(x + 3, y0_, FormatDateTime(format, day));
+        canvas_.MoveTo(x, r_.Bottom - hh_ + px(3));
+        canvas_.LineTo(x, y0_ - px(3));
+        canvas_.TextOut(x + px(3), y0_, FormatDateTime(format, day));
     }
     canvas_.Pen.SetStyle(psSolid);
 }
@@ -205,7 +233,7 @@ void TLeistungsGraph::drawGrades(const std::vector<std::shared_ptr<TNote>>& note
             }
             if (typesSeen.insert(typ).second) {
                 marker(canvas_, r_.Left + cw_, legendTop + ch_);
-                canvas_.TextOut(r_.Left + cw_ + 10, legendTop, dmMain->GetLTypNameByID(typ));
+                canvas_.TextOut(r_.Left + cw_ + px(10), legendTop, dmMain->GetLTypNameByID(typ));
                 legendTop -= 2 * ch_;
             }
         }
@@ -213,7 +241,7 @@ void TLeistungsGraph::drawGrades(const std::vector<std::shared_ptr<TNote>>& note
         if (note->Wert() <= 0.00001)
             continue;
         const int x = std::clamp(DateToX(g.Datum), xFirst, std::max(xFirst, xLast));
-        const int y = NoteToY(note->GetWertMitTendenz());
+        const int y = NoteToY(wertOf(*note));
         note->SetGraphX(x);
         note->SetGraphY(y);
         canvas_.Pen.SetColor(seriesColor);

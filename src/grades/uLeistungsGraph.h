@@ -30,13 +30,14 @@ inline constexpr int kNichtGezeichnet = -10000;
 
 class TLeistungsGraph {
 public:
-    // The chart of rectangle r for the year parts and the grades 1 to maxnote;
-    // measures its text with the canvas's font.
-    TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahresteile& teile, int maxnote);
+    // The chart of rectangle r for the year parts and the grades 1 to maxnote,
+    // or, for a reformed class, the points 0 to 15; measures its text with
+    // the canvas's font.
+    TLeistungsGraph(TCanvas& canvas, const TRect& r, const TJahresteile& teile, int maxnote, bool reformiert);
 
     // x of a day on the time axis: -100 before the year, 3000 after it.
     int DateToX(TDateTime date) const;
-    // y of a grade value; grade 1 at the top.
+    // y of a grade value; grade 1 at the top, or 15 points.
     int NoteToY(double wert) const;
     int FontSize() const { return fontSize_; }
 
@@ -53,11 +54,17 @@ private:
     void drawDateMark(int day);
     void drawGrades(const std::vector<std::shared_ptr<TNote>>& noten, bool alleFaecher);
     int plotRight() const;
+    double wertOf(const TNote& note) const;
+    // A measure in screen pixels on the canvas's device.
+    int px(int pixels) const;
 
     TCanvas& canvas_;
     TRect r_;
     TJahresteile teile_;
     int maxnote_;
+    bool reformiert_;
+    // The number of grade lines: the grades 1 to maxnote or the points 0 to 15.
+    int stufen_;
     int fontSize_;
     int cw_, ch_, hh_, ww_;
     int y0_ = 0;

@@ -181,7 +181,7 @@ void TFrmMain::DrawLeistung(TCanvas& canvas, const TRect& R)
     QString title = QStringLiteral("Leistungsübersicht: ");
     if (dmMain->GetAktSchuelerID() > 0)
         title += dmMain->GetSchuelerCaption();
-    TLeistungsGraph graph(canvas, R, TJahresteile{LHJVon, LHJBis}, Maxnote);
+    TLeistungsGraph graph(canvas, R, TJahresteile{LHJVon, LHJBis}, Maxnote, dmMain->IsReformiert());
     graph.Draw(title, LNoten, cbAlleNoten->isChecked(), TMonatsnamen::Kurz);
 }
 

@@ -299,17 +299,25 @@ void TFrmMain::mnAnzeigeClick()
 {
     for (QAction* item : mnAnzeige->actions()) {
         const int i = Tag(item);
-        if (i >= 1 && i < static_cast<int>(NotenMatrizen.size()))
+        if (i >= 1 && i < static_cast<int>(NotenMatrizen.size())) {
             item->setChecked(NotenMatrizen[i]->IsActive());
+            item->setEnabled(!NotenMatrizen[i]->IsLocked());
+        }
     }
 }
 
+// Deliberately: switching a grade type off is stored for the class and
+// changes every student's averages, so it needs the right to write.
 void TFrmMain::KategorieClick(QAction* item)
 {
     const int i = Tag(item);
     if (i < 1 || i >= static_cast<int>(NotenMatrizen.size()))
         return;
     TNotenMatrix* block = NotenMatrizen[i];
+    if (block->IsLocked()) {
+        item->setChecked(block->IsActive());
+        return;
+    }
     block->SetActive(!block->IsActive());
     item->setChecked(block->IsActive());
     RecalcAll();
@@ -341,19 +349,58 @@ void TFrmMain::SetSchuelerCount(int n)
         NotenMatrizen[i]->SetRowCount(n);
 }
 
+namespace {
+
+// Deliberately: without the right to write, nothing on the page that is
+// stored for the class may change, neither a grade nor a block's weight,
+// switch or columns, nor the class's upper-school mark.
+void lockNotenPage(TFrmMain* f, bool locked)
+{
+    f->sgNoten->SetLocked(locked);
+    f->sgNoten->SetReadOnly(locked);
+    for (size_t i = 1; i < f->NotenMatrizen.size(); ++i)
+        f->NotenMatrizen[i]->SetLocked(locked);
+    for (QAction* item : f->mnAnzeige->actions())
+        item->setEnabled(!locked);
+    f->cbReformiert->setEnabled(!locked);
+}
+
+// Deliberately: a class the user may not read shows nothing of the class
+// shown before, neither its statistics nor its weight shares.
+void hideNotenPage(TFrmMain* f)
+{
+    lockNotenPage(f, true);
+    f->sgNoten->setVisible(false);
+    for (size_t i = 1; i < f->NotenMatrizen.size(); ++i)
+        f->NotenMatrizen[i]->setVisible(false);
+    for (int c = 0; c < f->sgNStat->ColCount(); ++c)
+        f->sgNStat->SetCells(c, 0, QString());
+    f->panStatusRight->SetCaption(QString());
+}
+
+}  // namespace
+
+// Deliberately: the page follows a change of the number of year parts at
+// once, not after a restart; a grade of a new part would count nowhere.
+void TFrmMain::AdjustNotenLayout()
+{
+    if (std::max(1, dmMain->GetHJCount()) == sgNoten->FixedCols() - 4)
+        return;
+    SetupNotenGrid();
+    BuildNotenMatrizen();
+}
+
 int TFrmMain::LoadNotenGrid()
 {
     EndNotenEdit();
+    AdjustNotenLayout();
     if (!dmMain->CanRead()) {
-        sgNoten->setVisible(false);
-        for (size_t i = 1; i < NotenMatrizen.size(); ++i)
-            NotenMatrizen[i]->setVisible(false);
+        hideNotenPage(this);
         return -1;
     }
     sgNoten->setVisible(true);
     const bool locked = !dmMain->CanWrite();
-    sgNoten->SetLocked(locked);
-    sgNoten->SetReadOnly(locked);
+    lockNotenPage(this, locked);
     const bool reformiert = dmMain->IsReformiert();
     cbReformiert->setChecked(reformiert);
     sgNoten->SetColWidths(3, reformiert ? -1 : NumColWidth);
@@ -402,7 +449,6 @@ int TFrmMain::LoadNotenGrid()
                     grid->SetCells(c, row, QString());
         }
         block->Matrix->SetColCount(N + 2);
-        block->SetLocked(locked);
         block->SetReformiert(reformiert);
         block->LoadKlassInfo(KID, FID);
     }
@@ -430,6 +476,11 @@ int TFrmMain::LoadNotenGrid()
                 continue;
             dmMain->SetNotengruppeNamen(*note);
             const int col = note->GetNotengruppe().JSubID + fixed - 1;
+            // Deliberately: a grade shown as deleted never hides the live
+            // total grade of its cell.
+            const TNote* shown = noteAt(sgNoten, col, row);
+            if (note->IsDeleted() && shown && !shown->IsDeleted())
+                continue;
             place(sgNoten, col, row, std::move(note));
         }
     }
@@ -622,7 +673,7 @@ void TFrmMain::RecalcColumns()
         const int col = i + 3;
         for (int r = 1; r <= SchuelerCount; ++r) {
             if (TNote* note = noteAt(sgNoten, col, r)) {
-                const double v = note->GetWertMitTendenz();
+                const double v = note->IsDeleted() ? 0 : note->GetWertMitTendenz();
                 if (v > 1e-7) {
                     SumHJ[i] += v;
                     CntHJ[i] += 1;
@@ -653,7 +704,7 @@ void TFrmMain::ShowTypAnteile()
         for (size_t i = 1; i < NotenMatrizen.size(); ++i) {
             const double w = NotenMatrizen[i]->GetGewicht();
             if (w > 0)
-                text += " " + NotenMatrizen[i]->GetTypCaption() + QString::asprintf(" %3.2f", w / S * 100) + "%";
+                text += " " + NotenMatrizen[i]->GetTypCaption() + " " + FloatToStrF(w / S * 100, ffFixed, 15, 2) + "%";
         }
     panStatusRight->SetCaption(text);
 }
@@ -752,6 +803,10 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
         return;
     const QString text = Value.trimmed();
     TNote* note = noteAt(grid, ACol, ARow);
+    // Deliberately: a grade typed over one shown as deleted is a new grade;
+    // the deleted row stays deleted until the user restores it in its dialog.
+    if (note && note->IsDeleted() && !text.isEmpty())
+        note = nullptr;
     TNotenMatrix* block = grid == sgNoten ? nullptr : blockOf(grid);
     const int studentRow = noteRowOf(grid, sgNoten, ARow);
     const int recalcRow = studentRow - 1;

@@ -1,6 +1,7 @@
 #include "grades/uNeueArbeit.h"
 
 #include "core/uDmMain.h"
+#include "grades/uNotenMatrix.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ComCtrls.h"
@@ -153,7 +154,11 @@ void TFrmNeueArbeit::FormCloseQuery(bool& canClose)
     try {
         QString gewicht = edGewicht->text().trimmed();
         gewicht.replace('.', ',');
-        arbeit_->Gewicht = StrToFloat(gewicht);
+        const double wert = StrToFloat(gewicht);
+        // Deliberately: a negative weight would take the averages off the scale.
+        if (wert < 0)
+            throw EConvertError(kGewichtUngueltig);
+        arbeit_->Gewicht = wert;
         arbeit_->Datum = QDateToDateTime(dtNeu->date());
         arbeit_->Bezeichnung = cbBezNeu->currentText();
         arbeit_->Anmerkung = edAnmerkung->text();

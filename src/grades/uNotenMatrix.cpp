@@ -189,6 +189,10 @@ void TNotenMatrix::SetLocked(bool on)
         grid->SetReadOnly(on);
     }
     edGewicht->setReadOnly(on);
+    // Weights, the switch and the columns' information change every
+    // student's averages: only with the right to write.
+    for (TAction* a : {acEditKlassInfo, acNeueSpalte, acEditInfo, acDelSpalte})
+        a->SetEnabled(!on);
 }
 
 void TNotenMatrix::SetReformiert(bool on)
@@ -413,7 +417,7 @@ void TNotenMatrix::popMatrixPopup()
 void TNotenMatrix::popSpaltenPopup()
 {
     const int col = selectedColumn();
-    acEditInfo->SetEnabled(col >= 0);
+    acEditInfo->SetEnabled(col >= 0 && !locked_);
     // Deliberately: a test and its grades are deleted in the correction aid,
     // where the question says what goes; here the command offers nothing.
     acDelSpalte->SetEnabled(col >= 0 && !IsNotengruppeColumn(col) && !locked_);
@@ -458,6 +462,8 @@ void TNotenMatrix::acDelWidthExecute()
 
 void TNotenMatrix::acEditKlassInfoExecute()
 {
+    if (locked_)
+        return;
     int KIID = infoID_;
     if (!EditKlassInfo(KIID, klasseID_, fachID_, typID_))
         return;
@@ -485,7 +491,7 @@ void TNotenMatrix::acNeueSpalteExecute()
 void TNotenMatrix::acEditInfoExecute()
 {
     const int col = selectedColumn();
-    if (col < 0)
+    if (col < 0 || locked_)
         return;
     TSpalte* s = spalteOf(Spalten, col);
     if (s->Gruppe) {
@@ -539,6 +545,8 @@ void TNotenMatrix::acDelSpalteExecute()
 
 void TNotenMatrix::edGewichtExit()
 {
+    if (locked_)
+        return;
     QString text = edGewicht->text().trimmed();
     text.replace('.', ',');
     double value = 0;
@@ -546,6 +554,11 @@ void TNotenMatrix::edGewichtExit()
         MessageDlg("Ungültiges Zahlenformat für Gewicht", mtError, {mbOK});
         edGewicht->setText("1");
         value = 1;
+    } else if (value < 0) {
+        // Deliberately: a negative weight would take the averages off the scale.
+        MessageDlg(kGewichtUngueltig, mtError, {mbOK});
+        edGewicht->setText(GetGewichtText());
+        return;
     }
     if (std::abs(value - gewicht_) <= 0.001)
         return;

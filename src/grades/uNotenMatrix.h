@@ -42,6 +42,9 @@ struct TSchnittKontext {
     double GetHJGewicht(int k) const { return k >= 0 && k < int(HJGewicht.size()) ? HJGewicht[k] : 1.0; }
 };
 
+// The message for a weight below 0, which would take averages off the scale.
+inline const QString kGewichtUngueltig = QStringLiteral("Ungültiger Wert für Gewicht");
+
 // The output of an average: an integer in the reformed upper school,
 // otherwise the grade text of the mean; empty without weight.
 QString SchnittText(const TSchnittSumme& s, bool reformiert);

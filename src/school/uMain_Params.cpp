@@ -204,6 +204,7 @@ void TFrmMain::BuildNotengebungTab()
     cbSchnittart2 = new QComboBox(tsNotengebung);
     cbSchnittart2->setObjectName("cbSchnittart2");
     cbSchnittart2->addItems({"Schnitt über alle Noten", "Schnitt über Kategorien", "Schnitt halbjahresweise"});
+    cbSchnittart2->setToolTip("Berechnungsart für Notenschnitte");
     form->addRow("Schnittberechnung", cbSchnittart2);
     cbRunden = new QComboBox(tsNotengebung);
     cbRunden->setObjectName("cbRunden");

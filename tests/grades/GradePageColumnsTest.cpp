@@ -161,3 +161,65 @@ TEST_F(GradePageTest, AnInformationRowThatCannotBeStoredStaysOpenOnAbortAndIsDro
     EXPECT_EQ(block->GetColumnBezeichnung(0), "Referat");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo WHERE Flags=1 AND Bezeichnung='Referat'"), 1);
 }
+
+TEST_F(GradePageTest, ANegativeWeightIsRefusedWithAMessageWhereverItIsTyped)
+{
+    const QString refused = "Ungültiger Wert für Gewicht";
+    const int NGID = StoreGrade(1, Typ, 1, 2, Klasse, ngfArbeit);
+    StoreGrade(2, Typ, 1, 3);
+    Sql(QString("INSERT INTO KlassInfo (KID, FID, TypID, Bezeichnung, Gewicht, Flags, Showing) "
+                "VALUES (%1, %2, %3, 'Referat', 0.5, 1, TRUE)")
+            .arg(Klasse)
+            .arg(Fach)
+            .arg(Typ));
+    // The program reads the row written beside it.
+    dmMain->ADOKlassInfo.Close();
+    FrmMain->LoadNotenGrid();
+    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    auto typeWeight = [](const char* text) {
+        return [text](TForm& f) {
+            TypeInto(f, "edGewicht", text);
+            Click(f, "btnOK");
+        };
+    };
+
+    // The block's weight field.
+    dialogs->Answer(refused, mrOk);
+    block->edGewicht->setText("-2");
+    block->edGewichtExit();
+    EXPECT_EQ(block->edGewicht->text(), "1");
+    EXPECT_DOUBLE_EQ(block->GetGewicht(), 1.0);
+
+    // The grade type's information dialog and an assigned column's: Ignore
+    // closes without storing.
+    dialogs->OnForm("FrmEditKlassInfo", typeWeight("-1"));
+    dialogs->Answer("Zusatzinformation konnte nicht gespeichert werden.\r\n" + refused, mrIgnore);
+    block->acEditKlassInfo->Execute();
+    Header(1).SetCol(1);
+    dialogs->OnForm("FrmEditKlassInfo", typeWeight("-0,5"));
+    dialogs->Answer("Zusatzinformation konnte nicht gespeichert werden.\r\n" + refused, mrIgnore);
+    block->acEditInfo->Execute();
+
+    // The test's dialog stays open.
+    Header(1).SetCol(0);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
+        f.findChild<QLineEdit*>("edGewicht")->setText("-3");
+        Click(f, "btnOK");
+    });
+    dialogs->Answer("Fehlende Information - neue Arbeit kann nicht angelegt werden. " + refused, mrOk);
+    dialogs->OnForm("FrmNeueArbeit", [](TForm& f) { Click(f, "btnCancel"); });
+    block->acEditInfo->Execute();
+
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo WHERE Gewicht<0"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo WHERE Flags=0"), 0);
+    EXPECT_DOUBLE_EQ(Value("SELECT Gewicht FROM Notengruppen WHERE NGID=" + IntToStr(NGID)).toDouble(), 1.0);
+    EXPECT_EQ(block->GetColumnHint(1), "Referat Gewicht: ,5");
+    EXPECT_EQ(Students().Cells(3, 2), "3,00");
+    // Zero is a weight: the type then counts nothing.
+    block->edGewicht->setText("0");
+    block->edGewichtExit();
+    ProcessPendingMessages();
+    EXPECT_DOUBLE_EQ(block->GetGewicht(), 0.0);
+    EXPECT_EQ(Students().Cells(3, 2), "");
+}

@@ -188,14 +188,14 @@ TEST_F(GradePageTest, TheThreeAverageKindsWeighTypesAndYearParts)
         EXPECT_EQ(Students().Cells(4, 1), c.part1);
         EXPECT_EQ(Students().Cells(5, 1), c.part2);
     }
-    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 66.67% Mitarbeit 33.33%");
+    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 66,67% Mitarbeit 33,33%");
     // Switched off, a type counts nothing.
     QAction* mitarbeit = FrmMain->mnAnzeige->actions()[1];
     FrmMain->KategorieClick(mitarbeit);
     EXPECT_FALSE(FrmMain->NotenMatrizen[2]->IsActive());
     EXPECT_FALSE(mitarbeit->isChecked());
     EXPECT_EQ(Students().Cells(4, 1), "2,50");
-    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 100.00%");
+    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 100,00%");
     EXPECT_FALSE(Value("SELECT Showing FROM KlassInfo WHERE TypID=" + IntToStr(Typ2)).toBool());
 }
 
@@ -462,4 +462,73 @@ TEST_F(GradePageTest, ATestIsEditedInItsDialogFromItsColumnAndANewTestNeedsAType
     dialogs->OnForm("FrmNeueArbeit", [](TForm& f) { f.findChild<QPushButton*>("btnCancel")->click(); });
     EXPECT_EQ(neu.ShowModal(), mrCancel);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 1);
+}
+
+TEST_F(GradePageTest, ADeletedTotalGradeShownOnRequestCountsNowhereAndStaysDeleted)
+{
+    // Anna: a live 1 and, later, a deleted 4 in the same cell; Ben: a deleted 5.
+    StoreGrade(1, TypGesamtnote, 1, 1);
+    StoreGrade(1, TypGesamtnote, 1, 4);
+    StoreGrade(2, TypGesamtnote, 1, 5);
+    Sql("UPDATE Noten SET Deleted=TRUE WHERE Wert>3");
+    FrmMain->cbShowDeleted->click();
+    ASSERT_TRUE(FrmMain->cbShowDeleted->isChecked());
+    auto* ben = dynamic_cast<TNote*>(Students().GetCellObject(6, 2));
+    ASSERT_NE(ben, nullptr);
+    EXPECT_TRUE(ben->IsDeleted());
+    EXPECT_EQ(Students().Cells(6, 1), "1");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,00");
+    EXPECT_EQ(FrmMain->NotenGridHint(FrmMain->sgNStat, 4, 0), "Schnitt 1. Halbjahr (Anz=1)");
+
+    // A grade typed over Ben's deleted one is a grade of its own.
+    SetVorgabe(2009, 9, 15);
+    TypeIntoCell(Students(), 6, 2, "2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=2 AND Wert=5 AND Deleted<>0"), 1);
+    EXPECT_EQ(Stored("n.SID=2 AND ng.TypID=0"), "2");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,50");
+
+    Restart();
+    OpenPage();
+    FrmMain->cbShowDeleted->click();
+    EXPECT_EQ(Students().Cells(6, 1), "1");
+    EXPECT_EQ(Students().Cells(6, 2), "2");
+    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,50");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE Deleted<>0"), 2);
+}
+
+TEST_F(GradePageTest, AYearPartAddedOrRemovedOnTheSettingsPageChangesThePageAtOnce)
+{
+    StoreGrade(1, Typ, 1, 2);
+    StoreGrade(1, Typ, 3, 4);
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
+    FrmMain->pcMainChange();
+    FrmMain->acHJplusExecute();
+    ASSERT_EQ(dmMain->GetHJCount(), 3);
+    OpenPage();
+    QStringList header;
+    for (int c = 0; c < Students().ColCount(); ++c)
+        header << Students().Cells(c, 0);
+    EXPECT_EQ(header, QStringList({"Nr.", " #", "Name", "Ø", "Ø1", "Ø2", "Ø3", "1", "2", "3"}));
+    EXPECT_EQ(Grades(1).FixedCols(), 4);
+    EXPECT_EQ(Students().Cells(6, 1), "4,00");
+    EXPECT_EQ(Students().Cells(3, 1), "3,00");
+    EXPECT_EQ(FrmMain->sgNStat->ColCount(), 8);
+    TypeIntoCell(Students(), 9, 2, "3");
+    EXPECT_EQ(Value("SELECT ng.JSubID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND ng.TypID=0").toInt(), 3);
+
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
+    FrmMain->pcMainChange();
+    FrmMain->acHJMinusExecute();
+    OpenPage();
+    EXPECT_EQ(Students().FixedCols(), 6);
+    EXPECT_EQ(Students().Cells(5, 0), "Ø2");
+    EXPECT_EQ(FrmMain->sgNStat->ColCount(), 6);
+    EXPECT_EQ(Grades(1).FixedCols(), 3);
+    EXPECT_EQ(Students().Cells(3, 1), "2,00");
+}
+
+TEST_F(GradePageTest, BothAverageTypeBoxesSayWhatTheyChoose)
+{
+    for (QComboBox* box : {FrmMain->cbSchnittArt, FrmMain->cbSchnittart2})
+        EXPECT_EQ(box->toolTip(), "Berechnungsart für Notenschnitte") << box->objectName().toStdString();
 }

@@ -4,14 +4,15 @@
 
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "core/uSettings.h"
 #include "platform/ComCtrls.h"
 #include "platform/Grids.h"
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <sqlite3.h>
 #include <ostream>
+#include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -88,6 +89,11 @@ protected:
             "SELECT PID, '1a', '', FALSE, 0, 1 FROM Params WHERE PTyp=15",
         });
         StartProgram();
+        // The grade settings as a new user has them; the settings file of the
+        // test program keeps what a test before stored.
+        Maxnote = 5;
+        cTendenz = 0.25;
+        SkalaInvers = false;
         Jahr = Count("SELECT PID FROM Params WHERE PTyp=15");
         Fach = Count("SELECT PID FROM Params WHERE PTyp=1");
         Typ = Count("SELECT PID FROM Params WHERE PTyp=6");

@@ -239,3 +239,61 @@ TEST_F(PerformanceChartTest, TotalGradesShowTheirTendency)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PerformanceChartTest, AReformedClassIsDrawnOnItsPointsScaleWithAPlusRaisingThePoints)
+{
+    Sql("UPDATE Klassen SET Flags=4096 WHERE KID=" + IntToStr(Klasse));
+    dmMain->ADOKlGr.Refresh();
+    ASSERT_TRUE(dmMain->IsReformiert());
+    const int fifteen = AddNote(Fach, Typ, "10/15/2009", 15);
+    const int twelve = AddNote(Fach, Typ, "11/15/2009", 12);
+    const int plus = AddNote(Fach, Typ, "12/15/2009", 12, 0x100);
+    const int three = AddNote(Fach, Typ, "03/01/2010", 3);
+    for (bool invers : {false, true}) {
+        SCOPED_TRACE(invers ? "reversed scale" : "plain scale");
+        SkalaInvers = invers;
+        const QImage image = Draw(Fach);
+        // Sixteen lines, 15 points at the top, 0 at the bottom.
+        const std::vector<int> lines = BlackRows(image, kXRechts, 40, kYDatum);
+        ASSERT_EQ(lines.size(), 16u);
+        EXPECT_EQ(Note(fifteen).GraphY(), lines[0]);
+        EXPECT_EQ(Note(twelve).GraphY(), lines[3]);
+        EXPECT_EQ(Note(three).GraphY(), lines[12]);
+        const int quarter = (lines[4] - lines[3] + 2) / 4;
+        EXPECT_NEAR(Note(twelve).GraphY() - Note(plus).GraphY(), quarter, 1);
+        EXPECT_TRUE(ColorNear(image, Note(three).GraphX(), Note(three).GraphY(), 3, kRot));
+    }
+    SkalaInvers = false;
+}
+
+TEST_F(PerformanceChartTest, OnAPrinterOrPdfTheMarkersKeepTheirSizeOnPaper)
+{
+    const int nid = AddNote(Fach, Typ, "10/15/2009", 2);
+    // A page at 300 dots per inch; on screen a marker is 3 pixels from its
+    // centre, here it is 3 x 300 / 96, 9 pixels.
+    QImage image(2400, 1600, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(300 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    dmMain->DrawLeistungsuebersicht(7, Fach, Rect(0, 0, image.width(), image.height()), canvas);
+    canvas.End();
+    const TNote& note = Note(nid);
+    int left = note.GraphX(), right = note.GraphX(), inked = 0;
+    for (int y = note.GraphY() - 20; y <= note.GraphY() + 20; ++y)
+        for (int x = note.GraphX() - 20; x <= note.GraphX() + 20; ++x)
+            if (image.pixelColor(x, y) == Color(kRot)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                ++inked;
+            }
+    EXPECT_GE(right - left, 18);
+    EXPECT_LE(right - left, 24);
+    // Its strokes are as wide as a screen pixel on paper, three dots.
+    EXPECT_GT(inked, 3 * (right - left));
+}
+
+}  // namespace
