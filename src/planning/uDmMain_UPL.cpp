@@ -509,21 +509,24 @@ void TdmMain::moveAssignment(bool forward)
 // (RepeatType=0). The timetable's weekly series rows start with the first
 // lesson, so in the chain they would take units the list never shows; and
 // the whole shift is one transaction, so a failure leaves every unit where
-// it was.
+// it was. The chain starts at the current lesson, not at the start of its
+// day, so shifting from a double lesson's second period leaves the first's
+// units where they are.
 void TdmMain::ShiftAssignments(bool later)
 {
     if (!ADQTermine.Active() || ADQTermine.IsEmpty())
         return;
     const QString FID = IntToStr(ADQTermine.FieldByName("FID")->AsInteger());
     const QString KID = IntToStr(ADQTermine.FieldByName("KID")->AsInteger());
-    const QString date = DateToSQL(ADQTermine.FieldByName("Beginn")->AsDateTime());
+    const TDateTime beginn = ADQTermine.FieldByName("Beginn")->AsDateTime();
     const int current = ADQTermine.FieldByName("TID")->AsInteger();
     ADOQuery.Close();
     ADOQuery.SQL.SetText(
         " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
         " AND FID=" +
-        FID + " AND KID=" + KID + "  AND Beginn>=" + date + " " +
+        FID + " AND KID=" + KID + "  AND Beginn>=:Beginn " +
         (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
+    ADOQuery.Parameters.ParamByName("Beginn")->Value = beginn;
     ADOQuery.Open();
     std::vector<int> chain;
     for (; !ADOQuery.Eof(); ADOQuery.Next())

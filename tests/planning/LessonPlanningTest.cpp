@@ -103,6 +103,37 @@ TEST_F(LessonPlanningTest, ShiftingMovesUnitsAlongTheVisibleLessonsOnly)
     EXPECT_EQ(unitsOf(L3), QStringList{});
 }
 
+TEST_F(LessonPlanningTest, ShiftingFromTheSecondPeriodOfADoubleLessonLeavesTheFirstAlone)
+{
+    // The second period of the double lesson on 9 November, 08:50.
+    const int L2b = lesson(EncodeDate(2009, 11, 9));
+    dmMain->ADOConn.Execute(
+        QString("UPDATE Termine SET Beginn=Beginn+50/1440, Ende=Ende+50/1440 WHERE TID=%1").arg(L2b));
+    dmMain->ADQTermine.Close();
+    dmMain->ADQTermine.Open();
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B"), b2 = addDoc("B2"), c = addDoc("C");
+    struct Case {
+        bool later;
+        QStringList l1, l2, l2b, l3;
+    };
+    for (const Case& k : {Case{true, {"A"}, {"B"}, {}, {"B2", "C"}}, Case{false, {"A"}, {"B"}, {"B2", "C"}, {}}}) {
+        SCOPED_TRACE(k.later ? "later" : "earlier");
+        dmMain->ADOConn.Execute("DELETE FROM UPL");
+        assign(a, L1);
+        assign(b, L2);
+        assign(b2, L2b);
+        assign(c, L3);
+        ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L2b));
+        dialogs->Answer(k.later ? "nach hinten verschieben?" : "nach vorne verschieben?", mrYes);
+        (k.later ? dmMain->acDocsPlus : dmMain->acDocsMinus)->Execute();
+        EXPECT_EQ(unitsOf(L1), k.l1);
+        EXPECT_EQ(unitsOf(L2), k.l2);
+        EXPECT_EQ(unitsOf(L2b), k.l2b);
+        EXPECT_EQ(unitsOf(L3), k.l3);
+    }
+}
+
 TEST_F(LessonPlanningTest, AShiftThatFailsHalfwayLeavesEveryUnitWhereItWas)
 {
     addThema("Märchen");
