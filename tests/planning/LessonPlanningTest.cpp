@@ -1,5 +1,7 @@
+#include "calendar/uDmQuilmar.h"
 #include "planning/PlanningFixture.h"
 #include "platform/ComCtrls.h"
+#include "printing/uFrmPrinter.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -305,4 +307,69 @@ TEST_F(LessonPlanningTest, FilteringTopicsBySubjectAndLevel)
     dialogs->OnForm("FrmFilterThema", [](TForm& f) { f.findChild<TButton*>("btnClose")->Click(); });
     dmMain->acFilterThema->Execute();
     EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 3);
+}
+
+TEST_F(LessonPlanningTest, LongTextsOfAUnitShowShortenedOnOneLine)
+{
+    const QString satz = "Rotkäppchen lesen, Inhalt nacherzählen und Bilder dazu malen";
+    const QString adresse = "https://example.invalid/maerchen/rotkaeppchen/arbeitsblatt.html?seite=2";
+    auto kurz = [](const QString& text) { return text.left(47) + "..."; };
+    addThema("Märchen");
+    dialogs->OnForm("FrmEditDoc", [&](TForm& f) {
+        auto& editor = static_cast<TFrmEditDoc&>(f);
+        editor.edInhalt->setPlainText(satz + "\nin der Gruppe");
+        editor.edQuellen->setPlainText(adresse);
+        editor.edMedien->setPlainText("Medien: " + satz);
+        editor.edPunkte->setPlainText("Punkte: " + satz);
+        editor.edVerlauf->setPlainText("Verlauf: " + satz);
+        f.findChild<TButton*>("btnOK")->Click();
+    });
+    dmMain->acAddDoc->Execute();
+    ProcessPendingMessages();
+    const int doc = FrmEditDoc->DocID();
+    // Typed text is kept whole.
+    EXPECT_EQ(Value(QString("SELECT Inhalt FROM Dokumente WHERE DocID=%1").arg(doc)).toString(),
+              satz + "\r\nin der Gruppe");
+    auto checkTopicUnits = [&] {
+        ASSERT_TRUE(dmMain->ADOThDocs.Active());
+        ASSERT_EQ(dmMain->ADOThDocs.RecordCount(), 1);
+        TADOTable& units = dmMain->ADOThDocs;
+        EXPECT_EQ(units.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
+        EXPECT_EQ(units.FieldByName("strQuellen")->AsString(), kurz(adresse));
+        EXPECT_EQ(units.FieldByName("strMedien")->AsString(), kurz("Medien: " + satz));
+        EXPECT_EQ(units.FieldByName("strPunkte")->AsString(), kurz("Punkte: " + satz));
+        EXPECT_EQ(units.FieldByName("strVerlauf")->AsString(), kurz("Verlauf: " + satz));
+        EXPECT_EQ(units.FieldByName("Beschreibung")->AsString(), kurz(" Märchen/" + satz));
+    };
+    checkTopicUnits();
+    assign(doc, L1);
+    ASSERT_EQ(dmMain->ADQUPL.RecordCount(), 1);
+    EXPECT_EQ(dmMain->ADQUPL.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
+    EXPECT_EQ(dmMain->ADQUPL.FieldByName("strQuellen")->AsString(), kurz(adresse));
+
+    // The lesson's documents as the calendar reads them: the address's
+    // "extension" (".html?seite=2") is longer than its field.
+    EXPECT_EQ(dmQuilmar->GetUPLText(L1), "\r\n" + satz + "\r\nin der Gruppe");
+    dmMain->ADOConn.Execute(QString("UPDATE Dokumente SET DTID=%1 WHERE DocID=%2").arg(dtInternet).arg(doc));
+    EXPECT_EQ(dmQuilmar->GetUPLText(L1), "\r\n" + adresse);
+    dmQuilmar->ADQUPL.Parameters.ParamByName("TID")->Value = L1;
+    dmQuilmar->ADQUPL.Open();
+    dmQuilmar->ADODocs.Open();
+    EXPECT_EQ(dmQuilmar->ADODocs.FieldByName("Ext")->AsString(), ".html?s...");
+    dmQuilmar->ADODocs.Close();
+    dmQuilmar->ADQUPL.Close();
+    dmMain->ADOConn.Execute(QString("UPDATE Dokumente SET DTID=%1 WHERE DocID=%2").arg(dtText).arg(doc));
+
+    // The lesson plan of the print centre lists the unit on one line.
+    FrmPrinter->Show();
+    ASSERT_TRUE(FrmPrinter->ADQTermine.Locate("TID", L1));
+    ASSERT_EQ(FrmPrinter->ADQUPL.RecordCount(), 1);
+    EXPECT_EQ(FrmPrinter->ADQUPL.FieldByName("strInhalt")->AsString(), kurz(satz));
+    EXPECT_EQ(FrmPrinter->ADQUPL.FieldByName("strQuellen")->AsString(), kurz(adresse));
+    FrmPrinter->Close();
+
+    StopProgram();
+    StartProgram();
+    selectClassAndSubject();
+    checkTopicUnits();
 }
