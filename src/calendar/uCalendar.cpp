@@ -656,12 +656,13 @@ void TFrmCalendar::acUPLExecute()
             dmMain->SetAktFach(box->FID);
     }
     const int TID = box ? box->TID : 0;
+    // Deliberately: no "to front" message to this window after the menu
+    // command; it brought the calendar back over the lesson-planning window,
+    // which comes to the front by itself.
     if (FrmMain)
         FrmMain->mnUPLClick();
     if (TID != 0)
         dmMain->LocateTermin(TID);
-    if (!box)
-        PostMessage(Handle(), WM_QUILMAR, ccToFront, 0);
 }
 
 void TFrmCalendar::acPrintExecute()

@@ -476,7 +476,10 @@ QString TdmQuilmar::GetUPLText(int TID)
 
 void TdmQuilmar::ADODocsCalcFields(TDataSet* dataSet)
 {
-    dataSet->FieldByName("Ext")->SetAsString(ExtractFileExt(dataSet->FieldByName("Quellen")->AsString()));
+    // Deliberately: shortened to its field; a web address gave a longer
+    // "extension" and made the calculation fail.
+    dataSet->FieldByName("Ext")->SetAsString(
+        ShortText(ExtractFileExt(dataSet->FieldByName("Quellen")->AsString()), 10));
 }
 
 void TdmQuilmar::PurgeDetailTermine()

@@ -85,6 +85,9 @@ public:
     // The lessons of the school year JID for a validity range (D1 its end,
     // D2 its start), with the number of appointments split from each.
     void LoadStplEntries(std::vector<std::unique_ptr<TEntry>>& items, TDateTime D1, TDateTime D2, int JID);
+    // The first and last day of the school year JID: those of its year
+    // parts; false when it has none.
+    bool GetSchuljahrRange(int JID, TDateTime& von, TDateTime& bis);
     // Writes the lesson as a weekly series; a new one takes its TID.
     void SaveStplEntry(TEntry& entry);
     // Soft-deletes the lesson, or the single appointments split from it.

@@ -12,12 +12,19 @@
 void TdmQuilmar::LoadStplEntries(std::vector<std::unique_ptr<TEntry>>& items, TDateTime D1, TDateTime D2, int JID)
 {
     TADOQuery q(&dmMain->ADOConn);
-    q.SQL.SetText(" SELECT t.TID, t.KID, t.FID, t.StdNr, t.Beginn, t.Ende, t.RepeatEndDate,  k.Kurz AS KlGr, "
-                  "p.Bezeichnung AS Fach, (SELECT Count(*) FROM Termine s WHERE s.StplID=t.TID) AS Anzahl "
-                  " FROM Termine t, Klassen k, Params p  WHERE t.KID=k.KID AND t.FID=p.PID  AND Stpl<>0 AND "
-                  "Deleted=0 AND Archived=0 AND RepeatType=2  AND (Beginn<=:D1 OR RepeatEndDate>=:D2)  AND "
-                  "k.JID=:JID  ORDER BY Beginn ");
-    q.Parameters.ParamByName("D1")->Value = D1;
+    q.SQL.SetText(
+        " SELECT t.TID, t.KID, t.FID, t.StdNr, t.Beginn, t.Ende, t.RepeatEndDate,  k.Kurz AS KlGr, "
+        "p.Bezeichnung AS Fach, (SELECT Count(*) FROM Termine s WHERE s.StplID=t.TID) AS Anzahl "
+        " FROM Termine t, Klassen k, Params p  WHERE t.KID=k.KID AND t.FID=p.PID  AND Stpl<>0 AND "
+        "Deleted=0 AND Archived=0 AND RepeatType=2  AND Beginn<:D1 AND (RepeatEndDate>=:D2 OR "
+        "RepeatEndDate<1 OR RepeatEndDate IS NULL)  AND "
+        "k.JID=:JID  ORDER BY Beginn ");
+    // Deliberately: a lesson shows only when its validity meets the range;
+    // joined by OR the two halves let every lesson through, so one that had
+    // ended showed beside its successor and a double click edited it. The
+    // range's last day counts whole, whatever time the lesson begins; a
+    // lesson without a last day stays valid.
+    q.Parameters.ParamByName("D1")->Value = TDateTime(Trunc(D1) + 1);
     q.Parameters.ParamByName("D2")->Value = D2;
     q.Parameters.ParamByName("JID")->Value = JID;
     q.Open();
@@ -36,6 +43,19 @@ void TdmQuilmar::LoadStplEntries(std::vector<std::unique_ptr<TEntry>>& items, TD
         e->New = false;
         items.push_back(std::move(e));
     }
+}
+
+bool TdmQuilmar::GetSchuljahrRange(int JID, TDateTime& von, TDateTime& bis)
+{
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(" SELECT MIN(DVon), MAX(DBis) FROM JSub WHERE JID=:JID ");
+    q.Parameters.ParamByName("JID")->Value = JID;
+    q.Open();
+    if (q.Fields()[0]->IsNull() || q.Fields()[1]->IsNull())
+        return false;
+    von = Trunc(q.Fields()[0]->AsFloat());
+    bis = Trunc(q.Fields()[1]->AsFloat());
+    return true;
 }
 
 void TdmQuilmar::SaveStplEntry(TEntry& e)

@@ -12,7 +12,9 @@ QLineEdit* timeEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setInputMask("99:99;_");
+    // Deliberately: the hour's first digit is optional, so "8:00" is a time
+    // as well as "08:00".
+    edit->setInputMask("90:99;_");
     return edit;
 }
 

@@ -6,6 +6,7 @@
 #include "core/uSettings.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
+#include "platform/PrintDlg.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TFrmStplAll* FrmStplAll = nullptr;
@@ -94,8 +96,11 @@ TFrmStplAll::TFrmStplAll()
     STPLList.LastHr = LastHrStpl;
     STPLList.LastDOW = std::clamp(LastDOW, 4, 6);
     cbTage->setCurrentIndex(STPLList.LastDOW - 4);
-    dtSTPLVon->setDate(DateTimeToQDate(STPLVon > 0 ? STPLVon : Date()));
-    dtSTPLBis->setDate(DateTimeToQDate(STPLBis > 0 ? STPLBis : Date()));
+    rangeSet_ = STPLVon > 0 && STPLBis > 0;
+    dtSTPLVon->setDate(DateTimeToQDate(rangeSet_ ? STPLVon : Date()));
+    dtSTPLBis->setDate(DateTimeToQDate(rangeSet_ ? STPLBis : Date()));
+    for (QDateEdit* edit : {dtSTPLVon, dtSTPLBis})
+        QObject::connect(edit, &QDateEdit::dateChanged, this, [this] { rangeSet_ = true; });
     seFirstHr->OnChange = [this] { seHrChange(); };
     seLastHr->OnChange = [this] { seHrChange(); };
     QObject::connect(cbTage, &QComboBox::currentIndexChanged, this, [this] { cbTageChange(); });
@@ -105,8 +110,10 @@ TFrmStplAll::TFrmStplAll()
 
 TFrmStplAll::~TFrmStplAll()
 {
-    STPLVon = QDateToDateTime(dtSTPLVon->date());
-    STPLBis = QDateToDateTime(dtSTPLBis->date());
+    if (rangeSet_) {
+        STPLVon = QDateToDateTime(dtSTPLVon->date());
+        STPLBis = QDateToDateTime(dtSTPLBis->date());
+    }
     FirstHrStpl = seFirstHr->Value();
     LastHrStpl = seLastHr->Value();
 }
@@ -114,7 +121,20 @@ TFrmStplAll::~TFrmStplAll()
 void TFrmStplAll::FormShow()
 {
     SetCaption("Quilmar Stundenplan (Schuljahr: " + dmMain->GetAktJahrName() + ")");
+    if (!rangeSet_)
+        setDefaultRange();
     LoadList();
+}
+
+// Deliberately: without a stored range the timetable shows the current
+// school year, so lessons made without changing the range show.
+void TFrmStplAll::setDefaultRange()
+{
+    TDateTime von = Date(), bis = Date();
+    dmQuilmar->GetSchuljahrRange(dmMain->GetAktJahrID(), von, bis);
+    dtSTPLVon->setDate(DateTimeToQDate(von));
+    dtSTPLBis->setDate(DateTimeToQDate(bis));
+    rangeSet_ = true;
 }
 
 void TFrmStplAll::LoadList()
@@ -204,7 +224,15 @@ void TFrmStplAll::PaintPage(TCanvas& canvas, const TRect& r)
 
 void TFrmStplAll::acPrintStplExecute()
 {
+    // Deliberately: the printer and the copies are chosen first, and Cancel
+    // prints nothing; the timetable went to the current printer at once.
+    TPrintDialog dialog;
+    if (!dialog.Execute())
+        return;
     TPrinter* printer = Printer();
+    // The copies are this job's only.
+    const auto restoreCopies = qScopeGuard([printer, copies = printer->Copies] { printer->Copies = copies; });
+    printer->Copies = dialog.Copies;
     printer->Orientation = poLandscape;
     printer->Title = "Stundenplan";
     printer->BeginDoc();

@@ -53,6 +53,11 @@ public:
     // Draws the printed page into r: title, header and footer lines, the grid.
     void PaintPage(TCanvas& canvas, const TRect& r);
     void FormShow();
+
+private:
+    // Whether the range was stored or chosen; until then it is the school year's.
+    bool rangeSet_ = false;
+    void setDefaultRange();
 };
 
 extern TFrmStplAll* FrmStplAll;

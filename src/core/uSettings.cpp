@@ -285,8 +285,10 @@ void SaveFormPos(TForm* form)
 void InitSettingsUnit(const QString& progPath)
 {
     DBReady = false;
-    STPLVon = EncodeDate(2009, 9, 1);
-    STPLBis = EncodeDate(2010, 7, 9);
+    // Deliberately: no range until the timetable stores one; it then shows
+    // the current school year. A fixed 2009/10 hid every later lesson.
+    STPLVon = 0;
+    STPLBis = 0;
     ProgPath = progPath.isEmpty() ? QCoreApplication::applicationDirPath() : progPath;
     AddBackslash(ProgPath);
     PicPath = ProgPath;

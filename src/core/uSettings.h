@@ -21,7 +21,7 @@ extern QString PRCPath;
 extern QString HelpPath;
 
 extern QString Drucker;  // the current printer, as a valid file name
-extern TDateTime STPLVon, STPLBis;
+extern TDateTime STPLVon, STPLBis;  // the timetable's validity range; 0 while none was stored
 extern bool DBReady;
 extern QString DBFileName;
 extern QString OutlkFileName;

@@ -53,6 +53,8 @@ QString FirstLineMax(const QString& text, int n)
     return cr < 0 ? text.left(n) : text.left(cr);
 }
 
+QString ShortText(const QString& text, int size) { return text.length() > size ? text.left(size - 3) + "..." : text; }
+
 QString MakeFileName(const QString& text)
 {
     QString out = text;

@@ -26,6 +26,9 @@ QString DateToSQL(TDateTime date);
 int WeekNumber(TDateTime date);
 QString FirstLine(const QString& text);
 QString FirstLineMax(const QString& text, int n);
+// The text as a calculated field of size characters shows it: a longer one
+// is cut and ends in "...".
+QString ShortText(const QString& text, int size);
 QString MakeFileName(const QString& text);
 // The file name in folder as the program's original file system finds it:
 // the exact name, else one that differs only in letter case. Empty when

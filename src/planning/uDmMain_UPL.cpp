@@ -29,16 +29,23 @@ void lookup(TDataSet& ds, const char* name, TDataSet* source, const char* key, c
     f->LookupResultField = result;
 }
 
+// The width of the one-line fields of units and topics.
+constexpr int kLineChars = 50;
+
+// Deliberately: the one-line fields are shortened as the topic's abstract
+// is; a longer text made every calculation fail, closed the topic's unit
+// list and kept it from opening again.
 QString oneLine(const TDataSet* ds, const char* field)
 {
-    return ds->FieldByName(field)->AsString().replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return ShortText(ds->FieldByName(field)->AsString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
+                     kLineChars);
 }
 
 // The memo fields shown on one line, and whether the unit's file exists.
 void addUnitFields(TDataSet& ds, std::initializer_list<const char*> memos)
 {
     for (const char* memo : memos)
-        ds.AddField(QStringLiteral("str") + memo, ftString, fkCalculated, 50);
+        ds.AddField(QStringLiteral("str") + memo, ftString, fkCalculated, kLineChars);
     ds.AddField("FileExists", ftBoolean, fkCalculated)->SetDisplayValues("Ja;Nein");
 }
 
@@ -106,11 +113,10 @@ void TdmMain::createPlanningDataSets()
 
     ADOThemen.SetName("ADOThemen");
     ADOThemen.SetTableName("Themen");
-    ADOThemen.AddField("AbstractKurz", ftString, fkCalculated, 50);
+    ADOThemen.AddField("AbstractKurz", ftString, fkCalculated, kLineChars);
     lookup(ADOThemen, "Fach", &ADOUPLFaecher, "FID", "PID", "Bezeichnung", 50);
     ADOThemen.OnCalcFields = [](TDataSet* ds) {
-        const QString text = ds->FieldByName("Abstract")->AsString();
-        ds->FieldByName("AbstractKurz")->SetAsString(text.length() > 47 ? text.left(47) + "..." : text);
+        ds->FieldByName("AbstractKurz")->SetAsString(ShortText(ds->FieldByName("Abstract")->AsString(), kLineChars));
     };
     ADOThemen.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("FID")->SetAsInteger(GetAktFachID()); };
     dsThemen.SetDataSet(&ADOThemen);
@@ -122,13 +128,14 @@ void TdmMain::createPlanningDataSets()
     ADOThDocs.SetMasterFields("ThID");
     lookup(ADOThDocs, "Typ", &ADODoctype, "DTID", "DTID", "Beschreibung", 63);
     addUnitFields(ADOThDocs, {"Inhalt", "Quellen", "Medien", "Punkte", "Verlauf"});
-    ADOThDocs.AddField("Beschreibung", ftString, fkCalculated, 50);
+    ADOThDocs.AddField("Beschreibung", ftString, fkCalculated, kLineChars);
     ADOThDocs.OnCalcFields = [this](TDataSet* ds) {
         calcUnitFields(ds, {"Inhalt", "Quellen", "Medien", "Punkte", "Verlauf"});
         const QString inhalt = ds->FieldByName("strInhalt")->AsString();
         ds->FieldByName("Beschreibung")
-            ->SetAsString(ADOThemen.Active() ? " " + ADOThemen.FieldByName("Titel")->AsString() + "/" + inhalt
-                                             : " --/" + inhalt);
+            ->SetAsString(ShortText(
+                ADOThemen.Active() ? " " + ADOThemen.FieldByName("Titel")->AsString() + "/" + inhalt : " --/" + inhalt,
+                kLineChars));
     };
     ADOThDocs.BeforeInsert = [this](TDataSet*) {
         LastMaxR = GetMaxDocR(ADOThemen.Active() ? ADOThemen.FieldByName("ThID")->AsInteger() : 0);
@@ -509,21 +516,24 @@ void TdmMain::moveAssignment(bool forward)
 // (RepeatType=0). The timetable's weekly series rows start with the first
 // lesson, so in the chain they would take units the list never shows; and
 // the whole shift is one transaction, so a failure leaves every unit where
-// it was.
+// it was. The chain starts at the current lesson, not at the start of its
+// day, so shifting from a double lesson's second period leaves the first's
+// units where they are.
 void TdmMain::ShiftAssignments(bool later)
 {
     if (!ADQTermine.Active() || ADQTermine.IsEmpty())
         return;
     const QString FID = IntToStr(ADQTermine.FieldByName("FID")->AsInteger());
     const QString KID = IntToStr(ADQTermine.FieldByName("KID")->AsInteger());
-    const QString date = DateToSQL(ADQTermine.FieldByName("Beginn")->AsDateTime());
+    const TDateTime beginn = ADQTermine.FieldByName("Beginn")->AsDateTime();
     const int current = ADQTermine.FieldByName("TID")->AsInteger();
     ADOQuery.Close();
     ADOQuery.SQL.SetText(
         " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
         " AND FID=" +
-        FID + " AND KID=" + KID + "  AND Beginn>=" + date + " " +
+        FID + " AND KID=" + KID + "  AND Beginn>=:Beginn " +
         (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
+    ADOQuery.Parameters.ParamByName("Beginn")->Value = beginn;
     ADOQuery.Open();
     std::vector<int> chain;
     for (; !ADOQuery.Eof(); ADOQuery.Next())

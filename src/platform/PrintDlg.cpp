@@ -1,5 +1,6 @@
 #include "platform/PrintDlg.h"
 
+#include "platform/ComCtrls.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 
@@ -13,12 +14,12 @@ TPrinterSetupDialog::TPrinterSetupDialog()
     SetCaption(QStringLiteral("Druckereinrichtung"));
     SetBorderStyle(bsDialog);
     auto* layout = new QVBoxLayout(Client());
-    auto* form = new QFormLayout;
+    form_ = new QFormLayout;
     cbPrinter = new QComboBox(Client());
     cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
     cbPrinter->setMinimumWidth(260);
-    form->addRow(QStringLiteral("Name:"), cbPrinter);
-    layout->addLayout(form);
+    form_->addRow(QStringLiteral("Name:"), cbPrinter);
+    layout->addLayout(form_);
     btnOK = MakeOkButton(Client());
     btnCancel = MakeCancelButton(Client());
     layout->addLayout(DialogButtonRow(btnOK, btnCancel));
@@ -32,5 +33,24 @@ bool TPrinterSetupDialog::Execute()
     if (ShowModal() != mrOk || cbPrinter->currentIndex() < 0)
         return false;
     Printer()->SetPrinterIndex(cbPrinter->currentIndex());
+    return true;
+}
+
+TPrintDialog::TPrintDialog()
+{
+    setObjectName(QStringLiteral("dlgPrint"));
+    SetCaption(QStringLiteral("Drucken"));
+    edCopies = new TSpinEdit(Client(), QStringLiteral("edCopies"));
+    edCopies->SetMinValue(1);
+    edCopies->SetMaxValue(999);
+    form_->addRow(QStringLiteral("Kopien:"), edCopies);
+}
+
+bool TPrintDialog::Execute()
+{
+    edCopies->SetValue(Copies);
+    if (!TPrinterSetupDialog::Execute())
+        return false;
+    Copies = edCopies->Value();
     return true;
 }

@@ -52,9 +52,12 @@ void TFrmPrinter::setupUPLQueries()
     ADQUPL.AddField("strInhalt", ftString, fkCalculated, kInhaltChars);
     ADQUPL.AddField("strQuellen", ftString, fkCalculated, kInhaltChars);
     ADQUPL.OnCalcFields = [](TDataSet* ds) {
-        ds->FieldByName("strInhalt")->SetAsString(FirstLineMax(ds->FieldByName("Inhalt")->AsString(), kInhaltChars));
+        // Deliberately: a first line longer than the field is shortened, as
+        // the lesson-planning window shows it; it made the calculation fail.
+        ds->FieldByName("strInhalt")
+            ->SetAsString(ShortText(FirstLine(ds->FieldByName("Inhalt")->AsString()), kInhaltChars));
         ds->FieldByName("strQuellen")
-            ->SetAsString(FirstLineMax(ds->FieldByName("Quellen")->AsString(), kInhaltChars));
+            ->SetAsString(ShortText(FirstLine(ds->FieldByName("Quellen")->AsString()), kInhaltChars));
     };
     ADQUPL.SetDataSource(&dsTermine);
 }

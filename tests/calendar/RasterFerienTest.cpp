@@ -151,6 +151,41 @@ TEST_F(RasterTest, AnInvalidTimeKeepsTheEditorOpenAndTheGridUnchanged)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Params WHERE PTyp=11"), 0);
 }
 
+TEST_F(RasterTest, AnHourOfOneDigitIsATime)
+{
+    TFrmRaster f;
+    f.Show();
+    f.acAdd->Execute();
+    struct Case {
+        QString von, bis, row;
+    };
+    const Case cases[] = {
+        {"8:00", "8:45", "1|Früh|08:00|08:45"}, {"7:05", "12:30", "1|Früh|07:05|12:30"}, {"08:10", "9:5", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.von.toStdString() + "-" + c.bis.toStdString());
+        dialogs->OnForm("FrmEditRaster", [&](TForm& form) {
+            auto& d = dynamic_cast<TFrmEditRaster&>(form);
+            d.edBEzeichnung->setText("Früh");
+            for (auto [edit, text] : {std::pair{d.edDT1, c.von}, std::pair{d.edDT2, c.bis}}) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            }
+            d.btnOK->click();
+        });
+        if (c.row.isEmpty())
+            dialogs->Answer("Ungültige Uhrzeit: \"9_:5_\"", mrOk).OnForm("FrmEditRaster", [](TForm& d) {
+                dynamic_cast<TFrmEditRaster&>(d).btnCancel->click();
+            });
+        f.acEdit->Execute();
+        EXPECT_TRUE(dialogs->Done());
+        if (!c.row.isEmpty()) {
+            EXPECT_EQ(rows(f), QStringList{c.row});
+        }
+    }
+    EXPECT_EQ(rows(f), QStringList{"1|Früh|07:05|12:30"});
+}
+
 namespace {
 
 class FerienTest : public ProgramTest {

@@ -1,3 +1,4 @@
+#include "calendar/CalendarTest.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uSTPL.h"
 #include "calendar/uStplAll.h"
@@ -5,9 +6,10 @@
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "platform/ComCtrls.h"
+#include "platform/PrintDlg.h"
 #include "platform/Printers.h"
+#include "platform/Registry.h"
 #include "platform/StdCtrls.h"
-#include "calendar/CalendarTest.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,7 +31,20 @@ protected:
     {
         ProgramTest::SetUp();
         ExecOnFile(cal::SchoolYear4b());
+        forgetRange();
         StartCalendar();
+    }
+    void TearDown() override
+    {
+        CalendarProgramTest::TearDown();
+        forgetRange();
+    }
+    // No validity range stored, as on a new installation (the program not running).
+    static void forgetRange()
+    {
+        TRegIniFile reg(RegKey);
+        reg.WriteInteger("Param", "STPLVon", 0);
+        reg.WriteInteger("Param", "STPLBis", 0);
     }
     void StartCalendar() override
     {
@@ -297,15 +312,114 @@ TEST_F(TimetableTest, DeletingALessonAsksAboutItsSplitAppointments)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 5);
 }
 
-TEST_F(TimetableTest, ThePrintedTimetableIsOneLandscapePage)
+TEST_F(TimetableTest, ThePrintedTimetableIsOneLandscapePageAfterThePrintDialog)
 {
     lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
-    SimulatePrinters(QStringList{"Laser"}, Dir());
+    SimulatePrinters(QStringList{"Laser", "Tinte"}, Dir());
     Printer()->SetPrinterIndex(0);
     FrmStplAll->Show();
+    // Cancel prints nothing.
+    dialogs->OnForm("dlgPrint", [](TForm& f) { static_cast<TPrintDialog&>(f).btnCancel->click(); });
     FrmStplAll->acPrintStpl->Execute();
+    EXPECT_TRUE(SimulatedJobs().empty());
+    dialogs->OnForm("dlgPrint", [](TForm& f) {
+        auto& dlg = static_cast<TPrintDialog&>(f);
+        EXPECT_EQ(dlg.cbPrinter->currentText(), "Laser");
+        EXPECT_EQ(dlg.edCopies->Value(), 1);
+        dlg.cbPrinter->setCurrentIndex(1);
+        dlg.edCopies->SetValue(3);
+        dlg.btnOK->click();
+    });
+    FrmStplAll->acPrintStpl->Execute();
+    EXPECT_TRUE(dialogs->Done());
     ASSERT_EQ(SimulatedJobs().size(), 1u);
+    EXPECT_EQ(SimulatedJobs()[0].Printer, "Tinte");
+    EXPECT_EQ(SimulatedJobs()[0].Copies, 3);
     EXPECT_EQ(SimulatedJobs()[0].Orientation, poLandscape);
     EXPECT_EQ(SimulatedJobs()[0].Pages, 1);
+    // The copies were for this job only.
+    EXPECT_EQ(Printer()->Copies, 1);
+    Printer()->SetPrinterIndex(-1);
     SimulatePrinters(std::nullopt);
+}
+
+TEST_F(TimetableTest, ALessonShowsOnlyWhileItIsValid)
+{
+    // Mathematik on Mondays until 23 November, then Deutsch in the same period.
+    lesson(D(2009, 11, 2), D(2009, 11, 23), Mon);
+    const int successor = lesson(D(2009, 11, 30), D(2009, 12, 21), Mon);
+    dmMain->ADOConn.Execute(QString("UPDATE Termine SET FID=503 WHERE TID=%1").arg(successor));
+    struct Case {
+        QDate von, bis;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {QDate(2009, 11, 9), QDate(2009, 11, 13), {"4b Mathematik"}},
+        {QDate(2009, 12, 7), QDate(2009, 12, 11), {"4b Deutsch"}},
+        // The successor's first day is the range's last one.
+        {QDate(2009, 11, 23), QDate(2009, 11, 30), {"4b Mathematik", "4b Deutsch"}},
+        {QDate(2009, 12, 22), QDate(2010, 1, 8), {}},
+        {QDate(2009, 10, 1), QDate(2009, 10, 30), {}},
+    };
+    FrmStplAll->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.von.toString().toStdString());
+        FrmStplAll->dtSTPLVon->setDate(c.von);
+        FrmStplAll->dtSTPLBis->setDate(c.bis);
+        FrmStplAll->LoadList();
+        QStringList shown;
+        for (const auto& e : FrmStplAll->STPLList.Items)
+            shown << e->KlGr + " " + e->Fach;
+        EXPECT_EQ(shown, c.shown);
+    }
+
+    // A double click in December edits the lesson valid then.
+    FrmStplAll->dtSTPLVon->setDate(QDate(2009, 12, 7));
+    FrmStplAll->dtSTPLBis->setDate(QDate(2009, 12, 11));
+    FrmStplAll->LoadList();
+    QImage image(FrmStplAll->pbSTPL->size(), QImage::Format_RGB32);
+    FrmStplAll->pbSTPL->render(&image);
+    TCanvas measure;
+    const int gutter = measure.TextWidth("  00:00  ");
+    const int header = measure.TextHeight("  00:00  ") + 6;
+    const int row =
+        (FrmStplAll->pbSTPL->height() - header) / (FrmStplAll->STPLList.LastHr - FrmStplAll->STPLList.FirstHr + 1);
+    dialogs->OnForm("FrmSTPL", [](TForm& f) {
+        auto& d = dynamic_cast<TFrmSTPL&>(f);
+        EXPECT_EQ(d.dtBeginn->date(), QDate(2009, 11, 30));
+        EXPECT_EQ(dmMain->GetAktFachID(), 503);
+        d.Button1->click();
+    });
+    FrmStplAll->pbSTPLDblClick(gutter + 5, header + (8 - FrmStplAll->STPLList.FirstHr) * row + row / 2);
+    EXPECT_TRUE(dialogs->Done());
+
+    // A lesson without a last day stays valid.
+    lesson(D(2009, 11, 3), 0, 4);
+    FrmStplAll->dtSTPLVon->setDate(QDate(2010, 3, 1));
+    FrmStplAll->dtSTPLBis->setDate(QDate(2010, 3, 5));
+    FrmStplAll->LoadList();
+    ASSERT_EQ(FrmStplAll->STPLList.Items.size(), 1u);
+    EXPECT_EQ(FrmStplAll->STPLList.Items[0]->Weekday(), 2);
+}
+
+TEST_F(TimetableTest, TheValidityRangeIsTheSchoolYearUntilOneIsStored)
+{
+    dmMain->ADOConn.Execute("INSERT INTO JSub (JID, JSub, DVon, DBis) VALUES (501, 1, #09/14/2009#, #01/29/2010#)");
+    dmMain->ADOConn.Execute("INSERT INTO JSub (JID, JSub, DVon, DBis) VALUES (501, 2, #02/01/2010#, #07/23/2010#)");
+    FrmStplAll->Show();
+    EXPECT_EQ(FrmStplAll->dtSTPLVon->date(), QDate(2009, 9, 14));
+    EXPECT_EQ(FrmStplAll->dtSTPLBis->date(), QDate(2010, 7, 23));
+    // A lesson made without changing the range shows.
+    lesson(D(2009, 9, 14), D(2010, 7, 23), Mon);
+    FrmStplAll->LoadList();
+    EXPECT_EQ(FrmStplAll->STPLList.Items.size(), 1u);
+
+    FrmStplAll->dtSTPLVon->setDate(QDate(2009, 11, 2));
+    FrmStplAll->dtSTPLBis->setDate(QDate(2009, 12, 18));
+    FrmStplAll->Close();
+    StopProgram();
+    StartCalendar();
+    FrmStplAll->Show();
+    EXPECT_EQ(FrmStplAll->dtSTPLVon->date(), QDate(2009, 11, 2));
+    EXPECT_EQ(FrmStplAll->dtSTPLBis->date(), QDate(2009, 12, 18));
 }

@@ -136,7 +136,7 @@ TEST_F(StartupShutdownTest, ADamagedSettingsFileStartsWithTheDefaultsAndNoMessag
     EXPECT_EQ(DataPath, Prog() + "DATA/");
     EXPECT_EQ(cDayCount, 7);
     EXPECT_DOUBLE_EQ(cTendenz, 0.25);
-    EXPECT_EQ(STPLVon, EncodeDate(2009, 9, 1));
+    EXPECT_EQ(STPLVon, 0) << "no timetable range stored";
     EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), 0);
     StopProgram();
     EXPECT_EQ(TRegIniFile(RegKey).ReadInteger("Param", "cDayCount", 0), 7) << "the next end writes a clean file";

@@ -1,5 +1,7 @@
+#include "calendar/uDmQuilmar.h"
 #include "planning/PlanningFixture.h"
 #include "platform/ComCtrls.h"
+#include "printing/uFrmPrinter.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -101,6 +103,37 @@ TEST_F(LessonPlanningTest, ShiftingMovesUnitsAlongTheVisibleLessonsOnly)
     dialogs->Answer("nach vorne verschieben?", mrNo);
     dmMain->acDocsMinus->Execute();
     EXPECT_EQ(unitsOf(L3), QStringList{});
+}
+
+TEST_F(LessonPlanningTest, ShiftingFromTheSecondPeriodOfADoubleLessonLeavesTheFirstAlone)
+{
+    // The second period of the double lesson on 9 November, 08:50.
+    const int L2b = lesson(EncodeDate(2009, 11, 9));
+    dmMain->ADOConn.Execute(
+        QString("UPDATE Termine SET Beginn=Beginn+50/1440, Ende=Ende+50/1440 WHERE TID=%1").arg(L2b));
+    dmMain->ADQTermine.Close();
+    dmMain->ADQTermine.Open();
+    addThema("Märchen");
+    const int a = addDoc("A"), b = addDoc("B"), b2 = addDoc("B2"), c = addDoc("C");
+    struct Case {
+        bool later;
+        QStringList l1, l2, l2b, l3;
+    };
+    for (const Case& k : {Case{true, {"A"}, {"B"}, {}, {"B2", "C"}}, Case{false, {"A"}, {"B"}, {"B2", "C"}, {}}}) {
+        SCOPED_TRACE(k.later ? "later" : "earlier");
+        dmMain->ADOConn.Execute("DELETE FROM UPL");
+        assign(a, L1);
+        assign(b, L2);
+        assign(b2, L2b);
+        assign(c, L3);
+        ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L2b));
+        dialogs->Answer(k.later ? "nach hinten verschieben?" : "nach vorne verschieben?", mrYes);
+        (k.later ? dmMain->acDocsPlus : dmMain->acDocsMinus)->Execute();
+        EXPECT_EQ(unitsOf(L1), k.l1);
+        EXPECT_EQ(unitsOf(L2), k.l2);
+        EXPECT_EQ(unitsOf(L2b), k.l2b);
+        EXPECT_EQ(unitsOf(L3), k.l3);
+    }
 }
 
 TEST_F(LessonPlanningTest, AShiftThatFailsHalfwayLeavesEveryUnitWhereItWas)
@@ -274,4 +307,69 @@ TEST_F(LessonPlanningTest, FilteringTopicsBySubjectAndLevel)
     dialogs->OnForm("FrmFilterThema", [](TForm& f) { f.findChild<TButton*>("btnClose")->Click(); });
     dmMain->acFilterThema->Execute();
     EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 3);
+}
+
+TEST_F(LessonPlanningTest, LongTextsOfAUnitShowShortenedOnOneLine)
+{
+    const QString satz = "Rotkäppchen lesen, Inhalt nacherzählen und Bilder dazu malen";
+    const QString adresse = "https://example.invalid/maerchen/rotkaeppchen/arbeitsblatt.html?seite=2";
+    auto kurz = [](const QString& text) { return text.left(47) + "..."; };
+    addThema("Märchen");
+    dialogs->OnForm("FrmEditDoc", [&](TForm& f) {
+        auto& editor = static_cast<TFrmEditDoc&>(f);
+        editor.edInhalt->setPlainText(satz + "\nin der Gruppe");
+        editor.edQuellen->setPlainText(adresse);
+        editor.edMedien->setPlainText("Medien: " + satz);
+        editor.edPunkte->setPlainText("Punkte: " + satz);
+        editor.edVerlauf->setPlainText("Verlauf: " + satz);
+        f.findChild<TButton*>("btnOK")->Click();
+    });
+    dmMain->acAddDoc->Execute();
+    ProcessPendingMessages();
+    const int doc = FrmEditDoc->DocID();
+    // Typed text is kept whole.
+    EXPECT_EQ(Value(QString("SELECT Inhalt FROM Dokumente WHERE DocID=%1").arg(doc)).toString(),
+              satz + "\r\nin der Gruppe");
+    auto checkTopicUnits = [&] {
+        ASSERT_TRUE(dmMain->ADOThDocs.Active());
+        ASSERT_EQ(dmMain->ADOThDocs.RecordCount(), 1);
+        TADOTable& units = dmMain->ADOThDocs;
+        EXPECT_EQ(units.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
+        EXPECT_EQ(units.FieldByName("strQuellen")->AsString(), kurz(adresse));
+        EXPECT_EQ(units.FieldByName("strMedien")->AsString(), kurz("Medien: " + satz));
+        EXPECT_EQ(units.FieldByName("strPunkte")->AsString(), kurz("Punkte: " + satz));
+        EXPECT_EQ(units.FieldByName("strVerlauf")->AsString(), kurz("Verlauf: " + satz));
+        EXPECT_EQ(units.FieldByName("Beschreibung")->AsString(), kurz(" Märchen/" + satz));
+    };
+    checkTopicUnits();
+    assign(doc, L1);
+    ASSERT_EQ(dmMain->ADQUPL.RecordCount(), 1);
+    EXPECT_EQ(dmMain->ADQUPL.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
+    EXPECT_EQ(dmMain->ADQUPL.FieldByName("strQuellen")->AsString(), kurz(adresse));
+
+    // The lesson's documents as the calendar reads them: the address's
+    // "extension" (".html?seite=2") is longer than its field.
+    EXPECT_EQ(dmQuilmar->GetUPLText(L1), "\r\n" + satz + "\r\nin der Gruppe");
+    dmMain->ADOConn.Execute(QString("UPDATE Dokumente SET DTID=%1 WHERE DocID=%2").arg(dtInternet).arg(doc));
+    EXPECT_EQ(dmQuilmar->GetUPLText(L1), "\r\n" + adresse);
+    dmQuilmar->ADQUPL.Parameters.ParamByName("TID")->Value = L1;
+    dmQuilmar->ADQUPL.Open();
+    dmQuilmar->ADODocs.Open();
+    EXPECT_EQ(dmQuilmar->ADODocs.FieldByName("Ext")->AsString(), ".html?s...");
+    dmQuilmar->ADODocs.Close();
+    dmQuilmar->ADQUPL.Close();
+    dmMain->ADOConn.Execute(QString("UPDATE Dokumente SET DTID=%1 WHERE DocID=%2").arg(dtText).arg(doc));
+
+    // The lesson plan of the print centre lists the unit on one line.
+    FrmPrinter->Show();
+    ASSERT_TRUE(FrmPrinter->ADQTermine.Locate("TID", L1));
+    ASSERT_EQ(FrmPrinter->ADQUPL.RecordCount(), 1);
+    EXPECT_EQ(FrmPrinter->ADQUPL.FieldByName("strInhalt")->AsString(), kurz(satz));
+    EXPECT_EQ(FrmPrinter->ADQUPL.FieldByName("strQuellen")->AsString(), kurz(adresse));
+    FrmPrinter->Close();
+
+    StopProgram();
+    StartProgram();
+    selectClassAndSubject();
+    checkTopicUnits();
 }

@@ -1,3 +1,5 @@
+#include "calendar/uCalendar.h"
+#include "core/uMain.h"
 #include "planning/PlanningFixture.h"
 #include "platform/ComCtrls.h"
 #include "platform/DBGrids.h"
@@ -5,6 +7,8 @@
 #include "platform/Menus.h"
 #include "support/JpegSamples.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -158,4 +162,24 @@ TEST_F(PlanningWindowTest, TheVideoWidgetAndPlayerComeWithTheFirstMediaUnit)
     ASSERT_NE(frmUPL->videoUPL, nullptr);
     EXPECT_EQ(frmUPL->videoUPL->parentWidget(), frmUPL->tsMedia);
     EXPECT_NE(frmUPL->MPlayer, nullptr);
+}
+
+TEST_F(PlanningWindowTest, LessonPlanningOpenedFromTheCalendarComesToTheFront)
+{
+    frmUPL->Close();
+    FrmMain->findChild<QAction*>("mnTermin")->trigger();
+    ProcessPendingMessages();
+    ASSERT_NE(FrmCalendar, nullptr);
+    // The calendar's menu, and again while the window is open behind it.
+    for (int i = 0; i < 2; ++i) {
+        FrmCalendar->raise();
+        FrmCalendar->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), FrmCalendar);
+        FrmCalendar->acUPL->Execute();
+        ProcessPendingMessages();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frmUPL->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), frmUPL) << i;
+    }
 }
