@@ -320,6 +320,22 @@ TEST_F(SchluesselBibliothekTest, TheEditorHoldsALinearKeyToThePointsATestCanHave
     EXPECT_EQ(key->Punktemin, 20);
 }
 
+TEST_F(SchluesselBibliothekTest, AStoredKeyBeyondWhatATestCanHaveOpensAsItIsAndIsSaidOnOK)
+{
+    TKeyParam key = punkteKey("Alt");
+    key.MaxPunkte = 1000000;
+    TfrmSkala f;
+    f.SetKey(&key);
+    EXPECT_EQ(f.edPunkteMax->text(), "1000000");
+    EXPECT_EQ(gridColumn(*f.sgSkala, scBis), (QStringList{"50", "63", "76", "89", "100"}));
+    dialogs->OnForm("frmSkala", [](TForm& form) { static_cast<TfrmSkala&>(form).btnOK->click(); })
+        .Answer("Die maximalen Punkte \"1000000\" liegen nicht zwischen 0 und 9999.", mrOk)
+        .OnForm("frmSkala", [](TForm& form) { static_cast<TfrmSkala&>(form).btnCancel->click(); });
+    EXPECT_EQ(f.ShowModal(), mrCancel);
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(key.MaxPunkte, 1000000);
+}
+
 TEST_F(SchluesselBibliothekTest, ThePointsTableOfALinearKey)
 {
     TKeyParam key;
