@@ -62,7 +62,7 @@ int SkalaPunkteMax(const TSkalaDaten& d)
 {
     const QString text = d.PunkteMax.trimmed();
     const int m = text.isEmpty() ? 0 : StrToInt(text);
-    if (d.Art != kaGewichtung && !MaxPunkteImBereich(m))
+    if (d.Art != kaGewichtung && !PunkteImBereich(m))
         throw EConvertError(MaxPunkteAusserhalb(text));
     return m == 0 ? 100 : m;
 }
@@ -70,7 +70,7 @@ int SkalaPunkteMax(const TSkalaDaten& d)
 int SkalaPunkteMin(const TSkalaDaten& d)
 {
     const int m = StrToInt(d.PunkteMin);
-    if (d.Art == kaLinear && (m < 0 || m > MaxPunkteGrenze))
+    if (d.Art == kaLinear && !PunkteImBereich(m))
         throw EConvertError("Die minimalen Punkte \"" + d.PunkteMin.trimmed() + "\" liegen nicht zwischen 0 und " +
                             IntToStr(MaxPunkteGrenze) + ".");
     return m;

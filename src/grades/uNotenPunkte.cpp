@@ -35,7 +35,7 @@ TfrmNotenPunkte::TfrmNotenPunkte()
     resize(240, 420);
 }
 
-bool MaxPunkteImBereich(int maxPunkte) { return maxPunkte >= 0 && maxPunkte <= MaxPunkteGrenze; }
+bool PunkteImBereich(int punkte) { return punkte >= 0 && punkte <= MaxPunkteGrenze; }
 
 QString MaxPunkteAusserhalb(const QString& typed)
 {
@@ -46,7 +46,7 @@ QString MaxPunkteAusserhalb(const QString& typed)
 // test can have (a stored key of any size) is refused before the rows are made.
 bool FillNotenPunkteGrid(const TKeyParam& key, TStringGrid& grid, int column, int firstRow)
 {
-    if (!key.IsLinear() || !MaxPunkteImBereich(key.MaxPunkte))
+    if (!key.IsLinear() || !PunkteImBereich(key.MaxPunkte))
         return false;
     grid.SetRowCount(key.MaxPunkte + firstRow + 1);
     for (int p = 0; p <= key.MaxPunkte; ++p) {
@@ -58,7 +58,7 @@ bool FillNotenPunkteGrid(const TKeyParam& key, TStringGrid& grid, int column, in
 
 void ShowNotenPunkte(const TKeyParam& key)
 {
-    if (!key.IsLinear() || !MaxPunkteImBereich(key.MaxPunkte)) {
+    if (!key.IsLinear() || !PunkteImBereich(key.MaxPunkte)) {
         QString text = "Die Notentabelle kann nicht angezeigt werden.";
         if (key.IsLinear())
             text += "\r\n" + MaxPunkteAusserhalb(IntToStr(key.MaxPunkte));

@@ -22,6 +22,7 @@ public:
 bool FillNotenPunkteGrid(const TKeyParam& key, TStringGrid& grid, int column, int firstRow);
 // Shows the table of a linear key; says why for any other key.
 void ShowNotenPunkte(const TKeyParam& key);
-// Whether a maximum lies within what a test can have; the message when not.
-bool MaxPunkteImBereich(int maxPunkte);
+// Whether points lie within what a test can have (0 to MaxPunkteGrenze); the
+// message for maximum points that do not.
+bool PunkteImBereich(int punkte);
 QString MaxPunkteAusserhalb(const QString& typed);

@@ -52,7 +52,11 @@ namespace {
 
 double cutFactor(int toCut) { return toCut == 1 ? 10.0 : 100.0; }
 
-bool shown(double value) { return std::fabs(value) < NoteTextGrenze; }  // false for NaN
+// Deliberately: a number beyond NoteTextGrenze (a damaged row, a typing slip)
+// shows as nothing instead of being forced into a whole number it does not
+// fit. No grade, point total, average or weight comes near it, and beyond it
+// a double no longer holds two decimals reliably. False for NaN.
+bool shown(double value) { return std::fabs(value) < NoteTextGrenze; }
 
 }  // namespace
 
@@ -130,6 +134,7 @@ QString FloatToStrX(double value)
     return QString::number(static_cast<int64_t>(std::trunc(value)));
 }
 
+// Deliberately: what no 64-bit number holds ends at its range, not in a wrapped value.
 int64_t RoundEps(double value)
 {
     if (std::isnan(value))

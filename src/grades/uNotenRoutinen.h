@@ -31,9 +31,8 @@ double PunkteToNote(const TKeyParam& key, double punkte, int maxnote = AktNotenO
 double ApplyTendenz(int flags, double note, const TNotenOptionen& o = AktNotenOptionen());
 double CutNote(double note, int toCut = AktNotenOptionen().ToCut);
 QString NoteToStr(double note, int toCut = AktNotenOptionen().ToCut);
-// The texts below are empty for a number that is not shown: one of this size
-// or more, NaN or infinity. No grade, point total, average or weight comes
-// near it, and beyond it a double no longer holds two decimals reliably.
+// NoteToStr and the texts below are empty for a number of this size or more,
+// NaN or infinity.
 inline constexpr double NoteTextGrenze = 1e12;
 
 // "#.##": no leading zero, at most two decimals, none for whole numbers.
