@@ -28,6 +28,22 @@ QString notenText(const TKeyEntry& e)
 
 bool hatGrenzen(TKeyArt art) { return art == kaPunkte || art == kaProzent; }
 
+// The upper school grades in points up to 15.
+constexpr int kReformPunkte = 15;
+
+// Deliberately: the points and grades of a key are held to what a test can
+// have, so that no grade or points table is computed from numbers beyond it.
+// A grade lies between 0 (the upper school's lowest) and the highest grade.
+double keyNote(const QString& typed, size_t row)
+{
+    const double note = zahl(typed);
+    const int hoechste = std::max(Maxnote, kReformPunkte);
+    if (note < 0 || note > hoechste)
+        throw EConvertError("Die " + IntToStr(int64_t(row) + 1) + ". Note \"" + typed.trimmed() +
+                            "\" liegt nicht zwischen 0 und " + IntToStr(hoechste) + ".");
+    return note;
+}
+
 }  // namespace
 
 std::unique_ptr<TKeyParam> StandardSchluessel(int maxnote)
@@ -46,7 +62,18 @@ int SkalaPunkteMax(const TSkalaDaten& d)
 {
     const QString text = d.PunkteMax.trimmed();
     const int m = text.isEmpty() ? 0 : StrToInt(text);
+    if (d.Art != kaGewichtung && !PunkteImBereich(m))
+        throw EConvertError(MaxPunkteAusserhalb(text));
     return m == 0 ? 100 : m;
+}
+
+int SkalaPunkteMin(const TSkalaDaten& d)
+{
+    const int m = StrToInt(d.PunkteMin);
+    if (d.Art == kaLinear && !PunkteImBereich(m))
+        throw EConvertError("Die minimalen Punkte \"" + d.PunkteMin.trimmed() + "\" liegen nicht zwischen 0 und " +
+                            IntToStr(MaxPunkteGrenze) + ".");
+    return m;
 }
 
 void SkalaLaden(TSkalaDaten& d, const TKeyParam& key)
@@ -111,7 +138,7 @@ void SkalaNeuBerechnen(TSkalaDaten& d)
         }
     }
     const int max = SkalaPunkteMax(d);
-    if (StrToInt(d.PunkteMin) > max)
+    if (SkalaPunkteMin(d) > max)
         d.PunkteMin = IntToStr(max / 2);
 }
 
@@ -132,7 +159,7 @@ void SkalaSpeichern(const TSkalaDaten& d, int steps, const QString& name, TKeyPa
     result.SetCount(static_cast<int>(d.Zeilen.size()));
     result.SetName(name.left(KeyNameMax));
     result.MaxPunkte = SkalaPunkteMax(d);
-    result.Punktemin = StrToInt(d.PunkteMin);
+    result.Punktemin = SkalaPunkteMin(d);
     result.SetArt(d.Art);
     result.Steps = steps;
     if (d.Art != kaLinear) {
@@ -147,7 +174,7 @@ void SkalaSpeichern(const TSkalaDaten& d, int steps, const QString& name, TKeyPa
                 e.Tendenz = 2;
                 note.remove(minus, 1);
             }
-            e.Note = zahl(note);
+            e.Note = hatGrenzen(d.Art) ? keyNote(note, i) : zahl(note);
             e.Grenze = zahl(d.Zeilen[i][scBis]);
         }
     }
@@ -270,7 +297,12 @@ void TfrmSkala::SetKey(TKeyParam* key)
     loading_ = false;
     TSkalaDaten d;
     SkalaLaden(d, *key);
-    SkalaNeuBerechnen(d);
+    try {
+        SkalaNeuBerechnen(d);
+    } catch (const EConvertError&) {
+        // A stored key beyond what a test can have is shown as it is; the
+        // message comes when it is changed or confirmed.
+    }
     zeigen(d);
     artZeigen(d.Art);
 }

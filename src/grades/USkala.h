@@ -39,8 +39,12 @@ struct TSkalaDaten {
 // The key a new key starts from: one row per grade, worst first.
 std::unique_ptr<TKeyParam> StandardSchluessel(int maxnote);
 // The maximum points of the rows' key; an empty or zero field counts as 100.
-// Raises EConvertError for a text that is no whole number.
+// Raises EConvertError for a text that is no whole number and, for a kind
+// with points, for one outside 0 to MaxPunkteGrenze.
 int SkalaPunkteMax(const TSkalaDaten& d);
+// The minimum points; raises EConvertError for a text that is no whole number
+// and, for a linear key, for one outside 0 to MaxPunkteGrenze.
+int SkalaPunkteMin(const TSkalaDaten& d);
 // Fills the rows from a key.
 void SkalaLaden(TSkalaDaten& d, const TKeyParam& key);
 // Evenly spread bounds from half the maximum (or 50 %) up, for the kind.
@@ -53,7 +57,9 @@ void SkalaNeuBerechnen(TSkalaDaten& d);
 // row r is where the row before ends (rows counted from 0).
 void SkalaKopieren(TSkalaDaten& d, int col, int row);
 // Writes the rows, kind, points and step into key. Raises EConvertError for a
-// grade or bound that is no number.
+// grade or bound that is no number, for points as the two routines above do,
+// and for a grade of a points or percent key outside 0 to the highest grade
+// (at least 15, the upper school's points).
 void SkalaSpeichern(const TSkalaDaten& d, int steps, const QString& name, TKeyParam& key);
 
 class TfrmSkala : public TForm {

@@ -35,13 +35,21 @@ TfrmNotenPunkte::TfrmNotenPunkte()
     resize(240, 420);
 }
 
+bool PunkteImBereich(int punkte) { return punkte >= 0 && punkte <= MaxPunkteGrenze; }
+
+QString MaxPunkteAusserhalb(const QString& typed)
+{
+    return "Die maximalen Punkte \"" + typed + "\" liegen nicht zwischen 0 und " + IntToStr(MaxPunkteGrenze) + ".";
+}
+
+// Deliberately: the table has a row per point, so a key with a maximum no
+// test can have (a stored key of any size) is refused before the rows are made.
 bool FillNotenPunkteGrid(const TKeyParam& key, TStringGrid& grid, int column, int firstRow)
 {
-    if (!key.IsLinear())
+    if (!key.IsLinear() || !PunkteImBereich(key.MaxPunkte))
         return false;
-    const int max = std::max(key.MaxPunkte, 0);
-    grid.SetRowCount(max + firstRow + 1);
-    for (int p = 0; p <= max; ++p) {
+    grid.SetRowCount(key.MaxPunkte + firstRow + 1);
+    for (int p = 0; p <= key.MaxPunkte; ++p) {
         grid.SetCells(column, firstRow + p, IntToStr(p));
         grid.SetCells(column + 1, firstRow + p, FloatToStr(PunkteToNote(key, p)));
     }
@@ -50,8 +58,11 @@ bool FillNotenPunkteGrid(const TKeyParam& key, TStringGrid& grid, int column, in
 
 void ShowNotenPunkte(const TKeyParam& key)
 {
-    if (!key.IsLinear()) {
-        MessageDlg("Die Notentabelle kann nicht angezeigt werden.", mtError, {mbOK});
+    if (!key.IsLinear() || !PunkteImBereich(key.MaxPunkte)) {
+        QString text = "Die Notentabelle kann nicht angezeigt werden.";
+        if (key.IsLinear())
+            text += "\r\n" + MaxPunkteAusserhalb(IntToStr(key.MaxPunkte));
+        MessageDlg(text, mtError, {mbOK});
         return;
     }
     TfrmNotenPunkte form;

@@ -7,19 +7,22 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 TNotenOptionen AktNotenOptionen() { return {Maxnote, cTendenz, SkalaInvers, ToCut}; }
 
 double PunkteToNote(const TKeyParam& key, double punkte, int maxnote)
 {
-    if (punkte < key.Punktemin)
+    // Deliberately: a total that is no number (NaN) earns the worst grade too.
+    if (!(punkte >= key.Punktemin))
         return maxnote;
     // Deliberately: a key whose point range is empty (or reversed), or a scale
     // with a single grade, has no bands to divide; every total from the
     // minimum on is then above the range and earns the best grade.
     if (key.MaxPunkte <= key.Punktemin || maxnote < 2)
         return 1.0;
-    const double band = double(key.MaxPunkte - key.Punktemin) / (maxnote - 1);
+    // The range of a stored key may exceed what a whole number holds.
+    const double band = (double(key.MaxPunkte) - key.Punktemin) / (maxnote - 1);
     // A total exactly on a boundary belongs to the lower band.
     const double d = punkte - key.Punktemin - 0.001;
     auto stepsOf = [&](double width) { return std::trunc(d / width); };
@@ -49,6 +52,12 @@ namespace {
 
 double cutFactor(int toCut) { return toCut == 1 ? 10.0 : 100.0; }
 
+// Deliberately: a number beyond NoteTextGrenze (a damaged row, a typing slip)
+// shows as nothing instead of being forced into a whole number it does not
+// fit. No grade, point total, average or weight comes near it, and beyond it
+// a double no longer holds two decimals reliably. False for NaN.
+bool shown(double value) { return std::fabs(value) < NoteTextGrenze; }
+
 }  // namespace
 
 double CutNote(double note, int toCut)
@@ -76,8 +85,12 @@ QString NoteToStr(double note, int toCut)
 
 QString FixedNote(double value, int decimals)
 {
+    if (!shown(value))
+        return QString();
+    decimals = std::clamp(decimals, 0, 6);
     // Fifteen decimals are what a double holds reliably for grades and
-    // points; the digit after the last one kept decides the rounding.
+    // points; the digit after the last one kept decides the rounding. Below
+    // NoteTextGrenze the digits fit the buffer and the units a 64-bit number.
     char digits[64];
     const auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, 15).ptr;
     const char* dot = std::find(digits, end, '.');
@@ -114,9 +127,20 @@ QString FormatNote2(double value)
 
 QString FloatToStrX(double value)
 {
+    if (!shown(value))
+        return QString();
     if (std::fabs(value - std::trunc(value)) > 0.00001)
         return FixedNote(value, 2);
     return QString::number(static_cast<int64_t>(std::trunc(value)));
 }
 
-int64_t RoundEps(double value) { return static_cast<int64_t>(std::nearbyint(value + 0.0000001)); }
+// Deliberately: what no 64-bit number holds ends at its range, not in a wrapped value.
+int64_t RoundEps(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    int64_t result = 0;
+    if (TryRound(value + 0.0000001, result))
+        return result;
+    return value < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}

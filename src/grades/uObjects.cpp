@@ -55,6 +55,9 @@ QString TNote::GetText() const
     if (IsEmpty() || (Flags & nfOffen))
         return QString();
     QString text = FloatToStrX(wert_);
+    // A value beyond any scale shows nothing, not a tendency on its own.
+    if (text.isEmpty())
+        return text;
     if (Flags & nfPlus)
         text += u'+';
     else if (Flags & nfMinus)

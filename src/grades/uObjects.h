@@ -45,6 +45,10 @@ struct TKeyEntry {
 inline constexpr int KeyInfoKopf = 40;
 inline constexpr int KeyInfoZeile = 24;
 inline constexpr int KeyNameMax = 15;
+// The most points a key and so a test can have. Ample for a school test, well
+// inside the 16-bit columns that store a test's maximum and a grade's points,
+// and a points table of that many rows is built at once.
+inline constexpr int MaxPunkteGrenze = 9999;
 
 class TKeyParam {
 public:

@@ -4,6 +4,8 @@
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 
+#include <limits>
+
 namespace {
 
 // The row of a points or percent key that a value falls into: each row's
@@ -51,8 +53,9 @@ void TNote::Berechne(const TKeyParam* key)
         modified_ = true;
         return;
     }
+    // Points no whole number holds are left as they were, as a negative sum's are.
     int64_t punkte = 0;
-    if (sum >= 0 && TryRound(sum, punkte))
+    if (sum >= 0 && TryRound(sum, punkte) && punkte <= std::numeric_limits<int>::max())
         Punkte = static_cast<int>(punkte);
     if (weights <= 0) {
         SetWert(0);

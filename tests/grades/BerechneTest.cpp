@@ -149,6 +149,18 @@ TEST(BerechneTest, ALinearKeyGivesNoGradeOnAnInvertedScale)
     EXPECT_TRUE(note.Modified());
 }
 
+TEST(BerechneTest, PointsNoWholeNumberHoldsLeaveThePointsAsTheyWere)
+{
+    const TKeyParam punkte = stufenKey(kfPunkte, 100, kSechsStufen);
+    for (double teilnote : {3e9, 3e38}) {
+        TNote note = vorher({teilnote});
+        note.Berechne(&punkte);
+        EXPECT_EQ(note.Punkte, 7) << teilnote;
+        EXPECT_EQ(note.Fehler(), "Mehr Punkte als maximal möglich!") << teilnote;
+        EXPECT_EQ(note.GetText(), "-") << teilnote;
+    }
+}
+
 class FrmPunkteTest : public GradesProgramTest {};
 
 TEST_F(FrmPunkteTest, EmptyRowsCountAsNoPointsAndOnlyWholeNumbersClose)

@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         SchnittTest::SetUp();
+        maxnote_ = Maxnote;
         Maxnote = 6;
         ngid = NeueGruppe({Fach, Typ, 2, 2, EncodeDate(2010, 3, 1), Klasse, 0, "1. Schularbeit"});
         Sql("UPDATE Notengruppen SET MaxPunkte=40 WHERE NGID=" + IntToStr(ngid));
@@ -38,6 +39,13 @@ protected:
         Sql("UPDATE Noten SET Punkte=31, Anm1='knapp' WHERE NID=" + IntToStr(nid));
         note = dmMain->LoadNoteByNID(nid);
         ASSERT_TRUE(note);
+    }
+
+    // The highest grade is a setting of the process; the tests after these keep theirs.
+    void TearDown() override
+    {
+        Maxnote = maxnote_;
+        SchnittTest::TearDown();
     }
 
     // What the grade and its test hold, to compare before and after.
@@ -56,6 +64,9 @@ protected:
 
     int ngid = 0, nid = 0;
     std::unique_ptr<TNote> note;
+
+private:
+    int maxnote_ = 0;
 };
 
 TEST_F(FrmNoteTest, ShowsTheGradeWithItsTestAndAtLeastTenPartGradeColumns)

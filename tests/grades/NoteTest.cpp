@@ -53,6 +53,26 @@ TEST(NoteTest, TypedTextsBecomeGrades)
     EXPECT_EQ(note.GetText(), "");
 }
 
+TEST(NoteTest, AGradeBeyondAnyScaleShowsNothingAndIsOutOfRange)
+{
+    for (const QString typed : {"1e20", "100000000000000000000", "-1e20", "1e20+", "1e300", "-1000000000000"}) {
+        TNote note;
+        EXPECT_TRUE(note.SetText(typed)) << typed.toStdString();
+        EXPECT_EQ(note.GetText(), "") << typed.toStdString();
+        EXPECT_FALSE(TNote::IsValidOrEmptyAny(note, false, 5)) << typed.toStdString();
+        EXPECT_FALSE(TNote::IsValidOrEmptyAny(note, true, 5)) << typed.toStdString();
+    }
+    // Part grades as large as a single holds: no sum or average to show.
+    TNote note;
+    note.SetTeilnote(0, {3e38f});
+    note.SetTeilnote(1, {3e38f});
+    note.Berechne(nullptr);
+    EXPECT_GT(note.Summe(), 1e38);
+    EXPECT_EQ(note.SummeText(), "");
+    EXPECT_EQ(note.SchnittText(), "");
+    EXPECT_EQ(note.SchnittText0(), "");
+}
+
 TEST(NoteTest, TheRangeOfAGrade)
 {
     struct Case {

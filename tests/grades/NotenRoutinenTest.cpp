@@ -2,6 +2,7 @@
 #include "grades/uObjects.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -132,4 +133,56 @@ TEST(NotenRoutinenTest, RoundingTakesAHairBelowAHalfAsTheHalf)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundEps(c.value), c.rounded) << c.value;
+}
+
+TEST(NotenRoutinenTest, AKeySpanningTheWholeIntegerRangeStillGivesGradesOfTheScale)
+{
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    struct Case {
+        int steps;
+        double punkte;
+        double note;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {nsGanze, lowest, 4},       {nsGanze, 0, 2},           {nsGanze, highest, 1},     {nsGanze, -inf, 5},
+        {nsGanze, 2.0 * lowest, 5}, {nsGanze, inf, 1},         {nsGanze, nan, 5},         {nsHalbe, lowest, 4.5},
+        {nsHalbe, highest, 1},      {nsViertel, lowest, 4.75}, {nsFuenftel, lowest, 4.8}, {nsZehntel, lowest, 4.9},
+        {nsZehntel, highest, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(PunkteToNote(linearKey(lowest, highest, c.steps), c.punkte, 5), c.note, 1e-9)
+            << "Abstufung " << c.steps << ", " << c.punkte << " Punkte";
+}
+
+TEST(NotenRoutinenTest, NumbersBeyondAnyGradeOrPointsShowAsNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double value : {1e20, -1e20, 1e12, -1e12, 1e300, -1e300, std::numeric_limits<double>::max(), nan, inf, -inf}) {
+        EXPECT_EQ(FloatToStrX(value), "") << value;
+        EXPECT_EQ(FormatNote2(value), "") << value;
+        for (int decimals = 0; decimals <= 2; ++decimals)
+            EXPECT_EQ(FixedNote(value, decimals), "") << value << " " << decimals;
+        for (int toCut = 0; toCut <= 2; ++toCut)
+            EXPECT_EQ(NoteToStr(value, toCut), "") << value << " " << toCut;
+    }
+    // Just below the limit every digit is still shown.
+    EXPECT_EQ(FloatToStrX(999999999999.0), "999999999999");
+    EXPECT_EQ(FloatToStrX(-123456789012.25), "-123456789012,25");
+    EXPECT_EQ(FixedNote(999999999999.994, 2), "999999999999,99");
+    EXPECT_EQ(FormatNote2(123456789012.5), "123456789012,5");
+}
+
+TEST(NotenRoutinenTest, RoundingBeyondAWholeNumberGivesTheNearestEnd)
+{
+    const int64_t lowest = std::numeric_limits<int64_t>::min();
+    const int64_t highest = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(RoundEps(1e20), highest);
+    EXPECT_EQ(RoundEps(std::numeric_limits<double>::infinity()), highest);
+    EXPECT_EQ(RoundEps(-1e20), lowest);
+    EXPECT_EQ(RoundEps(-std::numeric_limits<double>::infinity()), lowest);
+    EXPECT_EQ(RoundEps(std::numeric_limits<double>::quiet_NaN()), 0);
 }

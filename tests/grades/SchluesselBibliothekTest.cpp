@@ -270,6 +270,72 @@ TEST_F(SchluesselBibliothekTest, ANewKeyStartsAsWeightsAndChangesItsKind)
     EXPECT_EQ(key->Count(), 3);
 }
 
+TEST_F(SchluesselBibliothekTest, TheEditorHoldsALinearKeyToThePointsATestCanHave)
+{
+    const QString zuVielePunkte = "Die maximalen Punkte \"1000000\" liegen nicht zwischen 0 und 9999.";
+    TfrmSkala f;
+    f.SetKey(nullptr);
+    dialogs
+        ->OnForm("frmSkala",
+                 [](TForm& form) {
+                     auto& f = static_cast<TfrmSkala&>(form);
+                     f.rgDetails->SetItemIndex(0);
+                     f.rgSubDetails->SetItemIndex(2);
+                     f.edPunkteMax->setText("1000000");
+                     emit f.edPunkteMax->editingFinished();
+                     f.btnDetails->click();  // no table of a million rows
+                     f.btnOK->click();
+                 })
+        .Answer(zuVielePunkte, mrOk)
+        .Answer(zuVielePunkte, mrOk)
+        .Answer(zuVielePunkte, mrOk)
+        .OnForm("frmSkala",
+                [](TForm& form) {
+                    auto& f = static_cast<TfrmSkala&>(form);
+                    EXPECT_EQ(f.edPunkteMax->text(), "1000000");
+                    f.edPunkteMax->setText("9999");
+                    f.edPunkteMin->setText("-2147483648");
+                    f.btnOK->click();
+                })
+        .Answer("Die minimalen Punkte \"-2147483648\" liegen nicht zwischen 0 und 9999.", mrOk)
+        .OnForm("frmSkala",
+                [](TForm& form) {
+                    auto& f = static_cast<TfrmSkala&>(form);
+                    f.edPunkteMin->setText("20");
+                    f.btnDetails->click();
+                    f.btnOK->click();
+                })
+        .OnForm("frmNotenPunkte", [](TForm& form) {
+            auto& table = static_cast<TfrmNotenPunkte&>(form);
+            EXPECT_EQ(table.sgNoten->RowCount(), 10001);
+            EXPECT_EQ(table.sgNoten->Cells(0, 10000), "9999");
+            EXPECT_EQ(table.sgNoten->Cells(1, 10000), "1");
+            table.btnClose->click();
+        });
+    ASSERT_EQ(f.ShowModal(), mrOk);
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    TKeyParam* key = f.GetKey();
+    EXPECT_EQ(key->Art(), kaLinear);
+    EXPECT_EQ(key->MaxPunkte, 9999);
+    EXPECT_EQ(key->Punktemin, 20);
+}
+
+TEST_F(SchluesselBibliothekTest, AStoredKeyBeyondWhatATestCanHaveOpensAsItIsAndIsSaidOnOK)
+{
+    TKeyParam key = punkteKey("Alt");
+    key.MaxPunkte = 1000000;
+    TfrmSkala f;
+    f.SetKey(&key);
+    EXPECT_EQ(f.edPunkteMax->text(), "1000000");
+    EXPECT_EQ(gridColumn(*f.sgSkala, scBis), (QStringList{"50", "63", "76", "89", "100"}));
+    dialogs->OnForm("frmSkala", [](TForm& form) { static_cast<TfrmSkala&>(form).btnOK->click(); })
+        .Answer("Die maximalen Punkte \"1000000\" liegen nicht zwischen 0 und 9999.", mrOk)
+        .OnForm("frmSkala", [](TForm& form) { static_cast<TfrmSkala&>(form).btnCancel->click(); });
+    EXPECT_EQ(f.ShowModal(), mrCancel);
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(key.MaxPunkte, 1000000);
+}
+
 TEST_F(SchluesselBibliothekTest, ThePointsTableOfALinearKey)
 {
     TKeyParam key;
@@ -303,4 +369,23 @@ TEST_F(SchluesselBibliothekTest, ThePointsTableOfALinearKey)
     dialogs->Answer("Die Notentabelle kann nicht angezeigt werden.", mrOk);
     ShowNotenPunkte(key);
     EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(SchluesselBibliothekTest, AStoredLinearKeyWithMorePointsThanATestCanHaveGetsNoTable)
+{
+    TKeyParam key;
+    key.SetArt(kaLinear);
+    key.Punktemin = 5;
+    TStringGrid grid(nullptr, "sgPrint");
+    grid.SetColCount(3);
+    for (int max : {10000, 1000000, -1}) {
+        key.MaxPunkte = max;
+        EXPECT_FALSE(FillNotenPunkteGrid(key, grid, 1, 2)) << max;
+        EXPECT_EQ(grid.RowCount(), 5) << max;
+        dialogs->Answer("Die Notentabelle kann nicht angezeigt werden.\r\nDie maximalen Punkte \"" + IntToStr(max) +
+                            "\" liegen nicht zwischen 0 und 9999.",
+                        mrOk);
+        ShowNotenPunkte(key);
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    }
 }

@@ -1,8 +1,10 @@
+#include "core/uSettings.h"
 #include "grades/USkala.h"
 #include "grades/uObjects.h"
 
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,4 +273,76 @@ TEST(SchluesselTest, TheRowsGoBackIntoTheKey)
     EXPECT_THROW(SkalaSpeichern(d, 0, "Anders", key), EConvertError);
     EXPECT_EQ(key.Name(), "Ein sehr langer");
     EXPECT_EQ(key.Steps, 1);
+}
+
+namespace {
+
+// The message of the conversion error a step raises; empty when it raises none.
+QString fehlerVon(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EConvertError& e) {
+        return e.Message;
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(SchluesselTest, PointsAndGradesOfAKeyStayWithinWhatATestCanHave)
+{
+    const int maxnote = Maxnote;
+    Maxnote = 5;
+    struct Case {
+        TKeyArt art;
+        QString max, min, note;
+        QString fehler;
+    };
+    const QString zuVielePunkte = "Die maximalen Punkte \"2147483647\" liegen nicht zwischen 0 und 9999.";
+    const Case cases[] = {
+        {kaLinear, "2147483647", "50", "", zuVielePunkte},
+        {kaLinear, "100", "-2147483648", "", "Die minimalen Punkte \"-2147483648\" liegen nicht zwischen 0 und 9999."},
+        {kaLinear, "10000", "0", "", "Die maximalen Punkte \"10000\" liegen nicht zwischen 0 und 9999."},
+        {kaLinear, "9999", "10000", "", "Die minimalen Punkte \"10000\" liegen nicht zwischen 0 und 9999."},
+        {kaLinear, "9999", "0", "", ""},
+        {kaPunkte, "2147483647", "50", "1", zuVielePunkte},
+        {kaProzent, "-1", "50", "1", "Die maximalen Punkte \"-1\" liegen nicht zwischen 0 und 9999."},
+        {kaPunkte, "9999", "50", "1", ""},
+        // Fields the kind does not use (and the editor does not let change) stay as stored.
+        {kaPunkte, "100", "-2147483648", "1", ""},
+        {kaGewichtung, "2147483647", "-2147483648", "1", ""},
+        // A grade lies between 0 and the highest grade, at least 15 for the upper school.
+        {kaPunkte, "100", "50", "16", "Die 1. Note \"16\" liegt nicht zwischen 0 und 15."},
+        {kaProzent, "100", "50", " 1e300+", "Die 1. Note \"1e300\" liegt nicht zwischen 0 und 15."},
+        {kaPunkte, "100", "50", "15+", ""},
+        {kaPunkte, "100", "50", "0", ""},
+        {kaPunkte, "100", "50", "-1", ""},  // a "-" is the tendency
+    };
+    for (const Case& c : cases) {
+        TSkalaDaten d;
+        d.Art = c.art;
+        d.PunkteMax = c.max;
+        d.PunkteMin = c.min;
+        d.Zeilen = {{c.note, "0", "100"}};
+        TKeyParam key;
+        key.SetName("Alt");
+        const QString fehler = fehlerVon([&] {
+            SkalaNeuBerechnen(d);
+            SkalaSpeichern(d, 0, "Neu", key);
+        });
+        EXPECT_EQ(fehler, c.fehler) << c.max.toStdString() << " " << c.min.toStdString() << " " << c.note.toStdString();
+        // A key refused stays as it was.
+        EXPECT_EQ(key.Name(), c.fehler.isEmpty() ? "Neu" : "Alt") << c.max.toStdString();
+    }
+    // A higher highest grade lets higher grades in.
+    Maxnote = 20;
+    TSkalaDaten d;
+    d.Art = kaPunkte;
+    d.Zeilen = {{"20", "0", "100"}};
+    TKeyParam key;
+    EXPECT_EQ(fehlerVon([&] { SkalaSpeichern(d, 0, "", key); }), "");
+    d.Zeilen[0][scNote] = "21";
+    EXPECT_EQ(fehlerVon([&] { SkalaSpeichern(d, 0, "", key); }), "Die 1. Note \"21\" liegt nicht zwischen 0 und 20.");
+    Maxnote = maxnote;
 }

@@ -37,10 +37,15 @@ TEST_F(SchnittTest, ClassAverageCountsTendenciesAndLeavesOutEmptyAndDeletedGrade
     NeueNote(2, other, 1);
     EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,38");
     // The tendency settings in force count, also for an average asked before.
+    const bool invers = SkalaInvers;
+    const double tendenz = cTendenz;
     SkalaInvers = true;
     EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,63");
     cTendenz = 0.5;
     EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,75");
+    // The settings are the process's; the tests after this one keep theirs.
+    SkalaInvers = invers;
+    cTendenz = tendenz;
 }
 
 TEST_F(SchnittTest, ATestWithoutCountingGradesHasAnEmptyAverageUntilAGradeIsStored)
