@@ -543,11 +543,46 @@ void TdmMain::dsSchuelerDataChange()
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+
+// The first column of the first row of sql, -1 without a row; :Heute is today.
+int firstKey(TADOQuery& q, const QString& sql)
+{
+    q.Close();
+    q.SQL.SetText(sql);
+    if (TParameter* today = q.Parameters.FindParam("Heute"))
+        today->Value = Date();
+    q.Open();
+    const int key = q.IsEmpty() ? -1 : q.Fields()[0]->AsInteger();
+    q.Close();
+    return key;
+}
+
+// Deliberately: a session that was killed never stored its school year, and
+// the stored one may have been deleted since; the start then takes the year
+// whose parts contain today, else the newest, instead of leaving the teacher
+// without a year.
+int startYear(TADOQuery& q, int stored)
+{
+    const QString year = " p.PTyp=" + IntToStr(ptJahr) + " ";
+    if (stored > 0 &&
+        firstKey(q, " SELECT p.PID FROM Params p WHERE" + year + "AND p.PID=" + IntToStr(stored)) == stored)
+        return stored;
+    const int current = firstKey(q, " SELECT j.JID FROM JSub j, Params p WHERE" + year +
+                                        "AND j.JID=p.PID AND j.DVon<=:Heute AND j.DBis>=:Heute ORDER BY j.DVon DESC ");
+    if (current > 0)
+        return current;
+    return firstKey(q, " SELECT p.PID FROM Params p LEFT JOIN JSub j ON j.JID=p.PID WHERE" + year +
+                           "GROUP BY p.PID ORDER BY MAX(j.DBis) DESC, p.PID DESC ");
+}
+
+}  // namespace
+
 void TdmMain::RestoreSelection()
 {
     RegisterSelectors();
-    if (AktJID > 0)
-        SetAktJahr(AktJID);
+    if (ADOJahre.Active())
+        SetAktJahr(startYear(ADOQuery, AktJID));
     if (AktKID > 0)
         SetAktKlGr(AktKID);
     if (AktFID > 0)
