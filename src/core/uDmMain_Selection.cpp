@@ -329,8 +329,14 @@ void TdmMain::RefreshGruppenCombos()
 
 void TdmMain::RefreshFaecherCombos()
 {
+    // Deliberately: reopening put the cursor on the first subject, so after a
+    // change of year the teacher landed on another subject's grades; the
+    // subject chosen before stays while it is still listed.
+    const int fach = GetAktFachID();
     ADOFaecher.Close();
     ADOFaecher.Open();
+    if (fach >= 0)
+        ADOFaecher.Locate("PID", fach);
     FillParamsCombos(FaecherCombos, GetAktFachID(), 0, ptFach);
 }
 
