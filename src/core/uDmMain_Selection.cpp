@@ -87,6 +87,14 @@ void TdmMain::createDataSets()
     table(ADOJSub, "ADOJSub", "JSub", "JID;JSub");
     ADOJSub.SetMasterSource(&dsJahre);
     ADOJSub.SetMasterFields("PID");
+    // Deliberately: a year part that ends before it begins was stored
+    // without a word; it is refused, and the editor keeps what was typed.
+    ADOJSub.BeforePost = [](TDataSet* ds) {
+        const TField* von = ds->FieldByName("DVon");
+        const TField* bis = ds->FieldByName("DBis");
+        if (!von->IsNull() && !bis->IsNull() && Trunc(bis->AsDateTime()) < Trunc(von->AsDateTime()))
+            throw Exception("Das Datum 'Bis' darf nicht vor dem Datum 'Von' liegen.");
+    };
     dsJSub.SetDataSet(&ADOJSub);
 
     createGradeDataSets();
