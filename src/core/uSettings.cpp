@@ -55,11 +55,11 @@ void writeInt(TRegIniFile& r, const char* key, int v) { r.WriteInteger(kParam, k
 void writeBool(TRegIniFile& r, const char* key, bool v) { r.WriteBool(kParam, key, v); }
 
 // The PDF printer keeps the settings stored under its former name until it
-// has a section of its own.
+// has a section of its own; the name may come as the section's name.
 QString printerSection(const TRegIniFile& reg, const QString& name)
 {
     const QString section = MakeFileName(name);
-    if (name == kPdfPrinterName && !reg.ReadSections().contains(section))
+    if (section == MakeFileName(kPdfPrinterName) && !reg.ReadSections().contains(section))
         return kOldPdfPrinterName;
     return section;
 }
@@ -242,7 +242,10 @@ void LoadFormPos(TForm* form)
             top = Screen->Height() - 100;
         if (qint64{top} + height < 50)
             top = 0;
-        form->SetBounds(left, top, width, height);
+        // Deliberately: without a stored place the form is not placed, so it
+        // opens centred instead of in the screen's top-left corner.
+        if (r.ValueExists(section, "Left"))
+            form->SetBounds(left, top, width, height);
         if (state == wsMaximized)
             form->SetWindowState(wsMaximized);
     }

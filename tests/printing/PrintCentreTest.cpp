@@ -216,7 +216,10 @@ TEST_F(PrintCentreTest, APrinterThatCannotBeReachedIsReportedAndNothingIsPrinted
 
 TEST_F(PrintCentreTest, ThePdfPrinterReadsTheSettingsOfItsFormerNameAndKeepsItsFolderAcrossARestart)
 {
-    TRegIniFile(RegKey).WriteInteger(kOldPdfPrinterName, "cLeft", 220);
+    TRegIniFile settings(RegKey);
+    settings.EraseSection(MakeFileName(kPdfPrinterName));
+    settings.WriteInteger(kOldPdfPrinterName, "cLeft", 220);
+    settings.UpdateFile();
     SimulatePrinters(QStringList{"PDF", kPdfPrinterName}, Dir());
     Printer()->SetPrinterIndex(1);
     ASSERT_TRUE(QDir().mkpath(Path("Listen")));

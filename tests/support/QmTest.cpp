@@ -1,5 +1,6 @@
 #include "support/QmTest.h"
 
+#include "platform/Forms.h"
 #include "platform/Windows.h"
 
 #include <QDir>
@@ -30,5 +31,7 @@ void QmTest::SetUp()
 void QmTest::TearDown()
 {
     ProcessPendingMessages();
+    // A test that ended the program leaves no quitting application behind.
+    Application->Terminated = false;
     EXPECT_TRUE(dialogs->Done()) << "Nicht gezeigte Dialoge: " << dialogs->Remaining().toStdString();
 }
