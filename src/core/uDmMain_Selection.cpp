@@ -87,6 +87,14 @@ void TdmMain::createDataSets()
     table(ADOJSub, "ADOJSub", "JSub", "JID;JSub");
     ADOJSub.SetMasterSource(&dsJahre);
     ADOJSub.SetMasterFields("PID");
+    // Deliberately: a year part that ends before it begins was stored
+    // without a word; it is refused, and the editor keeps what was typed.
+    ADOJSub.BeforePost = [](TDataSet* ds) {
+        const TField* von = ds->FieldByName("DVon");
+        const TField* bis = ds->FieldByName("DBis");
+        if (!von->IsNull() && !bis->IsNull() && Trunc(bis->AsDateTime()) < Trunc(von->AsDateTime()))
+            throw Exception("Das Datum 'Bis' darf nicht vor dem Datum 'Von' liegen.");
+    };
     dsJSub.SetDataSet(&ADOJSub);
 
     createGradeDataSets();
@@ -329,8 +337,14 @@ void TdmMain::RefreshGruppenCombos()
 
 void TdmMain::RefreshFaecherCombos()
 {
+    // Deliberately: reopening put the cursor on the first subject, so after a
+    // change of year the teacher landed on another subject's grades; the
+    // subject chosen before stays while it is still listed.
+    const int fach = GetAktFachID();
     ADOFaecher.Close();
     ADOFaecher.Open();
+    if (fach >= 0)
+        ADOFaecher.Locate("PID", fach);
     FillParamsCombos(FaecherCombos, GetAktFachID(), 0, ptFach);
 }
 
@@ -543,11 +557,46 @@ void TdmMain::dsSchuelerDataChange()
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+
+// The first column of the first row of sql, -1 without a row; :Heute is today.
+int firstKey(TADOQuery& q, const QString& sql)
+{
+    q.Close();
+    q.SQL.SetText(sql);
+    if (TParameter* today = q.Parameters.FindParam("Heute"))
+        today->Value = Date();
+    q.Open();
+    const int key = q.IsEmpty() ? -1 : q.Fields()[0]->AsInteger();
+    q.Close();
+    return key;
+}
+
+// Deliberately: a session that was killed never stored its school year, and
+// the stored one may have been deleted since; the start then takes the year
+// whose parts contain today, else the newest, instead of leaving the teacher
+// without a year.
+int startYear(TADOQuery& q, int stored)
+{
+    const QString year = " p.PTyp=" + IntToStr(ptJahr) + " ";
+    if (stored > 0 &&
+        firstKey(q, " SELECT p.PID FROM Params p WHERE" + year + "AND p.PID=" + IntToStr(stored)) == stored)
+        return stored;
+    const int current = firstKey(q, " SELECT j.JID FROM JSub j, Params p WHERE" + year +
+                                        "AND j.JID=p.PID AND j.DVon<=:Heute AND j.DBis>=:Heute ORDER BY j.DVon DESC ");
+    if (current > 0)
+        return current;
+    return firstKey(q, " SELECT p.PID FROM Params p LEFT JOIN JSub j ON j.JID=p.PID WHERE" + year +
+                           "GROUP BY p.PID ORDER BY MAX(j.DBis) DESC, p.PID DESC ");
+}
+
+}  // namespace
+
 void TdmMain::RestoreSelection()
 {
     RegisterSelectors();
-    if (AktJID > 0)
-        SetAktJahr(AktJID);
+    if (ADOJahre.Active())
+        SetAktJahr(startYear(ADOQuery, AktJID));
     if (AktKID > 0)
         SetAktKlGr(AktKID);
     if (AktFID > 0)

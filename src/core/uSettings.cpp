@@ -86,6 +86,16 @@ void readDay(TRegIniFile& r, const char* key, TDateTime& v) { v = r.ReadInteger(
 void writeInt(TRegIniFile& r, const char* key, int v) { r.WriteInteger(kParam, key, v); }
 void writeBool(TRegIniFile& r, const char* key, bool v) { r.WriteBool(kParam, key, v); }
 
+// The PDF printer keeps the settings stored under its former name until it
+// has a section of its own; the name may come as the section's name.
+QString printerSection(const TRegIniFile& reg, const QString& name)
+{
+    const QString section = MakeFileName(name);
+    if (section == MakeFileName(kPdfPrinterName) && !reg.ReadSections().contains(section))
+        return kOldPdfPrinterName;
+    return section;
+}
+
 }  // namespace
 
 void LoadPrinterSettings(const QString& name)
@@ -93,7 +103,7 @@ void LoadPrinterSettings(const QString& name)
     if (name.isEmpty())
         return;
     TRegIniFile reg(RegKey);
-    const QString section = MakeFileName(name);
+    const QString section = printerSection(reg, name);
     cHorz = reg.ReadInteger(section, "cHorz", cHorz);
     cVert = reg.ReadInteger(section, "cVert", cVert);
     cTop = reg.ReadInteger(section, "cTop", cTop);
@@ -133,6 +143,7 @@ void LoadSettings()
     PicPath = r.ReadString(kDateien, "PicPath", PicPath);
     BackupPath = r.ReadString(kDateien, "BackupPath", BackupPath);
     PRCPath = r.ReadString(kDateien, "PRCPath", PRCPath);
+    Printer()->PdfFolder = r.ReadString(kDateien, "PDFPath", Printer()->PdfFolder);
 
     readInt(r, "cDayCount", cDayCount);
     readInt(r, "FirstHr", FirstHr);
@@ -194,6 +205,7 @@ void SaveSettings()
     r.WriteString(kDateien, "PicPath", PicPath);
     r.WriteString(kDateien, "BackupPath", BackupPath);
     r.WriteString(kDateien, "PRCPath", PRCPath);
+    r.WriteString(kDateien, "PDFPath", Printer()->PdfFolder);
 
     writeInt(r, "cDayCount", cDayCount);
     writeInt(r, "FirstHr", FirstHr);
@@ -262,7 +274,10 @@ void LoadFormPos(TForm* form)
             top = Screen->Height() - 100;
         if (qint64{top} + height < 50)
             top = 0;
-        form->SetBounds(left, top, width, height);
+        // Deliberately: without a stored place the form is not placed, so it
+        // opens centred instead of in the screen's top-left corner.
+        if (r.ValueExists(section, "Left"))
+            form->SetBounds(left, top, width, height);
         if (state == wsMaximized)
             form->SetWindowState(wsMaximized);
     }
@@ -298,6 +313,7 @@ void InitSettingsUnit(const QString& progPath)
     HelpPath = ProgPath + "HELP/";
 
     Drucker.clear();
+    Printer()->PdfFolder.clear();
     if (!Printer()->Printers().isEmpty())
         Drucker = MakeFileName(Printer()->PrinterName());
     if (Drucker.isEmpty())

@@ -2,8 +2,6 @@
 
 #include "platform/Forms.h"
 
-#include <algorithm>
-
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -67,16 +65,10 @@ public:
         QEventLoop loop;
         form.BeginModal([&loop] { loop.quit(); });
         form.setWindowModality(Qt::ApplicationModal);
-        // A dialog opens in the middle of the window it belongs to.
-        if (form.BorderStyle() == bsDialog) {
-            const QWidget* owner = ApplicationInstance()->MainForm;
-            const QRect area = owner && owner->isVisible() && owner != &form ? owner->frameGeometry()
-                               : form.screen() ? form.screen()->availableGeometry() : QRect();
+        if (form.BorderStyle() == bsDialog)
             form.adjustSize();
-            if (area.isValid())
-                form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
-        }
         fitCaptionAndScreen(form);
+        // Show places it on the screen.
         form.Show();
         form.activateWindow();
         loop.exec();
@@ -111,7 +103,7 @@ public:
 
 private:
     // A form as narrow as its controls cut its caption in the middle; a form
-    // placed for a larger screen opened partly outside this one.
+    // sized for a larger screen did not fit on this one.
     static void fitCaptionAndScreen(TForm& form)
     {
         QFont titleFont = form.font();
@@ -123,13 +115,9 @@ private:
         const QScreen* screen = form.screen();
         if (!screen)
             return;
-        const QRect area = screen->availableGeometry();
-        const QSize size = form.size().boundedTo(area.size());
+        const QSize size = form.size().boundedTo(screen->availableGeometry().size());
         if (size != form.size())
             form.resize(size);
-        const int left = std::clamp(form.x(), area.left(), area.right() - size.width() + 1);
-        const int top = std::clamp(form.y(), area.top(), area.bottom() - size.height() + 1);
-        form.move(left, top);
     }
 
     static bool runFileDialog(TFileDialogRequest& r, QFileDialog::AcceptMode mode)

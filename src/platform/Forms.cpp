@@ -26,6 +26,21 @@ std::vector<TForm*>& allForms()
 int toPlatformColor(const QColor& c) { return (c.blue() << 16) | (c.green() << 8) | c.red(); }
 QColor fromPlatformColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// The window a form opens from: the running modal dialog, else the active
+// window, else the main form.
+const QWidget* ownerOf(const QWidget* form)
+{
+    const QWidget* candidates[] = {QApplication::activeModalWidget(), QApplication::activeWindow(),
+                                   ApplicationInstance()->MainForm};
+    for (const QWidget* w : candidates)
+        if (w && w != form && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A side of length size starting at pos, moved to lie within [low, low + room).
+int within(int pos, int size, int low, int room) { return std::max(low, std::min(pos, low + room - size)); }
+
 }  // namespace
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m)
@@ -174,11 +189,21 @@ TForm::~TForm()
 
 int TForm::Left() const { return pos().x(); }
 int TForm::Top() const { return pos().y(); }
-void TForm::SetLeft(int v) { move(v, pos().y()); }
-void TForm::SetTop(int v) { move(pos().x(), v); }
+void TForm::SetLeft(int v)
+{
+    placed_ = true;
+    move(v, pos().y());
+}
+
+void TForm::SetTop(int v)
+{
+    placed_ = true;
+    move(pos().x(), v);
+}
 
 void TForm::SetBounds(int left, int top, int w, int h)
 {
+    placed_ = true;
     move(left, top);
     resize(w, h);
 }
@@ -232,8 +257,32 @@ QMenuBar* TForm::Menu()
 
 void TForm::Show()
 {
+    if (!isVisible())
+        placeOnScreen();
     show();
     raise();
+}
+
+// Deliberately: a form the program did not place opened wherever the window
+// system put it, often in the screen's top-left corner, and a stored place
+// could lie partly off the screen.
+void TForm::placeOnScreen()
+{
+    const QWidget* owner = ownerOf(this);
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen || WindowState() != wsNormal)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window's frame is known once the window exists.
+    create();
+    const QSize outer = frameGeometry().size();
+    QPoint topLeft = pos();
+    if (!placed_) {
+        const QRect around = owner ? owner->frameGeometry() : area;
+        topLeft = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    }
+    move(within(topLeft.x(), outer.width(), area.left(), area.width()),
+         within(topLeft.y(), outer.height(), area.top(), area.height()));
 }
 
 void TForm::Hide() { hide(); }

@@ -124,6 +124,9 @@ public:
     QMenuBar* Menu();
     QWidget* Client() { return client_; }
 
+    // A form that was hidden opens inside the screen: where the program
+    // placed it (Left, Top, SetBounds), else centred on the window it
+    // belongs to.
     void Show();
     void Hide();
     // The platform's Close: CloseQuery, OnClose, then hide (or end the
@@ -177,6 +180,7 @@ protected:
 
 private:
     bool runCloseQuery();
+    void placeOnScreen();
     QVBoxLayout* layout_ = nullptr;
     QWidget* client_ = nullptr;
     QMenuBar* menu_ = nullptr;
@@ -185,6 +189,7 @@ private:
     bool modalActive_ = false;
     bool checkingModal_ = false;
     bool closing_ = false;
+    bool placed_ = false;
     std::function<void()> endModal_;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;
 };

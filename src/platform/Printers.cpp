@@ -8,11 +8,13 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace {
 
 struct Simulation {
     std::optional<QStringList> names;
+    QStringList unreachable;
     QString folder;
     std::vector<TPrintJob> jobs;
 };
@@ -48,6 +50,16 @@ QPrinter::PaperSource paperSourceOf(int bin)
     }
 }
 
+// Deliberately: the save dialog opened in the folder the program was started
+// from; it opens where the last PDF was saved, else in the user's documents.
+QString pdfStartFolder(const QString& last)
+{
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 }  // namespace
 
 void SimulatePrinters(std::optional<QStringList> names, const QString& outputFolder)
@@ -55,7 +67,11 @@ void SimulatePrinters(std::optional<QStringList> names, const QString& outputFol
     simulated().names = std::move(names);
     simulated().folder = outputFolder.isEmpty() ? QDir::tempPath() : outputFolder;
     simulated().jobs.clear();
+    simulated().unreachable.clear();
+    Printer()->SetPrinterIndex(-1);
 }
+
+void SimulateUnreachablePrinters(const QStringList& names) { simulated().unreachable = names; }
 
 const std::vector<TPrintJob>& SimulatedJobs() { return simulated().jobs; }
 
@@ -70,36 +86,45 @@ TPrinter::~TPrinter() = default;
 
 QStringList TPrinter::Printers() const
 {
-    if (simulated().names)
-        return *simulated().names;
+    if (simulated().names) {
+        QStringList names = *simulated().names;
+        for (const QString& name : simulated().unreachable)
+            names.removeAll(name);
+        return names;
+    }
     QStringList names = QPrinterInfo::availablePrinterNames();
     names << kPdfPrinterName;
     return names;
 }
 
-int TPrinter::defaultIndex() const
+QString TPrinter::defaultName() const
 {
     const QStringList names = Printers();
     if (names.isEmpty())
-        return -1;
-    const int system =
-        static_cast<int>(names.indexOf(simulated().names ? QString() : QPrinterInfo::defaultPrinterName()));
-    return system >= 0 ? system : 0;
+        return QString();
+    const QString system = simulated().names ? QString() : QPrinterInfo::defaultPrinterName();
+    return names.contains(system) ? system : names.front();
 }
 
-int TPrinter::PrinterIndex() const
-{
-    const int count = static_cast<int>(Printers().size());
-    return index_ >= 0 && index_ < count ? index_ : defaultIndex();
-}
+int TPrinter::PrinterIndex() const { return static_cast<int>(Printers().indexOf(PrinterName())); }
 
-void TPrinter::SetPrinterIndex(int index) { index_ = index; }
-
-QString TPrinter::PrinterName() const
+void TPrinter::SetPrinterIndex(int index)
 {
     const QStringList names = Printers();
-    const int i = PrinterIndex();
-    return i >= 0 && i < names.size() ? names[i] : QString();
+    chosen_ = index >= 0 && index < names.size() ? names[index] : QString();
+}
+
+// Deliberately: the current printer was a position in the list, so when the
+// print service stopped and the system's printers left the list, a job went
+// silently to the PDF printer. A system printer, once current, stays current.
+QString TPrinter::PrinterName() const
+{
+    if (!chosen_.isEmpty())
+        return chosen_;
+    const QString name = defaultName();
+    if (name != kPdfPrinterName)
+        chosen_ = name;
+    return name;
 }
 
 int TPrinter::DeviceCapability(int index, int capability) const
@@ -112,7 +137,7 @@ int TPrinter::DeviceCapability(int index, int capability) const
 std::unique_ptr<QPrinter> TPrinter::makeDevice(const QString& name, const QString& pdfFile) const
 {
     std::unique_ptr<QPrinter> p;
-    const bool toFile = name == kPdfPrinterName || simulated().names || name.isEmpty();
+    const bool toFile = simulated().names || name == kPdfPrinterName || QPrinterInfo::printerInfo(name).isNull();
     if (toFile) {
         p = std::make_unique<QPrinter>(QPrinter::HighResolution);
         p->setOutputFormat(QPrinter::PdfFormat);
@@ -143,17 +168,12 @@ void TPrinter::BeginDoc()
     const QString name = PrinterName();
     if (name.isEmpty())
         throw Exception(QStringLiteral("Es ist kein Drucker installiert."));
+    if (!Printers().contains(name))
+        throw Exception(
+            QStringLiteral("Der Drucker \"%1\" ist nicht erreichbar.\r\nEs wurde nichts gedruckt.").arg(name));
     QString file;
     if (name == kPdfPrinterName) {
-        TFileDialogRequest request;
-        request.Title = QStringLiteral("Als PDF speichern");
-        request.Filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf");
-        request.DefaultExt = QStringLiteral("pdf");
-        request.FileName = Title;
-        request.Options = ofOverwritePrompt | ofHideReadOnly;
-        if (!Dialogs().SaveFile(request))
-            ::Abort();
-        file = request.FileName;
+        file = askPdfFile();
     } else if (simulated().names) {
         file = QDir(simulated().folder).filePath(
             QStringLiteral("%1-%2.pdf").arg(name).arg(simulated().jobs.size() + 1));
@@ -172,6 +192,21 @@ void TPrinter::BeginDoc()
         device_.reset();
         throw Exception(QStringLiteral("Der Druckauftrag für \"%1\" konnte nicht begonnen werden.").arg(name));
     }
+}
+
+QString TPrinter::askPdfFile()
+{
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Als PDF speichern");
+    request.Filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf");
+    request.DefaultExt = QStringLiteral("pdf");
+    request.InitialDir = pdfStartFolder(PdfFolder);
+    request.FileName = Title;
+    request.Options = ofOverwritePrompt | ofHideReadOnly;
+    if (!Dialogs().SaveFile(request))
+        ::Abort();
+    PdfFolder = ExtractFilePath(request.FileName);
+    return request.FileName;
 }
 
 void TPrinter::NewPage()

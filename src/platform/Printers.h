@@ -1,7 +1,7 @@
 #pragma once
 // The printer list: the system's printers as Qt's print support sees them,
-// and always one printer "PDF" that writes a file. Tests can stand in a
-// machine with other printers or none at all.
+// and always the built-in printer that saves a PDF file. Tests can stand in
+// a machine with other printers or none at all.
 //
 // A print job draws on the printer's canvas in device pixels; every page is
 // A4 and the whole sheet is the drawing area, since the program keeps its
@@ -18,7 +18,12 @@
 
 class QPrinter;
 
-inline const QString kPdfPrinterName = QStringLiteral("PDF");
+// Deliberately: the built-in printer was called "PDF", the usual name of the
+// system's PDF queue, which then could not be told apart from it and never
+// received a job. A system queue's name holds no blank.
+inline const QString kPdfPrinterName = QStringLiteral("Als PDF speichern");
+// The built-in printer's former name, under which its settings may be kept.
+inline const QString kOldPdfPrinterName = QStringLiteral("PDF");
 // The capability the platform's driver query answers for DC_ORIENTATION.
 inline constexpr int DC_ORIENTATION = 17;
 
@@ -36,10 +41,15 @@ public:
     TPrinter();
     ~TPrinter();
 
+    // The printers that can be reached now.
     QStringList Printers() const;
-    // The current printer; -1 selects the system's default.
+    // The current printer's position in Printers(), -1 while it cannot be
+    // reached. Setting -1 selects the system's default.
     int PrinterIndex() const;
     void SetPrinterIndex(int index);
+    // The current printer: the one chosen, else the system's default printer
+    // as first asked for. It stays current when it can no longer be reached,
+    // so a job on it fails instead of going elsewhere.
     QString PrinterName() const;
     // The driver's answer for a capability of printer index. Qt turns pages
     // for every printer, so landscape is portrait turned by 90 degrees.
@@ -51,8 +61,13 @@ public:
     int Copies = 1;
     int OutputBin = pbAuto;
 
-    // Starts a job on the current printer. The PDF printer asks for the file
-    // first; declining raises EAbort.
+    // The folder the PDF printer's save dialog opens in; a job keeps the
+    // folder of its file here. Empty: the user's documents, else home folder.
+    QString PdfFolder;
+
+    // Starts a job on the current printer; one that cannot be reached raises
+    // an error saying so. The PDF printer asks for the file first; declining
+    // raises EAbort.
     void BeginDoc();
     void NewPage();
     void EndDoc();
@@ -72,8 +87,10 @@ public:
 
 private:
     std::unique_ptr<QPrinter> makeDevice(const QString& name, const QString& pdfFile) const;
-    int defaultIndex() const;
-    int index_ = -1;
+    QString defaultName() const;
+    QString askPdfFile();
+    // Empty: the default, not yet asked for.
+    mutable QString chosen_;
     std::unique_ptr<QPrinter> device_;
     std::unique_ptr<TCanvas> canvas_;
     QString jobPrinter_;
@@ -94,9 +111,13 @@ struct TPrintJob {
     int Pages = 0;
 };
 
-// Tests: the printers the machine has (an empty list: none, not even "PDF");
-// nullopt returns to the real list. While printers are simulated, a job on a
-// printer other than "PDF" writes a PDF file into outputFolder, and every
-// finished job is recorded.
+// Tests: the printers the machine has (an empty list: none, not even the PDF
+// printer); nullopt returns to the real list. Either forgets the printer
+// chosen. While printers are simulated, a job on a printer other than the PDF
+// printer writes a PDF file into outputFolder, and every finished job is
+// recorded.
 void SimulatePrinters(std::optional<QStringList> names, const QString& outputFolder = QString());
+// Tests: the simulated printers named cannot be reached, as when the print
+// service stopped; an empty list makes all reachable again.
+void SimulateUnreachablePrinters(const QStringList& names);
 const std::vector<TPrintJob>& SimulatedJobs();

@@ -88,6 +88,29 @@ TEST_F(SelectionTest, PickingInAComboMovesTheCursorAndEveryComboOfTheList)
     EXPECT_EQ(FrmMain->cbKGN->currentText(), "1b");
 }
 
+TEST_F(SelectionTest, AChangeOfYearKeepsTheChosenSubjectWhileItIsStillListed)
+{
+    auto pick = [](QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        ProcessPendingMessages();
+    };
+    pick(FrmMain->cbFN, "Mathematik");
+    for (const QString year : {"2010/11", "2009/10"}) {
+        pick(FrmMain->cbJahr, year);
+        EXPECT_EQ(dmMain->GetAktJahrName(), year);
+        EXPECT_EQ(dmMain->GetAktFachName(), "Mathematik") << year.toStdString();
+        EXPECT_EQ(FrmMain->cbFN->currentText(), "Mathematik");
+        EXPECT_EQ(FrmPrinter->cbFachNList->currentText(), "Mathematik");
+    }
+
+    dmMain->ADOConn.Execute("UPDATE Params SET Disabled=-1 WHERE Bezeichnung='Mathematik'");
+    pick(FrmMain->cbJahr, "2010/11");
+    EXPECT_EQ(dmMain->GetAktFachName(), "Deutsch") << "a subject no longer listed gives way to the first";
+    EXPECT_EQ(FrmMain->cbFN->currentText(), "Deutsch");
+}
+
 TEST_F(SelectionTest, AGroupMovesTheGroupCursorAndAClassTheClassCursor)
 {
     dmMain->SetAktJahr(y1);

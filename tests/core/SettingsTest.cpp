@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTextStream>
 #include <limits>
 
@@ -318,6 +319,28 @@ TEST_F(SettingsTest, LoadFormPosClampsPlacementsOffTheScreen)
         EXPECT_EQ(form.Height(), 300);
         EXPECT_EQ(form.WindowState(), wsNormal);
         EXPECT_EQ(form.Color(), ColorToRGB(clBtnFace));
+    }
+}
+
+TEST_F(SettingsTest, AWindowWithoutAStoredPlaceOpensCentredAndAStoredOneOpensOnTheScreen)
+{
+    TRegIniFile(RegKey).EraseSection("frmTest");
+    for (const bool stored : {false, true}) {
+        if (stored)
+            storePlacement("frmTest", {Screen->Width() - 150, Screen->Height() - 100, 400, 300, 0});
+        TForm form;
+        form.setObjectName("frmTest");
+        form.resize(400, 300);
+        LoadFormPos(&form);
+        form.Show();
+        ASSERT_NE(form.screen(), nullptr);
+        const QRect area = form.screen()->availableGeometry();
+        const QRect seen = form.frameGeometry();
+        EXPECT_TRUE(area.contains(seen)) << stored;
+        if (stored)
+            EXPECT_EQ(seen.bottomRight(), area.bottomRight());
+        else
+            EXPECT_LE((seen.center() - area.center()).manhattanLength(), 2) << seen.x() << "," << seen.y();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/uSettings.h"
 #include "platform/Registry.h"
 #include "support/ProgramFixture.h"
+#include "support/TestClock.h"
 
 #include <QComboBox>
 
@@ -39,4 +40,45 @@ TEST_F(StartupTest, ShutdownWritesTheSettings)
     EXPECT_EQ(reg.ReadInteger("Ansicht", "PageIndex", -1), 3);
     EXPECT_EQ(reg.ReadString("Dateien", "DataPath", ""), Prog() + "DATA/");
     EXPECT_EQ(reg.ReadInteger("Param", "cTendenz", 0), 25);
+}
+
+// A session that was killed never wrote its selection: the next start finds
+// no school year in the settings, or one since deleted.
+TEST_F(StartupTest, WithoutAStoredYearTheStartTakesTheYearOfTodayElseTheNewest)
+{
+    ExecOnFile({"INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2010/11')",
+                "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 2, '2008/09')",
+                "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 3, '2009/10')",
+                "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 1, #09/01/2008#, #07/31/2009# FROM Params "
+                "WHERE Bezeichnung='2008/09'",
+                "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 1, #09/01/2009#, #01/31/2010# FROM Params "
+                "WHERE Bezeichnung='2009/10'",
+                "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 2, #02/01/2010#, #07/31/2010# FROM Params "
+                "WHERE Bezeichnung='2009/10'",
+                "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 1, #09/01/2010#, #07/31/2011# FROM Params "
+                "WHERE Bezeichnung='2010/11'",
+                "INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) "
+                "SELECT PID, '5a', 'Klasse 5a', 0, 0, 1 FROM Params WHERE Bezeichnung='2009/10'"});
+    struct Case {
+        const char* stored;
+        QDate today;
+        const char* year;
+    };
+    for (const Case& c : {Case{nullptr, QDate(2010, 3, 1), "2009/10"}, Case{"4711", QDate(2009, 2, 1), "2008/09"},
+                          Case{nullptr, QDate(2012, 1, 1), "2010/11"}}) {
+        TestClock clock(QDateTime(c.today, QTime(8, 0)));
+        AktJID = 0;
+        TRegIniFile reg(RegKey);
+        reg.EraseSection("Param");
+        if (c.stored)
+            reg.WriteString("Param", "AktJID", c.stored);
+        reg.UpdateFile();
+        StartProgram();
+        EXPECT_EQ(dmMain->GetAktJahrName(), c.year) << c.today.toString().toStdString();
+        EXPECT_EQ(FrmMain->cbJahr->currentText(), c.year);
+        if (QString(c.year) == "2009/10") {
+            EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "5a");
+        }
+        StopProgram();
+    }
 }

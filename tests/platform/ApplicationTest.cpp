@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -121,6 +123,77 @@ TEST_F(ApplicationTest, ModalFormStaysOpenUntilItsCloseQueryAgrees)
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.queries, 2);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Where a form opens (its frame), seen from inside its modal run and after
+// Show.
+TEST_F(ApplicationTest, FormsOpenCentredOnTheirWindowOrWhereTheProgramPlacedThemAlwaysInsideTheScreen)
+{
+    TForm host;
+    ASSERT_NE(host.screen(), nullptr);
+    const QRect area = host.screen()->availableGeometry();
+    const QRect middle(area.left() + 100, area.top() + 80, 500, 400);
+    const QPoint placed(area.left() + 30, area.top() + 40);
+    const auto centredOn = [](QPoint centre) {
+        return [centre](const QRect& seen) { EXPECT_LE((seen.center() - centre).manhattanLength(), 2); };
+    };
+    struct Case {
+        const char* what;
+        std::optional<QRect> host;  // none: no window to open from
+        std::optional<QPoint> placed, hostMovedTo;
+        std::function<void(const QRect&)> check;
+    };
+    const Case cases[] = {
+        {"centred on its window", middle, {}, {}, centredOn(middle.center())},
+        {"centred on the screen without a window", {}, {}, {}, centredOn(area.center())},
+        {"placed by the program",
+         middle,
+         placed,
+         {},
+         [placed](const QRect& seen) { EXPECT_EQ(seen.topLeft(), placed); }},
+        {"placed off the screen",
+         middle,
+         QPoint(area.left() - 300, area.bottom() + 500),
+         {},
+         [area](const QRect& seen) { EXPECT_EQ(seen.bottomLeft(), area.bottomLeft()); }},
+        {"its window moved against the screen's edge",
+         middle,
+         {},
+         QPoint(area.right() - 150, area.bottom() - 100),
+         [area](const QRect& seen) { EXPECT_EQ(seen.bottomRight(), area.bottomRight()); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool modal : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (modal ? ", modal" : ", shown"));
+            if (c.host) {
+                host.SetBounds(c.host->left(), c.host->top(), c.host->width(), c.host->height());
+                host.Show();
+                if (c.hostMovedTo)
+                    host.move(*c.hostMovedTo);
+                Application->MainForm = &host;
+            }
+            TForm dialog;
+            dialog.setObjectName("FrmDialog");
+            dialog.resize(200, 100);
+            if (c.placed)
+                dialog.SetBounds(c.placed->x(), c.placed->y(), 200, 100);
+            QRect seen;
+            if (modal) {
+                dialogs->OnForm("FrmDialog", [&seen](TForm& f) {
+                    seen = f.frameGeometry();
+                    f.SetModalResult(mrCancel);
+                });
+                dialog.ShowModal();
+            } else {
+                dialog.Show();
+                seen = dialog.frameGeometry();
+            }
+            EXPECT_TRUE(area.contains(seen)) << seen.x() << "," << seen.y();
+            c.check(seen);
+            Application->MainForm = nullptr;
+            host.Hide();
+        }
+    }
 }
 
 // A message box runs the event loop while it waits: the queued check of the

@@ -2,8 +2,6 @@
 // of each printer, the printer set-up, a machine without printers, and the
 // documents that cannot be printed yet.
 
-#include "printing/uFrmPrinter.h"
-
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
@@ -14,11 +12,13 @@
 #include "platform/Registry.h"
 #include "platform/StdCtrls.h"
 #include "printing/uFrmPrev.h"
+#include "printing/uFrmPrinter.h"
 #include "support/ProgramFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -196,6 +196,55 @@ TEST_F(PrintCentreTest, ThePdfPrinterCountsAsAPrinter)
     StartProgram();
     EXPECT_EQ(FrmPrinter->lbPrinter->text(), kPdfPrinterName);
     EXPECT_TRUE(dialogs->Messages.empty());
+}
+
+TEST_F(PrintCentreTest, APrinterThatCannotBeReachedIsReportedAndNothingIsPrinted)
+{
+    StartProgram();
+    ASSERT_EQ(FrmPrinter->lbPrinter->text(), "Laser");
+    InPrintCentre([this](TFrmPrinter& p) {
+        SimulateUnreachablePrinters({"Laser"});
+        dialogs->Answer("Der Drucker \"Laser\" ist nicht erreichbar.\r\nEs wurde nichts gedruckt.", mrOk);
+        p.pcPrint->SetActivePageIndex(ppUPL);
+        p.btnUPrint->click();
+    });
+    EXPECT_EQ(dialogs->Messages.back().Type, mtError);
+    EXPECT_TRUE(dialogs->FileRequests.empty()) << "no \"Als PDF speichern\" in place of the printer";
+    EXPECT_TRUE(SimulatedJobs().empty());
+    EXPECT_FALSE(Printer()->Printing());
+}
+
+TEST_F(PrintCentreTest, ThePdfPrinterReadsTheSettingsOfItsFormerNameAndKeepsItsFolderAcrossARestart)
+{
+    TRegIniFile settings(RegKey);
+    settings.EraseSection(MakeFileName(kPdfPrinterName));
+    settings.WriteInteger(kOldPdfPrinterName, "cLeft", 220);
+    settings.UpdateFile();
+    SimulatePrinters(QStringList{"PDF", kPdfPrinterName}, Dir());
+    Printer()->SetPrinterIndex(1);
+    ASSERT_TRUE(QDir().mkpath(Path("Listen")));
+    StartProgram();
+    EXPECT_EQ(FrmPrinter->lbPrinter->text(), kPdfPrinterName);
+    EXPECT_EQ(FrmPrinter->edLeft->Value(), 220);
+    InPrintCentre([this](TFrmPrinter& p) {
+        dialogs->SaveFile(Path("Listen/plan.pdf"));
+        p.pcPrint->SetActivePageIndex(ppUPL);
+        p.btnUPrint->click();
+        p.edLeft->SetValue(230);
+    });
+    EXPECT_EQ(reg(MakeFileName(kPdfPrinterName), "cLeft"), 230);
+    EXPECT_EQ(reg(kOldPdfPrinterName, "cLeft"), 220) << "the system queue \"PDF\" keeps its own section";
+    StopProgram();
+
+    StartProgram();
+    Printer()->SetPrinterIndex(1);
+    InPrintCentre([this](TFrmPrinter& p) {
+        dialogs->SaveFile("");
+        p.pcPrint->SetActivePageIndex(ppUPL);
+        p.btnUPrint->click();
+    });
+    ASSERT_EQ(dialogs->FileRequests.size(), 2u);
+    EXPECT_EQ(dialogs->FileRequests[1].InitialDir, Path("Listen/"));
 }
 
 TEST_F(PrintCentreTest, AppointmentVariantsSetOrientationAndTheWeekdayChoice)

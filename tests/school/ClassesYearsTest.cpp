@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <sqlite3.h>
 
 namespace {
@@ -320,6 +321,33 @@ TEST_F(ClassesYearsTest, TheChosenYearPartIsEditedAndCancelTakesItBack)
     FrmMain->acHJEdit->Execute();
     EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
     EXPECT_EQ(jsub.State(), dsBrowse);
+}
+
+TEST_F(ClassesYearsTest, AYearPartEndingBeforeItBeginsIsRefusedAndTheDialogStaysOpen)
+{
+    const QString refusal = "Das Datum 'Bis' darf nicht vor dem Datum 'Von' liegen.";
+    auto type = [](TDBEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    ASSERT_TRUE(dmMain->ADOJSub.Locate("JSub", 2));
+    dialogs->OnForm("FrmEditHJ", [type](TForm& f) {
+        auto& d = dynamic_cast<TFrmEditHJ&>(f);
+        type(d.dbedBis, "31.01.2010");
+        d.btnClose->click();
+    });
+    dialogs->Answer(refusal, mrOk);
+    dialogs->OnForm("FrmEditHJ", [type](TForm& f) {
+        auto& d = dynamic_cast<TFrmEditHJ&>(f);
+        EXPECT_EQ(d.dbedBis->text(), "31.01.2010") << "what was typed stays";
+        type(d.dbedBis, "01.02.2010");
+        d.btnClose->click();
+    });
+    FrmMain->acHJEdit->Execute();
+    ASSERT_FALSE(dialogs->Messages.empty());
+    EXPECT_EQ(dialogs->Messages.back().Type, mtError);
+    EXPECT_EQ(parts(year), (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-01.02.2010"}));
+    EXPECT_EQ(dmMain->ADOJSub.State(), dsBrowse);
 }
 
 TEST_F(ClassesYearsTest, ANewSchoolYearGetsTwoPartsAndReachesTheYearSelector)
