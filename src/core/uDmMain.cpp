@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTextStream>
+#include <sqlite3.h>
 
 TdmMain* dmMain = nullptr;
 TdmRestruc* dmRestruc = nullptr;
@@ -277,12 +278,22 @@ bool TdmMain::UseDataFolder(const QString& folder, QString& error)
 
 void TdmMain::OpenDatabase()
 {
-    ADOConn.Open();
     // What a backup, a restore or a new database left when the program was
-    // stopped while writing it.
-    RemoveTemporaryDatabaseFiles(ExtractFilePath(ADOConn.DataSource()));
+    // stopped while writing it; a new database leaves it where no database
+    // is yet, so before the search for one.
+    RemoveTemporaryDatabaseFiles(DataPath);
     RemoveTemporaryDatabaseFiles(BackupPath);
-    Restrukturieren();
+    ADOConn.Open();
+    RemoveTemporaryDatabaseFiles(ExtractFilePath(ADOConn.DataSource()));
+    try {
+        Restrukturieren();
+    } catch (const std::exception&) {
+        // Nothing works on a half-upgraded file; the next start goes on
+        // with the upgrade.
+        ADOConn.Close();
+        ADOOutlkConn.Close();
+        throw;
+    }
     if (ParamCount() == 0)
         openBaseTables();
     else if (ParamStr(1) == "/N")
@@ -300,22 +311,48 @@ void TdmMain::openBaseTables()
 
 namespace {
 
-// Runs one upgrade step in a transaction: it changes the file whole or not at
-// all. A failure is logged and the upgrade goes on with the next step.
-// Answers whether the step changed the file.
-template <class Fn>
-bool upgradeStep(TADOConnection& conn, QStringList& failures, Fn&& step)
+// A full or failing disk, where a statement that does not fit the file is
+// something else.
+bool diskFailure(const std::exception& e)
 {
-    try {
-        TADOTransaction trans(conn);
-        const bool changed = step();
-        trans.Commit();
-        return changed;
-    } catch (const std::exception& e) {
-        failures << ExceptionMessage(e);
-        return false;
-    }
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    const int code = db ? db->ErrorCode & 0xff : 0;
+    return code == SQLITE_FULL || code == SQLITE_IOERR;
 }
+
+// Runs the upgrade steps, each in a transaction: it changes the file whole or
+// not at all. A failing step is logged and the upgrade goes on with the next
+// one; once the disk failed, the steps after it are not tried.
+class TUpgrade {
+public:
+    explicit TUpgrade(TADOConnection& conn) : conn_(conn) {}
+    template <class Fn>
+    void Step(Fn&& step)
+    {
+        if (!DiskError.isEmpty())
+            return;
+        try {
+            TADOTransaction trans(conn_);
+            const bool changed = step();
+            trans.Commit();
+            Changed |= changed;
+        } catch (const std::exception& e) {
+            Fail(e);
+        }
+    }
+    void Fail(const std::exception& e)
+    {
+        Failures << "Restrukturieren: " + ExceptionMessage(e);
+        if (diskFailure(e))
+            DiskError = ExceptionMessage(e);
+    }
+    bool Changed = false;
+    QStringList Failures;
+    QString DiskError;
+
+private:
+    TADOConnection& conn_;
+};
 
 // The table's field list without reading its rows: this runs at every start.
 bool hasField(TADOConnection& conn, const QString& table, const QString& field)
@@ -353,31 +390,30 @@ bool TdmMain::AddSyncColumns(const QString& tableName)
 
 void TdmMain::Restrukturieren()
 {
-    bool changed = false;
-    QStringList failures;
+    TUpgrade upgrade(ADOConn);
     QStringList tables;
     ADOConn.GetTableNames(tables);
 
     if (!tables.contains("PalmSync"))
-        changed |= upgradeStep(ADOConn, failures, [&] {
+        upgrade.Step([&] {
             ADOConn.Execute("CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
                             "LastSync DateTime, SyncOK BIT, Info MEMO)");
             return true;
         });
-    changed |= upgradeStep(ADOConn, failures, [&] {
+    upgrade.Step([&] {
         if (hasField(ADOConn, "Listentext", "Listinfo2"))
             return false;
         ADOConn.Execute("ALTER TABLE Listentext ADD COLUMN Listinfo2 Memo DEFAULT NULL");
         return true;
     });
-    changed |= upgradeStep(ADOConn, failures, [&] {
+    upgrade.Step([&] {
         if (hasField(ADOConn, "Klassinfo", "Showing"))
             return false;
         ADOConn.Execute("ALTER TABLE KlassInfo ADD COLUMN Showing BIT");
         ADOConn.Execute("UPDATE KlassInfo SET Showing = -1");
         return true;
     });
-    changed |= upgradeStep(ADOConn, failures, [&] {
+    upgrade.Step([&] {
         if (hasField(ADOConn, "Termine", "Modified"))
             return false;
         ADOConn.Execute("ALTER TABLE Termine ADD COLUMN Modified DateTime");
@@ -386,20 +422,20 @@ void TdmMain::Restrukturieren()
     });
     for (const char* table :
          {"Schueler", "Klassen", "Params", "Gruppen", "Noten", "Notengruppen", "Listentext", "Listen", "Klassinfo"})
-        changed |= upgradeStep(ADOConn, failures, [&] { return AddSyncColumns(table); });
-    upgradeStep(ADOConn, failures, [&] {
+        upgrade.Step([&] { return AddSyncColumns(table); });
+    upgrade.Step([&] {
         ADOConn.Execute("Delete FROM Schueler2 WHERE NOT SID IN (SELECT SID FROM Schueler)");
         return false;
     });
-    upgradeStep(ADOConn, failures, [&] {
+    upgrade.Step([&] {
         EnsureStudentCascade(ADOConn);
         return false;
     });
-    upgradeStep(ADOConn, failures, [&] {
+    upgrade.Step([&] {
         EnsureTermineIndexes(ADOConn);
         return false;
     });
-    changed |= upgradeStep(ADOConn, failures, [&] {
+    upgrade.Step([&] {
         ADOQuery.Close();
         ADOQuery.SQL.SetText("SELECT * FROM Params WHERE PTyp=100 AND Sort=100");
         ADOQuery.Open();
@@ -426,25 +462,31 @@ void TdmMain::Restrukturieren()
                         "VALUES (100,100,'Info',0," + now + "," + now + ",'Noten: Beziehung gelöscht',TRUE )");
         return true;
     });
-    try {
-        ADOOutlkConn.Open();
-        QStringList outlookTables;
-        ADOOutlkConn.GetTableNames(outlookTables);
-        if (!outlookTables.contains("OT")) {
-            ADO2Query.Close();
-            ADO2Query.SQL.SetText("CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, "
-                                  "EntryID VARCHAR(50), O2T BIT, T2O BIT, Konflikt BIT, Handled BIT)");
-            ADO2Query.ExecSQL();
+    if (upgrade.DiskError.isEmpty()) {
+        try {
+            ADOOutlkConn.Open();
+            QStringList outlookTables;
+            ADOOutlkConn.GetTableNames(outlookTables);
+            if (!outlookTables.contains("OT")) {
+                ADO2Query.Close();
+                ADO2Query.SQL.SetText(
+                    "CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, "
+                    "EntryID VARCHAR(50), O2T BIT, T2O BIT, Konflikt BIT, Handled BIT)");
+                ADO2Query.ExecSQL();
+            }
+        } catch (const std::exception& e) {
+            upgrade.Fail(e);
         }
-    } catch (const std::exception& e) {
-        failures << ExceptionMessage(e);
     }
-    if (!failures.isEmpty()) {
-        for (QString& f : failures)
-            f.prepend("Restrukturieren: ");
-        saveStrukturLog(failures);
-    }
-    if (changed)
+    if (!upgrade.Failures.isEmpty())
+        saveStrukturLog(upgrade.Failures);
+    // Deliberately: an upgrade the disk broke off is not reported as done and
+    // the file is not used half-upgraded; the user is told why instead.
+    if (!upgrade.DiskError.isEmpty())
+        throw Exception("Die Struktur der Quilmar Datenbank konnte nicht aktualisiert werden.\r\n" + upgrade.DiskError +
+                        "\r\nDie Datenbank wird nicht geöffnet; beim nächsten Start wird die Aktualisierung "
+                        "fortgesetzt.");
+    if (upgrade.Changed)
         MessageDlg("Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
                    "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
                    "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.",

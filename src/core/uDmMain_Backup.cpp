@@ -98,6 +98,9 @@ bool TdmMain::BackupDatabase(const QString& target, QString& error)
         error = "Die Sicherung kann die Datenbank nicht selbst ersetzen.";
         return false;
     }
+    // A backup into a folder the start does not clean, broken off, left its
+    // copy there.
+    RemoveTemporaryDatabaseFiles(QFileInfo(target).absolutePath());
     if (ADOConn.Connected())
         return copyChecked(ADOConn.Handle(), target, error);
     return withOpenFile(source, error, [&](sqlite3* db) { return copyChecked(db, target, error); });

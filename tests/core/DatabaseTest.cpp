@@ -275,6 +275,66 @@ TEST_F(DatabaseTest, AFailingUpgradeStepLeavesItsTableAsItWasAndIsLogged)
     EXPECT_TRUE(log().contains("Noten")) << log().toStdString();
 }
 
+TEST_F(DatabaseTest, AnUpgradeTheDiskBreaksOffSaysWhyAndTheNextStartCompletesIt)
+{
+    QFile::remove(dbFile());
+    MakeOldDatabase(dbFile(), false);
+    {
+        auto c = connect(dbFile());
+        c->Execute("INSERT INTO Schueler (SID, Famname) VALUES (1, 'Alt')");
+        c->Execute("INSERT INTO KlassInfo (KID, FID, TypID) VALUES (1, 1, 1)");
+        for (int nid = 1; nid <= 20; ++nid)
+            c->Execute(QString("INSERT INTO Noten (NID, SID, NGID, Wert) VALUES (%1, 1, 3, 2.5)").arg(nid));
+    }
+    const QByteArray old = bytes(dbFile());
+    FaultVfs::Install();
+    FaultVfs::SkipSyncs(true);
+    FaultVfs::Arm(FaultVfs::Mode::Count, 0);
+    dialogs->Answer(kStructureBox, mrOk);
+    StartProgram();
+    const int events = FaultVfs::Events();
+    StopProgram();
+    ASSERT_GT(events, 20);
+    const QString failed = "Die Struktur der Quilmar Datenbank konnte nicht aktualisiert werden.\r\n";
+    const QString retried =
+        "\r\nDie Datenbank wird nicht geöffnet; beim nächsten Start wird die Aktualisierung "
+        "fortgesetzt.";
+    // A sample from the first to the last write; the sweep tool tries them all.
+    for (int i = 0; i <= 7; ++i) {
+        const int event = 1 + i * (events - 1) / 7;
+        writeBytes(dbFile(), old);
+        dialogs->Messages.clear();
+        dialogs->Shown.clear();
+        FaultVfs::Arm(FaultVfs::Mode::Fail, event);
+        dialogs->Answer(failed, mrOk);
+        StartProgram();
+        EXPECT_TRUE(FaultVfs::Struck()) << event;
+        FaultVfs::Arm(FaultVfs::Mode::Count, 0);
+        ASSERT_EQ(dialogs->Messages.size(), 1u) << event;
+        const ShownMessage& box = dialogs->Messages[0];
+        EXPECT_EQ(box.Type, mtError);
+        EXPECT_TRUE(box.Text.startsWith(failed) && box.Text.endsWith(retried)) << box.Text.toStdString();
+        EXPECT_TRUE(box.Text.contains("Der Datenträger ist voll.") || box.Text.contains("Ein-/Ausgabefehler"))
+            << event << ": " << box.Text.toStdString();
+        expectNotStarted();
+        EXPECT_FALSE(dmMain->ADOConn.Connected()) << "the half-upgraded file is not used";
+        StopProgram();
+
+        dialogs->Answer(kStructureBox, mrOk);
+        StartProgram();
+        expectRunning();
+        EXPECT_EQ(structureBoxes(), 1) << event;
+        for (const char* table : {"Schueler", "Noten", "KlassInfo", "Listentext"})
+            EXPECT_TRUE(hasColumn(dmMain->ADOConn, table, "PalmID")) << event << table;
+        EXPECT_TRUE(hasColumn(dmMain->ADOConn, "Listentext", "Listinfo2")) << event;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Noten WHERE Wert=2.5"), 20) << event;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=100 AND Sort=100"), 1) << event;
+        EXPECT_EQ(integrity(dmMain->ADOConn), "ok") << event;
+        StopProgram();
+    }
+    FaultVfs::Uninstall();
+}
+
 // ---------------------------------------------------------------- stored upgrade scripts
 
 class StrukturScriptTest : public DatabaseTest {
@@ -986,6 +1046,38 @@ TEST_F(DatabaseTest, WhatAnInterruptedBackupOrRestoreLeftIsRemovedAtTheNextStart
     for (const QString& file : left)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     EXPECT_EQ(bytes(Prog() + "BACKUP/Quilmar4.mdb"), "eine Sicherung");
+}
+
+TEST_F(DatabaseTest, WhatAnInterruptedNewDatabaseLeftIsRemovedAtTheNextStartThoughNoneIsThere)
+{
+    QFile::remove(dbFile());
+    const QStringList left{dbFile() + ".quilmar-tmp", dbFile() + ".quilmar-tmp-journal"};
+    for (const QString& file : left)
+        writeBytes(file, "halb geschrieben");
+    dialogs->Answer(missingQuestion(dbFile()), mrNo);
+    StartProgram();
+    ProcessPendingMessages();
+    for (const QString& file : left)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(QDir(Prog() + "DATA").entryList(QDir::Files), QStringList{"RA4Outlk.mdb"});
+}
+
+TEST_F(DatabaseTest, WhatAnInterruptedBackupLeftInAnotherFolderIsRemovedAtTheNextBackupThere)
+{
+    const QString folder = Path("Stick/");
+    const QStringList left{folder + "Montag.mdb.quilmar-tmp", folder + "Montag.mdb.quilmar-tmp-journal"};
+    for (const QString& file : left)
+        writeBytes(file, "halb geschrieben");
+    writeBytes(folder + "Montag.mdb", "eine Sicherung");
+    writeBytes(folder + "Notizen.txt", "fremd");
+    StartProgram();
+    for (const QString& file : left)
+        EXPECT_TRUE(QFile::exists(file)) << "the start does not know the folder";
+    dialogs->SaveFile(folder + "Dienstag.mdb");
+    FrmMain->mnBackupClick();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Dienstag.mdb", "Montag.mdb", "Notizen.txt"}));
+    EXPECT_EQ(bytes(folder + "Montag.mdb"), "eine Sicherung");
+    EXPECT_EQ(scalar(*connect(folder + "Dienstag.mdb"), "SELECT COUNT(*) FROM DocTypes"), 7);
 }
 
 TEST_F(DatabaseTest, AFolderInPlaceOfTheDatabaseIsReportedAsAFolder)

@@ -1,13 +1,21 @@
 #include "support/CrashSweep.h"
 
+#include "Quilmar4.h"
+#include "calendar/uDmQuilmar.h"
+#include "calendar/uTermin.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
+#include "grades/uObjects.h"
+#include "planning/uUPL.h"
 #include "platform/Dialogs.h"
 #include "support/FaultVfs.h"
 #include "support/ProgramFixture.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -102,6 +110,17 @@ void startDataModule(const QString& prog)
     new TdmMain;  // lives until the child ends
 }
 
+// The whole program with its windows, logged in, on the program folder.
+void startProgram(const QString& prog)
+{
+    SetDialogService(std::make_unique<AnswerAll>());
+    SetCommandLine({"Quilmar4"});
+    SetClock(fixedClock);
+    RunUnitStartRoutines(prog);
+    CreateMainBlockForms();  // live until the child ends
+    ProcessPendingMessages();
+}
+
 // The file as the next start finds it: missing, refused, or its schema and
 // rows (without the password row, whose salt differs from file to file).
 QString stateOf(const QString& path, QString& fault)
@@ -153,19 +172,27 @@ QStringList statesOf(const CrashScenario& s, const QString& prog, QStringList& f
     return states;
 }
 
-void cleanUpAsAtStart(const QString& prog)
+// The program starts again after the broken-off run, and does what it does
+// next besides.
+void nextStart(const CrashScenario& s, const QString& prog)
 {
-    RemoveTemporaryDatabaseFiles(prog + "DATA/");
-    RemoveTemporaryDatabaseFiles(prog + "BACKUP/");
+    inChild([&] {
+        QLoggingCategory::setFilterRules("quilmar.db.debug=false");
+        FaultVfs::Install();
+        FaultVfs::SkipSyncs(true);
+        startDataModule(prog);
+        if (s.next)
+            s.next(prog);
+        return kDone;
+    });
 }
 
 QStringList leftovers(const QString& prog)
 {
     QStringList found;
-    for (const char* folder : {"DATA", "BACKUP"})
-        for (const QString& name : QDir(prog + folder).entryList(QDir::Files | QDir::Hidden))
-            if (name.contains(".quilmar-tmp"))
-                found << QString(folder) + u'/' + name;
+    for (QDirIterator it(prog, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString file = it.next(); file.contains(".quilmar-tmp"))
+            found << file.mid(prog.size());
     return found;
 }
 
@@ -182,7 +209,9 @@ int runOperation(const CrashScenario& s, const QString& prog, FaultVfs::Mode mod
         SetClock(fixedClock);
         FaultVfs::Install();
         FaultVfs::SkipSyncs(true);
-        if (s.startsDataModule && !s.actIsStart)
+        if (s.startsProgram)
+            startProgram(prog);
+        else if (s.startsDataModule && !s.actIsStart)
             startDataModule(prog);
         FaultVfs::Arm(mode, event);
         int code = kDone;
@@ -267,20 +296,10 @@ CrashSweepResult RunCrashSweep(const CrashScenario& s, const QString& work, int 
                 result.faults << where + ": nicht abgebrochen";
             if (mode == FaultVfs::Mode::Fail && (!WIFEXITED(status) || WEXITSTATUS(status) != kDone))
                 result.faults << where + ": Status " + QString::number(status);
-            cleanUpAsAtStart(prog);
+            nextStart(s, prog);
             if (const QStringList left = leftovers(prog); !left.isEmpty())
                 result.faults << where + ": übrig " + left.join(", ");
-            QStringList found = statesOf(s, prog, result.faults, where);
-            if (s.completedByNextStart) {
-                inChild([&] {
-                    QLoggingCategory::setFilterRules("quilmar.db.debug=false");
-                    FaultVfs::Install();
-                    FaultVfs::SkipSyncs(true);
-                    startDataModule(prog);
-                    return kDone;
-                });
-                found = statesOf(s, prog, result.faults, where + " nach dem nächsten Start");
-            }
+            const QStringList found = statesOf(s, prog, result.faults, where + " nach dem nächsten Start");
             for (int f = 0; f < s.files.size() && f < found.size(); ++f) {
                 const bool oldOne = found[f] == olds[f] && !s.completedByNextStart;
                 if (!oldOne && found[f] != news[f] && !found[f].isEmpty())
@@ -361,6 +380,122 @@ void backupTo(const QString& target)
         throw Exception(error);
 }
 
+// Runs sql with its blobs bound, in one transaction.
+void executeWithBlobs(const QString& path, const QString& sql, const std::vector<QVariantMap>& rows)
+{
+    TADOConnection c;
+    c.SetConnectionString(connectionTo(path));
+    c.Open();
+    TADOTransaction t(c);
+    TADOQuery q(&c);
+    q.SQL.SetText(sql);
+    for (const QVariantMap& row : rows) {
+        for (auto it = row.begin(); it != row.end(); ++it)
+            q.Parameters.ParamByName(it.key())->Value = it.value();
+        q.ExecSQL();
+    }
+    t.Commit();
+}
+
+// A points key: four tasks of 5 points; and a percent key of 40 points.
+QByteArray keyInfo(const QString& name, TKeyArt art, int max, const std::vector<TKeyEntry>& entries)
+{
+    TKeyParam key;
+    key.SetName(name);
+    key.SetArt(art);
+    key.MaxPunkte = max;
+    key.Entries = entries;
+    return key.ToKeyInfo();
+}
+
+QByteArray teilnoten(int sid)
+{
+    QByteArray blob;
+    for (int task = 0; task < 4; ++task) {
+        TTeilnote teil;
+        teil.Wert = static_cast<float>((sid + task) % 6);
+        blob.append(reinterpret_cast<const char*>(&teil), sizeof teil);
+    }
+    return blob;
+}
+
+// The school with the subject Mathematik (60), the grade type Schularbeit
+// (70), two library keys and the test "SA 1" (NGID 1) of the class with its
+// points key and a graded row for every student.
+void gradeBook(const QString& prog)
+{
+    school(prog);
+    const QString db = prog + "DATA/Quilmar4.mdb";
+    execute(db, {"INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (60, 1, 1, 'Mathematik', 0)",
+                 "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (70, 6, 1, 'Schularbeit', 0)"});
+    const QByteArray punkte =
+        keyInfo("Punkte20", kaPunkte, 20, {{10, 5, 0}, {13, 4, 0}, {16, 3, 0}, {18, 2, 0}, {20, 1, 0}});
+    const QByteArray prozent =
+        keyInfo("Prozent", kaProzent, 40, {{50, 5, 0}, {60, 4, 0}, {75, 3, 0}, {90, 2, 0}, {100, 1, 0}});
+    executeWithBlobs(db, "INSERT INTO Schluessel (KeyID, KeyInfo) VALUES (:ID, :K)",
+                     {{{"ID", 1}, {"K", punkte}}, {{"ID", 2}, {"K", prozent}}});
+    QByteArray verteilung;
+    for (int task = 0; task < 4; ++task)
+        verteilung.append("\x05\x00\x00\x00", 4);
+    executeWithBlobs(db,
+                     "INSERT INTO Notengruppen (NGID, JID, JSubID, FID, TypID, STypID, Gewicht, MaxPunkte, "
+                     "Bezeichnung, NGFlags, KeyInfo, Datum, KGID, KeyID, PunkteVerteilung) VALUES (1, 50, 1, 60, 70, "
+                     "0, 1, 20, 'SA 1', :F, :K, #12/10/2025#, 1, 1, :P)",
+                     {{{"F", ngfArbeit}, {"K", punkte}, {"P", verteilung}}});
+    std::vector<QVariantMap> grades;
+    for (int sid = 1; sid <= 25; ++sid)
+        grades.push_back({{"S", sid}, {"T", teilnoten(sid)}, {"W", 1 + sid % 5}});
+    executeWithBlobs(db,
+                     "INSERT INTO Noten (SID, NGID, Flags, Wert, Punkte, Teilnoten, Anm1, Deleted) "
+                     "VALUES (:S, 1, 0, :W, 0, :T, 'gerechnet', 0)",
+                     grades);
+}
+
+// Weekly lessons of the class in Mathematik on Mondays and Thursdays, split
+// into single lessons already, each but the last with a unit assigned; and a
+// weekly series of the same class on Tuesdays not yet split.
+void timetable(const QString& prog)
+{
+    gradeBook(prog);
+    QStringList sql{
+        "INSERT INTO Themen (ThID, Titel, FID, Stufe, Flags) VALUES (1, 'Bruchrechnen', 60, 1, 0)",
+        QString("INSERT INTO Termine (TID, Beginn, Ende, KID, FID, Flags, RepeatType, RepeatFreq, RepeatOn, "
+                "RepeatEndDate, Stpl, StdNr, Deleted, Archived, Description) VALUES (1, #09/02/2025 08:00:00#, "
+                "#09/02/2025 08:50:00#, 1, 60, 0, %1, 1, 4, #01/31/2026#, -1, 1, 0, 0, 'Mathematik')")
+            .arg(rtWeekly),
+    };
+    QDate day(2025, 9, 1);
+    for (int tid = 2; tid <= 41; ++tid, day = day.addDays(day.dayOfWeek() == 1 ? 3 : 4)) {
+        const QString when = day.toString("MM/dd/yyyy");
+        sql << QString(
+                   "INSERT INTO Termine (TID, Beginn, Ende, KID, FID, Flags, RepeatType, Stpl, StplID, StdNr, "
+                   "Deleted, Archived) VALUES (%1, #%2 09:00:00#, #%2 09:50:00#, 1, 60, 0, 0, -1, 0, 2, 0, 0)")
+                   .arg(tid)
+                   .arg(when);
+        if (tid < 41)
+            sql << QString("INSERT INTO Dokumente (DocID, ThID, R, Inhalt, DTID, Flags) VALUES (%1, 1, %1, '%2', 1, 0)")
+                       .arg(tid)
+                       .arg(QString(200, QChar(u'a' + tid % 26)))
+                << QString("INSERT INTO UPL (DocID, TID, Flags, R) VALUES (%1, %1, 0, 1)").arg(tid);
+    }
+    execute(prog + "DATA/Quilmar4.mdb", sql);
+}
+
+// The grade book of the class in the subject, as the teacher chose it.
+void chooseClassAndSubject()
+{
+    dmMain->SetAktJahr(50);
+    dmMain->SetAktKlGr(1);
+    dmMain->SetAktFach(60);
+    ProcessPendingMessages();
+}
+
+void saveNote(TNote& note, const QString& text)
+{
+    if (!note.SetText(text) || !dmMain->SaveNote(note))
+        throw Exception("Note nicht gespeichert: " + note.Fehler());
+}
+
 }  // namespace
 
 std::vector<CrashScenario> CrashScenarios()
@@ -417,5 +552,90 @@ std::vector<CrashScenario> CrashScenarios()
          .act = [](const QString& prog) { CreateNewDatabase(prog + "DATA"); },
          .startsDataModule = false,
          .files = {"DATA/Quilmar4.mdb", "DATA/RA4Outlk.mdb"}},
+        {.name = "Sicherung in einen anderen Ordner",
+         .key = "BackupToAnotherFolder",
+         .prepare =
+             [](const QString& prog) {
+                 school(prog);
+                 ForceDirectories(prog + "Stick");
+             },
+         .act = [](const QString& prog) { backupTo(prog + "Stick/Montag.mdb"); },
+         .files = {"DATA/Quilmar4.mdb", "Stick/Montag.mdb"},
+         .next = [](const QString& prog) { backupTo(prog + "Stick/Dienstag.mdb"); }},
+        {.name = "Note speichern",
+         .key = "SaveGrade",
+         .prepare = gradeBook,
+         .act =
+             [](const QString&) {
+                 const std::unique_ptr<TNote> note = dmMain->LoadNoteByNID(5);
+                 if (!note)
+                     throw Exception("Note 5 fehlt");
+                 saveNote(*note, "1-");
+             },
+         .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Neue Notenspalte mit ihrer Note",
+         .key = "NewTestWithItsColumn",
+         .prepare = gradeBook,
+         .act =
+             [](const QString&) {
+                 const std::unique_ptr<TNote> note = TNote::CreateNew(7, EncodeDate(2026, 1, 5), 50, 60);
+                 TNotengruppe& spalte = note->GetNotengruppe();
+                 spalte.KGID = 1;
+                 spalte.TypID = 70;
+                 spalte.JSubID = 1;
+                 spalte.Bezeichnung = "Mündlich";
+                 saveNote(*note, "2+");
+             },
+         .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Schlüssel einer Arbeit mit Noten ändern",
+         .key = "ChangeTheKeyOfATest",
+         .prepare = gradeBook,
+         .act =
+             [](const QString&) {
+                 chooseClassAndSubject();
+                 FrmMain->GotoKorrektur(1);
+                 QComboBox* keys = FrmMain->cbSchluessel;
+                 keys->setCurrentIndex(ComboIndexOfObject(keys, 2));
+                 emit keys->activated(keys->currentIndex());
+                 // Every grade of the test is computed anew and written.
+                 if (dmMain
+                         ->FirstValue("SELECT COUNT(*) FROM Noten n INNER JOIN Notengruppen g ON n.NGID=g.NGID "
+                                      "WHERE g.KeyID=2 AND n.Modified=" +
+                                          FormatDateTime("#mm\"/\"dd\"/\"yyyy hh:nn:ss#", Now()),
+                                      0)
+                         .toInt() != 25)
+                     throw Exception("die Noten wurden nicht neu berechnet");
+             },
+         .startsProgram = true,
+         .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Arbeit mit ihren Noten löschen",
+         .key = "DeleteATestWithItsGrades",
+         .prepare = gradeBook,
+         .act = [](const QString&) { dmMain->DeleteArbeit(1); },
+         .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Stundenplan-Serie splitten",
+         .key = "SplitATimetableSeries",
+         .prepare = timetable,
+         .act =
+             [](const QString&) {
+                 if (dmQuilmar->SplitSerie(1) < 1)
+                     throw Exception("nicht gesplittet");
+             },
+         .startsProgram = true,
+         .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Unterrichtseinheiten verschieben",
+         .key = "ShiftLessonUnits",
+         .prepare = timetable,
+         .act =
+             [](const QString&) {
+                 chooseClassAndSubject();
+                 frmUPL->Show();
+                 ProcessPendingMessages();
+                 if (!dmMain->ADQTermine.Locate("TID", 2))
+                     throw Exception("Stunde 2 nicht gefunden");
+                 dmMain->acDocsPlus->Execute();
+             },
+         .startsProgram = true,
+         .files = {"DATA/Quilmar4.mdb"}},
     };
 }

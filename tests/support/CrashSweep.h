@@ -6,11 +6,12 @@
 // fresh copy of the scenario's program folder and runs the operation through
 // the SQLite file layer of FaultVfs, which kills the child before event N
 // (a crash) or fails event N and all later ones (a dying disk; the child goes
-// on as the program would). Then the next start is checked: the leftovers of
-// an interrupted copy are cleaned up as the start does, each judged file is
-// missing or opens through the program's connection with an integrity check
-// that passes, and holds exactly its old or its new content (or, for the
-// schema upgrade, becomes the new one when the next start upgrades it).
+// on as the program would). Then the program starts again, in a child: it
+// must leave no file of an interrupted copy anywhere in the program folder,
+// and each judged file is missing or opens through the program's connection
+// with an integrity check that passes, and holds exactly its old or its new
+// content (or, for the schema upgrade, becomes the new one when the next
+// start upgrades it).
 
 #include <QString>
 #include <QStringList>
@@ -26,12 +27,17 @@ struct CrashScenario {
     // unless the operation is the start itself.
     std::function<void(const QString& prog)> act;
     bool startsDataModule = true;
+    // The whole program with its windows, for an operation of a window.
+    bool startsProgram = false;
     bool actIsStart = false;
     // Files (below the program folder) whose content is judged.
     QStringList files;
     // The next start completes the operation (the upgrade): the file must
     // then hold the new content.
     bool completedByNextStart = false;
+    // What the program does next besides the start, where that (and not the
+    // start) removes what a broken-off run left: the next backup there.
+    std::function<void(const QString& prog)> next = {};
 };
 
 struct CrashSweepResult {
@@ -41,8 +47,11 @@ struct CrashSweepResult {
     QStringList faults;  // what the next start found wrong, one line each
 };
 
-// The operations: saving a student, a backup (over an older one and to a
-// new file), a restore, the schema upgrade of an old file, a new database.
+// The operations: saving a student, a backup (over an older one, to a new
+// file and into another folder), a restore, the schema upgrade of an old
+// file, a new database; in the grade book saving a grade, a new test with
+// its column, another key for a test with grades, deleting a test with its
+// grades; splitting a timetable series; shifting the lesson units.
 std::vector<CrashScenario> CrashScenarios();
 
 // Runs the scenario in folder work; samples > 0 breaks off at about that
