@@ -10,6 +10,7 @@
 #include "platform/StdCtrls.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -306,8 +307,15 @@ void TFrmNote::cbDeletedClick()
     updating_ = false;
 }
 
+namespace {
+// The most a part grade can be: the points of a task are kept in a 16-bit column.
+constexpr double kMaxTeilnote = 32767;
+}  // namespace
+
 // Deliberately: a weight, points or part grade that is no number is refused
-// with a message, instead of keeping the old value or 0 without a word.
+// with a message, instead of keeping the old value or 0 without a word; so is
+// a negative weight, which would move every average outside the scale, and a
+// part grade larger than any task can give.
 bool TFrmNote::checkNumbers()
 {
     double wert = 0;
@@ -317,6 +325,9 @@ bool TFrmNote::checkNumbers()
     if (!TryStrToFloat(edGewicht->text(), wert)) {
         falsch = edGewicht;
         text = "Das Gewicht \"" + edGewicht->text() + "\" ist keine Zahl.";
+    } else if (wert < 0) {
+        falsch = edGewicht;
+        text = "Das Gewicht \"" + edGewicht->text() + "\" darf nicht negativ sein.";
     } else if (!fieldInt(edPunkte, punkte)) {
         falsch = edPunkte;
         text = "Die Punkte \"" + edPunkte->text() + "\" sind keine ganze Zahl.";
@@ -326,12 +337,18 @@ bool TFrmNote::checkNumbers()
     } else {
         for (int col = 1; col < sgBytes->ColCount() && !falsch; ++col) {
             const QString zelle = sgBytes->Cells(col, bzWert);
-            if (!zelle.trimmed().isEmpty() && !TryStrToFloat(zelle, wert)) {
-                falsch = sgBytes;
-                sgBytes->SetCol(col);
-                sgBytes->SetRow(bzWert);
-                text = "Die " + IntToStr(col) + ". Teilnote \"" + zelle + "\" ist keine Zahl.";
-            }
+            const QString teilnote = "Die " + IntToStr(col) + ". Teilnote \"" + zelle + "\" ";
+            if (zelle.trimmed().isEmpty())
+                continue;
+            if (!TryStrToFloat(zelle, wert))
+                text = teilnote + "ist keine Zahl.";
+            else if (std::abs(wert) > kMaxTeilnote)
+                text = teilnote + "ist zu groß.";
+            else
+                continue;
+            falsch = sgBytes;
+            sgBytes->SetCol(col);
+            sgBytes->SetRow(bzWert);
         }
     }
     if (!falsch)

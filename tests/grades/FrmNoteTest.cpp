@@ -135,14 +135,16 @@ TEST_F(FrmNoteTest, OkWritesEverythingBackAndTheStoredGradeReadsTheSameAfterARes
     EXPECT_EQ(stand(*note), expected);
 }
 
-TEST_F(FrmNoteTest, TheWeightTakesEitherDecimalMarkAndRefusesWhatIsNoNumber)
+TEST_F(FrmNoteTest, TheWeightTakesEitherDecimalMarkAndRefusesWhatIsNoNumberOrNegative)
 {
     struct Case {
         const char* typed;
-        double gewicht;  // 0: refused
+        double gewicht;  // -1: refused
+        const char* grund = "ist keine Zahl.";
     };
-    for (const Case& c : {Case{"1,5", 1.5}, Case{"0.25", 0.25}, Case{" 3 ", 3}, Case{"abc", 0}, Case{"", 0},
-                          Case{"1,5,0", 0}}) {
+    for (const Case& c : {Case{"1,5", 1.5}, Case{"0.25", 0.25}, Case{" 3 ", 3}, Case{"0", 0}, Case{"abc", -1},
+                          Case{"", -1}, Case{"1,5,0", -1}, Case{"-1", -1, "darf nicht negativ sein."},
+                          Case{"-0,5", -1, "darf nicht negativ sein."}}) {
         SCOPED_TRACE(c.typed);
         note = dmMain->LoadNoteByNID(nid);
         const QStringList vorher = stand(*note);
@@ -150,8 +152,8 @@ TEST_F(FrmNoteTest, TheWeightTakesEitherDecimalMarkAndRefusesWhatIsNoNumber)
             frm(form).edGewicht->setText(c.typed);
             frm(form).btnOK->click();
         });
-        if (c.gewicht == 0) {
-            dialogs->Answer("Das Gewicht \"" + QString(c.typed) + "\" ist keine Zahl.", mrOk)
+        if (c.gewicht < 0) {
+            dialogs->Answer("Das Gewicht \"" + QString(c.typed) + "\" " + c.grund, mrOk)
                 .OnForm("FrmNote", [&c](TForm& form) {
                     // Still open with what was typed; the user gives up.
                     EXPECT_EQ(frm(form).edGewicht->text(), c.typed);
@@ -167,7 +169,7 @@ TEST_F(FrmNoteTest, TheWeightTakesEitherDecimalMarkAndRefusesWhatIsNoNumber)
     }
 }
 
-TEST_F(FrmNoteTest, PointsAndPartGradesThatAreNoNumbersAreRefusedToo)
+TEST_F(FrmNoteTest, PointsAndPartGradesThatAreNoNumbersOrTooLargeAreRefusedToo)
 {
     dialogs
         ->OnForm("FrmNote",
@@ -190,6 +192,12 @@ TEST_F(FrmNoteTest, PointsAndPartGradesThatAreNoNumbersAreRefusedToo)
                     frm(form).btnOK->click();
                 })
         .Answer("Die 2. Teilnote \"gut\" ist keine Zahl.", mrOk)
+        .OnForm("FrmNote",
+                [](TForm& form) {
+                    frm(form).sgBytes->SetCells(2, 0, "1e39");
+                    frm(form).btnOK->click();
+                })
+        .Answer("Die 2. Teilnote \"1e39\" ist zu groß.", mrOk)
         .OnForm("FrmNote", [](TForm& form) {
             frm(form).sgBytes->SetCells(2, 0, "");
             frm(form).btnOK->click();
