@@ -222,6 +222,11 @@ void TFrmMain::FormDestroy()
 // grid's page refuses keeps the program open with the page's message.
 void TFrmMain::FormCloseQuery(bool& CanClose)
 {
+    for (const auto& p : pages_)
+        if (p && !p->CanLeave()) {
+            CanClose = false;
+            return;
+        }
     for (TDrawGrid* grid : findChildren<TDrawGrid*>())
         if (!grid->CommitEdit()) {
             CanClose = false;
@@ -312,6 +317,8 @@ void TFrmMain::pcMainChange()
         default:
             break;
         }
+        if (TMainPage* p = Page(page))
+            p->Show();
     }
     UpdateCaption();
 }
@@ -341,7 +348,21 @@ void TFrmMain::RefreshPage(bool reload)
     case pgLeistung: LoadLeistung(); break;
     default: break;
     }
+    if (TMainPage* p = Page(pcMain->ActivePageIndex()))
+        p->Refresh(reload);
     UpdateCaption();
+}
+
+void TFrmMain::AddPage(MainPage index, std::unique_ptr<TMainPage> page)
+{
+    if (pages_.size() <= static_cast<size_t>(index))
+        pages_.resize(index + 1);
+    pages_[index] = std::move(page);
+}
+
+TMainPage* TFrmMain::Page(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < pages_.size() ? pages_[index].get() : nullptr;
 }
 
 QString TFrmMain::PageTitle(int page) const
@@ -362,6 +383,8 @@ void TFrmMain::UpdateCaption()
         else if (page >= pgNoten && page <= pgLeistung)
             caption += ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " +
                        dmMain->GetSchuelerCaption();
+        else if (const TMainPage* p = Page(page); p && !p->CaptionDetail().isEmpty())
+            caption += ": " + p->CaptionDetail();
     }
     if (Caption() != caption)
         SetCaption(caption);
@@ -402,6 +425,8 @@ void TFrmMain::WMSchuelerChanged(TMessage&)
     default:
         break;
     }
+    if (TMainPage* p = Page(pcMain->ActivePageIndex()))
+        p->SchuelerChanged();
 }
 
 // Deliberately: the year parts are only shown here, not rewritten. A change
@@ -419,6 +444,9 @@ void TFrmMain::WMJahrChanged(TMessage&)
     const int count = dmMain->GetHJCount();
     SumHJ.assign(2 * count + 1, 0.0);
     CntHJ.assign(2 * count + 1, 0.0);
+    for (const auto& p : pages_)
+        if (p)
+            p->JahrChanged();
     RefreshPage(true);
 }
 
@@ -428,7 +456,13 @@ void TFrmMain::WMSortChanged(TMessage&)
         RefreshPage(true);
 }
 
-void TFrmMain::WMParamsChanged(TMessage&) { BuildNotenMatrizen(); }
+void TFrmMain::WMParamsChanged(TMessage&)
+{
+    BuildNotenMatrizen();
+    for (const auto& p : pages_)
+        if (p)
+            p->ParamsChanged();
+}
 
 void TFrmMain::WMNotify(TMessage& msg)
 {
@@ -467,6 +501,8 @@ void TFrmMain::WndProc(TMessage& msg)
     case pgNoten: LoadNotenGrid(); break;
     default: break;
     }
+    if (TMainPage* p = Page(pcMain->ActivePageIndex()))
+        p->ReloadFromOtherInstance();
 }
 
 // ---------------------------------------------------------------- keys and commands

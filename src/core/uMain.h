@@ -4,6 +4,7 @@
 // and driven by member definitions next to its subsystem
 // (uMain_<concern>.cpp in that folder).
 
+#include "core/uPage.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
@@ -127,6 +128,10 @@ public:
     void WMReformChanged(TMessage& msg);
     void WMUpdateCaption(TMessage& msg);
     void WMShowForm(TMessage& msg);
+
+    // The subsystems' pages, plugged in by the main block; the window owns them.
+    void AddPage(MainPage index, std::unique_ptr<TMainPage> page);
+    TMainPage* Page(int index) const;
 
     // ---------------------------------------------------------- student page
     // The pages of pcSchueler; those from tabUebungen on carry no tab.
@@ -488,6 +493,7 @@ private:
     TFrmSplash* splash_ = nullptr;
     QStringList gridNames_;
     std::vector<QObject*> objects_;
+    std::vector<std::unique_ptr<TMainPage>> pages_;
 };
 
 extern TFrmMain* FrmMain;
