@@ -8,10 +8,10 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -96,8 +96,8 @@ struct School {
 
     void fill()
     {
-        static const char* const names[] = {"Huber", "Maier", "Gruber", "Wagner", "Müller", "Pichler", "Steiner",
-                                            "Moser", "Mayer", "Hofer", "Leitner", "Berger", "Fuchs", "Eder"};
+        static const char* const names[] = {"Huber", "Maier", "Gruber", "Wagner",  "Müller", "Pichler", "Steiner",
+                                            "Moser", "Mayer", "Hofer",  "Leitner", "Berger", "Fuchs",   "Eder"};
         rawExec(raw, "BEGIN");
         fillTable(raw, "INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags) VALUES (1, ?1, ?2, ?3, 0)", 40,
                   [](sqlite3_stmt* s, int i) {
@@ -357,13 +357,15 @@ void BM_Append10000_Raw(benchmark::State& state)
 // Jet text for the layer, the same statement in SQLite's form for the raw API.
 QString jetStatement(int i, int round)
 {
-    return QStringLiteral("SELECT COUNT(*) FROM Noten WHERE NGID=%1 AND Deleted=FALSE AND Flags<>%2").arg(i).arg(-round);
+    return QStringLiteral("SELECT COUNT(*) FROM Noten WHERE NGID=%1 AND Deleted=FALSE AND Flags<>%2")
+        .arg(i)
+        .arg(-round);
 }
 
 std::string sqliteStatement(int i, int round)
 {
-    return "SELECT COUNT(*) FROM Noten WHERE NGID=" + std::to_string(i) + " AND Deleted=0 AND Flags<>"
-           + std::to_string(-round);
+    return "SELECT COUNT(*) FROM Noten WHERE NGID=" + std::to_string(i) + " AND Deleted=0 AND Flags<>" +
+           std::to_string(-round);
 }
 
 void BM_Different1000Statements_Layer(benchmark::State& state)

@@ -6,12 +6,11 @@
 // with the grades written through SQLite's C API. The ratio is printed after
 // the runs.
 
+#include "BenchProgram.h"
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "grades/uObjects.h"
-
-#include "BenchProgram.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -59,14 +58,16 @@ int fillDatabase()
     const int fid = dmMain->FirstValue("SELECT PID FROM Params WHERE PTyp=1", 0).toInt();
     c.Execute(QString("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (%1, 1, #09/01/2009#, #07/09/2010#, 1)")
                   .arg(jid));
-    c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '4b', '', 0, 0, 1)")
-                  .arg(jid));
+    c.Execute(
+        QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '4b', '', 0, 0, 1)").arg(jid));
     const int kid = dmMain->FirstValue("SELECT KID FROM Klassen", 0).toInt();
     {
         TADOTransaction t(c);
         for (int s = 1; s <= kSchueler; ++s) {
             c.Execute(QString("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Abgemeldet) VALUES "
-                              "(%1, %1, 'Schüler%2', 'Vorname', 0)").arg(s).arg(s, 2, 10, QChar('0')));
+                              "(%1, %1, 'Schüler%2', 'Vorname', 0)")
+                          .arg(s)
+                          .arg(s, 2, 10, QChar('0')));
             c.Execute(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(s).arg(kid));
         }
         t.Commit();

@@ -33,8 +33,9 @@ void fillClass(int KID, int firstSID, int students, const std::vector<int>& type
         exec(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(firstSID + s).arg(KID));
     }
     TADOQuery gruppe(&dmMain->ADOConn);
-    gruppe.SQL.SetText("INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, NGFlags, Datum, KGID, "
-                       "Bezeichnung) VALUES (:JID, :JSub, :FID, :Typ, 0, 1, :Flags, :Datum, :KGID, 'SA')");
+    gruppe.SQL.SetText(
+        "INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, NGFlags, Datum, KGID, "
+        "Bezeichnung) VALUES (:JID, :JSub, :FID, :Typ, 0, 1, :Flags, :Datum, :KGID, 'SA')");
     TADOQuery note(&dmMain->ADOConn);
     note.SQL.SetText("INSERT INTO Noten (SID, NGID, Flags, Wert, Deleted) VALUES (:SID, :NGID, 0, :Wert, 0)");
     auto addGruppe = [&](int typ, int part, bool test, int KGID) {

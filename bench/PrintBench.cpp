@@ -26,11 +26,12 @@ struct Fixture {
     {
         const QString path = dir.filePath("Quilmar4.mdb");
         CreateDatabaseFile(path, "benchmarkdbx", [](TADOConnection& c) {
-            c.Execute("CREATE TABLE Schueler (SID INTEGER, KatNr SMALLINT, Famname TEXT(30), Vorname TEXT(30),"
-                      " Klasse TEXT(5), Anmerkung MEMO)");
+            c.Execute(
+                "CREATE TABLE Schueler (SID INTEGER, KatNr SMALLINT, Famname TEXT(30), Vorname TEXT(30),"
+                " Klasse TEXT(5), Anmerkung MEMO)");
         });
-        conn.SetConnectionString(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Jet OLEDB:Database Password=benchmarkdbx");
+        conn.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
+                                 ";Jet OLEDB:Database Password=benchmarkdbx");
         conn.Open();
         sqlite3* db = conn.Handle();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -46,9 +47,11 @@ struct Fixture {
             sqlite3_bind_text(stmt, 3, famname.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 4, vorname.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 5, kurz.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 6, i % 10 == 0 ? "Eine Anmerkung, die über mehr als eine Zeile reicht, weil sie "
-                                                     "lang ist und im Memo umbrochen wird."
-                                                   : "", -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 6,
+                              i % 10 == 0 ? "Eine Anmerkung, die über mehr als eine Zeile reicht, weil sie "
+                                            "lang ist und im Memo umbrochen wird."
+                                          : "",
+                              -1, SQLITE_STATIC);
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
         }

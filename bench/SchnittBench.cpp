@@ -10,18 +10,18 @@
 #include "BenchProgram.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
-#include "platform/ComCtrls.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
+#include "platform/ComCtrls.h"
 
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 
 namespace {
 
@@ -47,14 +47,17 @@ void fillDatabase()
     klasse.FID = lastID("SELECT max(PID) FROM Params");
     std::vector<int> typen;
     for (int i = 0; i < kTypen; ++i) {
-        c.Execute(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (6, %1, 'Typ %1', 0)")
-                      .arg(i + 1));
+        c.Execute(
+            QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (6, %1, 'Typ %1', 0)").arg(i + 1));
         typen.push_back(lastID("SELECT max(PID) FROM Params"));
     }
     const QString jahr = IntToStr(klasse.JID);
-    c.Execute("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (" + jahr + ", 1, #09/01/2009#, #01/31/2010#, 1)");
-    c.Execute("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (" + jahr + ", 2, #02/01/2010#, #07/09/2010#, 1)");
-    c.Execute("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (" + jahr + ", '4b', '', FALSE, 0, 1)");
+    c.Execute("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (" + jahr +
+              ", 1, #09/01/2009#, #01/31/2010#, 1)");
+    c.Execute("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (" + jahr +
+              ", 2, #02/01/2010#, #07/09/2010#, 1)");
+    c.Execute("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (" + jahr +
+              ", '4b', '', FALSE, 0, 1)");
     klasse.KID = lastID("SELECT max(KID) FROM Klassen");
     const QString kf = IntToStr(klasse.KID) + ", " + IntToStr(klasse.FID) + ", ";
     const double typGewicht[kTypen] = {2, 1, 1, 0.5};
@@ -69,13 +72,16 @@ void fillDatabase()
     }
     for (int s = 1; s <= kSchueler; ++s) {
         c.Execute(QString("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, KID) VALUES (%1, %1, 'Name%1', "
-                          "'Vorname', %2)").arg(s).arg(klasse.KID));
+                          "'Vorname', %2)")
+                      .arg(s)
+                      .arg(klasse.KID));
         c.Execute(QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, %2)").arg(s).arg(klasse.KID));
     }
     TADOQuery gruppe(&c);
-    gruppe.SQL.SetText("INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, Bezeichnung, NGFlags, "
-                       "Datum, KGID, KeyID) VALUES (:JID, :JSubID, :FID, :TypID, :STypID, 1, :Bez, 65536, :Datum, "
-                       ":KGID, 0)");
+    gruppe.SQL.SetText(
+        "INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, Bezeichnung, NGFlags, "
+        "Datum, KGID, KeyID) VALUES (:JID, :JSubID, :FID, :TypID, :STypID, 1, :Bez, 65536, :Datum, "
+        ":KGID, 0)");
     for (int i = 0; i < kArbeiten; ++i) {
         gruppe.Parameters.ParamByName("JID")->Value = klasse.JID;
         gruppe.Parameters.ParamByName("JSubID")->Value = 1 + i * 2 / kArbeiten;
@@ -91,8 +97,9 @@ void fillDatabase()
     std::mt19937 random(11);
     std::uniform_int_distribution<int> wert(1, 5), art(0, 99);
     TADOQuery note(&c);
-    note.SQL.SetText("INSERT INTO Noten (SID, NGID, Flags, Wert, Punkte, Deleted) VALUES (:SID, :NGID, :Flags, "
-                     ":Wert, 0, :Deleted)");
+    note.SQL.SetText(
+        "INSERT INTO Noten (SID, NGID, Flags, Wert, Punkte, Deleted) VALUES (:SID, :NGID, :Flags, "
+        ":Wert, 0, :Deleted)");
     for (int s = 1; s <= kSchueler; ++s)
         for (int ngid : klasse.NGIDs) {
             const int a = art(random);
@@ -105,8 +112,7 @@ void fillDatabase()
         }
     t.Commit();
     for (TDataSet* ds : std::initializer_list<TDataSet*>{&dmMain->ADOJahre, &dmMain->ADOJSub, &dmMain->ADOKlassen,
-                                                         &dmMain->ADOKlGr, &dmMain->ADOFaecher,
-                                                         &dmMain->ADOKlassInfo})
+                                                         &dmMain->ADOKlGr, &dmMain->ADOFaecher, &dmMain->ADOKlassInfo})
         ds->Refresh();
     dmMain->RefreshLists(ptAlle);
     dmMain->SetAktJahr(klasse.JID);
@@ -116,10 +122,7 @@ void fillDatabase()
 }
 
 // A grade changes, as between two printings: the class averages are read anew.
-void gradeChanged()
-{
-    dmMain->ADOConn.Execute("UPDATE Noten SET Dirty=NOT Dirty WHERE NID=1");
-}
+void gradeChanged() { dmMain->ADOConn.Execute("UPDATE Noten SET Dirty=NOT Dirty WHERE NID=1"); }
 
 // ---------------------------------------------------------------- the program's way
 
@@ -334,7 +337,8 @@ void BM_Klasse_Raw(benchmark::State& state)
                 const auto typ = typen.find({fid, typID});
                 const Raw::Typ typInfo = typ == typen.end() ? Raw::Typ{} : typ->second;
                 double effGewicht = sqlite3_column_double(st, cGewicht);
-                QString bezeichnung = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, cBezeichnung)));
+                QString bezeichnung =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, cBezeichnung)));
                 if (const int styp = sqlite3_column_int(st, cSTypID); styp > 0) {
                     const Raw::Spalte spalte = spalten.value(styp);
                     if (spalte.gewicht >= 0.00001)
@@ -373,7 +377,8 @@ void BM_NList_Raw(benchmark::State& state)
                     case SQLITE_INTEGER: cells.emplace_back(qlonglong(sqlite3_column_int64(st, i))); break;
                     case SQLITE_FLOAT: cells.emplace_back(sqlite3_column_double(st, i)); break;
                     case SQLITE_TEXT:
-                        cells.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+                        cells.emplace_back(
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
                         break;
                     case SQLITE_BLOB:
                         cells.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),

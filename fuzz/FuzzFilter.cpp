@@ -15,8 +15,11 @@ using namespace qmdb;
 namespace {
 
 // Columns: a number, a text, a Boolean, a blob, a date.
-const FilterField kFields[] = {{0, ValueClass::Number}, {1, ValueClass::Text}, {2, ValueClass::Boolean},
-                               {3, ValueClass::Blob}, {4, ValueClass::Number}};
+const FilterField kFields[] = {{0, ValueClass::Number},
+                               {1, ValueClass::Text},
+                               {2, ValueClass::Boolean},
+                               {3, ValueClass::Blob},
+                               {4, ValueClass::Number}};
 
 FilterField resolve(const QString& name)
 {

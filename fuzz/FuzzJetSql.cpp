@@ -15,10 +15,7 @@ namespace {
 constexpr int kProgressSteps = 100000;
 constexpr int kStepsPerCheck = 100;
 
-int tooLong(void* counter)
-{
-    return ++*static_cast<int*>(counter) > kProgressSteps / kStepsPerCheck;
-}
+int tooLong(void* counter) { return ++*static_cast<int*>(counter) > kProgressSteps / kStepsPerCheck; }
 
 // Nothing but the one in-memory database: no other file, no settings.
 int authorize(void*, int action, const char*, const char*, const char*, const char*)
@@ -28,10 +25,8 @@ int authorize(void*, int action, const char*, const char*, const char*, const ch
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
     case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
+    case SQLITE_SAVEPOINT: return SQLITE_DENY;
+    default: return SQLITE_OK;
     }
 }
 
@@ -51,7 +46,8 @@ sqlite3* openSchool()
              "Datum DATETIME, Entschuldigt BIT, Fehltag BIT, Stunden SMALLINT, Anmerkung MEMO)",
              "INSERT INTO Schueler (KatNr, Famname, Vorname, GebDat, Abgemeldet, KID) "
              "VALUES (1, 'Müller', 'Anna', #03/15/2001#, FALSE, 1)",
-             "INSERT INTO Schueler (KatNr, Famname, GebDat, Abgemeldet) VALUES (2, 'Özdemir', '29.12.1899 06:00', TRUE)",
+             "INSERT INTO Schueler (KatNr, Famname, GebDat, Abgemeldet) VALUES (2, 'Özdemir', '29.12.1899 06:00', "
+             "TRUE)",
              "INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1) VALUES (1, 1, '2009/10', 3, 40178.5)",
              "INSERT INTO Fehl (SID, JID, JSubID, Datum, Entschuldigt, Fehltag, Stunden) "
              "VALUES (1, 1, 1, #10/05/2009#, FALSE, TRUE, 5)",

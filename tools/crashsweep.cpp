@@ -5,8 +5,9 @@
 //
 //   Quilmar4-crashsweep [Operation ...]   (SaveStudent, Restore, ...; none: all)
 
-#include "platform/Forms.h"
 #include "support/CrashSweep.h"
+
+#include "platform/Forms.h"
 #include "support/QmTest.h"
 
 #include <QTemporaryDir>

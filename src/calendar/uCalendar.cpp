@@ -138,7 +138,8 @@ void TFrmCalendar::buildActions()
     ac6Tag = dayAction("ac6Tag", "6 Tage", 6);
     ac7Tag = dayAction("ac7Tag", "7 Tage", 7);
     auto move = [&](const char* name, const QString& caption, const QString& hint, int n) {
-        TAction* a = action(name, caption, [this, n] { acMoveExecute(n); }, hint);
+        TAction* a = action(
+            name, caption, [this, n] { acMoveExecute(n); }, hint);
         a->SetTag(n);
         return a;
     };
@@ -154,8 +155,8 @@ void TFrmCalendar::buildActions()
     const int grid[] = {5, 6, 10, 12, 15, 20, 30, 60};
     for (int i = 0; i < 8; ++i) {
         const int index = i + 1;  // the TMinTick index
-        TAction* a = action(qPrintable("acMinutes" + QString::number(grid[i])),
-                            QString::number(grid[i]) + " Minuten", [this, index] { acMinutesExecute(index); });
+        TAction* a = action(qPrintable("acMinutes" + QString::number(grid[i])), QString::number(grid[i]) + " Minuten",
+                            [this, index] { acMinutesExecute(index); });
         a->SetTag(index);
         a->setCheckable(true);
         minutes->addAction(a);
@@ -237,9 +238,8 @@ void TFrmCalendar::buildTopPanel()
     btnBack1 = nav("btnBack1", acBack1);
     DatePicker = MakeDateEdit(panTop, "DatePicker");
     row->addWidget(DatePicker);
-    QObject::connect(DatePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        Application->Guard([this, d] { SetAktDatum(QDateToDateTime(d)); });
-    });
+    QObject::connect(DatePicker, &QDateEdit::dateChanged, this,
+                     [this](const QDate& d) { Application->Guard([this, d] { SetAktDatum(QDateToDateTime(d)); }); });
     btnVor1 = nav("btnVor1", acVor1);
     btnVor7 = nav("btnVor7", acVor7);
     lbDate = new QLabel(panTop);
@@ -689,9 +689,10 @@ void TFrmCalendar::acHelpExecute() { ShellExecute("OPEN", HelpPath + "Terminplan
 
 void TFrmCalendar::acOutlookExecute()
 {
-    MessageDlg("Die Synchronisation mit Outlook ist in dieser Version noch nicht verfügbar; "
-               "es wurden keine Termine abgeglichen.",
-               mtInformation, {mbOK});
+    MessageDlg(
+        "Die Synchronisation mit Outlook ist in dieser Version noch nicht verfügbar; "
+        "es wurden keine Termine abgeglichen.",
+        mtInformation, {mbOK});
 }
 
 void TFrmCalendar::askSync()

@@ -42,8 +42,8 @@ std::vector<TRasterEintrag> TdmQuilmar::LoadRaster()
     ADQ.Open();
     std::vector<TRasterEintrag> rows;
     for (; !ADQ.Eof(); ADQ.Next())
-        rows.push_back({ADQ.Fields()[0]->AsString(), Frac(ADQ.Fields()[1]->AsFloat()),
-                        Frac(ADQ.Fields()[2]->AsFloat())});
+        rows.push_back(
+            {ADQ.Fields()[0]->AsString(), Frac(ADQ.Fields()[1]->AsFloat()), Frac(ADQ.Fields()[2]->AsFloat())});
     ADQ.Close();
     return rows;
 }
@@ -324,7 +324,7 @@ int TdmQuilmar::writeTermin(TTermin& t)
         try {
             ADOTermine.Edit();
         } catch (const std::exception& e) {
-        LastError = ExceptionMessage(e);
+            LastError = ExceptionMessage(e);
             return srEditFailed;
         }
     }
@@ -383,12 +383,15 @@ QString exceptionRefusal(const TTermin& t, TDateTime date)
 {
     if (t.ExceptionsDamaged())
         return "Die Liste der Ausnahmen dieses Serientermins ist beschädigt (ungerade Länge). "
-               "Der Termin vom " + DateToStr(date) + " kann nicht einzeln gelöscht werden; "
+               "Der Termin vom " +
+               DateToStr(date) +
+               " kann nicht einzeln gelöscht werden; "
                "die gespeicherten Ausnahmen bleiben unverändert.";
     if (!TTermin::CanBeException(date))
         return "Ein Termin nach dem " + DateToStr(kLastExceptionDay) +
                " kann nicht als Ausnahme einer Serie gespeichert werden. "
-               "Der Termin vom " + DateToStr(date) + " wurde nicht gelöscht.";
+               "Der Termin vom " +
+               DateToStr(date) + " wurde nicht gelöscht.";
     return QString();
 }
 
@@ -450,23 +453,14 @@ QString TdmQuilmar::GetUPLText(int TID)
             continue;
         const QString quellen = ADODocs.FieldByName("Quellen")->AsString();
         switch (ADODocs.FieldByName("DTID")->AsInteger()) {
-        case 1:
-            text += "\r\n" + ADODocs.FieldByName("Inhalt")->AsString();
-            break;
-        case 2:
-            text += "\r\n" + textFileLines(DecodeText(readFile(quellen)));
-            break;
-        case 3:
-            text += "\r\n" + RtfToPlainText(readFile(quellen));
-            break;
+        case 1: text += "\r\n" + ADODocs.FieldByName("Inhalt")->AsString(); break;
+        case 2: text += "\r\n" + textFileLines(DecodeText(readFile(quellen))); break;
+        case 3: text += "\r\n" + RtfToPlainText(readFile(quellen)); break;
         case 4:
         case 5:
         case 6:
-        case 7:
-            text += "\r\n" + quellen;
-            break;
-        default:
-            break;
+        case 7: text += "\r\n" + quellen; break;
+        default: break;
         }
     }
     ADODocs.Close();
@@ -486,8 +480,9 @@ void TdmQuilmar::PurgeDetailTermine()
 {
     try {
         TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText(" UPDATE Termine SET Deleted=TRUE WHERE StplID>0 and (StplID IN (SELECT TID FROM Termine WHERE "
-                      "DELETED=TRUE)) ");
+        q.SQL.SetText(
+            " UPDATE Termine SET Deleted=TRUE WHERE StplID>0 and (StplID IN (SELECT TID FROM Termine WHERE "
+            "DELETED=TRUE)) ");
         q.ExecSQL();
     } catch (const std::exception&) {
         // A purge that fails leaves every row as it was; nothing to tell.

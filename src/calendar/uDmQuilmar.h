@@ -43,10 +43,10 @@ class TdmQuilmar : public TDataModule {
 public:
     TdmQuilmar();
 
-    TADOQuery ADQ;      // the module's general query
-    TADOQuery ADQTerm;  // the rows of one day
+    TADOQuery ADQ;         // the module's general query
+    TADOQuery ADQTerm;     // the rows of one day
     TADOQuery ADOTermine;  // the one row a save writes
-    TADOQuery ADQUPL;   // the lesson-planning assignments of an appointment (:TID), by R
+    TADOQuery ADQUPL;      // the lesson-planning assignments of an appointment (:TID), by R
     TDataSource dsUPL;
     TADOTable ADODocs;  // the document of the current assignment, with its extension Ext
     TDataSource dsDocs;

@@ -2,6 +2,7 @@
 // weekly series into single appointments.
 
 #include "calendar/uDmQuilmar.h"
+
 #include "calendar/uSTPL.h"
 #include "calendar/uTermin.h"
 #include "core/uDmMain.h"
@@ -167,11 +168,12 @@ int TdmQuilmar::SplitSerie(int TID)
     if (E < 1)
         refusal = "Der Serientermin hat kein Enddatum und kann nicht in Einzeltermine gesplittet werden.";
     else if (serie.ExceptionsDamaged())
-        refusal = "Die Liste der Ausnahmen dieses Serientermins ist beschädigt (ungerade Länge); der Termin wird "
-                  "nicht gesplittet.";
+        refusal =
+            "Die Liste der Ausnahmen dieses Serientermins ist beschädigt (ungerade Länge); der Termin wird "
+            "nicht gesplittet.";
     else if (!TTermin::CanBeException(E))
-        refusal = "Ein Serientermin, der nach dem " + DateToStr(kLastExceptionDay) +
-                  " endet, kann nicht gesplittet werden.";
+        refusal =
+            "Ein Serientermin, der nach dem " + DateToStr(kLastExceptionDay) + " endet, kann nicht gesplittet werden.";
     if (!refusal.isEmpty()) {
         MessageDlg(refusal, mtError, {mbOK});
         return spRefused;
@@ -187,8 +189,8 @@ int TdmQuilmar::SplitSerie(int TID)
     const double endTime = Frac(s.FieldByName("Ende")->AsDateTime());
     const QString description = s.FieldByName("Description")->AsString();
     const QString notes = s.FieldByName("Notes")->AsString();
-    const int singleFlags = (description.isEmpty() ? 0 : tfDescription) | (notes.isEmpty() ? 0 : tfNotes) |
-                            (flags & tfAlarm);
+    const int singleFlags =
+        (description.isEmpty() ? 0 : tfDescription) | (notes.isEmpty() ? 0 : tfNotes) | (flags & tfAlarm);
     const bool onHolidays = HasFlag(flags, tfAnFeiertagen);
     const THolidays holidays;
 
@@ -234,8 +236,9 @@ int TdmQuilmar::SplitSerie(int TID)
         }
 
         TADOQuery update(&dmMain->ADOConn);
-        update.SQL.SetText(" UPDATE Termine SET NumOfExceptions=:N, Exception=:E, Flags=:Flags, Dirty=TRUE, "
-                           "Modified=:Modified WHERE TID=:TID ");
+        update.SQL.SetText(
+            " UPDATE Termine SET NumOfExceptions=:N, Exception=:E, Flags=:Flags, Dirty=TRUE, "
+            "Modified=:Modified WHERE TID=:TID ");
         update.Parameters.ParamByName("N")->Value = serie.NumOfExceptions();
         update.Parameters.ParamByName("E")->Value = serie.Exceptions();
         update.Parameters.ParamByName("Flags")->Value = flags | tfGesplittet;

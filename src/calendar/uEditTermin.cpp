@@ -315,17 +315,15 @@ void TFrmEditTermin::LoadFromTermin(const TTermin& t)
     cbWH->setChecked(serie);
     dtGVon->setDate(DateTimeToQDate(t.Beginn));
     for (int i = 0; i < cbRepeatWOn->count(); ++i)
-        cbRepeatWOn->item(i)->setCheckState(serie && t.RepeatType == rtWeekly && (t.RepeatOn & (1 << i))
-                                                ? Qt::Checked
-                                                : Qt::Unchecked);
+        cbRepeatWOn->item(i)->setCheckState(
+            serie && t.RepeatType == rtWeekly && (t.RepeatOn & (1 << i)) ? Qt::Checked : Qt::Unchecked);
     rgRepeatType->SetItemIndex(serie && t.RepeatType >= rtDaily && t.RepeatType <= rtYearly ? t.RepeatType - 1 : -1);
     const bool noEnd = !serie || t.RepeatEndDate < 1;
     cbNoRTime->setChecked(noEnd);
     dtGBis->setDate(DateTimeToQDate(noEnd ? Date() : t.RepeatEndDate));
     seRepeatFreq->SetValue(serie ? std::max(1, t.RepeatFreq) : 1);
-    cbRepeatMOn->setCurrentIndex(serie && t.RepeatType == rtMonthlyByWeekday && t.RepeatOn >= 0 && t.RepeatOn < 35
-                                     ? t.RepeatOn
-                                     : -1);
+    cbRepeatMOn->setCurrentIndex(
+        serie && t.RepeatType == rtMonthlyByWeekday && t.RepeatOn >= 0 && t.RepeatOn < 35 ? t.RepeatOn : -1);
     seRepeatStartWeek->SetValue(t.RepeatStartWeek);
 
     const bool alarm = HasFlag(t.Flags, tfAlarm);
@@ -539,8 +537,7 @@ void TFrmEditTermin::FormCloseQuery(bool& canClose)
     const bool wrong = cbNoTime->isChecked() ? beginn() > ende() : !(beginn() < ende());
     if (!wrong)
         return;
-    if (MessageDlg("Beginn des Termins liegt nach dem Ende. Termin löschen?", mtConfirmation, {mbYes, mbNo}) ==
-        mrYes) {
+    if (MessageDlg("Beginn des Termins liegt nach dem Ende. Termin löschen?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
         DeleteFlag = true;
         return;
     }

@@ -63,7 +63,8 @@ void TFrmEditRaster::FormCloseQuery(bool& canClose)
                 throw EConvertError(edit->displayText());
             timeOf(edit);
         } catch (const EConvertError&) {
-            MessageDlg("Ungültige Uhrzeit: \"" + edit->displayText() + "\".\r\nBitte eine Zeit zwischen 00:00 und 23:59 eingeben.",
+            MessageDlg("Ungültige Uhrzeit: \"" + edit->displayText() +
+                           "\".\r\nBitte eine Zeit zwischen 00:00 und 23:59 eingeben.",
                        mtError, {mbOK});
             edit->setFocus();
             canClose = false;

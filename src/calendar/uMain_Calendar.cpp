@@ -1,7 +1,8 @@
 // The main window's commands of the calendar.
 
-#include "calendar/uCalendar.h"
 #include "core/uMain.h"
+
+#include "calendar/uCalendar.h"
 
 void TFrmMain::mnTerminClick()
 {

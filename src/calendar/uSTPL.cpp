@@ -28,7 +28,8 @@ const QString cAskDelDoc = QStringLiteral(
 const QString cErrSaveDoc = QStringLiteral("Geändertes Dokument konnte nicht gespeichert werden.");
 const QString cErrSplit = QStringLiteral("Termin konnte nicht fehlerfrei gesplittet werden: ");
 const QString cAskDelUPL = QStringLiteral("Aktuelle Zuordnung aus der Unterrichtsplanung löschen?");
-const QString cAskPaste = QStringLiteral("Aktuellen Inhalt des Dokuments mit dem Inhalt der Zwischenablage überschreiben?");
+const QString cAskPaste =
+    QStringLiteral("Aktuellen Inhalt des Dokuments mit dem Inhalt der Zwischenablage überschreiben?");
 const QString cAskDelEntry = QStringLiteral("Diesen Termin/Stundenplaneintrag löschen?");
 const QString cAskDelDerived = QStringLiteral("Alle von diesem Eintrag abgeleiteten Termine löschen?");
 const QString cAskIgnoreSave = QStringLiteral("Fehler beim Speichern. Ignorieren?");
@@ -79,10 +80,7 @@ int TEntry::StartMinute() const { return minuteOf(Beginn); }
 int TEntry::EndHour() const { return hourOf(Ende); }
 int TEntry::EndMinute() const { return minuteOf(Ende); }
 
-QString TEntry::TimeText() const
-{
-    return FormatDateTime("hh:nn", Beginn) + "-" + FormatDateTime("hh:nn", Ende);
-}
+QString TEntry::TimeText() const { return FormatDateTime("hh:nn", Beginn) + "-" + FormatDateTime("hh:nn", Ende); }
 
 void TEntry::SetWeekday(int d) { Beginn += ((d - Weekday()) % 7 + 7) % 7; }
 
@@ -158,8 +156,8 @@ void TSTPLList::Paint(TCanvas& canvas, const TRect& r)
         int top = rowTop + int(Round(e->StartMinute() / 60.0 * rowHeight_)) + 1;
         if ((top - r.Top - header_) % rowHeight_ == 1)
             --top;
-        int bottom = r.Top + header_ + (e->EndHour() - FirstHr) * rowHeight_ +
-                     int(Round(e->EndMinute() / 60.0 * rowHeight_));
+        int bottom =
+            r.Top + header_ + (e->EndHour() - FirstHr) * rowHeight_ + int(Round(e->EndMinute() / 60.0 * rowHeight_));
         if ((bottom - r.Top - header_) % rowHeight_ == 0)
             ++bottom;
         canvas.Brush.SetColor(clWhite);
@@ -169,8 +167,8 @@ void TSTPLList::Paint(TCanvas& canvas, const TRect& r)
         const int timeWidth = canvas.TextWidth(time);
         canvas.Brush.SetStyle(bsClear);
         canvas.TextRect(inner, inner.Right - timeWidth, inner.Top, time);
-        canvas.TextRect(Rect(inner.Left, inner.Top, inner.Right - timeWidth - 2, inner.Bottom), inner.Left,
-                        inner.Top, e->KlGr + ", " + e->Fach);
+        canvas.TextRect(Rect(inner.Left, inner.Top, inner.Right - timeWidth - 2, inner.Bottom), inner.Left, inner.Top,
+                        e->KlGr + ", " + e->Fach);
     }
 }
 

@@ -13,10 +13,7 @@ int WeekdayOf(TDateTime date)
 
 namespace {
 
-int dayOfMonth(int day)
-{
-    return DateTimeToQDate(day).day();
-}
+int dayOfMonth(int day) { return DateTimeToQDate(day).day(); }
 
 int firstOfNextMonth(int day)
 {
@@ -52,8 +49,7 @@ bool TTermin::OccursOn(TDateTime date) const
     if (IsException(d))
         return false;
     switch (RepeatType) {
-    case rtDaily:
-        return Trunc(RepeatEndDate) == 0 || d <= Trunc(RepeatEndDate);
+    case rtDaily: return Trunc(RepeatEndDate) == 0 || d <= Trunc(RepeatEndDate);
     case rtWeekly: {
         if (!((RepeatOn >> WeekdayOf(d)) & 1))
             return false;
@@ -69,8 +65,7 @@ bool TTermin::OccursOn(TDateTime date) const
             return true;
         return RepeatOn >= 28 && firstOfNextMonth(d) - d <= 7;
     }
-    case rtMonthlyByDate:
-        return dayOfMonth(d) == dayOfMonth(start);
+    case rtMonthlyByDate: return dayOfMonth(d) == dayOfMonth(start);
     case rtYearly: {
         const QDate a = DateTimeToQDate(d), b = DateTimeToQDate(start);
         return a.month() == b.month() && a.day() == b.day();

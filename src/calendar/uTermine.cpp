@@ -313,7 +313,8 @@ void TTag::DeleteTermin(TTermin* termin)
 
 bool TTag::IsChanged() const
 {
-    return changed_ || std::any_of(daten_.Termine.begin(), daten_.Termine.end(), [](const auto& t) { return t->Changed; });
+    return changed_ ||
+           std::any_of(daten_.Termine.begin(), daten_.Termine.end(), [](const auto& t) { return t->Changed; });
 }
 
 TTermin* TTag::TerminAt(int x, int y) const
@@ -336,16 +337,56 @@ void TTag::SetDay(TDateTime day)
     update();
 }
 
-void TTag::SetStartTime(TDateTime t) { ansicht_.StartTime = t; update(); }
-void TTag::SetEndTime(TDateTime t) { ansicht_.EndTime = t; update(); }
-void TTag::SetBorderWidth(int w) { ansicht_.BorderWidth = w; update(); }
-void TTag::SetColor(TColor c) { ansicht_.Color = c; update(); }
-void TTag::SetMinTick(int minutes) { ansicht_.MinTick = minutes; update(); }
-void TTag::SetShowVorhaben(bool on) { ansicht_.ShowVorhaben = on; update(); }
-void TTag::SetStundenplan(bool on) { ansicht_.Stundenplan = on; update(); }
-void TTag::SetActive(bool on) { ansicht_.Active = on; update(); }
-void TTag::SetStatusText(const QString& s) { ansicht_.StatusText = s; update(); }
-void TTag::SetFeiertag(int mark) { daten_.Feiertag = mark; update(); }
+void TTag::SetStartTime(TDateTime t)
+{
+    ansicht_.StartTime = t;
+    update();
+}
+void TTag::SetEndTime(TDateTime t)
+{
+    ansicht_.EndTime = t;
+    update();
+}
+void TTag::SetBorderWidth(int w)
+{
+    ansicht_.BorderWidth = w;
+    update();
+}
+void TTag::SetColor(TColor c)
+{
+    ansicht_.Color = c;
+    update();
+}
+void TTag::SetMinTick(int minutes)
+{
+    ansicht_.MinTick = minutes;
+    update();
+}
+void TTag::SetShowVorhaben(bool on)
+{
+    ansicht_.ShowVorhaben = on;
+    update();
+}
+void TTag::SetStundenplan(bool on)
+{
+    ansicht_.Stundenplan = on;
+    update();
+}
+void TTag::SetActive(bool on)
+{
+    ansicht_.Active = on;
+    update();
+}
+void TTag::SetStatusText(const QString& s)
+{
+    ansicht_.StatusText = s;
+    update();
+}
+void TTag::SetFeiertag(int mark)
+{
+    daten_.Feiertag = mark;
+    update();
+}
 
 void TTag::SetTagFont(const TFont& font)
 {
@@ -354,10 +395,7 @@ void TTag::SetTagFont(const TFont& font)
     update();
 }
 
-void TTag::BeginUpdate(bool on)
-{
-    updateCount_ = on ? updateCount_ + 1 : std::max(0, updateCount_ - 1);
-}
+void TTag::BeginUpdate(bool on) { updateCount_ = on ? updateCount_ + 1 : std::max(0, updateCount_ - 1); }
 
 void TTag::Reloaded()
 {
@@ -386,36 +424,26 @@ void TTag::WndProc(TMessage& msg)
     if (msg.Msg != WM_TAG)
         return;
     switch (msg.WParam) {
-    case tcChanged:
-        changed_ = msg.LParam != 0;
-        break;
-    case tcRepaint:
-        update();
-        break;
+    case tcChanged: changed_ = msg.LParam != 0; break;
+    case tcRepaint: update(); break;
     case tcDelete:
         if (TTermin* box = boxOf(msg.LParam))
             DeleteTermin(box);
         break;
-    case tcClick:
-        current_ = boxOf(msg.LParam);
-        break;
+    case tcClick: current_ = boxOf(msg.LParam); break;
     case tcDrop:
         if (current_)
             DropTermin(this, current_, static_cast<int>(msg.LParam));
         break;
-    case tcDragOver:
-        showDragStatus(static_cast<int>(msg.LParam));
-        break;
+    case tcDragOver: showDragStatus(static_cast<int>(msg.LParam)); break;
     case tcGetData:
         if (OnGetData)
             OnGetData(this);
         break;
-    case tcClearStatus:
-        SetStatusText(QString());
-        break;
+    case tcClearStatus: SetStatusText(QString()); break;
     case tcMoved: {
-        auto it = std::find_if(moves_.begin(), moves_.end(),
-                               [&](const auto& m) { return LPARAM(m.first) == msg.LParam; });
+        auto it =
+            std::find_if(moves_.begin(), moves_.end(), [&](const auto& m) { return LPARAM(m.first) == msg.LParam; });
         if (it == moves_.end())
             break;
         auto* source = dynamic_cast<TTag*>(FindTarget(it->second));
@@ -425,8 +453,7 @@ void TTag::WndProc(TMessage& msg)
             storeMoved(box, source);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -479,8 +506,7 @@ void TTag::showDragStatus(int y) { SetStatusText(">> " + TimeToStr(TimeAtY(y)).l
 QMimeData* TTag::MimeDataOf(TTermin* termin) const
 {
     auto* mime = new QMimeData;
-    mime->setData(kTerminMime, QByteArray::number(quint64(Handle())) + ':' +
-                                   QByteArray::number(termin->Serial));
+    mime->setData(kTerminMime, QByteArray::number(quint64(Handle())) + ':' + QByteArray::number(termin->Serial));
     return mime;
 }
 

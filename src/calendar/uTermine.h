@@ -18,20 +18,29 @@ class TPopupMenu;
 inline constexpr UINT WM_TAG = 10496;
 enum TTagCode {
     // Boxes are named by their Serial.
-    tcChanged = 1,      // lParam: the changed flag
-    tcRepaint = 2,      // lParam: the edited box
-    tcDelete = 3,       // lParam: a box to delete
-    tcMoved = 4,        // lParam: the moved box, stored by the day
-    tcClick = 100,      // lParam: the clicked box, now current
-    tcDrop = 101,       // lParam: y of the drop
-    tcDragOver = 102,   // lParam: y under the mouse
-    tcGetData = 200,    // the host asks the day to reload
+    tcChanged = 1,     // lParam: the changed flag
+    tcRepaint = 2,     // lParam: the edited box
+    tcDelete = 3,      // lParam: a box to delete
+    tcMoved = 4,       // lParam: the moved box, stored by the day
+    tcClick = 100,     // lParam: the clicked box, now current
+    tcDrop = 101,      // lParam: y of the drop
+    tcDragOver = 102,  // lParam: y under the mouse
+    tcGetData = 200,   // the host asks the day to reload
     tcClearStatus = 300,
 };
 
 // Minute grids of the scale (TMinTick): their minutes.
-enum TMinTick { mtNone = 0, mt05Min = 5, mt06Min = 6, mt10Min = 10, mt12Min = 12, mt15Min = 15, mt20Min = 20,
-                mt30Min = 30, mt60Min = 60 };
+enum TMinTick {
+    mtNone = 0,
+    mt05Min = 5,
+    mt06Min = 6,
+    mt10Min = 10,
+    mt12Min = 12,
+    mt15Min = 15,
+    mt20Min = 20,
+    mt30Min = 30,
+    mt60Min = 60
+};
 // The grid of a TMinTick index (the setting StdMinTick).
 int MinTickOfIndex(int index);
 

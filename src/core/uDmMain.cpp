@@ -46,16 +46,15 @@ QString OutlookConnectionString()
 }
 
 TdmMain::TdmMain()
-    : ADOCommand(&ADOConn), ADO2Query(&ADOOutlkConn), ADOQuery(&ADOConn), ADOStruktur(&ADOConn),
-      ADOINIParams(&ADOConn), ADOJahre(&ADOConn), ADOKlassen(&ADOConn), ADOGruppen(&ADOConn), ADOKlGr(&ADOConn),
-      ADOFaecher(&ADOConn), ADOPersonen(&ADOConn), ADOJahreB(&ADOConn), ADOKlassenB(&ADOConn), ADOParams(&ADOConn),
-      ADOLookRel(&ADOConn), ADOLookMSpr(&ADOConn), ADOLookLand(&ADOConn), ADOLookLTyp(&ADOConn),
-      ADORechte(&ADOConn), ADOquKFRechte(&ADOConn), ADOJSub(&ADOConn), ADOSchueler(&ADOConn),
-      ADOquSchueler(&ADOConn), ADOquKGSchueler(&ADOConn), ADOquGSchueler(&ADOConn), ADOquNGSchueler(&ADOConn),
-      ADOquLookS(&ADOConn), ADOquVorklassen(&ADOConn), ADOquSA(&ADOConn), ADOquSB(&ADOConn),
-ADOSchueler2(&ADOConn), ADOFehl(&ADOConn),
-      ADOquFehlSum(&ADOConn), ADOVerbal(&ADOConn), ADOKlassInfo(&ADOConn), ADOquSNoten(&ADOConn),
-      ADONoten(&ADOConn), ADOKeys(&ADOConn), ADOquBez(&ADOConn), ADOquNGBez(&ADOConn)
+    : ADOCommand(&ADOConn), ADO2Query(&ADOOutlkConn), ADOQuery(&ADOConn), ADOStruktur(&ADOConn), ADOINIParams(&ADOConn),
+      ADOJahre(&ADOConn), ADOKlassen(&ADOConn), ADOGruppen(&ADOConn), ADOKlGr(&ADOConn), ADOFaecher(&ADOConn),
+      ADOPersonen(&ADOConn), ADOJahreB(&ADOConn), ADOKlassenB(&ADOConn), ADOParams(&ADOConn), ADOLookRel(&ADOConn),
+      ADOLookMSpr(&ADOConn), ADOLookLand(&ADOConn), ADOLookLTyp(&ADOConn), ADORechte(&ADOConn), ADOquKFRechte(&ADOConn),
+      ADOJSub(&ADOConn), ADOSchueler(&ADOConn), ADOquSchueler(&ADOConn), ADOquKGSchueler(&ADOConn),
+      ADOquGSchueler(&ADOConn), ADOquNGSchueler(&ADOConn), ADOquLookS(&ADOConn), ADOquVorklassen(&ADOConn),
+      ADOquSA(&ADOConn), ADOquSB(&ADOConn), ADOSchueler2(&ADOConn), ADOFehl(&ADOConn), ADOquFehlSum(&ADOConn),
+      ADOVerbal(&ADOConn), ADOKlassInfo(&ADOConn), ADOquSNoten(&ADOConn), ADONoten(&ADOConn), ADOKeys(&ADOConn),
+      ADOquBez(&ADOConn), ADOquNGBez(&ADOConn)
 {
     setObjectName("dmMain");
     dmMain = this;
@@ -115,10 +114,7 @@ void TdmMain::DataModuleDestroy()
     ClearComboLists();
 }
 
-HWND TdmMain::mainWindow() const
-{
-    return Application->MainForm ? Application->MainForm->Handle() : 0;
-}
+HWND TdmMain::mainWindow() const { return Application->MainForm ? Application->MainForm->Handle() : 0; }
 
 HWND TdmMain::windowNamed(const QString& name) const
 {
@@ -214,9 +210,10 @@ void TdmMain::CheckAlteDatenbank()
         // An old file that does not even open is reported as missing below.
     }
     if (!tables.contains("JSub")) {
-        MessageDlg("Das Verzeichnis DATA enthält eine alte Version der Quilmar Datenbank (Quilmar.mdb).\r\n"
-                   "Diese Version muss durch eine neue Version ersetzt werden.",
-                   mtWarning, {mbOK});
+        MessageDlg(
+            "Das Verzeichnis DATA enthält eine alte Version der Quilmar Datenbank (Quilmar.mdb).\r\n"
+            "Diese Version muss durch eine neue Version ersetzt werden.",
+            mtWarning, {mbOK});
     } else if (MessageDlg("Quilmar.mdb in Quilmar4.mdb umbenennen?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
         ADOConn.Close();
         RenameDatabaseFile(oldFile, DataPath + "Quilmar4.mdb");
@@ -241,7 +238,8 @@ void TdmMain::ADOOutlkConnBeforeConnect()
     // The exchange file only holds the state of the calendar exchange: where
     // it is missing beside the database, a new empty one serves.
     AddBackslash(DataPath);
-    if (!FindFileIgnoringCase(DataPath, DBFileName).isEmpty() && FindFileIgnoringCase(DataPath, OutlkFileName).isEmpty())
+    if (!FindFileIgnoringCase(DataPath, DBFileName).isEmpty() &&
+        FindFileIgnoringCase(DataPath, OutlkFileName).isEmpty())
         CreateDatabaseFile(DataPath + OutlkFileName, kDatabasePassword);
     LocateDatabase(ADOOutlkConn, OutlkFileName);
 }
@@ -302,10 +300,9 @@ void TdmMain::OpenDatabase()
 
 void TdmMain::openBaseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte,
-                                                         &ADOquKFRechte, &ADOKlassen, &ADOKlGr, &ADOFaecher,
-                                                         &ADOSchueler, &ADOquKGSchueler, &ADOGruppen,
-                                                         &ADOquSchueler, &ADOKlassInfo, &ADOquSNoten})
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{
+             &ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte, &ADOKlassen, &ADOKlGr, &ADOFaecher,
+             &ADOSchueler, &ADOquKGSchueler, &ADOGruppen, &ADOquSchueler, &ADOKlassInfo, &ADOquSNoten})
         ds->Open();
 }
 
@@ -396,8 +393,9 @@ void TdmMain::Restrukturieren()
 
     if (!tables.contains("PalmSync"))
         upgrade.Step([&] {
-            ADOConn.Execute("CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
-                            "LastSync DateTime, SyncOK BIT, Info MEMO)");
+            ADOConn.Execute(
+                "CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
+                "LastSync DateTime, SyncOK BIT, Info MEMO)");
             return true;
         });
     upgrade.Step([&] {
@@ -458,8 +456,10 @@ void TdmMain::Restrukturieren()
         ADOConn.Execute("CREATE INDEX iNotenSID ON Noten (SID)");
         // A date literal, so the marker's dates are stored as dates.
         const QString now = FormatDateTime("#mm\"/\"dd\"/\"yyyy hh:nn:ss#", Now());
-        ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1, DT2, Anmerkung, Disabled )  "
-                        "VALUES (100,100,'Info',0," + now + "," + now + ",'Noten: Beziehung gelöscht',TRUE )");
+        ADOConn.Execute(
+            "INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1, DT2, Anmerkung, Disabled )  "
+            "VALUES (100,100,'Info',0," +
+            now + "," + now + ",'Noten: Beziehung gelöscht',TRUE )");
         return true;
     });
     if (upgrade.DiskError.isEmpty()) {
@@ -487,10 +487,11 @@ void TdmMain::Restrukturieren()
                         "\r\nDie Datenbank wird nicht geöffnet; beim nächsten Start wird die Aktualisierung "
                         "fortgesetzt.");
     if (upgrade.Changed)
-        MessageDlg("Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
-                   "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
-                   "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.",
-                   mtInformation, {mbOK});
+        MessageDlg(
+            "Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
+            "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
+            "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.",
+            mtInformation, {mbOK});
 }
 
 int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool force)
@@ -541,10 +542,10 @@ int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool f
 
 void TdmMain::CloseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{
-             &ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSNoten, &ADOKlassInfo, &ADOquSchueler,
-             &ADOquNGSchueler, &ADOquKGSchueler, &ADOquGSchueler, &ADOGruppen, &ADOKlGr, &ADOJSub, &ADOJahre,
-             &ADOFaecher, &ADOKlassen, &ADOSchueler})
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSNoten,
+                                                         &ADOKlassInfo, &ADOquSchueler, &ADOquNGSchueler,
+                                                         &ADOquKGSchueler, &ADOquGSchueler, &ADOGruppen, &ADOKlGr,
+                                                         &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
         ds->Close();
     ADOConn.Close();
 }

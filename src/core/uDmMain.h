@@ -75,11 +75,11 @@ enum TPTyp : int {
 
 // What TdmMain::UpdateGruppe does to the current group.
 enum TGruppeOp : int {
-    goSchuelerZu = 1,       // the current student of the class joins
-    goSchuelerVon = -1,     // the current member leaves
-    goAlleZu = 2,           // every student of the class not yet in it joins
-    goKlasseVon = -2,       // the members of the current class leave
-    goLeeren = -3,          // every member leaves
+    goSchuelerZu = 1,    // the current student of the class joins
+    goSchuelerVon = -1,  // the current member leaves
+    goAlleZu = 2,        // every student of the class not yet in it joins
+    goKlasseVon = -2,    // the members of the current class leave
+    goLeeren = -3,       // every member leaves
 };
 
 // The bits of the student list's mode word (TdmMain::SetSListModus): the
@@ -121,8 +121,8 @@ public:
     TADOConnection ADOConn;
     TADOConnection ADOOutlkConn;
     TADOCommand ADOCommand;
-    TADOQuery ADO2Query;    // on the exchange database
-    TADOQuery ADOQuery;     // the module's general query
+    TADOQuery ADO2Query;  // on the exchange database
+    TADOQuery ADOQuery;   // the module's general query
     TADOTable ADOStruktur;
     TADOTable ADOINIParams;
     QStringList StrukturLog;
@@ -288,8 +288,8 @@ public:
     TADOQuery ADOquVorklassen;
     TADOQuery ADOquSA;
     TADOQuery ADOquSB;
-    TDataSource dsSchueler, dsquSchueler, dsquKGSchueler, dsquGSchueler, dsquNGSchueler, dsquLookS,
-        dsquVorklassen, dsquSA, dsquSB;
+    TDataSource dsSchueler, dsquSchueler, dsquKGSchueler, dsquGSchueler, dsquNGSchueler, dsquLookS, dsquVorklassen,
+        dsquSA, dsquSB;
     // The lists of the student record's religion, language and country combos.
     TDataSource dsLookRel, dsLookMSpr, dsLookLand;
     TAction* acA2B;
@@ -478,7 +478,7 @@ public:
 
 private:
     void createDataSets();
-    void createGradeDataSets();  // grades/uDmMain_Noten.cpp
+    void createGradeDataSets();     // grades/uDmMain_Noten.cpp
     void createPlanningDataSets();  // planning/uDmMain_UPL.cpp
     void createSchnittDataSets();   // grades/uDmMain_Schnitt.cpp
     void ADOquNListBeforeOpen();
@@ -537,8 +537,8 @@ private:
     QString listeASql_, listeBSql_;
     void comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index);
     void registerCombo(std::vector<QComboBox*>& list, QComboBox* combo);
-    void fillComboList(std::vector<QComboBox*>& list, const QString& sql, const char* textField,
-                       const char* keyField, int selectID);
+    void fillComboList(std::vector<QComboBox*>& list, const QString& sql, const char* textField, const char* keyField,
+                       int selectID);
     void applyYearFilters(bool force);
     int filterYear_ = 0;
     void selectInCombos(std::vector<QComboBox*>& list, int key, const QString& hint);

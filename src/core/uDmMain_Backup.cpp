@@ -2,6 +2,7 @@
 // leaves the target as it was or wholly replaced.
 
 #include "core/uDmMain.h"
+
 #include "core/uSettings.h"
 
 #include <QFile>
@@ -40,7 +41,8 @@ bool opensAsOurs(const QString& path, QString& error)
 // Two names of one file (also through a link).
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -1,6 +1,7 @@
 // The lookup lists of the table Params as the main data module keeps them.
 
 #include "core/uDmMain.h"
+
 #include "core/uUtils.h"
 
 #include <QRandomGenerator>
@@ -43,8 +44,9 @@ void TdmMain::wireParams()
 int TdmMain::usedCount(TDataSet* ds)
 {
     static const std::vector<std::pair<int, std::vector<const char*>>> counts = {
-        {ptFach, {" SELECT count(*) FROM Notengruppen WHERE FID=", " SELECT count(*) FROM KlassInfo WHERE FID=",
-             " SELECT count(*) FROM Themen WHERE FID=", " SELECT count(*) FROM Termine WHERE FID="}},
+        {ptFach,
+         {" SELECT count(*) FROM Notengruppen WHERE FID=", " SELECT count(*) FROM KlassInfo WHERE FID=",
+          " SELECT count(*) FROM Themen WHERE FID=", " SELECT count(*) FROM Termine WHERE FID="}},
         {ptNotentyp, {" SELECT count(*) FROM Notengruppen WHERE TypID="}},
         {ptReligion, {" SELECT count(*) FROM Schueler WHERE RID="}},
         {ptSprache, {" SELECT count(*) FROM Schueler WHERE MID="}},
@@ -140,8 +142,9 @@ void TdmMain::SaveParam(int PTyp, int PID, const TParamRow& row, bool withFlags)
 {
     TADOQuery q(&ADOConn);
     if (PID < 1) {
-        q.SQL.SetText(" INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled) "
-                      " VALUES (:PTyp, :Sort, :Flags, :Bezeichnung, :Anmerkung, 0) ");
+        q.SQL.SetText(
+            " INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled) "
+            " VALUES (:PTyp, :Sort, :Flags, :Bezeichnung, :Anmerkung, 0) ");
         q.Parameters.ParamByName("Sort")->Value =
             maxOfKind(ADOConn, " SELECT MAX(Sort) FROM Params WHERE PTyp=:PTyp ", PTyp) + 1;
         q.Parameters.ParamByName("Flags")->Value = withFlags ? row.Flags : 0;

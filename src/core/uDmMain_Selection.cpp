@@ -3,8 +3,8 @@
 // change.
 
 #include "core/uDmMain.h"
-#include "core/uSettings.h"
 
+#include "core/uSettings.h"
 #include "platform/StdCtrls.h"
 
 #include <QComboBox>
@@ -110,12 +110,30 @@ void TdmMain::createDataSets()
 
 void TdmMain::wireSelection()
 {
-    dsKlassen.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsKlassenDataChange(); };
-    dsKlGr.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsKlGrDataChange(); };
-    dsGruppen.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsGruppenDataChange(); };
-    dsFaecher.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsFaecherDataChange(); };
-    dsJahre.OnDataChange = [this](TDataSource*, TField* f) { if (!f) dsJahreDataChange(); };
-    dsPersonen.OnDataChange = [this](TDataSource*, TField* f) { if (!f) ReopenKFRechte(); };
+    dsKlassen.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            dsKlassenDataChange();
+    };
+    dsKlGr.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            dsKlGrDataChange();
+    };
+    dsGruppen.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            dsGruppenDataChange();
+    };
+    dsFaecher.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            dsFaecherDataChange();
+    };
+    dsJahre.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            dsJahreDataChange();
+    };
+    dsPersonen.OnDataChange = [this](TDataSource*, TField* f) {
+        if (!f)
+            ReopenKFRechte();
+    };
     ADOKlassen.AfterPost = [this](TDataSet*) { RefreshKlassenCombos(); };
     ADOKlGr.AfterPost = [this](TDataSet*) {
         RefreshKlassenCombos();
@@ -263,9 +281,15 @@ void TdmMain::comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int 
         SetAktJahr(key);
         return;
     }
-    struct Target { std::vector<QComboBox*>* list; TDataSet* ds; const char* field; };
-    const Target targets[] = {{&KlassenCombos, &ADOKlassen, "KID"}, {&KlGrCombos, &ADOKlGr, "KID"},
-                              {&GruppenCombos, &ADOGruppen, "KID"}, {&FaecherCombos, &ADOFaecher, "PID"}};
+    struct Target {
+        std::vector<QComboBox*>* list;
+        TDataSet* ds;
+        const char* field;
+    };
+    const Target targets[] = {{&KlassenCombos, &ADOKlassen, "KID"},
+                              {&KlGrCombos, &ADOKlGr, "KID"},
+                              {&GruppenCombos, &ADOGruppen, "KID"},
+                              {&FaecherCombos, &ADOFaecher, "PID"}};
     for (const Target& t : targets)
         if (t.list == &list && t.ds->Active() && key != keyOf(*t.ds, t.field))
             t.ds->Locate(t.field, key);

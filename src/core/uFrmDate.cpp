@@ -13,11 +13,10 @@ constexpr int kLastYear = 3000;
 
 const QStringList& monthNames()
 {
-    static const QStringList names{
-        QStringLiteral("Jänner"), QStringLiteral("Februar"), QStringLiteral("März"), QStringLiteral("April"),
-        QStringLiteral("Mai"), QStringLiteral("Juni"), QStringLiteral("Juli"), QStringLiteral("August"),
-        QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"),
-        QStringLiteral("Dezember")};
+    static const QStringList names{QStringLiteral("Jänner"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+                                   QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+                                   QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+                                   QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
     return names;
 }
 

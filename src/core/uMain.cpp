@@ -1,5 +1,6 @@
 #include "core/uMain.h"
 
+#include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uLogin.h"
 #include "core/uPasswort.h"
@@ -8,14 +9,12 @@
 #include "core/uUtils.h"
 #include "platform/Shell.h"
 
-#include "core/Uflagbox.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -126,11 +125,11 @@ void TFrmMain::buildMenus()
 
     mn_Sort = bar->addMenu("&Sortierung");
     mn_Sort->setObjectName("mn_Sort");
-    const char* sorts[] = {"Kat.Nr.", "Familienname", "Weibl.-Männl.", "Männl.-Weibl.", "Geburtsdatum",
+    const char* sorts[] = {"Kat.Nr.", "Familienname", "Weibl.-Männl.", "Männl.-Weibl.",     "Geburtsdatum",
                            "PLZ",     "Religion",     "Sprache",       "Staatsbürgerschaft"};
     for (int i = 0; i < 9; ++i) {
-        QAction* item = AddMenuItem(mn_Sort, QString("mnSort%1").arg(i), sorts[i], i,
-                                    [this](QAction* a) { mnSortClick(a); });
+        QAction* item =
+            AddMenuItem(mn_Sort, QString("mnSort%1").arg(i), sorts[i], i, [this](QAction* a) { mnSortClick(a); });
         item->setCheckable(true);
     }
     QObject::connect(mn_Sort, &QMenu::aboutToShow, this, [this] { mn_SortClick(); });
@@ -314,8 +313,7 @@ void TFrmMain::pcMainChange()
             if (!dmMain->ADONoten.Active())
                 dmMain->ADONoten.Open();
             break;
-        default:
-            break;
+        default: break;
         }
         if (TMainPage* p = Page(page))
             p->Show();
@@ -381,8 +379,8 @@ void TFrmMain::UpdateCaption()
         else if (page == pgSchueler)
             caption += ": " + dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
         else if (page >= pgNoten && page <= pgLeistung)
-            caption += ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " +
-                       dmMain->GetSchuelerCaption();
+            caption +=
+                ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " + dmMain->GetSchuelerCaption();
         else if (const TMainPage* p = Page(page); p && !p->CaptionDetail().isEmpty())
             caption += ": " + p->CaptionDetail();
     }
@@ -422,8 +420,7 @@ void TFrmMain::WMSchuelerChanged(TMessage&)
         if (DBReady)
             RefreshPage(true);
         break;
-    default:
-        break;
+    default: break;
     }
     if (TMainPage* p = Page(pcMain->ActivePageIndex()))
         p->SchuelerChanged();
@@ -515,7 +512,8 @@ void TFrmMain::FormKeyDown(Word& key, TShiftState shift)
         key = 0;
         return;
     }
-    if (pcMain->ActivePageIndex() != pgSchueler || pcSchueler->ActivePageIndex() != tabStamm || !dmMain->ADOSchueler.Active())
+    if (pcMain->ActivePageIndex() != pgSchueler || pcSchueler->ActivePageIndex() != tabStamm ||
+        !dmMain->ADOSchueler.Active())
         return;
     TADOTable& s = dmMain->ADOSchueler;
     const bool editing = s.IsEditing();

@@ -343,7 +343,7 @@ public:
     // The key in force on the test shown; shared so that the window, whose
     // header does not know the key type, can free it.
     std::shared_ptr<TKeyParam> AktKey;
-    bool KorrLoading = false;           // a test is being loaded: no questions, nothing stored
+    bool KorrLoading = false;  // a test is being loaded: no questions, nothing stored
     void BuildKorrektur();
     // The test chosen in cbArbeit: its NGID, -1 when none.
     int GetAktNGID();

@@ -1,8 +1,9 @@
 // The main window's database commands: another database file, backup and
 // restore.
 
-#include "core/uDmMain.h"
 #include "core/uMain.h"
+
+#include "core/uDmMain.h"
 #include "core/uSettings.h"
 
 namespace {

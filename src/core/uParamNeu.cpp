@@ -126,10 +126,10 @@ int EditParam(int PTyp, int PID)
     if (dialog.ShowModal() != mrOk)
         return -1;
 
-    dmMain->SaveParam(PTyp, PID,
-                      {dialog.edBezeichnung->text(), dialog.edAnmerkung->toPlainText(),
-                       dialog.ColorOffered ? dialog.Color : 0},
-                      dialog.ColorOffered);
+    dmMain->SaveParam(
+        PTyp, PID,
+        {dialog.edBezeichnung->text(), dialog.edAnmerkung->toPlainText(), dialog.ColorOffered ? dialog.Color : 0},
+        dialog.ColorOffered);
     dmMain->RefreshLists(PTyp);
     if (PTyp == ptNotentyp) {
         // What a posted grade type sets off: the test-type selectors and the

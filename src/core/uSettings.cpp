@@ -317,9 +317,10 @@ void InitSettingsUnit(const QString& progPath)
     if (!Printer()->Printers().isEmpty())
         Drucker = MakeFileName(Printer()->PrinterName());
     if (Drucker.isEmpty())
-        MessageDlg("Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
-                   "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
-                   mtInformation, {mbOK});
+        MessageDlg(
+            "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
+            "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
+            mtInformation, {mbOK});
 
     LoadSettings();
 

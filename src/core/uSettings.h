@@ -20,7 +20,7 @@ extern QString BackupPath;
 extern QString PRCPath;
 extern QString HelpPath;
 
-extern QString Drucker;  // the current printer, as a valid file name
+extern QString Drucker;             // the current printer, as a valid file name
 extern TDateTime STPLVon, STPLBis;  // the timetable's validity range; 0 while none was stored
 extern bool DBReady;
 extern QString DBFileName;

@@ -57,7 +57,7 @@ int GetLandscapeRotation(int printerIndex, bool asRotation);
 // The program's version, as ReadVersionInfo found it.
 extern QString ProductName;
 extern QString ProductVersion;
-extern QString FileVersion;       // four numbers joined by "."
-extern uint32_t FileVersionMS;    // major << 16 | minor
-extern uint32_t FileVersionLS;    // patch << 16 | build
+extern QString FileVersion;     // four numbers joined by "."
+extern uint32_t FileVersionMS;  // major << 16 | minor
+extern uint32_t FileVersionLS;  // patch << 16 | build
 void ReadVersionInfo();

@@ -241,9 +241,10 @@ TfrmSkala::TfrmSkala()
 
     panLinear = new TPanel(Client(), "panLinear");
     auto* linear = new QVBoxLayout(panLinear);
-    auto* info = new QLabel("Noten werden aus den Punkten errechnet. Schlechteste Note bis zum Punktemin, dann "
-                            "lineare Zuordnung bis Punktemax.",
-                            panLinear);
+    auto* info = new QLabel(
+        "Noten werden aus den Punkten errechnet. Schlechteste Note bis zum Punktemin, dann "
+        "lineare Zuordnung bis Punktemax.",
+        panLinear);
     info->setWordWrap(true);
     linear->addWidget(info);
     btnDetails = new TButton(panLinear, "btnDetails", "&Details anzeigen...");
@@ -274,7 +275,9 @@ TfrmSkala::TfrmSkala()
         sgSkalaDrawCell(col, row, rect, state);
     };
     btnDetails->OnClick = [this] { btnDetailsClick(); };
-    btnHilfe->OnClick = [] { ShellExecute("OPEN", HelpPath + "Korrekturhilfe.htm", QString(), QString(), SW_SHOWNORMAL); };
+    btnHilfe->OnClick = [] {
+        ShellExecute("OPEN", HelpPath + "Korrekturhilfe.htm", QString(), QString(), SW_SHOWNORMAL);
+    };
     OnShow = [this] { FormShow(); };
     OnResize = [this] { spaltenBreiten(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };

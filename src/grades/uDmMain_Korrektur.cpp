@@ -5,9 +5,10 @@
 TADOQuery& TdmMain::OpenKorrekturSchueler(int KGID)
 {
     ADOQuery.Close();
-    ADOQuery.SQL.SetText(" SELECT * FROM Schueler s WHERE (SID IN (SELECT SID FROM Gruppen WHERE KID=:KGID) ) "
-                         " AND (Abgemeldet=0) " +
-                         GetSchuelerOrderBy(SchuelerSort));
+    ADOQuery.SQL.SetText(
+        " SELECT * FROM Schueler s WHERE (SID IN (SELECT SID FROM Gruppen WHERE KID=:KGID) ) "
+        " AND (Abgemeldet=0) " +
+        GetSchuelerOrderBy(SchuelerSort));
     ADOQuery.Parameters.ParamByName("KGID")->Value = KGID;
     ADOQuery.Open();
     return ADOQuery;

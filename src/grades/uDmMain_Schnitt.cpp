@@ -37,9 +37,10 @@ void TdmMain::createSchnittDataSets()
 
     ADOquKlSchnitte.SetName("ADOquKlSchnitte");
     // The grades of every test of the class-or-group and year of test NGID.
-    ADOquKlSchnitte.SQL.SetText(" SELECT n.NGID, n.Wert, n.Flags FROM Noten n, Notengruppen g, Notengruppen t "
-                                "WHERE t.NGID=:NGID AND t.KGID>0 AND g.KGID=t.KGID AND g.JID=t.JID "
-                                "AND n.NGID=g.NGID AND n.Deleted=0 ");
+    ADOquKlSchnitte.SQL.SetText(
+        " SELECT n.NGID, n.Wert, n.Flags FROM Noten n, Notengruppen g, Notengruppen t "
+        "WHERE t.NGID=:NGID AND t.KGID>0 AND g.KGID=t.KGID AND g.JID=t.JID "
+        "AND n.NGID=g.NGID AND n.Deleted=0 ");
 
     ADOquNoteByNID.SetName("ADOquNoteByNID");
     ADOquNoteByNID.SQL.SetText(" SELECT * FROM Noten n, Notengruppen ng WHERE n.NID=:NID AND n.NGID=ng.NGID ");
@@ -51,10 +52,11 @@ void TdmMain::createSchnittDataSets()
     ADOquKlInfoList.SQL.SetText("SELECT *\r\nFROM KlassInfo\r\nWHERE KID=0");
 
     ADOquNList.SetName("ADOquNList");
-    ADOquNList.SQL.SetText("SELECT n.*, g.*, p.Sort, p.Bezeichnung AS Fach\r\n"
-                           "FROM Noten n, Notengruppen g, Params p\r\n"
-                           "WHERE n.SID=:SID AND n.NGID=g.NGID AND g.FID=p.PID AND n.Deleted=0\r\n"
-                           "AND g.JID=0\r\n \r\n ORDER BY p.Sort, g.Datum ");
+    ADOquNList.SQL.SetText(
+        "SELECT n.*, g.*, p.Sort, p.Bezeichnung AS Fach\r\n"
+        "FROM Noten n, Notengruppen g, Params p\r\n"
+        "WHERE n.SID=:SID AND n.NGID=g.NGID AND g.FID=p.PID AND n.Deleted=0\r\n"
+        "AND g.JID=0\r\n \r\n ORDER BY p.Sort, g.Datum ");
     ADOquNList.AddField("EffWert", ftFloat, fkCalculated);
     ADOquNList.AddField("KlSchnitt", ftString, fkCalculated, 20);
     ADOquNList.AddField("GewTyp", ftFloat, fkCalculated);
@@ -191,8 +193,8 @@ struct TdmMain::TNListStand {
     QHash<std::pair<int, int>, Typ> typen;  // (FID, TypID) of the type's own row
     QHash<int, Spalte> spalten;             // by KIID
 
-    TField *Flags = nullptr, *Wert = nullptr, *KGID = nullptr, *NGID = nullptr, *FID = nullptr,
-           *TypID = nullptr, *STypID = nullptr, *Gewicht = nullptr, *Bezeichnung = nullptr, *JSubID = nullptr;
+    TField *Flags = nullptr, *Wert = nullptr, *KGID = nullptr, *NGID = nullptr, *FID = nullptr, *TypID = nullptr,
+           *STypID = nullptr, *Gewicht = nullptr, *Bezeichnung = nullptr, *JSubID = nullptr;
     TField *EffWert = nullptr, *KlSchnitt = nullptr, *GewTyp = nullptr, *EffGewicht = nullptr,
            *EffBezeichnung = nullptr, *GewSTyp = nullptr, *BezSTyp = nullptr;
 
@@ -353,7 +355,4 @@ std::unique_ptr<TNote> TdmMain::LoadNoteByNID(int NID)
 // Deliberately: the grade is read back by its own key, not as the first of
 // its student's grades, which would bind it to another grade; a grade that
 // is not stored answers false, so its cell can let it go.
-bool TdmMain::LoadSchuelerNoten(TNote* note)
-{
-    return note && loadByNID(ADOquNoteByNID, note->NID, *note);
-}
+bool TdmMain::LoadSchuelerNoten(TNote* note) { return note && loadByNID(ADOquNoteByNID, note->NID, *note); }

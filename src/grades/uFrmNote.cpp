@@ -10,7 +10,6 @@
 #include "platform/StdCtrls.h"
 
 #include <QCheckBox>
-#include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -18,6 +17,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 

@@ -3,10 +3,11 @@
 // grades of each task; the grade follows through the test's key, or is typed
 // when the test has none. Statistics of the test sit below the grid.
 
-#include "core/uDmMain.h"
 #include "core/uMain.h"
-#include "core/uSettings.h"
+
 #include "core/Uflagbox.h"
+#include "core/uDmMain.h"
+#include "core/uSettings.h"
 #include "grades/USkala.h"
 #include "grades/uFrmPunkte.h"
 #include "grades/uNeueArbeit.h"
@@ -33,7 +34,7 @@ constexpr int kStartColCount = 16;  // the grid before any test is loaded
 constexpr int kLeereAufgaben = 4;   // task columns of a test without tasks
 constexpr int kStatWidth = 52;      // the columns "Abw.", "Teilg.", "Schnitt"
 constexpr int kStatFixed = 3;
-constexpr int kReformNoten = 16;    // points 0 to 15
+constexpr int kReformNoten = 16;  // points 0 to 15
 // The most points a grade keeps: its points column holds 16 bits.
 constexpr double kMaxPunkte = 32767;
 
@@ -192,9 +193,7 @@ void TFrmMain::BuildKorrektur()
     });
 
     sgMatrix->SetOptions(sgMatrix->Options() | goEditing | goTabs);
-    sgMatrix->OnGetEditText = [this](QObject*, int col, int row, QString& value) {
-        editStart = {col, row, value};
-    };
+    sgMatrix->OnGetEditText = [this](QObject*, int col, int row, QString& value) { editStart = {col, row, value}; };
     sgMatrix->OnSetEditText = [this](QObject*, int col, int row, const QString& value) {
         sgMatrixSetEditText(col, row, value);
     };
@@ -220,8 +219,8 @@ void TFrmMain::BuildKorrektur()
             return;
         TCanvas* c = sgMatrix->Canvas();
         const int line = c->TextHeight("0");
-        c->TextRect(TRect(rect.Left, rect.Top + 2 + line, rect.Right, rect.Bottom), rect.Left + 2,
-                    rect.Top + 2 + line, IntToStr(punkte));
+        c->TextRect(TRect(rect.Left, rect.Top + 2 + line, rect.Right, rect.Bottom), rect.Left + 2, rect.Top + 2 + line,
+                    IntToStr(punkte));
     };
 }
 
@@ -345,7 +344,8 @@ void TFrmMain::LoadSchuelerList()
         sgMatrix->SetIntObject(kmNr, row, q.FieldByName("SID")->AsInteger());
         sgMatrix->SetCells(kmNr, row, IntToStr(row));
         sgMatrix->SetCells(kmKatNr, row, q.FieldByName("KatNr")->AsString());
-        sgMatrix->SetCells(kmName, row, q.FieldByName("Famname")->AsString() + " " + q.FieldByName("Vorname")->AsString());
+        sgMatrix->SetCells(kmName, row,
+                           q.FieldByName("Famname")->AsString() + " " + q.FieldByName("Vorname")->AsString());
     }
     q.Close();
     for (; row < sgMatrix->RowCount(); ++row)
@@ -473,7 +473,7 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
         if (graded && MessageDlg("Durch das Ändern des Schlüssels werden alle Noten neu berechnet. Weitermachen?",
                                  mtConfirmation, {mbYes, mbNo}) != mrYes) {
             cbSchluessel->setCurrentIndex(AktKey && AktKey->KeyID > 0 ? ComboIndexOfObject(cbSchluessel, AktKey->KeyID)
-                                                                    : -1);
+                                                                      : -1);
             return;
         }
     }

@@ -2,13 +2,14 @@
 // performance overview. Their selectors are registered with the data module;
 // the views themselves are built by the grade book.
 
-#include "core/uDmMain.h"
 #include "core/uMain.h"
+
 #include "core/Uflagbox.h"
+#include "core/uDmMain.h"
 #include "grades/USkala.h"
 #include "grades/uObjects.h"
-#include "platform/StdCtrls.h"
 #include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

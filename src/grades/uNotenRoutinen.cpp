@@ -71,15 +71,13 @@ double CutNote(double note, int toCut)
 QString NoteToStr(double note, int toCut)
 {
     switch (toCut) {
-    case 0:
-        return FixedNote(note, 2);
+    case 0: return FixedNote(note, 2);
     case 1:
     case 2:
         // Deliberately: cut with the same small nudge as CutNote, so that a
         // grade such as 4.29, held as 4.2899999..., is not shown as 4.28.
         return FixedNote(CutNote(note, toCut), toCut);
-    default:
-        return QString();
+    default: return QString();
     }
 }
 

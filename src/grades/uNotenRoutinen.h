@@ -11,10 +11,10 @@ class TKeyParam;
 
 // The grading settings these routines read.
 struct TNotenOptionen {
-    int Maxnote = 5;          // the worst grade
-    double cTendenz = 0.25;   // how far a "+" or "-" moves a grade
-    bool SkalaInvers = false; // "+" raises the number instead of lowering it
-    int ToCut = 0;            // 0 round to two decimals, 1/2 cut after one/two decimals
+    int Maxnote = 5;           // the worst grade
+    double cTendenz = 0.25;    // how far a "+" or "-" moves a grade
+    bool SkalaInvers = false;  // "+" raises the number instead of lowering it
+    int ToCut = 0;             // 0 round to two decimals, 1/2 cut after one/two decimals
 };
 // The settings in force.
 TNotenOptionen AktNotenOptionen();

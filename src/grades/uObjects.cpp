@@ -223,8 +223,9 @@ bool TNote::Save(TDataSet* noten, TDataSet* gruppen)
             noten->FieldByName("Anm1")->SetAsString(Anm1);
             noten->FieldByName("Anm2")->SetAsString(Anm2);
             noten->FieldByName("NGID")->SetAsInteger(GetNotengruppe().NGID);
-            noten->FieldByName("Teilnoten")->SetAsBytes(QByteArray(
-                reinterpret_cast<const char*>(teilnoten_.data()), int(teilnoten_.size() * sizeof(TTeilnote))));
+            noten->FieldByName("Teilnoten")
+                ->SetAsBytes(QByteArray(reinterpret_cast<const char*>(teilnoten_.data()),
+                                        int(teilnoten_.size() * sizeof(TTeilnote))));
             noten->FieldByName("Modified")->SetAsDateTime(Now());
             noten->Post();
             NID = noten->FieldByName("NID")->AsInteger();
@@ -290,10 +291,7 @@ void TNote::SetTypText(const QString& text)
 void TNote::SetDeleted(bool on) { on ? Flags |= nfGeloescht : Flags &= ~nfGeloescht; }
 void TNote::SetEmpty(bool on) { on ? Flags |= nfLeer : Flags &= ~nfLeer; }
 
-TTeilnote TNote::GetTeilnote(int i) const
-{
-    return i >= 0 && i < TeilnotenCount() ? teilnoten_[i] : TTeilnote{};
-}
+TTeilnote TNote::GetTeilnote(int i) const { return i >= 0 && i < TeilnotenCount() ? teilnoten_[i] : TTeilnote{}; }
 
 void TNote::SetTeilnote(int i, const TTeilnote& teilnote)
 {

@@ -176,10 +176,10 @@ public:
 // ---------------------------------------------------------------- grade
 
 // The state bits of a grade.
-inline constexpr int nfOffen = 0x2;           // created by the correction aid before it has a value
-inline constexpr int nfLeer = 0x800000;       // no value entered
-inline constexpr int nfGeloescht = 0x4000000; // mirrors the column Deleted; never stored in Flags
-inline constexpr int nfFehler = 0x8000000;    // the last parse, computation or save failed
+inline constexpr int nfOffen = 0x2;            // created by the correction aid before it has a value
+inline constexpr int nfLeer = 0x800000;        // no value entered
+inline constexpr int nfGeloescht = 0x4000000;  // mirrors the column Deleted; never stored in Flags
+inline constexpr int nfFehler = 0x8000000;     // the last parse, computation or save failed
 
 // One part grade: the value and a remark of up to three characters, stored
 // as 8 bytes (a 4-byte float, a length byte, three cp1252 characters).

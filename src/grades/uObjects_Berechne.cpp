@@ -1,8 +1,9 @@
 // A grade computed from its part grades: task points through a points,
 // percent or linear key, or part grades weighted by a weighting key.
 
-#include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
+
+#include "grades/uNotenRoutinen.h"
 
 #include <limits>
 

@@ -1,7 +1,8 @@
 // The grading key and its packed form.
 
-#include "grades/uAnsi.h"
 #include "grades/uObjects.h"
+
+#include "grades/uAnsi.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -124,15 +125,13 @@ bool TKeyParam::Equals(const TKeyParam* other) const
 {
     if (!other)
         return false;
-    if (Name() != other->Name() || MaxPunkte != other->MaxPunkte || Flags != other->Flags ||
-        Steps != other->Steps || Punktemin != other->Punktemin || Reserved2 != other->Reserved2 ||
-        Count() != other->Count())
+    if (Name() != other->Name() || MaxPunkte != other->MaxPunkte || Flags != other->Flags || Steps != other->Steps ||
+        Punktemin != other->Punktemin || Reserved2 != other->Reserved2 || Count() != other->Count())
         return false;
     for (int i = 0; i < Count(); ++i) {
         const TKeyEntry& a = Entries[i];
         const TKeyEntry& b = other->Entries[i];
-        if (std::fabs(a.Grenze - b.Grenze) > 0.00001 || std::fabs(a.Note - b.Note) > 0.00001 ||
-            a.Tendenz != b.Tendenz)
+        if (std::fabs(a.Grenze - b.Grenze) > 0.00001 || std::fabs(a.Note - b.Note) > 0.00001 || a.Tendenz != b.Tendenz)
             return false;
     }
     return true;

@@ -54,7 +54,7 @@ public:
     QWebEngineView* wbUPL = nullptr;  // made when first needed
     QUrl BrowserUrl;                  // the address the browser was sent to
     QLabel* lbMedia;
-    QMediaPlayer* MPlayer = nullptr;  // made with the first media unit
+    QMediaPlayer* MPlayer = nullptr;   // made with the first media unit
     QVideoWidget* videoUPL = nullptr;  // made with the player
 
     // The print centre's lesson-planning page, set by the printing side.

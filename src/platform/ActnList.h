@@ -11,8 +11,8 @@ class TAction : public QAction {
     Q_OBJECT
 
 public:
-    TAction(QObject* owner, const QString& name, const QString& caption,
-            const QString& category = QString(), const QString& hint = QString());
+    TAction(QObject* owner, const QString& name, const QString& caption, const QString& category = QString(),
+            const QString& hint = QString());
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
@@ -33,5 +33,9 @@ public:
     std::function<void()> OnExecute;
     // Asked when the program refreshes action states.
     std::function<void()> OnUpdate;
-    void Update() { if (OnUpdate) OnUpdate(); }
+    void Update()
+    {
+        if (OnUpdate)
+            OnUpdate();
+    }
 };

@@ -97,10 +97,7 @@ void TPageControl::removePage(TTabSheet* page)
     rebuildTabs();
 }
 
-TTabSheet* TPageControl::Pages(int index) const
-{
-    return index >= 0 && index < PageCount() ? pages_[index] : nullptr;
-}
+TTabSheet* TPageControl::Pages(int index) const { return index >= 0 && index < PageCount() ? pages_[index] : nullptr; }
 
 TTabSheet* TPageControl::ActivePage() const { return static_cast<TTabSheet*>(stack_->currentWidget()); }
 

@@ -55,7 +55,7 @@ public:
     TTabSheet* Pages(int index) const;
     TTabSheet* ActivePage() const;
     void SetActivePage(TTabSheet* page);
-    int ActivePageIndex() const;        // -1 without pages
+    int ActivePageIndex() const;  // -1 without pages
     void SetActivePageIndex(int index);
 
     std::function<void()> OnChange;
@@ -84,7 +84,7 @@ public:
 
     QStringList Tabs() const;
     void SetTabs(const QStringList& tabs);
-    int TabIndex() const;               // -1 without tabs
+    int TabIndex() const;  // -1 without tabs
     void SetTabIndex(int index);
     // The area below the tabs, where the controls of the tab control go.
     QWidget* Client() const { return client_; }

@@ -58,7 +58,8 @@ void TFieldDataLink::SetReadOnly(bool readOnly)
 
 bool TFieldDataLink::CanModify() const
 {
-    return !readOnly_ && field_ && field_->FieldKind() == fkData && !field_->ReadOnly() && field_->DataSet()->CanModify();
+    return !readOnly_ && field_ && field_->FieldKind() == fkData && !field_->ReadOnly() &&
+           field_->DataSet()->CanModify();
 }
 
 bool TFieldDataLink::Edit()
@@ -215,9 +216,9 @@ void TFieldTextBinding::FocusOut(const QFocusEvent* event)
 // ---------------------------------------------------------------- edit
 
 TDBEdit::TDBEdit(QWidget* parent, const QString& name)
-    : QLineEdit(parent),
-      binding_(link_, this, [this] { return text(); }, [this](const QString& t) { showText(t); },
-               [this](bool readOnly) { setReadOnly(readOnly); })
+    : QLineEdit(parent), binding_(
+                             link_, this, [this] { return text(); }, [this](const QString& t) { showText(t); },
+                             [this](bool readOnly) { setReadOnly(readOnly); })
 {
     setObjectName(name);
     connect(this, &QLineEdit::textEdited, this, [this] { Application->Guard([this] { binding_.UserEdited(); }); });
@@ -254,8 +255,9 @@ void TDBEdit::focusOutEvent(QFocusEvent* event)
 
 TDBMemo::TDBMemo(QWidget* parent, const QString& name)
     : QPlainTextEdit(parent),
-      binding_(link_, this, [this] { return toPlainText().replace(u'\n', QStringLiteral("\r\n")); },
-               [this](const QString& t) { showText(t); }, [this](bool readOnly) { setReadOnly(readOnly); })
+      binding_(
+          link_, this, [this] { return toPlainText().replace(u'\n', QStringLiteral("\r\n")); },
+          [this](const QString& t) { showText(t); }, [this](bool readOnly) { setReadOnly(readOnly); })
 {
     setObjectName(name);
     setTabChangesFocus(true);
@@ -344,12 +346,12 @@ void TDBCheckBox::nextCheckState()
 // ---------------------------------------------------------------- combo box
 
 TDBComboBox::TDBComboBox(QWidget* parent, const QString& name)
-    : QComboBox(parent),
-      binding_(link_, this, [this] { return currentText(); }, [this](const QString& t) { showText(t); },
-               [this](bool readOnly) {
-                   if (lineEdit())
-                       lineEdit()->setReadOnly(readOnly);
-               })
+    : QComboBox(parent), binding_(
+                             link_, this, [this] { return currentText(); }, [this](const QString& t) { showText(t); },
+                             [this](bool readOnly) {
+                                 if (lineEdit())
+                                     lineEdit()->setReadOnly(readOnly);
+                             })
 {
     setObjectName(name);
     connect(this, &QComboBox::activated, this, [this](int index) { Application->Guard([&] { chosen(index); }); });
@@ -362,7 +364,8 @@ void TDBComboBox::SetStyle(TComboBoxStyle style)
         return;
     setEditable(style == csDropDown);
     if (lineEdit())
-        connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Application->Guard([this] { binding_.UserEdited(); }); });
+        connect(lineEdit(), &QLineEdit::textEdited, this,
+                [this] { Application->Guard([this] { binding_.UserEdited(); }); });
     binding_.Show();
 }
 
@@ -557,7 +560,10 @@ void TDBRadioGroup::SetItems(const QStringList& items)
     showValue();
 }
 
-QString TDBRadioGroup::valueOf(int index) const { return index < values_.size() ? values_[index] : Items().value(index); }
+QString TDBRadioGroup::valueOf(int index) const
+{
+    return index < values_.size() ? values_[index] : Items().value(index);
+}
 
 // Showing the field is no choice of the user's: OnClick stays quiet.
 void TDBRadioGroup::showValue()
@@ -585,8 +591,8 @@ void TDBRadioGroup::chosen(int index)
 
 namespace {
 
-const char* const kButtonNames[NavigateBtnCount] = {"nbFirst", "nbPrior", "nbNext",  "nbLast",   "nbInsert",
-                                                    "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
+const char* const kButtonNames[NavigateBtnCount] = {"nbFirst",  "nbPrior", "nbNext", "nbLast",   "nbInsert",
+                                                    "nbDelete", "nbEdit",  "nbPost", "nbCancel", "nbRefresh"};
 
 QString defaultHint(TNavigateBtn button)
 {

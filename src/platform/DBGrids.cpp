@@ -459,8 +459,8 @@ const TDBGrid::RowValues* TDBGrid::storedRow(int record)
     if (!ds || record < 0 || record >= static_cast<int>(rowCache_.size()))
         return nullptr;
     RowValues& row = rowCache_[static_cast<size_t>(record)];
-    const bool readable = (ds->State() == dsBrowse || link_.Editing()) && !ds->ControlsDisabled() &&
-                          record < ds->RecordCount();
+    const bool readable =
+        (ds->State() == dsBrowse || link_.Editing()) && !ds->ControlsDisabled() && record < ds->RecordCount();
     if (readable && row.pass != readPass_) {
         TRecordView view(ds, record + 1);
         row.cells.resize(static_cast<size_t>(columns_.Count()));

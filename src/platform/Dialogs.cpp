@@ -19,8 +19,8 @@ std::unique_ptr<TDialogService>& service()
     return s;
 }
 
-constexpr TMsgDlgBtn kAllButtons[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore,
-                                      mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose};
+constexpr TMsgDlgBtn kAllButtons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                      mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
 
 class QtDialogService : public TDialogService {
 public:
@@ -41,9 +41,12 @@ public:
             if (!buttons.Contains(b))
                 continue;
             QMessageBox::ButtonRole role = QMessageBox::ActionRole;
-            if (b == mbYes || b == mbOK || b == mbYesToAll || b == mbAll) role = QMessageBox::AcceptRole;
-            if (b == mbNo || b == mbNoToAll) role = QMessageBox::NoRole;
-            if (b == mbCancel || b == mbAbort || b == mbClose) role = QMessageBox::RejectRole;
+            if (b == mbYes || b == mbOK || b == mbYesToAll || b == mbAll)
+                role = QMessageBox::AcceptRole;
+            if (b == mbNo || b == mbNoToAll)
+                role = QMessageBox::NoRole;
+            if (b == mbCancel || b == mbAbort || b == mbClose)
+                role = QMessageBox::RejectRole;
             map.emplace_back(box.addButton(ButtonCaption(b), role), b);
         }
         if (map.empty())
@@ -284,8 +287,9 @@ bool TSaveDialog::Execute()
 
 TOpenPictureDialog::TOpenPictureDialog()
 {
-    Filter = QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|"
-                            "JPEG-Grafikdatei (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Alle Dateien (*.*)|*.*");
+    Filter = QStringLiteral(
+        "Alle (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|"
+        "JPEG-Grafikdatei (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Alle Dateien (*.*)|*.*");
     Options = ofHideReadOnly | ofFileMustExist;
 }
 

@@ -13,7 +13,20 @@
 class TForm;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 
 class TMsgDlgButtons {
 public:
@@ -31,8 +44,8 @@ private:
 };
 
 // Modal results, as forms and message boxes answer.
-inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                     mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
+inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+                     mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
 
 // The result a button gives, and its German caption.
 int ModalResultOf(TMsgDlgBtn button);
@@ -40,16 +53,22 @@ QString ButtonCaption(TMsgDlgBtn button);
 // The box's German title for its type ("Fehler", "Warnung", ...).
 QString MessageDlgCaption(TMsgDlgType type);
 
-enum TOpenOption { ofOverwritePrompt = 1, ofHideReadOnly = 2, ofPathMustExist = 4, ofFileMustExist = 8, ofNoChangeDir = 16 };
+enum TOpenOption {
+    ofOverwritePrompt = 1,
+    ofHideReadOnly = 2,
+    ofPathMustExist = 4,
+    ofFileMustExist = 8,
+    ofNoChangeDir = 16
+};
 
 // What a file dialog is asked and what it answers.
 struct TFileDialogRequest {
     QString Title;
-    QString Filter;            // "Text|*.ext|Text|*.ext"
-    int FilterIndex = 1;       // 1-based, as the platform counts
+    QString Filter;       // "Text|*.ext|Text|*.ext"
+    int FilterIndex = 1;  // 1-based, as the platform counts
     QString InitialDir;
-    QString FileName;          // proposed; the chosen file on return
-    QString DefaultExt;        // without the dot
+    QString FileName;    // proposed; the chosen file on return
+    QString DefaultExt;  // without the dot
     int Options = 0;
 };
 

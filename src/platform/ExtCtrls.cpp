@@ -11,9 +11,12 @@
 TShiftState MouseShiftState(const QMouseEvent* e)
 {
     TShiftState s = ShiftStateOf(e->modifiers());
-    if (e->buttons() & Qt::LeftButton) s |= ssLeft;
-    if (e->buttons() & Qt::RightButton) s |= ssRight;
-    if (e->buttons() & Qt::MiddleButton) s |= ssMiddle;
+    if (e->buttons() & Qt::LeftButton)
+        s |= ssLeft;
+    if (e->buttons() & Qt::RightButton)
+        s |= ssRight;
+    if (e->buttons() & Qt::MiddleButton)
+        s |= ssMiddle;
     return s;
 }
 

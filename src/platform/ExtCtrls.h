@@ -125,7 +125,7 @@ public:
     void SetCaption(const QString& caption) { setTitle(caption); }
     QStringList Items() const { return items_; }
     void SetItems(const QStringList& items);
-    int ItemIndex() const { return itemIndex_; }   // -1: none chosen
+    int ItemIndex() const { return itemIndex_; }  // -1: none chosen
     void SetItemIndex(int index);
     QRadioButton* Button(int index) const;
 

@@ -1,13 +1,13 @@
 #include "platform/Forms.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenuBar>
-#include <QAbstractScrollArea>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
@@ -46,9 +46,12 @@ int within(int pos, int size, int low, int room) { return std::max(low, std::min
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m)
 {
     TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
     return s;
 }
 

@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QWidget>
 #include <functional>
-#include <type_traits>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class QMenuBar;
@@ -115,7 +115,7 @@ public:
     void SetBorderStyle(TBorderStyle style);
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
-    int Color() const;           // 0x00BBGGRR
+    int Color() const;  // 0x00BBGGRR
     void SetColor(int color);
 
     bool KeyPreview = false;

@@ -50,29 +50,29 @@ QColor systemColor(int index)
 {
     const QPalette pal = QGuiApplication::palette();
     switch (index) {
-    case 0: return pal.color(QPalette::Button);                                 // scroll bar
-    case 1: return pal.color(QPalette::Window);                                 // desktop
-    case 2: return pal.color(QPalette::Active, QPalette::Highlight);            // active caption
-    case 3: return pal.color(QPalette::Mid);                                    // inactive caption
-    case 4: return pal.color(QPalette::Window);                                 // menu
-    case 5: return pal.color(QPalette::Base);                                   // window
-    case 6: return pal.color(QPalette::Shadow);                                 // window frame
-    case 7: return pal.color(QPalette::WindowText);                             // menu text
-    case 8: return pal.color(QPalette::Text);                                   // window text
-    case 9: return pal.color(QPalette::Active, QPalette::HighlightedText);      // caption text
+    case 0: return pal.color(QPalette::Button);                             // scroll bar
+    case 1: return pal.color(QPalette::Window);                             // desktop
+    case 2: return pal.color(QPalette::Active, QPalette::Highlight);        // active caption
+    case 3: return pal.color(QPalette::Mid);                                // inactive caption
+    case 4: return pal.color(QPalette::Window);                             // menu
+    case 5: return pal.color(QPalette::Base);                               // window
+    case 6: return pal.color(QPalette::Shadow);                             // window frame
+    case 7: return pal.color(QPalette::WindowText);                         // menu text
+    case 8: return pal.color(QPalette::Text);                               // window text
+    case 9: return pal.color(QPalette::Active, QPalette::HighlightedText);  // caption text
     case 10:
-    case 11: return pal.color(QPalette::Window);                                // borders
-    case 12: return pal.color(QPalette::Mid);                                   // application workspace
+    case 11: return pal.color(QPalette::Window);  // borders
+    case 12: return pal.color(QPalette::Mid);     // application workspace
     case 13: return pal.color(QPalette::Highlight);
     case 14: return pal.color(QPalette::HighlightedText);
-    case 15: return pal.color(QPalette::Button);                                // button face
-    case 16: return pal.color(QPalette::Dark);                                  // button shadow
-    case 17: return pal.color(QPalette::Disabled, QPalette::Text);              // grey text
+    case 15: return pal.color(QPalette::Button);                    // button face
+    case 16: return pal.color(QPalette::Dark);                      // button shadow
+    case 17: return pal.color(QPalette::Disabled, QPalette::Text);  // grey text
     case 18: return pal.color(QPalette::ButtonText);
-    case 19: return pal.color(QPalette::Active, QPalette::WindowText);          // inactive caption text, readable on Mid
-    case 20: return pal.color(QPalette::Light);                                 // button highlight
-    case 21: return pal.color(QPalette::Shadow);                                // 3D dark shadow
-    case 22: return pal.color(QPalette::Midlight);                              // 3D light
+    case 19: return pal.color(QPalette::Active, QPalette::WindowText);  // inactive caption text, readable on Mid
+    case 20: return pal.color(QPalette::Light);                         // button highlight
+    case 21: return pal.color(QPalette::Shadow);                        // 3D dark shadow
+    case 22: return pal.color(QPalette::Midlight);                      // 3D light
     case 23: return pal.color(QPalette::ToolTipText);
     case 24: return pal.color(QPalette::ToolTipBase);
     default: return pal.color(QPalette::Window);
@@ -114,14 +114,11 @@ constexpr int kDefaultPoints = 8;
 
 }  // namespace
 
-TFont::TFont() : ppi_(screenPixelsPerInch())
-{
-    height_ = -MulDiv(kDefaultPoints, ppi_, 72);
-}
+TFont::TFont() : ppi_(screenPixelsPerInch()) { height_ = -MulDiv(kDefaultPoints, ppi_, 72); }
 
 TFont::TFont(const TFont& other)
-    : name_(other.name_), height_(other.height_), ppi_(other.ppi_), color_(other.color_),
-      style_(other.style_), orientation_(other.orientation_)
+    : name_(other.name_), height_(other.height_), ppi_(other.ppi_), color_(other.color_), style_(other.style_),
+      orientation_(other.orientation_)
 {
 }
 
@@ -352,10 +349,7 @@ const QFont& TCanvas::qfont()
     return font_;
 }
 
-QFontMetrics TCanvas::metrics()
-{
-    return device_ ? QFontMetrics(qfont(), device_) : QFontMetrics(qfont());
-}
+QFontMetrics TCanvas::metrics() { return device_ ? QFontMetrics(qfont(), device_) : QFontMetrics(qfont()); }
 
 int TCanvas::TextWidth(const QString& text) { return metrics().horizontalAdvance(text); }
 
@@ -373,8 +367,8 @@ void TCanvas::applyPen()
         painter_->setPen(Qt::NoPen);
         return;
     }
-    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                              Qt::DashDotDotLine, Qt::NoPen};
+    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                              Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
     QPen pen(ColorToQColor(Pen.Color()), Pen.Width(), styles[Pen.Style()], Qt::RoundCap, Qt::RoundJoin);
     // Pen widths are device pixels, whatever scale a caller set on the painter.
     pen.setCosmetic(true);

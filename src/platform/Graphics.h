@@ -226,8 +226,13 @@ private:
 
 // GetDeviceCaps indexes the program asks for.
 enum TDeviceCap {
-    TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
-    LOGPIXELSX = 88, LOGPIXELSY = 90,
+    TECHNOLOGY = 2,
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90,
 };
 enum TDeviceTechnology { DT_RASDISPLAY = 1, DT_RASPRINTER = 2 };
 
@@ -270,7 +275,7 @@ public:
     void TextRect(const TRect& r, int x, int y, const QString& text);
 
     void FillRect(const TRect& r);
-    void FrameRect(const TRect& r);   // one-pixel border in the brush colour
+    void FrameRect(const TRect& r);  // one-pixel border in the brush colour
     void DrawFocusRect(const TRect& r);
     void Rectangle(int left, int top, int right, int bottom);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }

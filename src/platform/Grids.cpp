@@ -32,7 +32,7 @@ QString withoutControls(QString text)
     return text;
 }
 
-constexpr int kSizingZone = 3;   // pixels either side of a line where sizing starts
+constexpr int kSizingZone = 3;  // pixels either side of a line where sizing starts
 constexpr int kWheelRows = 3;
 
 }  // namespace
@@ -77,10 +77,8 @@ TDrawGrid::TDrawGrid(QWidget* parent, const QString& name) : QAbstractScrollArea
     };
     verticalScrollBar()->setTracking(false);
     horizontalScrollBar()->setTracking(false);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int v) { scrolled(cols_.first, v); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int v) { scrolled(v, rows_.first); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { scrolled(cols_.first, v); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { scrolled(v, rows_.first); });
     updateScrollBars();
 }
 
@@ -520,7 +518,8 @@ void TDrawGrid::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), ColorToQColor(color_));
     canvas_.Attach(&painter);
     const QSize view = viewport()->size();
-    Application->Guard([&] { drawCells(spans(cols_, cols_.first, view.width()), spans(rows_, rows_.first, view.height()), 0, 0); });
+    Application->Guard(
+        [&] { drawCells(spans(cols_, cols_.first, view.width()), spans(rows_, rows_.first, view.height()), 0, 0); });
     canvas_.Detach();
 }
 
@@ -678,8 +677,7 @@ bool TDrawGrid::navigate(int vk, TShiftState shift)
         if (c != col_ || r != row_)
             focusCell(c, r, true);
         return true;
-    default:
-        return false;
+    default: return false;
     }
     if (c != col_ || r != row_)
         focusCell(c, r, !extend);
@@ -771,7 +769,8 @@ void TDrawGrid::mousePressEvent(QMouseEvent* event)
         int r = -1;
         MouseToCell(p.x(), p.y(), c, r);
         const TRect cell = c >= 0 ? CellRect(c, r) : TRect{};
-        if ((options_ & goColSizing) && r >= 0 && r < rows_.fixed && c >= 0 && std::abs(p.x() - cell.Right) <= kSizingZone) {
+        if ((options_ & goColSizing) && r >= 0 && r < rows_.fixed && c >= 0 &&
+            std::abs(p.x() - cell.Right) <= kSizingZone) {
             drag_ = Drag::SizeCol;
             dragIndex_ = c;
             dragOrigin_ = p.x();
@@ -800,12 +799,8 @@ void TDrawGrid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     switch (drag_) {
-    case Drag::SizeCol:
-        SetColWidths(dragIndex_, std::max(0, dragStartSize_ + p.x() - dragOrigin_));
-        break;
-    case Drag::SizeRow:
-        SetRowHeights(dragIndex_, std::max(0, dragStartSize_ + p.y() - dragOrigin_));
-        break;
+    case Drag::SizeCol: SetColWidths(dragIndex_, std::max(0, dragStartSize_ + p.x() - dragOrigin_)); break;
+    case Drag::SizeRow: SetRowHeights(dragIndex_, std::max(0, dragStartSize_ + p.y() - dragOrigin_)); break;
     case Drag::Select:
         if (options_ & goRangeSelect) {
             int c = -1;
@@ -818,8 +813,7 @@ void TDrawGrid::mouseMoveEvent(QMouseEvent* event)
             }
         }
         break;
-    case Drag::None:
-        break;
+    case Drag::None: break;
     }
     if (OnMouseMove)
         OnMouseMove(this, MouseShiftState(event), p.x(), p.y());
@@ -864,10 +858,7 @@ bool TDrawGrid::viewportEvent(QEvent* event)
 
 // -------------------------------------------------------------------- editor
 
-bool TDrawGrid::canEdit() const
-{
-    return (options_ & goEditing) && !(options_ & goRowSelect) && !isFixed(col_, row_);
-}
+bool TDrawGrid::canEdit() const { return (options_ & goEditing) && !(options_ & goRowSelect) && !isFixed(col_, row_); }
 
 bool TDrawGrid::EditorMode() const { return editCol_ >= 0; }
 
@@ -1005,14 +996,10 @@ bool TDrawGrid::editorKey(QKeyEvent* event)
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT:
-    case VK_TAB:
-        return navigate(key, shift);
-    case VK_LEFT:
-        return atStart && navigate(key, shift);
-    case VK_RIGHT:
-        return atEnd && navigate(key, shift);
-    default:
-        break;
+    case VK_TAB: return navigate(key, shift);
+    case VK_LEFT: return atStart && navigate(key, shift);
+    case VK_RIGHT: return atEnd && navigate(key, shift);
+    default: break;
     }
     const QString text = event->text();
     if (text.isEmpty())
@@ -1099,7 +1086,10 @@ void TStringGrid::SetObjects(int col, int row, TObject* object)
     SetObjectValue(col, row, reinterpret_cast<quintptr>(object));
 }
 
-int TStringGrid::IntObject(int col, int row) const { return static_cast<int>(static_cast<intptr_t>(ObjectValue(col, row))); }
+int TStringGrid::IntObject(int col, int row) const
+{
+    return static_cast<int>(static_cast<intptr_t>(ObjectValue(col, row)));
+}
 
 void TStringGrid::SetIntObject(int col, int row, int value)
 {

@@ -108,18 +108,18 @@ public:
     int RowCount() const { return rows_.count; }
     void SetRowCount(int count);
     int FixedCols() const { return cols_.fixed; }
-    void SetFixedCols(int count);   // raises unless below ColCount
+    void SetFixedCols(int count);  // raises unless below ColCount
     int FixedRows() const { return rows_.fixed; }
-    void SetFixedRows(int count);   // raises unless below RowCount
+    void SetFixedRows(int count);  // raises unless below RowCount
 
     int ColWidths(int col) const { return cols_.size(col); }
-    void SetColWidths(int col, int width);    // -1 hides the column
+    void SetColWidths(int col, int width);  // -1 hides the column
     int RowHeights(int row) const { return rows_.size(row); }
     void SetRowHeights(int row, int height);  // -1 hides the row
     int DefaultColWidth() const { return cols_.defaultSize; }
-    void SetDefaultColWidth(int width);       // resets every column's width
+    void SetDefaultColWidth(int width);  // resets every column's width
     int DefaultRowHeight() const { return rows_.defaultSize; }
-    void SetDefaultRowHeight(int height);     // resets every row's height
+    void SetDefaultRowHeight(int height);  // resets every row's height
     int GridLineWidth() const { return gridLineWidth_; }
     void SetGridLineWidth(int width);
 
@@ -127,7 +127,7 @@ public:
     void SetOptions(TGridOptions options);
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
-    void SetBorder(bool on);   // the sunken frame; on by default
+    void SetBorder(bool on);  // the sunken frame; on by default
 
     int Col() const { return col_; }
     void SetCol(int col);
@@ -224,7 +224,7 @@ private:
         int fixed;
         int defaultSize;
         std::vector<int> sizes;
-        int first;   // the first scrollable one in view: LeftCol, TopRow
+        int first;  // the first scrollable one in view: LeftCol, TopRow
         int size(int i) const { return i >= 0 && i < count ? sizes[i] : defaultSize; }
     };
     enum class Drag { None, Select, SizeCol, SizeRow };

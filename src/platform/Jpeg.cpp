@@ -4,8 +4,11 @@
 #include <QFile>
 #include <csetjmp>
 #include <cstdio>
+// jerror.h needs the types of jpeglib.h.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 namespace {
 
@@ -16,10 +19,7 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void errorExit(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+[[noreturn]] void errorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 // Data that ends early or is corrupt is only a warning to libjpeg, which
 // fills what is missing with grey; a photo stored that way would be spoilt
@@ -33,10 +33,8 @@ bool losesPixels(int code)
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
-        return true;
-    default:
-        return false;
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
     }
 }
 
@@ -69,19 +67,12 @@ bool guarded(Decoder& d, Step step)
 bool chooseOutputSpace(jpeg_decompress_struct& info)
 {
     switch (info.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        info.out_color_space = JCS_GRAYSCALE;
-        return true;
+    case JCS_GRAYSCALE: info.out_color_space = JCS_GRAYSCALE; return true;
     case JCS_RGB:
-    case JCS_YCbCr:
-        info.out_color_space = JCS_RGB;
-        return true;
+    case JCS_YCbCr: info.out_color_space = JCS_RGB; return true;
     case JCS_CMYK:
-    case JCS_YCCK:
-        info.out_color_space = JCS_CMYK;
-        return true;
-    default:
-        return false;
+    case JCS_YCCK: info.out_color_space = JCS_CMYK; return true;
+    default: return false;
     }
 }
 
@@ -176,12 +167,10 @@ QImage decodeJpeg(const QByteArray& data, const QString& name)
 {
     QImage image;
     switch (decode(data, image)) {
-    case Outcome::Decoded:
-        return image;
+    case Outcome::Decoded: return image;
     case Outcome::TooLarge:
         throw invalid(QStringLiteral("Das Bild ist zu groß (höchstens %1 × %1 Pixel)").arg(TJPEGImage::MaxSide), name);
-    case Outcome::Damaged:
-        break;
+    case Outcome::Damaged: break;
     }
     throw invalid(QStringLiteral("Die Bilddatei ist beschädigt oder kein JPEG-Bild"), name);
 }
@@ -209,10 +198,7 @@ void TJPEGImage::LoadFromFile(const QString& path)
     image_ = decodeJpeg(readPictureFile(path), ExtractFileName(path));
 }
 
-void TJPEGImage::LoadFromBytes(const QByteArray& data)
-{
-    image_ = decodeJpeg(data, QString());
-}
+void TJPEGImage::LoadFromBytes(const QByteArray& data) { image_ = decodeJpeg(data, QString()); }
 
 QImage LoadPictureFile(const QString& path)
 {

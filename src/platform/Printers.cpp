@@ -175,8 +175,8 @@ void TPrinter::BeginDoc()
     if (name == kPdfPrinterName) {
         file = askPdfFile();
     } else if (simulated().names) {
-        file = QDir(simulated().folder).filePath(
-            QStringLiteral("%1-%2.pdf").arg(name).arg(simulated().jobs.size() + 1));
+        file =
+            QDir(simulated().folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(simulated().jobs.size() + 1));
     }
     device_ = makeDevice(name, file);
     device_->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);

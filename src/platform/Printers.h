@@ -31,8 +31,19 @@ enum TPrinterOrientation { poPortrait, poLandscape };
 
 // Paper bins by the numbers the report engine uses.
 enum TPaperBin {
-    pbFirst = 0, pbUpper = 1, pbLower = 2, pbMiddle = 3, pbManual = 4, pbEnvelope = 5, pbEnvManual = 6,
-    pbAuto = 7, pbTractor = 8, pbSmallFormat = 9, pbLargeFormat = 10, pbLargeCapacity = 11, pbCassette = 12,
+    pbFirst = 0,
+    pbUpper = 1,
+    pbLower = 2,
+    pbMiddle = 3,
+    pbManual = 4,
+    pbEnvelope = 5,
+    pbEnvManual = 6,
+    pbAuto = 7,
+    pbTractor = 8,
+    pbSmallFormat = 9,
+    pbLargeFormat = 10,
+    pbLargeCapacity = 11,
+    pbCassette = 12,
     pbLast = 13
 };
 

@@ -4,10 +4,10 @@
 #include "platform/SysUtils.h"
 #include "platform/db/ADODB.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextOption>
@@ -469,8 +469,8 @@ void TQuickRep::printBand(TQRCustomBand* band)
         band->BeforePrint(band, print);
     if (!band->Enabled || !print)
         return;
-    const bool body = band->BandType != rbPageHeader && band->BandType != rbColumnHeader &&
-                      band->BandType != rbPageFooter;
+    const bool body =
+        band->BandType != rbPageHeader && band->BandType != rbColumnHeader && band->BandType != rbPageFooter;
     layout_->bandWidth = band->Width();
     std::vector<double> heights;
     double height = band->Height;

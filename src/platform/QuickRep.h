@@ -37,15 +37,23 @@ class TQRCustomBand;
 class TQRLayout;
 
 enum TQRBandType {
-    rbTitle, rbPageHeader, rbColumnHeader, rbGroupHeader, rbGroupFooter, rbDetail, rbSubDetail, rbChild,
-    rbSummary, rbPageFooter
+    rbTitle,
+    rbPageHeader,
+    rbColumnHeader,
+    rbGroupHeader,
+    rbGroupFooter,
+    rbDetail,
+    rbSubDetail,
+    rbChild,
+    rbSummary,
+    rbPageFooter
 };
 enum TQRAlignment { taLeftJustify, taRightJustify, taCenter };
 using TQRBin = TPaperBin;
 
 struct TQRFont {
-    QString Name;        // empty: the application's family
-    double Size = 10;    // points
+    QString Name;      // empty: the application's family
+    double Size = 10;  // points
     TFontStyles Style = 0;
     TColor Color = clBlack;
 };
@@ -55,7 +63,7 @@ struct TQRFrame {
     bool DrawBottom = false;
     bool DrawLeft = false;
     bool DrawRight = false;
-    double Width = 2;    // tenths of a millimetre
+    double Width = 2;  // tenths of a millimetre
     TColor Color = clBlack;
 };
 
@@ -63,13 +71,13 @@ struct TQRFrame {
 // sheet's top-left corner.
 struct TQRPageItem {
     enum TKind { kText, kFill, kLine, kPicture, kRichText } Kind = kText;
-    QRectF Rect;         // text cell, filled area or picture; a line runs from topLeft to bottomRight
-    QRectF Clip;         // text, rich text and pictures
-    QString Text;        // rich text: its HTML
+    QRectF Rect;   // text cell, filled area or picture; a line runs from topLeft to bottomRight
+    QRectF Clip;   // text, rich text and pictures
+    QString Text;  // rich text: its HTML
     TQRFont Font;
     TQRAlignment Alignment = taLeftJustify;
     TColor Color = clBlack;
-    double Width = 0;    // line width; rich text: the distance of its tab stops
+    double Width = 0;  // line width; rich text: the distance of its tab stops
     QImage Image;
 };
 
@@ -306,7 +314,7 @@ public:
 
 struct TQRPageSetup {
     TPrinterOrientation Orientation = poPortrait;
-    double PaperWidth = 2100;     // the sheet upright
+    double PaperWidth = 2100;  // the sheet upright
     double PaperLength = 2970;
     double LeftMargin = 100;
     double RightMargin = 100;

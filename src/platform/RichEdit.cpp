@@ -1,16 +1,16 @@
 #include "platform/RichEdit.h"
 
-#include <QStringDecoder>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace {
 
 // Windows-1252 where it differs from Latin-1 (0x80..0x9F); 0 where it has
 // no character, which is then kept as its Latin-1 control code.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QChar cp1252(unsigned char c)
 {
@@ -31,12 +31,15 @@ QString decodeCp1252(const QByteArray& bytes)
 // Destinations whose text is not part of what the reader sees.
 const QSet<QByteArray>& skippedDestinations()
 {
-    static const QSet<QByteArray> names{
-        "fonttbl",  "colortbl", "stylesheet", "info",      "pict",       "header",    "headerl",
-        "headerr",  "headerf",  "footer",     "footerl",   "footerr",    "footerf",   "fldinst",
-        "listtable", "listoverridetable", "rsidtbl", "generator", "themedata", "colorschememapping",
-        "latentstyles", "datastore", "xmlnstbl", "revtbl", "filetbl", "object", "objdata",
-        "footnote", "annotation", "bkmkstart", "bkmkend", "private", "pgdsctbl", "mmathPr"};
+    static const QSet<QByteArray> names{"fonttbl",      "colortbl",  "stylesheet", "info",
+                                        "pict",         "header",    "headerl",    "headerr",
+                                        "headerf",      "footer",    "footerl",    "footerr",
+                                        "footerf",      "fldinst",   "listtable",  "listoverridetable",
+                                        "rsidtbl",      "generator", "themedata",  "colorschememapping",
+                                        "latentstyles", "datastore", "xmlnstbl",   "revtbl",
+                                        "filetbl",      "object",    "objdata",    "footnote",
+                                        "annotation",   "bkmkstart", "bkmkend",    "private",
+                                        "pgdsctbl",     "mmathPr"};
     return names;
 }
 
@@ -148,20 +151,11 @@ private:
         switch (c) {
         case '\\':
         case '{':
-        case '}':
-            byteOut(static_cast<unsigned char>(c));
-            break;
-        case '~':
-            textOut(QString(QChar(0x00A0)));
-            break;
-        case '_':
-            textOut(QString(QChar(0x2011)));
-            break;
-        case '-':
-            break;  // optional hyphen: shown only where a line breaks
-        case '*':
-            state_.skip = true;
-            break;
+        case '}': byteOut(static_cast<unsigned char>(c)); break;
+        case '~': textOut(QString(QChar(0x00A0))); break;
+        case '_': textOut(QString(QChar(0x2011))); break;
+        case '-': break;  // optional hyphen: shown only where a line breaks
+        case '*': state_.skip = true; break;
         case '\'':
             if (i_ + 2 <= s_.size()) {
                 bool ok = false;
@@ -175,8 +169,7 @@ private:
         case '\n':
             textOut(QStringLiteral("\r\n"));  // a backslash before a line end is \par
             break;
-        default:
-            break;
+        default: break;
         }
         state_.destinationStart = false;
     }

@@ -11,8 +11,8 @@ class TShellService {
 public:
     virtual ~TShellService() = default;
     // Answers whether the desktop accepted the request.
-    virtual bool Open(const QString& verb, const QString& file, const QString& params,
-                      const QString& dir, int showCmd) = 0;
+    virtual bool Open(const QString& verb, const QString& file, const QString& params, const QString& dir,
+                      int showCmd) = 0;
 };
 
 TShellService& Shell();

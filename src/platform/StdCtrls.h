@@ -18,7 +18,11 @@ public:
     // Clicking sets the form's modal result before OnClick runs, as the
     // platform does; the form closes after OnClick when it agrees.
     int ModalResult = 0;
-    void SetDefault(bool on) { setProperty("qmDefault", on); setDefault(on); }
+    void SetDefault(bool on)
+    {
+        setProperty("qmDefault", on);
+        setDefault(on);
+    }
     void SetCancel(bool on) { setProperty("qmCancel", on); }
     // Takes caption, hint, enabled and visible state from the action and runs
     // it when clicked.

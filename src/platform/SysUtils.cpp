@@ -26,14 +26,12 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr double kFirstDay = -693593.0;
 constexpr double kEndDay = 2958466.0;
 
-QString invalidDate(const QString& s)
-{
-    return QStringLiteral("'%1' ist kein gültiges Datum.").arg(s);
-}
+QString invalidDate(const QString& s) { return QStringLiteral("'%1' ist kein gültiges Datum.").arg(s); }
 
 EConvertError wholeNumberOverflow(double value)
 {
-    return EConvertError(QStringLiteral("Überlauf bei der Umwandlung von %1 in eine ganze Zahl.").arg(FloatToStr(value)));
+    return EConvertError(
+        QStringLiteral("Überlauf bei der Umwandlung von %1 in eine ganze Zahl.").arg(FloatToStr(value)));
 }
 
 }  // namespace
@@ -67,10 +65,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
     return ((hour * 60.0 + min) * 60.0 + sec + msec / 1000.0) / 86400.0;
 }
 
-TDateTime ComposeDateTime(TDateTime date, TDateTime time)
-{
-    return date < 0 ? date - time : date + time;
-}
+TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 
 bool IsValidDateTime(TDateTime dt) { return dt > kFirstDay - 1 && dt < kEndDay; }
 
@@ -94,20 +89,14 @@ QDateTime DateTimeToQDateTime(TDateTime dt)
     return QDateTime(DateTimeToQDate(dt), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay(dt))));
 }
 
-TDateTime QDateToDateTime(const QDate& d)
-{
-    return static_cast<double>(kEpoch.daysTo(d));
-}
+TDateTime QDateToDateTime(const QDate& d) { return static_cast<double>(kEpoch.daysTo(d)); }
 
 TDateTime QDateTimeToDateTime(const QDateTime& dt)
 {
     return ComposeDateTime(QDateToDateTime(dt.date()), dt.time().msecsSinceStartOfDay() / kMsPerDay);
 }
 
-void DecodeDate(TDateTime dt, int& year, int& month, int& day)
-{
-    DateTimeToQDate(dt).getDate(&year, &month, &day);
-}
+void DecodeDate(TDateTime dt, int& year, int& month, int& day) { DateTimeToQDate(dt).getDate(&year, &month, &day); }
 
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec)
 {
@@ -118,10 +107,7 @@ void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec)
     msec = static_cast<int>(ms % 1000);
 }
 
-int DayOfWeek(TDateTime dt)
-{
-    return DateTimeToQDate(dt).dayOfWeek() % 7 + 1;
-}
+int DayOfWeek(TDateTime dt) { return DateTimeToQDate(dt).dayOfWeek() % 7 + 1; }
 
 QString ExceptionMessage(const std::exception& e)
 {
@@ -183,14 +169,26 @@ QString FormatDateTime(const QString& format, TDateTime dt)
             i = end + 1;
             continue;
         }
-        if (c == u'/') { out += DateSeparator; ++i; continue; }
-        if (c == u':') { out += TimeSeparator; ++i; continue; }
+        if (c == u'/') {
+            out += DateSeparator;
+            ++i;
+            continue;
+        }
+        if (c == u':') {
+            out += TimeSeparator;
+            ++i;
+            continue;
+        }
         if (lc == u'd') {
             int k = run(u'd');
-            if (k == 1) out += QString::number(day);
-            else if (k == 2) out += two(day);
-            else if (k == 3) out += loc.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            if (k == 1)
+                out += QString::number(day);
+            else if (k == 2)
+                out += two(day);
+            else if (k == 3)
+                out += loc.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
             i += k;
             lastWasHour = false;
             continue;
@@ -199,10 +197,14 @@ QString FormatDateTime(const QString& format, TDateTime dt)
             int k = run(u'm');
             if (lastWasHour && k <= 2) {
                 out += k == 1 ? QString::number(min) : two(min);
-            } else if (k == 1) out += QString::number(month);
-            else if (k == 2) out += two(month);
-            else if (k == 3) out += loc.monthName(month, QLocale::ShortFormat);
-            else out += loc.monthName(month, QLocale::LongFormat);
+            } else if (k == 1)
+                out += QString::number(month);
+            else if (k == 2)
+                out += two(month);
+            else if (k == 3)
+                out += loc.monthName(month, QLocale::ShortFormat);
+            else
+                out += loc.monthName(month, QLocale::LongFormat);
             i += k;
             lastWasHour = false;
             continue;
@@ -335,8 +337,14 @@ bool TryStrToDateTime(const QString& s, TDateTime& result)
     const QString t = s.trimmed();
     const int blank = t.indexOf(u' ');
     if (blank < 0) {
-        if (auto d = parseDate(t)) { result = *d; return true; }
-        if (auto tm = parseTime(t)) { result = *tm; return true; }
+        if (auto d = parseDate(t)) {
+            result = *d;
+            return true;
+        }
+        if (auto tm = parseTime(t)) {
+            result = *tm;
+            return true;
+        }
         return false;
     }
     auto d = parseDate(t.left(blank));
@@ -447,18 +455,10 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 {
     QString s;
     switch (format) {
-    case ffFixed:
-        s = QString::number(value, 'f', digits);
-        break;
-    case ffNumber:
-        s = ProgramLocale().toString(value, 'f', digits);
-        return s;
-    case ffExponent:
-        s = QString::number(value, 'E', std::max(precision - 1, 0));
-        break;
-    default:
-        s = QString::number(value, 'g', precision);
-        break;
+    case ffFixed: s = QString::number(value, 'f', digits); break;
+    case ffNumber: s = ProgramLocale().toString(value, 'f', digits); return s;
+    case ffExponent: s = QString::number(value, 'E', std::max(precision - 1, 0)); break;
+    default: s = QString::number(value, 'g', precision); break;
     }
     s.replace(u'.', DecimalSeparator);
     return s;
@@ -472,9 +472,13 @@ QString FormatFloat(const QString& format, double value)
     int minDecimals = 0, maxDecimals = 0;
     if (dot >= 0) {
         for (int i = dot + 1; i < format.size(); ++i) {
-            if (format[i] == u'0') { ++minDecimals; ++maxDecimals; }
-            else if (format[i] == u'#') ++maxDecimals;
-            else break;
+            if (format[i] == u'0') {
+                ++minDecimals;
+                ++maxDecimals;
+            } else if (format[i] == u'#')
+                ++maxDecimals;
+            else
+                break;
         }
     }
     const bool grouping = format.left(dot < 0 ? format.size() : dot).contains(u',');
@@ -525,10 +529,7 @@ QString ChangeFileExt(const QString& path, const QString& ext)
     return path.left(path.size() - e.size()) + ext;
 }
 
-QString IncludeTrailingPathDelimiter(const QString& path)
-{
-    return path.endsWith(PathDelim) ? path : path + PathDelim;
-}
+QString IncludeTrailingPathDelimiter(const QString& path) { return path.endsWith(PathDelim) ? path : path + PathDelim; }
 
 bool DeleteFile(const QString& path) { return QFile::remove(path); }
 bool RenameFile(const QString& from, const QString& to) { return QFile::rename(from, to); }

@@ -3,13 +3,13 @@
 // date-time number, number and date text in the program's fixed German
 // (Austria) formats, and file-system helpers.
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <QLocale>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <QDateTime>
 
 // Every failure the platform raises derives from Exception; its Message is
 // the text a user sees in the default error box.
@@ -49,7 +49,7 @@ inline constexpr QChar DecimalSeparator = u',';
 inline constexpr QChar DateSeparator = u'.';
 inline constexpr QChar TimeSeparator = u':';
 
-TDateTime EncodeDate(int year, int month, int day);     // raises EConvertError for an invalid date
+TDateTime EncodeDate(int year, int month, int day);  // raises EConvertError for an invalid date
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 // A day and a time of day as one number. Before 1899-12-30 the day number is
@@ -61,7 +61,7 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 bool IsValidDateTime(TDateTime dt);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
-int DayOfWeek(TDateTime dt);                            // 1 = Sunday ... 7 = Saturday
+int DayOfWeek(TDateTime dt);  // 1 = Sunday ... 7 = Saturday
 bool IsLeapYear(int year);
 int DaysInAMonth(int year, int month);
 // The one clock of the program; tests replace it to fix the day and time.
@@ -72,7 +72,7 @@ QDate CurrentDate();
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
-int Trunc(double value);                               // raises EConvertError beyond the int range
+int Trunc(double value);  // raises EConvertError beyond the int range
 double Frac(double value);
 
 TDateTime QDateToDateTime(const QDate& d);
@@ -83,10 +83,10 @@ QDateTime DateTimeToQDateTime(TDateTime dt);
 // Delphi's format pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss
 // z zzz, "/" the date separator, ":" the time separator, quoted literals.
 QString FormatDateTime(const QString& format, TDateTime dt);
-QString DateToStr(TDateTime dt);                         // dd.mm.yyyy
-QString TimeToStr(TDateTime dt);                         // hh:nn:ss
-QString DateTimeToStr(TDateTime dt);                     // date, and the time when not midnight
-TDateTime StrToDate(const QString& s);                   // raises EConvertError
+QString DateToStr(TDateTime dt);        // dd.mm.yyyy
+QString TimeToStr(TDateTime dt);        // hh:nn:ss
+QString DateTimeToStr(TDateTime dt);    // date, and the time when not midnight
+TDateTime StrToDate(const QString& s);  // raises EConvertError
 TDateTime StrToDateDef(const QString& s, TDateTime def);
 bool TryStrToDate(const QString& s, TDateTime& result);
 TDateTime StrToTime(const QString& s);
@@ -95,11 +95,11 @@ TDateTime StrToDateTimeDef(const QString& s, TDateTime def);
 bool TryStrToDateTime(const QString& s, TDateTime& result);
 
 QString IntToStr(int64_t value);
-int StrToInt(const QString& s);                          // raises EConvertError
+int StrToInt(const QString& s);  // raises EConvertError
 int StrToIntDef(const QString& s, int def);
 bool TryStrToInt(const QString& s, int& result);
-QString FloatToStr(double value);                        // shortest text, decimal comma
-double StrToFloat(const QString& s);                     // raises EConvertError
+QString FloatToStr(double value);     // shortest text, decimal comma
+double StrToFloat(const QString& s);  // raises EConvertError
 double StrToFloatDef(const QString& s, double def);
 bool TryStrToFloat(const QString& s, double& result);
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
@@ -115,15 +115,15 @@ inline constexpr QChar PathDelim = u'/';
 bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
 bool ForceDirectories(const QString& path);
-QString ExtractFilePath(const QString& path);           // with the trailing delimiter
-QString ExtractFileDir(const QString& path);            // without it
+QString ExtractFilePath(const QString& path);  // with the trailing delimiter
+QString ExtractFileDir(const QString& path);   // without it
 QString ExtractFileName(const QString& path);
-QString ExtractFileExt(const QString& path);            // with the dot
+QString ExtractFileExt(const QString& path);  // with the dot
 QString ChangeFileExt(const QString& path, const QString& ext);
 QString IncludeTrailingPathDelimiter(const QString& path);
 bool DeleteFile(const QString& path);
 bool RenameFile(const QString& from, const QString& to);
 QString GetCurrentDir();
-QString ParamStr(int index);                            // index 0: the program file
+QString ParamStr(int index);  // index 0: the program file
 int ParamCount();
-void SetCommandLine(const QStringList& args);           // tests stand in for the process's arguments
+void SetCommandLine(const QStringList& args);  // tests stand in for the process's arguments

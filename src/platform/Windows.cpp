@@ -196,10 +196,7 @@ uint32_t InstanceId()
     return g_instanceId;
 }
 
-TMessageTarget::TMessageTarget() : handle_((HWND(InstanceId()) << 32) | g_nextHandle++)
-{
-    targets()[handle_] = this;
-}
+TMessageTarget::TMessageTarget() : handle_((HWND(InstanceId()) << 32) | g_nextHandle++) { targets()[handle_] = this; }
 
 TMessageTarget::~TMessageTarget() { targets().erase(handle_); }
 
@@ -299,8 +296,10 @@ unsigned short VirtualKeyFromQt(int key)
         return static_cast<unsigned short>(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;

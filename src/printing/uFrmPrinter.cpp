@@ -29,7 +29,7 @@ TFrmPrinter* FrmPrinter = nullptr;
 
 namespace {
 
-const QStringList kZusatzfelder = {"Adresse", "TelefonNr.", "Muttersprache", "Religion", "Staatsbürgerschaft",
+const QStringList kZusatzfelder = {"Adresse",    "TelefonNr.",   "Muttersprache", "Religion", "Staatsbürgerschaft",
                                    "Geschlecht", "Geburtsdatum", "Klasse"};
 
 QComboBox* comboRow(QWidget* page, QFormLayout* form, const char* label, const char* name)
@@ -180,8 +180,8 @@ void TFrmPrinter::buildTermine()
 {
     auto* grid = new QGridLayout(tsTermine);
     rgTermindruck = new TRadioGroup(tsTermine, "rgTermindruck", "Varianten");
-    rgTermindruck->SetItems({"1 Tag", "2 Tage", "Wochenübersicht", "Woche komprimiert", "Dediv-Tagesplan",
-                             "Dediv-Wochenplan"});
+    rgTermindruck->SetItems(
+        {"1 Tag", "2 Tage", "Wochenübersicht", "Woche komprimiert", "Dediv-Tagesplan", "Dediv-Wochenplan"});
     rgTermindruck->SetItemIndex(tvTag);
     cbWCnt = new QComboBox(tsTermine);
     cbWCnt->setObjectName("cbWCnt");
@@ -300,11 +300,11 @@ void TFrmPrinter::buildNoten()
     rbNTimer = radio(tsNoten, group, "rbNTimer", "&Dediv - Vordruck", noNTimer);
     rbNTimerQuer = radio(tsNoten, group, "rbNTimerQuer", "Dediv - blanko &quer", noNTimerQuer);
     rbEnd = radio(tsNoten, group, "rbEnd", "Endnoten - Übersicht", noEnd);
-    grid->addLayout(optionColumn(this,
-                                 {rbSF, rbSA, rbKF, rbKA, rbMatrix, rbKFMatrix, rbKFMatrixQuer, rbNTimer,
-                                  rbNTimerQuer, rbEnd},
-                                 [this](QRadioButton* r) { rbNOptionClick(r); }),
-                    1, 0);
+    grid->addLayout(
+        optionColumn(this,
+                     {rbSF, rbSA, rbKF, rbKA, rbMatrix, rbKFMatrix, rbKFMatrixQuer, rbNTimer, rbNTimerQuer, rbEnd},
+                     [this](QRadioButton* r) { rbNOptionClick(r); }),
+        1, 0);
     auto* details = new QGroupBox("Details", tsNoten);
     auto* d = new QVBoxLayout(details);
     rgMode = new TRadioGroup(details, "rgMode", "Druckmodus");
@@ -662,8 +662,7 @@ void TFrmPrinter::NotenPrint(QObject* Sender)
 
 void TFrmPrinter::notYetAvailable(const QString& document)
 {
-    MessageDlg("Der Ausdruck \"" + document + "\" ist in dieser Version noch nicht verfügbar.", mtInformation,
-               {mbOK});
+    MessageDlg("Der Ausdruck \"" + document + "\" ist in dieser Version noch nicht verfügbar.", mtInformation, {mbOK});
 }
 
 void TFrmPrinter::btnTPrintClick() { notYetAvailable("Termine"); }

@@ -25,24 +25,41 @@ class TfraKlGrFach;
 enum TPrintPage { ppTermine = 0, ppUPL = 1, ppSchueler = 2, ppNoten = 3, ppEinstellungen = 4 };
 
 // Student-list options (the radio buttons' tags).
-enum TListOption {
-    loName = 0, loSpalte = 1, loA5 = 2, loTimer = 3, loEtikett = 4, loStamm = 5, loFehl = 6
-};
+enum TListOption { loName = 0, loSpalte = 1, loA5 = 2, loTimer = 3, loEtikett = 4, loStamm = 5, loFehl = 6 };
 
 // Grade-document options (the radio buttons' tags).
 enum TNotenOption {
-    noSF = 0, noSA = 1, noKF = 2, noKA = 3, noMatrix = 4, noKFMatrix = 5, noKFMatrixQuer = 6, noNTimer = 7,
-    noNTimerQuer = 8, noEnd = 9
+    noSF = 0,
+    noSA = 1,
+    noKF = 2,
+    noKA = 3,
+    noMatrix = 4,
+    noKFMatrix = 5,
+    noKFMatrixQuer = 6,
+    noNTimer = 7,
+    noNTimerQuer = 8,
+    noEnd = 9
 };
 
 // Flags of the grade reports.
 enum TNotenFlag {
-    nfAktFach = 0x100, nfSeitenweise = 512, nfDatumTyp = 1024, nfKurve = 2048, nfDetails = 4096,
+    nfAktFach = 0x100,
+    nfSeitenweise = 512,
+    nfDatumTyp = 1024,
+    nfKurve = 2048,
+    nfDetails = 4096,
     nfEinSchueler = 0x10000
 };
 
 // Appointment variants of rgTermindruck.
-enum TTerminVariante { tvTag = 0, tvZweiTage = 1, tvWoche = 2, tvWocheKomprimiert = 3, tvTimerTag = 4, tvTimerWoche = 5 };
+enum TTerminVariante {
+    tvTag = 0,
+    tvZweiTage = 1,
+    tvWoche = 2,
+    tvWocheKomprimiert = 3,
+    tvTimerTag = 4,
+    tvTimerWoche = 5
+};
 
 // The paper bins of cbOutputbin in list order, and what each stores.
 struct TOutputBin {

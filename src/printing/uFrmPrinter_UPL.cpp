@@ -28,8 +28,7 @@ void TFrmPrinter::setupUPLQueries()
     ADQTermine.AddField("VonBis", ftString, fkCalculated, 13);
     ADQTermine.AddField("_StdNr", ftString, fkCalculated, 3);
     ADQTermine.OnCalcFields = [](TDataSet* ds) {
-        ds->FieldByName("VonBis")->SetAsString(hhnn(ds->FieldByName("Beginn")) + " - " +
-                                               hhnn(ds->FieldByName("Ende")));
+        ds->FieldByName("VonBis")->SetAsString(hhnn(ds->FieldByName("Beginn")) + " - " + hhnn(ds->FieldByName("Ende")));
         const int stdNr = ds->FieldByName("StdNr")->AsInteger();
         ds->FieldByName("_StdNr")->SetAsString(stdNr >= 1 ? QString::number(stdNr) + "." : QString());
     };

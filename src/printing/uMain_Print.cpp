@@ -1,6 +1,7 @@
 // The main window's print command.
 
 #include "core/uMain.h"
+
 #include "printing/uFrmPrinter.h"
 
 void TFrmMain::acPrintExecute()

@@ -187,8 +187,10 @@ void TfrmUser::buildUserTab()
     dbedVorname = new TDBEdit(tsUser, "dbedVorname");
     dbedFamname = new TDBEdit(tsUser, "dbedFamname");
     dbcbIsAdmin = new TDBCheckBox(tsUser, "dbcbIsAdmin", "Administratorrechte");
-    for (auto [edit, field] : {std::pair{dbedUsername, "Username"}, {dbedPasswort, "Passwort"},
-                               {dbedVorname, "Vorname"}, {dbedFamname, "Famname"}}) {
+    for (auto [edit, field] : {std::pair{dbedUsername, "Username"},
+                               {dbedPasswort, "Passwort"},
+                               {dbedVorname, "Vorname"},
+                               {dbedFamname, "Famname"}}) {
         edit->SetDataSource(&dsUser);
         edit->SetDataField(field);
     }
@@ -320,9 +322,10 @@ void TfrmUser::ADOUserBeforePost()
 {
     if (ADOUser.State() == dsEdit && storedUsername_ == kAdmin &&
         ADOUser.FieldByName("Username")->AsString() != kAdmin) {
-        MessageDlg("Der Benutzer \"Admin\" kann nicht umbenannt werden.\r\n"
-                   "Einen neuen Benutzer legen Sie mit \"+\" an; \"Abbrechen\" stellt den Namen wieder her.",
-                   mtError, {mbOK});
+        MessageDlg(
+            "Der Benutzer \"Admin\" kann nicht umbenannt werden.\r\n"
+            "Einen neuen Benutzer legen Sie mit \"+\" an; \"Abbrechen\" stellt den Namen wieder her.",
+            mtError, {mbOK});
         Abort();
     }
     if (ADOUser.FieldByName("Passwort")->AsString() == edPwd2->text())
@@ -361,8 +364,8 @@ void TfrmUser::KlasseFachChange()
     cbSchreiben->setEnabled(chosen);
     FlagScope syncing(Syncing);
     bool lesen = false, schreiben = false;
-    if (chosen && ADOURechte.Active() && !ADOURechte.IsEmpty() &&
-        ADOURechte.FieldByName("KID")->AsInteger() == kid && ADOURechte.FieldByName("FID")->AsInteger() == fid) {
+    if (chosen && ADOURechte.Active() && !ADOURechte.IsEmpty() && ADOURechte.FieldByName("KID")->AsInteger() == kid &&
+        ADOURechte.FieldByName("FID")->AsInteger() == fid) {
         lesen = ADOURechte.FieldByName("Lesen")->AsBoolean();
         schreiben = ADOURechte.FieldByName("Schreiben")->AsBoolean();
     }

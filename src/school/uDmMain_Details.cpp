@@ -12,8 +12,8 @@ void postPending(TDataSet* ds)
 }
 
 // A table of the current student's details, shown through source.
-void studentDetail(TADOTable& table, TDataSource& source, TDataSource& student, const char* name,
-                   const char* tableName, const char* order)
+void studentDetail(TADOTable& table, TDataSource& source, TDataSource& student, const char* name, const char* tableName,
+                   const char* order)
 {
     table.SetName(name);
     table.SetTableName(tableName);
@@ -47,7 +47,8 @@ void TdmMain::wireDetails()
     ADOquFehlSum.SetName("ADOquFehlSum");
     ADOquFehlSum.SQL.SetText(
         "SELECT\r\n"
-        "  p.Bezeichnung as Schuljahr, f.JSubID AS Halbjahr, sum(f.Stunden) AS StdSumme, sum(-f.Fehltag) AS AnzFTage,\r\n"
+        "  p.Bezeichnung as Schuljahr, f.JSubID AS Halbjahr, sum(f.Stunden) AS StdSumme, sum(-f.Fehltag) AS "
+        "AnzFTage,\r\n"
         "  sum(f.Entschuldigt*f.Fehltag) AS Entsch, sum((f.Entschuldigt=0)*f.Fehltag) AS Unentsch\r\n"
         "FROM\r\n"
         "  Params p, Fehl f\r\n"

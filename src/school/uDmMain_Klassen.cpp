@@ -1,6 +1,7 @@
 // Classes, groups and year parts as the main data module answers for them.
 
 #include "core/uDmMain.h"
+
 #include "core/uUtils.h"
 
 bool TdmMain::IsReformiert()
@@ -58,8 +59,9 @@ int TdmMain::GetHJForDate(TDateTime date)
 QString TdmMain::GetJahrNameByID(int PID)
 {
     try {
-        return FirstValue(" SELECT Bezeichnung FROM Params WHERE PTyp=" + IntToStr(ptJahr) + " AND PID=" + IntToStr(PID) + " ",
-                          QString())
+        return FirstValue(
+                   " SELECT Bezeichnung FROM Params WHERE PTyp=" + IntToStr(ptJahr) + " AND PID=" + IntToStr(PID) + " ",
+                   QString())
             .toString();
     } catch (const std::exception&) {
         return QString();

@@ -1,6 +1,7 @@
 // Rights of the logged-in user on the current class-or-group and subject.
 
 #include "core/uDmMain.h"
+
 #include "core/uUtils.h"
 
 void TdmMain::wireRights()
@@ -68,8 +69,8 @@ bool TdmMain::CanWrite() { return hasRight("Schreiben"); }
 
 bool TdmMain::SetRechte(int PrID, int KID, int FID, int Flags)
 {
-    const QString where = " WHERE PrID=" + IntToStr(PrID) + " AND KID=" + IntToStr(KID) + " AND FID=" +
-                          IntToStr(FID) + " ";
+    const QString where =
+        " WHERE PrID=" + IntToStr(PrID) + " AND KID=" + IntToStr(KID) + " AND FID=" + IntToStr(FID) + " ";
     TADOQuery q(&ADOConn);
     q.SQL.SetText(" SELECT * FROM Rechte" + where);
     q.Open();

@@ -3,6 +3,7 @@
 // orders, group membership and the two-list class assignment.
 
 #include "core/uDmMain.h"
+
 #include "core/uSettings.h"
 
 namespace {
@@ -13,10 +14,7 @@ void calcGesname(TDataSet* ds)
                                             ds->FieldByName("Vorname")->AsString());
 }
 
-void addGesname(TDataSet& ds)
-{
-    ds.AddField("Gesname", ftString, fkCalculated, 81);
-}
+void addGesname(TDataSet& ds) { ds.AddField("Gesname", ftString, fkCalculated, 81); }
 
 void calcSex(TDataSet* ds)
 {
@@ -132,8 +130,9 @@ void TdmMain::wireStudents()
     ADOquKGSchueler.SetDataSource(&dsKlGr);
 
     ADOquGSchueler.SetName("ADOquGSchueler");
-    ADOquGSchueler.SQL.SetText("SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\nWHERE s.SID=g.SID\r\n"
-                               "  AND g.KID=:KID");
+    ADOquGSchueler.SQL.SetText(
+        "SELECT s.*, g.KID\r\nFROM Schueler s, Gruppen g\r\nWHERE s.SID=g.SID\r\n"
+        "  AND g.KID=:KID");
     addGesname(ADOquGSchueler);
     ADOquGSchueler.AddField("Sex", ftString, fkCalculated, 1);
     ADOquGSchueler.OnCalcFields = calcGesnameSex;
@@ -158,9 +157,10 @@ void TdmMain::wireStudents()
     ADOquLookS.SetDataSource(&dsKlGr);
 
     ADOquVorklassen.SetName("ADOquVorklassen");
-    ADOquVorklassen.SQL.SetText("SELECT  p.Bezeichnung, k.Kurz, k.Lang\r\nFROM Klassen k, Params p\r\n"
-                                "WHERE k.JID=p.PID AND k.Gruppe=0\r\n"
-                                "  AND k.KID IN (SELECT KID FROM Gruppen  WHERE SID=:SID)");
+    ADOquVorklassen.SQL.SetText(
+        "SELECT  p.Bezeichnung, k.Kurz, k.Lang\r\nFROM Klassen k, Params p\r\n"
+        "WHERE k.JID=p.PID AND k.Gruppe=0\r\n"
+        "  AND k.KID IN (SELECT KID FROM Gruppen  WHERE SID=:SID)");
     ADOquVorklassen.SetDataSource(&dsSchueler);
     ADOquVorklassen.AddField("Klassenbezeichnung", ftString, fkCalculated, 40);
     ADOquVorklassen.OnCalcFields = [](TDataSet* ds) {
@@ -249,9 +249,10 @@ void TdmMain::ADOSchuelerBeforeInsert()
     // A new student goes into the current class; without one it would be
     // stored where no page shows it.
     if (NeuKlasse == 0 && GetAktKlasseID() < 1) {
-        MessageDlg("Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an "
-                   "(Einstellungen, \"Neue Klasse anlegen...\").",
-                   mtInformation, {mbOK});
+        MessageDlg(
+            "Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an "
+            "(Einstellungen, \"Neue Klasse anlegen...\").",
+            mtInformation, {mbOK});
         Abort();
     }
     const int sid = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
@@ -387,9 +388,7 @@ void TdmMain::UpdateGruppe(TGruppeOp op)
     case goKlasseVon:
         exec(" DELETE FROM Gruppen WHERE KID=" + g + " AND SID IN (SELECT SID From Gruppen WHERE KID=" + c + ") ");
         break;
-    case goLeeren:
-        exec(" DELETE FROM Gruppen WHERE KID=" + g + " ");
-        break;
+    case goLeeren: exec(" DELETE FROM Gruppen WHERE KID=" + g + " "); break;
     case goAlleZu: {
         if (GetAktGruppeID() < 1)
             break;
@@ -406,8 +405,7 @@ void TdmMain::UpdateGruppe(TGruppeOp op)
         });
         break;
     }
-    default:
-        break;
+    default: break;
     }
     reopen(ADOquNGSchueler);
     ADOquGSchueler.Close();
@@ -422,12 +420,14 @@ namespace {
 QString withoutClassIn(const QString& year)
 {
     return " SELECT s.* FROM Schueler s  WHERE NOT (s.SID IN (SELECT g.SID FROM Gruppen g, Klassen k"
-           "                       WHERE g.KID=k.KID AND k.JID=" + year + " AND k.Gruppe=0)) ";
+           "                       WHERE g.KID=k.KID AND k.JID=" +
+           year + " AND k.Gruppe=0)) ";
 }
 QString notInClassOf(int year)
 {
     return " AND NOT SID IN (SELECT SID FROM Gruppen g, Klassen k                       WHERE g.KID=k.KID AND "
-           "k.JID=" + IntToStr(year) + " AND k.Gruppe=0) ";
+           "k.JID=" +
+           IntToStr(year) + " AND k.Gruppe=0) ";
 }
 }  // namespace
 
@@ -499,8 +499,8 @@ void TdmMain::acA2BExecute()
 {
     if (ListeAKID < 1 || ListeBKID < 1)
         return;
-    const int count = queryInt(" SELECT COUNT(SID)  FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) +
-                               notInClassOf(ZielJahr));
+    const int count =
+        queryInt(" SELECT COUNT(SID)  FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + notInClassOf(ZielJahr));
     if (count <= 0) {
         MessageDlg("Es sind bereits alle angezeigten Datensätze Klassen zugeordnet.", mtInformation, {mbOK});
         return;
@@ -527,8 +527,7 @@ void TdmMain::ac2BExecute()
             MessageDlg("Dieser Datensatz ist bereits einer Klasse zugeordnet.", mtInformation, {mbOK});
             return;
         }
-        ADOCommand.SetCommandText(" INSERT INTO Gruppen (SID,KID)  VALUES (" + sid + "," + IntToStr(ListeBKID) +
-                                  ") ");
+        ADOCommand.SetCommandText(" INSERT INTO Gruppen (SID,KID)  VALUES (" + sid + "," + IntToStr(ListeBKID) + ") ");
         ADOCommand.Execute();
         if (ListeBKID == GetAktKlasseID())
             ADOquSchueler.Refresh();

@@ -90,9 +90,10 @@ bool NeueKlasse(bool gruppe, int JID)
     // A class belongs to a school year; one stored without a year could
     // never be chosen again.
     if (JID < 1 && dmMain->GetAktJahrID() < 1) {
-        MessageDlg("Klassen und Gruppen gehören zu einem Schuljahr. Bitte legen Sie zuerst ein Schuljahr an "
-                   "(Einstellungen, \"Neues Jahr...\").",
-                   mtInformation, {mbOK});
+        MessageDlg(
+            "Klassen und Gruppen gehören zu einem Schuljahr. Bitte legen Sie zuerst ein Schuljahr an "
+            "(Einstellungen, \"Neues Jahr...\").",
+            mtInformation, {mbOK});
         return false;
     }
     TFrmGruppeNeu dialog;

@@ -1,14 +1,15 @@
 // The settings page's tab of school years, classes, groups and year parts,
 // and the main window's class, group and year actions.
 
-#include "core/uDmMain.h"
 #include "core/uMain.h"
-#include "school/uListGrid.h"
+
+#include "core/uDmMain.h"
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
 #include "platform/DBGrids.h"
 #include "school/uEditHJ.h"
 #include "school/uGruppeNeu.h"
+#include "school/uListGrid.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -42,7 +43,6 @@ protected:
 private:
     std::function<void()> shown_;
 };
-
 
 QHBoxLayout* buttonRow(QWidget* parent, std::initializer_list<TAction*> actions)
 {
@@ -175,8 +175,8 @@ void TFrmMain::acDelJahrExecute()
     try {
         dmMain->DeleteJahr(year);
     } catch (const std::exception& e) {
-        MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" + ExceptionMessage(e),
-                   mtError, {mbOK});
+        MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" + ExceptionMessage(e), mtError,
+                   {mbOK});
     }
 }
 

@@ -2,8 +2,9 @@
 // the grading options with the list of grading keys, and the options of the
 // calendar exchange. Each control edits one program setting.
 
-#include "core/uDmMain.h"
 #include "core/uMain.h"
+
+#include "core/uDmMain.h"
 #include "core/uParamNeu.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
@@ -85,8 +86,10 @@ void TFrmMain::BuildParameterTab()
     layout->addWidget(tcParams);
     auto* row = new QHBoxLayout(tcParams->Client());
     dbgParam = new TDBGrid(tcParams->Client(), "dbgParam");
-    for (const auto& [field, title] : {std::pair{"Bezeichnung", "Bezeichnung"}, {"Anmerkung", "Anmerkung"},
-                                       {"Disabled", "Deaktiviert"}, {"Verwendet", "Verwendet"}}) {
+    for (const auto& [field, title] : {std::pair{"Bezeichnung", "Bezeichnung"},
+                                       {"Anmerkung", "Anmerkung"},
+                                       {"Disabled", "Deaktiviert"},
+                                       {"Verwendet", "Verwendet"}}) {
         TColumn* column = dbgParam->Columns().Add();
         column->SetFieldName(field);
         column->SetTitle(title);
@@ -97,12 +100,13 @@ void TFrmMain::BuildParameterTab()
 
     acNewParam = paramAction(this, "acNewParam", "Neuer Parameter...", "", [this] { acNewParamExecute(); });
     acParamEdit = paramAction(this, "acParamEdit", "Parameter bearbeiten...", "", [this] { acParamEditExecute(); });
-    acNachOben = paramAction(this, "acNachOben", "Nach oben", "Parameter nach oben sortieren",
-                             [this] { acNachObenExecute(); });
+    acNachOben =
+        paramAction(this, "acNachOben", "Nach oben", "Parameter nach oben sortieren", [this] { acNachObenExecute(); });
     acNachUnten = paramAction(this, "acNachUnten", "Nach unten", "Parameter nach unten sortieren",
                               [this] { acNachUntenExecute(); });
-    acParamDisable = paramAction(this, "acParamDisable", "Deaktivieren",
-                                 "Parameter soll in Listen nicht angezeigt werden", [this] { acParamDisableExecute(); });
+    acParamDisable =
+        paramAction(this, "acParamDisable", "Deaktivieren", "Parameter soll in Listen nicht angezeigt werden",
+                    [this] { acParamDisableExecute(); });
     acDelParam = paramAction(this, "acDelParam", "Parameter löschen", "", [this] { acDelParamExecute(); });
 
     popParam = new TPopupMenu(this, "popParam");

@@ -2,10 +2,10 @@
 // a grid beside the tabs of the student's record, the photo, absences, verbal
 // assessments, group membership and the class assignment between years.
 
+#include "core/uMain.h"
+
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
-#include "core/uMain.h"
-#include "school/uListGrid.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/DBCtrls.h"
@@ -13,6 +13,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Jpeg.h"
 #include "school/uGruppeNeu.h"
+#include "school/uListGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,8 +55,7 @@ TDBMemo* dbMemo(QWidget* parent, const char* name, const char* field)
     return m;
 }
 
-TDBLookupComboBox* dbLookup(QWidget* parent, QFormLayout* form, const char* label, const char* name,
-                            const char* field)
+TDBLookupComboBox* dbLookup(QWidget* parent, QFormLayout* form, const char* label, const char* name, const char* field)
 {
     auto* c = new TDBLookupComboBox(parent, name);
     c->SetDataField(field);
@@ -170,7 +170,8 @@ void TFrmMain::BuildSchuelerPage()
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    dbgSchueler = ListGrid(left, "dbgSchueler", {{"KatNr", "Nr."}, {"Famname", "Familienname"}, {"Vorname", "Vorname"}});
+    dbgSchueler =
+        ListGrid(left, "dbgSchueler", {{"KatNr", "Nr."}, {"Famname", "Familienname"}, {"Vorname", "Vorname"}});
     // The list is as wide as its columns, so a click never scrolls it
     // sideways and "Nr." stays in view.
     const int widths[] = {32, 130, 110};
@@ -192,11 +193,11 @@ void TFrmMain::BuildSchuelerPage()
     splitter->addWidget(pcSchueler);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({320, 680});
-    const char* tabs[][2] = {{"tsStamm", "Stammdaten"},    {"tsAdressen", "Adressen"},
-                             {"tsNotizen", "Notizen"},      {"tsVerbal", "Verbal"},
-                             {"tsFehl", "Fehlzeiten"},      {"tsGruppen", "Gruppen"},
-                             {"tsListen", "Listen"},        {"tsZuordnung", "Klassenzuordnung"},
-                             {"tsUebungen", "Übungen"},     {"tsService", "Service"},
+    const char* tabs[][2] = {{"tsStamm", "Stammdaten"}, {"tsAdressen", "Adressen"},
+                             {"tsNotizen", "Notizen"},  {"tsVerbal", "Verbal"},
+                             {"tsFehl", "Fehlzeiten"},  {"tsGruppen", "Gruppen"},
+                             {"tsListen", "Listen"},    {"tsZuordnung", "Klassenzuordnung"},
+                             {"tsUebungen", "Übungen"}, {"tsService", "Service"},
                              {"tsDebug", "Debug"}};
     for (const auto& t : tabs)
         new TTabSheet(pcSchueler, t[0], QString::fromUtf8(t[1]));
@@ -208,8 +209,8 @@ void TFrmMain::BuildSchuelerPage()
     notizen->addWidget(dbMemo(pcSchueler->Pages(tabNotizen), "dbmAnmerkung", "Anmerkung"));
     auto* verbal = new QFormLayout(pcSchueler->Pages(tabVerbal));
     for (int i = 1; i <= 4; ++i)
-        verbal->addRow("Verbal " + IntToStr(i),
-                       dbMemo(pcSchueler->Pages(tabVerbal), qPrintable("dbmV" + IntToStr(i)), qPrintable("V" + IntToStr(i))));
+        verbal->addRow("Verbal " + IntToStr(i), dbMemo(pcSchueler->Pages(tabVerbal), qPrintable("dbmV" + IntToStr(i)),
+                                                       qPrintable("V" + IntToStr(i))));
     BuildFehlTab(pcSchueler->Pages(tabFehl));
     BuildGruppenTab(pcSchueler->Pages(tabGruppen));
     auto* listen = new QHBoxLayout(pcSchueler->Pages(tabListen));
@@ -267,7 +268,7 @@ void TFrmMain::BuildAdressenTab(QWidget* page)
                             {"Telefon", "dbedTelNr", "TelNr"}};
     for (const auto& f : own)
         dbEdit(page, form, f[0], f[1], f[2]);
-    const char* parts[][2] = {{"I", "Info"}, {"N", "Name"}, {"S", "Strasse"}, {"P", "PLZ"},
+    const char* parts[][2] = {{"I", "Info"}, {"N", "Name"},  {"S", "Strasse"}, {"P", "PLZ"},
                               {"O", "Ort"},  {"T1", "Tel1"}, {"T2", "Tel2"}};
     for (const char* adr : {"ADR1", "ADR2"})
         for (const auto& p : parts) {
@@ -312,8 +313,12 @@ void TFrmMain::BuildFehlTab(QWidget* page)
     top->addStretch();
     layout->addLayout(top);
     dbgFehl = new TDBGrid(page, "dbgFehl");
-    AddGridColumns(dbgFehl, {{"Datum", "Datum"}, {"Entschuldigt", "Entschuldigt"}, {"Fehltag", "Fehltag"},
-                         {"Stunden", "Stunden"}, {"JSubID", "Halbjahr"}, {"Anmerkung", "Anmerkung"}});
+    AddGridColumns(dbgFehl, {{"Datum", "Datum"},
+                             {"Entschuldigt", "Entschuldigt"},
+                             {"Fehltag", "Fehltag"},
+                             {"Stunden", "Stunden"},
+                             {"JSubID", "Halbjahr"},
+                             {"Anmerkung", "Anmerkung"}});
     dbgFehl->Columns()[4]->SetReadOnly(true);
     layout->addWidget(dbgFehl, 2);
     auto* buttons = new QHBoxLayout;
@@ -324,8 +329,12 @@ void TFrmMain::BuildFehlTab(QWidget* page)
     buttons->addStretch();
     layout->addLayout(buttons);
     dbgFehlSum = ListGrid(page, "dbgFehlSum",
-                          {{"Schuljahr", "Schuljahr"}, {"Halbjahr", "Halbjahr"}, {"StdSumme", "Stunden"},
-                           {"AnzFTage", "Fehltage"}, {"Entsch", "Entschuldigt"}, {"Unentsch", "Unentschuldigt"}});
+                          {{"Schuljahr", "Schuljahr"},
+                           {"Halbjahr", "Halbjahr"},
+                           {"StdSumme", "Stunden"},
+                           {"AnzFTage", "Fehltage"},
+                           {"Entsch", "Entschuldigt"},
+                           {"Unentsch", "Unentschuldigt"}});
     layout->addWidget(dbgFehlSum, 1);
 }
 
@@ -385,8 +394,7 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     cbAbgemeldetA->setObjectName("cbAbgemeldetA");
     cbAbgemeldetA->setToolTip("Auch abgemeldete anzeigen");
     fromOptions->addWidget(cbAbgemeldetA);
-    btnKeineKlasse =
-        button(page, fromOptions, "btnKeineKlasse", "Keine Klasse", [this] { btnKeineKlasseClick(); });
+    btnKeineKlasse = button(page, fromOptions, "btnKeineKlasse", "Keine Klasse", [this] { btnKeineKlasseClick(); });
     fromOptions->addStretch();
     left->addLayout(fromOptions);
     dbgSA = ListGrid(page, "dbgSA", {});
@@ -421,8 +429,9 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     right->addWidget(dbgSB, 1);
 
     for (TDBGrid* grid : {dbgSA, dbgSB})
-        AddGridColumns(grid, {{"SID", "SID"}, {"KatNr", "Nr."}, {"Gesname", "Name"}, {"GebDat", "Geb.Dat."},
-                          {"Sex", "Geschlecht"}});
+        AddGridColumns(
+            grid,
+            {{"SID", "SID"}, {"KatNr", "Nr."}, {"Gesname", "Name"}, {"GebDat", "Geb.Dat."}, {"Sex", "Geschlecht"}});
 
     ConnectGuarded(cbKlassenA, qOverload<int>(&QComboBox::activated), this, [this] { cbKlassenAChange(); });
     ConnectGuarded(cbAbgemeldetA, &QCheckBox::clicked, this, [this] { cbKlassenAChange(); });

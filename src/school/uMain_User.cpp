@@ -1,7 +1,8 @@
 // The main window's command that opens the user administration.
 
-#include "core/uDmMain.h"
 #include "core/uMain.h"
+
+#include "core/uDmMain.h"
 #include "school/UUser.h"
 
 void TFrmMain::acUserExecute()

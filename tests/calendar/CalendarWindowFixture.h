@@ -80,8 +80,8 @@ protected:
         QStringList out;
         for (const auto& t : tag->Daten().Termine)
             out << t->Text().replace("\r\n", "|") + " " +
-                       (t->NoTime ? QString("ToDo") : FormatDateTime("hh:nn", t->Beginn) + "-" +
-                                                          FormatDateTime("hh:nn", t->Ende));
+                       (t->NoTime ? QString("ToDo")
+                                  : FormatDateTime("hh:nn", t->Beginn) + "-" + FormatDateTime("hh:nn", t->Ende));
         return out;
     }
     // Where a box lies in its day; the day is drawn first, which places the boxes.

@@ -86,7 +86,7 @@ TEST_F(CalendarWindowTest, TerminplanungOpensTheWeekOfTodayAndTheTeacherMovesThr
 TEST_F(CalendarWindowTest, EachNumberOfDaysStartsWhereItShould)
 {
     struct Case {
-        TAction* TFrmCalendar::* action;
+        TAction* TFrmCalendar::*action;
         TDateTime before;  // the current date before the change
         TDateTime chosen;
         TDateTime first;
@@ -132,7 +132,7 @@ TEST_F(CalendarWindowTest, EachNumberOfDaysStartsWhereItShould)
 TEST_F(CalendarWindowTest, HoursMoveByOneWithinTheirLimits)
 {
     struct Case {
-        TAction* TFrmCalendar::* action;
+        TAction* TFrmCalendar::*action;
         int from;
         int to;
         bool start;
@@ -211,8 +211,9 @@ TEST_F(CalendarWindowTest, AWeekShowsLessonsAppointmentsTasksAndHolidays)
     auto archived = cal::Box(D(2009, 11, 5) + H(10), D(2009, 11, 5) + H(11), "Elterngespräch");
     archived->Archived = true;
     Store(*archived);
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Buß- und Bettag', "
-                            "#11/06/2009#, #11/06/2009#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Buß- und Bettag', "
+        "#11/06/2009#, #11/06/2009#)");
 
     TFrmCalendar* w = Open();
     w->acVor7->Execute();
@@ -424,7 +425,7 @@ TEST_F(CalendarWindowTest, AMovedBoxIsStoredAndAFailedMoveIsToldWithItsReason)
 TEST_F(CalendarWindowTest, AFailedDeleteOrArchiveIsToldWithItsReasonAndTheAppointmentStays)
 {
     struct Case {
-        TAction* TFrmCalendar::* action;
+        TAction* TFrmCalendar::*action;
         QString question;
         int answer;
         QString told;

@@ -1,7 +1,7 @@
+#include "calendar/CalendarTest.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uTermine.h"
 #include "core/uDmMain.h"
-#include "calendar/CalendarTest.h"
 
 #include <QDropEvent>
 #include <QImage>
@@ -128,10 +128,12 @@ TEST_F(DayViewTest, WithoutMinuteGridOrWithAnEndBeforeTheStartTheDayStillDraws)
 
 TEST_F(DayViewTest, TheHeaderTellsHolidaysAndTheTaskAreaTakesTasks)
 {
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Herbstferien', "
-                            "#10/26/2009#, #11/02/2009#)");
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Allerheiligen', "
-                            "#11/01/2009#, #11/01/2009#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Herbstferien', "
+        "#10/26/2009#, #11/02/2009#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Allerheiligen', "
+        "#11/01/2009#, #11/01/2009#)");
     auto ferien = day(D(2009, 11, 2));
     auto normal = day(D(2009, 11, 3));
     EXPECT_EQ(ferien->Feiertag(), ftFerien);
@@ -172,8 +174,7 @@ TEST_F(DayViewTest, ADroppedBoxMovesAndIsStoredAndBothDaysReload)
     EXPECT_EQ(tuesday->CurrentTermin(), nullptr);
     StopProgram();
     StartProgram();
-    EXPECT_EQ(Value(QString("SELECT Beginn FROM Termine WHERE TID=%1").arg(tid)).toDouble(),
-              D(2009, 11, 3) + H(10.5));
+    EXPECT_EQ(Value(QString("SELECT Beginn FROM Termine WHERE TID=%1").arg(tid)).toDouble(), D(2009, 11, 3) + H(10.5));
 }
 
 TEST_F(DayViewTest, DroppingAnOccurrenceOfASeriesChangesOnlyItsTime)

@@ -95,7 +95,7 @@ TEST_F(RasterTest, SavingReplacesTheWholeGridAndSurvivesARestart)
         EXPECT_EQ(f.ModalResult(), mrOk);
     }
     const QStringList expected{"alt|07:00|07:45", "alt 2|08:00|08:45", "U3|09:00|09:50",
-                               "U4|10:00|10:50", "U5|11:00|11:50", "O'Brien-Stunde|13:10|14:00"};
+                               "U4|10:00|10:50",  "U5|11:00|11:50",    "O'Brien-Stunde|13:10|14:00"};
     EXPECT_EQ(stored(), expected);
     // Times are kept as times of day, not as text.
     EXPECT_NEAR(Value("SELECT DT1 FROM Params WHERE Bezeichnung='U3'").toDouble(), 9.0 / 24, 1e-9);

@@ -1,9 +1,9 @@
+#include "calendar/CalendarTest.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uFrmDelTermin.h"
 #include "calendar/uTagDaten.h"
 #include "core/uDmMain.h"
 #include "platform/StdCtrls.h"
-#include "calendar/CalendarTest.h"
 
 #include <QFile>
 #include <QLabel>
@@ -85,10 +85,12 @@ TEST_F(TerminStoreTest, TheDaysShowSinglesSeriesAndHolidaysAndSurviveARestart)
     auto archived = single(D(2009, 11, 3) + H(14), D(2009, 11, 3) + H(15), "Archiviert");
     archived->Archived = true;
     save(*archived);
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Feiertag', #11/09/2009#, "
-                            "#11/09/2009#)");
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Ferien', #12/24/2009#, "
-                            "#01/06/2010#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Feiertag', #11/09/2009#, "
+        "#11/09/2009#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Ferien', #12/24/2009#, "
+        "#01/06/2010#)");
     // Stored as at least every week.
     EXPECT_EQ(Count(QString("SELECT RepeatFreq FROM Termine WHERE TID=%1").arg(b->TID)), 1);
     EXPECT_EQ(Value(QString("SELECT RepeatEndDate FROM Termine WHERE TID=%1").arg(b->TID)).toDouble(),
@@ -251,13 +253,16 @@ TEST_F(TerminStoreTest, LessonPlanningTextsOfEveryDocumentKind)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    write(utf8, "Einstieg: Br\xC3\xBC" "che\nArbeitsphase");
-    write(cp1252, "Gr\xF6\xDF" "en \x84messen\x93\r\n");
+    write(utf8,
+          "Einstieg: Br\xC3\xBC"
+          "che\nArbeitsphase");
+    write(cp1252,
+          "Gr\xF6\xDF"
+          "en \x84messen\x93\r\n");
     write(rtf, "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Tafelbild \\'fcben\\par}");
-    const QStringList docs{
-        "(1, 'Inhalt im Text', '')",  "(2, '', '" + utf8 + "')", "(3, '', '" + rtf + "')",
-        "(4, '', 'https://example.org/x')", "(2, '', '" + cp1252 + "')", "(9, 'nie', 'nie')",
-        "(2, '', '" + Path("fehlt.txt") + "')"};
+    const QStringList docs{"(1, 'Inhalt im Text', '')",           "(2, '', '" + utf8 + "')",   "(3, '', '" + rtf + "')",
+                           "(4, '', 'https://example.org/x')",    "(2, '', '" + cp1252 + "')", "(9, 'nie', 'nie')",
+                           "(2, '', '" + Path("fehlt.txt") + "')"};
     for (int i = 0; i < docs.size(); ++i) {
         dmMain->ADOConn.Execute("INSERT INTO Dokumente (DTID, Inhalt, Quellen) VALUES " + docs[i]);
         dmMain->ADOConn.Execute(QString("INSERT INTO UPL (DocID, TID, R) VALUES (%1, 7, %2)")

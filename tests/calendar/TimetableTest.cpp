@@ -79,7 +79,8 @@ protected:
     QStringList singles(int TID)
     {
         TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText(QString("SELECT Beginn, Ende FROM Termine WHERE StplID=%1 AND Deleted=0 ORDER BY Beginn").arg(TID));
+        q.SQL.SetText(
+            QString("SELECT Beginn, Ende FROM Termine WHERE StplID=%1 AND Deleted=0 ORDER BY Beginn").arg(TID));
         q.Open();
         QStringList out;
         for (; !q.Eof(); q.Next())
@@ -113,13 +114,14 @@ TEST_F(TimetableTest, SplittingMakesOneAppointmentPerLessonDayAndExcludesEveryDa
     // From Wednesday 4 November through Wednesday 2 December 2009.
     const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
     EXPECT_EQ(split(tid), 8);
-    EXPECT_EQ(singles(tid), (QStringList{"05.11. 08:00-08:49", "09.11. 08:00-08:49", "12.11. 08:00-08:49",
-                                         "16.11. 08:00-08:49", "19.11. 08:00-08:49", "23.11. 08:00-08:49",
-                                         "26.11. 08:00-08:49", "30.11. 08:00-08:49"}));
+    EXPECT_EQ(singles(tid),
+              (QStringList{"05.11. 08:00-08:49", "09.11. 08:00-08:49", "12.11. 08:00-08:49", "16.11. 08:00-08:49",
+                           "19.11. 08:00-08:49", "23.11. 08:00-08:49", "26.11. 08:00-08:49", "30.11. 08:00-08:49"}));
     EXPECT_EQ(exceptions(tid), 8);
     EXPECT_TRUE(flags(tid) & tfGesplittet);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Termine WHERE StplID=%1 AND Stpl=TRUE AND RepeatType=0 AND "
-                            "Flags=4 AND Dirty=TRUE AND KID=7 AND FID=502").arg(tid)),
+                            "Flags=4 AND Dirty=TRUE AND KID=7 AND FID=502")
+                        .arg(tid)),
               8);
     // The day shows the single lesson, not the series as well.
     EXPECT_EQ(day(D(2009, 11, 9)), QStringList{"4b Mathematik"});
@@ -137,10 +139,12 @@ TEST_F(TimetableTest, SplittingMakesOneAppointmentPerLessonDayAndExcludesEveryDa
 
 TEST_F(TimetableTest, HolidaysGetNoLessonUnlessTheSeriesSaysSo)
 {
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Feiertag', #11/09/2009#, "
-                            "#11/09/2009#)");
-    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Ferien', #11/19/2009#, "
-                            "#11/24/2009#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (3, 'Feiertag', #11/09/2009#, "
+        "#11/09/2009#)");
+    dmMain->ADOConn.Execute(
+        "INSERT INTO Params (PTyp, Bezeichnung, DT1, DT2) VALUES (2, 'Ferien', #11/19/2009#, "
+        "#11/24/2009#)");
     const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
     EXPECT_EQ(split(tid), 5);
     EXPECT_EQ(singles(tid), (QStringList{"05.11. 08:00-08:49", "12.11. 08:00-08:49", "16.11. 08:00-08:49",
@@ -194,8 +198,8 @@ TEST(TimetableEntry, AWeekdayIsChosenOnOrAfterTheFirstDayOfValidity)
         TDateTime expected;
     };
     // Validity from Wednesday 4 November 2009, 08:00.
-    const Case cases[] = {{1, D(2009, 11, 9)}, {2, D(2009, 11, 10)}, {3, D(2009, 11, 4)}, {4, D(2009, 11, 5)},
-                          {7, D(2009, 11, 8)}};
+    const Case cases[] = {
+        {1, D(2009, 11, 9)}, {2, D(2009, 11, 10)}, {3, D(2009, 11, 4)}, {4, D(2009, 11, 5)}, {7, D(2009, 11, 8)}};
     for (const Case& c : cases) {
         TEntry e;
         e.Beginn = D(2009, 11, 4) + H(8);

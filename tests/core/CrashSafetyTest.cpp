@@ -19,8 +19,8 @@ TEST_P(CrashSweepTest, TheNextStartFindsTheOldOrTheNewContentWhole)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const CrashSweepResult r = RunCrashSweep(scenario, dir.path(), 6);
-    std::cout << scenario.name.toStdString() << ": " << r.events << " Ereignisse, " << r.points
-              << " davon geprüft, " << r.runs << " Läufe\n";
+    std::cout << scenario.name.toStdString() << ": " << r.events << " Ereignisse, " << r.points << " davon geprüft, "
+              << r.runs << " Läufe\n";
     EXPECT_GT(r.events, 5);
     EXPECT_EQ(r.runs, 2 * r.points);
     EXPECT_TRUE(r.faults.isEmpty()) << r.faults.join('\n').toStdString();

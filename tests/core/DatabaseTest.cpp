@@ -19,9 +19,10 @@
 
 namespace {
 
-const QString kStructureBox = "Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
-                              "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
-                              "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.";
+const QString kStructureBox =
+    "Die Struktur der Quilmar Datebank wurde aktualisiert.\r\n"
+    "Für PDA-Nutzer (Windows Mobile): Falls beim ActiveSync Fehler\r\n"
+    "gemeldet werden, muss die Datenbank neu auf den PDA kopiert werden.";
 const QString kCopyError = "Fehler beim Kopieren der Datenbank.";
 const QString kRestoreQuestion = "Die aktuelle Quilmar-Datenbank wird durch die folgende Datei ersetzt: \r\n";
 
@@ -438,9 +439,13 @@ TEST_F(DatabaseTest, ShutdownWritesTheFourSettingsRowsAndUpdatesThemNextTime)
     {
         auto c = connect(dbFile());
         EXPECT_EQ(scalar(*c, rows), 5) << "four settings rows and the marker";
-        struct Row { int sort; const char* name; int flags; };
-        for (const Row& r : {Row{1, "AktSchnittart", 3}, Row{2, "AktSort", 1}, Row{3, "cTendenz", 30},
-                             Row{4, "ToCut", 2}})
+        struct Row {
+            int sort;
+            const char* name;
+            int flags;
+        };
+        for (const Row& r :
+             {Row{1, "AktSchnittart", 3}, Row{2, "AktSort", 1}, Row{3, "cTendenz", 30}, Row{4, "ToCut", 2}})
             EXPECT_EQ(scalar(*c, QString("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=%1 AND Bezeichnung='%2' "
                                          "AND Anmerkung='INI - Nur für internen Gebrauch!'")
                                      .arg(r.sort)
@@ -586,10 +591,13 @@ TEST_F(DatabaseTest, AnUnusableDatabaseFileIsReportedAndLeftAsItWas)
     QFile::remove(dbFile());
     makeForeignSqlite(dbFile());
     const QByteArray foreign = bytes(dbFile());
-    struct Case { const char* name; QByteArray content; };
-    for (const Case& c : {Case{"leer", QByteArray()}, Case{"abgeschnitten", valid.left(valid.size() / 2)},
-                          Case{"Text", QByteArray("Das ist keine Datenbank.\r\n")},
-                          Case{"fremde SQLite-Datei", foreign}}) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    for (const Case& c :
+         {Case{"leer", QByteArray()}, Case{"abgeschnitten", valid.left(valid.size() / 2)},
+          Case{"Text", QByteArray("Das ist keine Datenbank.\r\n")}, Case{"fremde SQLite-Datei", foreign}}) {
         writeBytes(dbFile(), c.content);
         dialogs->Answer("", mrOk);
         StartProgram();
@@ -669,7 +677,8 @@ TEST_F(OldDatabaseTest, TheRenamedOldFileDoesNotTakeOverAJournalLeftUnderTheNewN
     ASSERT_TRUE(QFile::rename(Path("weg/Quilmar4.mdb-journal"), dbFile() + "-journal"));
     ForceDirectories(Path("alt"));
     CreateNewDatabase(Path("alt"));
-    connect(Path("alt/Quilmar4.mdb"))->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2008/09')");
+    connect(Path("alt/Quilmar4.mdb"))
+        ->Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2008/09')");
     QFile::rename(Path("alt/Quilmar4.mdb"), oldFile());
     dialogs->Answer("Quilmar.mdb in Quilmar4.mdb umbenennen?", mrYes);
     StartProgram();
@@ -706,9 +715,10 @@ TEST_F(OldDatabaseTest, AnOldFileWithoutTheYearPartsTableMustBeReplaced)
         }
         const QByteArray before = bytes(oldFile());
         dialogs
-            ->Answer("Das Verzeichnis DATA enthält eine alte Version der Quilmar Datenbank (Quilmar.mdb).\r\n"
-                     "Diese Version muss durch eine neue Version ersetzt werden.",
-                     mrOk)
+            ->Answer(
+                "Das Verzeichnis DATA enthält eine alte Version der Quilmar Datenbank (Quilmar.mdb).\r\n"
+                "Diese Version muss durch eine neue Version ersetzt werden.",
+                mrOk)
             .Answer(missingQuestion(dbFile()), mrNo);
         StartProgram();
         ProcessPendingMessages();
@@ -736,8 +746,9 @@ TEST_F(DatabaseTest, AnotherDatabaseIsOpenedAndStartUpRunsAgain)
     ProcessPendingMessages();
     expectRunning();
     const TFileDialogRequest& r = dialogs->FileRequests.back();
-    EXPECT_EQ(r.Filter, "Quilmar Datenbank (Quilmar4.mdb)|Quilmar4.mdb|Access Datenbanken (*.mdb)|*.mdb|"
-                        "Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(r.Filter,
+              "Quilmar Datenbank (Quilmar4.mdb)|Quilmar4.mdb|Access Datenbanken (*.mdb)|*.mdb|"
+              "Alle Dateien (*.*)|*.*");
     EXPECT_EQ(r.DefaultExt, "mdb");
     EXPECT_EQ(r.InitialDir, Prog() + "DATA/");
     EXPECT_EQ(DataPath, Path("anders/"));
@@ -778,9 +789,7 @@ TEST_F(DatabaseTest, ACancelledSearchKeepsTheOldPair)
     StartProgram();
     const QString mainFile = dmMain->ADOConn.DataSource();
     const QString exchangeFile = dmMain->ADOOutlkConn.DataSource();
-    dialogs->OpenFile(Path("leer/Quilmar4.mdb"))
-        .Answer(missingQuestion(Path("leer/Quilmar4.mdb")), mrYes)
-        .OpenFile("");
+    dialogs->OpenFile(Path("leer/Quilmar4.mdb")).Answer(missingQuestion(Path("leer/Quilmar4.mdb")), mrYes).OpenFile("");
     FrmMain->acOpenDBExecute();
     ProcessPendingMessages();
     expectRunning();
@@ -905,8 +914,7 @@ TEST_F(DatabaseTest, RestoreReplacesTheFileWhileTheProgramRunsAndLogsInAgain)
     expectRunning();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 1);
     EXPECT_EQ(dmMain->ADOJahre.RecordCount(), 1);
-    EXPECT_EQ(QDir(Prog() + "DATA").entryList(QDir::Files),
-              (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"}));
+    EXPECT_EQ(QDir(Prog() + "DATA").entryList(QDir::Files), (QStringList{"Quilmar4.mdb", "RA4Outlk.mdb"}));
 }
 
 TEST_F(DatabaseTest, ARestoredOldBackupIsUpgradedBeforeTheLogin)

@@ -34,7 +34,10 @@ protected:
     int add(int ptyp, int sort, const QString& name)
     {
         dmMain->ADOConn.Execute(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Disabled) "
-                                        "VALUES (%1, %2, '%3', 0, 0)").arg(ptyp).arg(sort).arg(name));
+                                        "VALUES (%1, %2, '%3', 0, 0)")
+                                    .arg(ptyp)
+                                    .arg(sort)
+                                    .arg(name));
         return Value("SELECT MAX(PID) FROM Params").toInt();
     }
     void openList(int ptyp)
@@ -93,20 +96,23 @@ TEST_F(LookupListsTest, EditingWritesTheColourOnlyWhereItIsOffered)
     dmMain->ADOConn.Execute("UPDATE Params SET Flags=77, Anmerkung='alt' WHERE PID=" + IntToStr(religion));
     dmMain->ADOConn.Execute("UPDATE Params SET Flags=255 WHERE PID=" + IntToStr(fach));
 
-    dialogs->OnForm("FrmParamNeu", [](TForm& f) {
-        auto& d = editor(f);
-        EXPECT_EQ(f.Caption(), "QM: Fach bearbeiten");
-        EXPECT_EQ(d.btnOK->text(), "Speichern");
-        EXPECT_EQ(d.edBezeichnung->text(), "Deutsch");
-        EXPECT_EQ(d.Color, 255);
-        d.btnColor->click();
-        // The chosen colour is painted beside the name, outlined in black.
-        const QImage swatch = d.shColor->grab().toImage();
-        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(0x56, 0x34, 0x12));
-        EXPECT_EQ(swatch.pixelColor(0, 0), QColor(Qt::black));
-        d.edBezeichnung->setText("Deutsch 'D'");
-        d.btnOK->click();
-    }).ChooseColor(0x123456);
+    dialogs
+        ->OnForm("FrmParamNeu",
+                 [](TForm& f) {
+                     auto& d = editor(f);
+                     EXPECT_EQ(f.Caption(), "QM: Fach bearbeiten");
+                     EXPECT_EQ(d.btnOK->text(), "Speichern");
+                     EXPECT_EQ(d.edBezeichnung->text(), "Deutsch");
+                     EXPECT_EQ(d.Color, 255);
+                     d.btnColor->click();
+                     // The chosen colour is painted beside the name, outlined in black.
+                     const QImage swatch = d.shColor->grab().toImage();
+                     EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(0x56, 0x34, 0x12));
+                     EXPECT_EQ(swatch.pixelColor(0, 0), QColor(Qt::black));
+                     d.edBezeichnung->setText("Deutsch 'D'");
+                     d.btnOK->click();
+                 })
+        .ChooseColor(0x123456);
     EditParam(1, fach);
     EXPECT_EQ(Value("SELECT Flags FROM Params WHERE PID=" + IntToStr(fach)).toInt(), 0x123456);
     EXPECT_EQ(Value("SELECT Bezeichnung FROM Params WHERE PID=" + IntToStr(fach)).toString(), "Deutsch 'D'");
@@ -148,9 +154,9 @@ TEST_F(LookupListsTest, UsedRowsCannotBeDeleted)
         const char* reference;  // %1: the row's PID
     };
     const Case cases[] = {
-        {1, "INSERT INTO Notengruppen (FID) VALUES (%1)"}, {1, "INSERT INTO KlassInfo (FID) VALUES (%1)"},
-        {1, "INSERT INTO Themen (FID) VALUES (%1)"},       {1, "INSERT INTO Termine (FID) VALUES (%1)"},
-        {6, "INSERT INTO Notengruppen (TypID) VALUES (%1)"}, {7, "INSERT INTO Schueler (SID, RID) VALUES (1, %1)"},
+        {1, "INSERT INTO Notengruppen (FID) VALUES (%1)"},     {1, "INSERT INTO KlassInfo (FID) VALUES (%1)"},
+        {1, "INSERT INTO Themen (FID) VALUES (%1)"},           {1, "INSERT INTO Termine (FID) VALUES (%1)"},
+        {6, "INSERT INTO Notengruppen (TypID) VALUES (%1)"},   {7, "INSERT INTO Schueler (SID, RID) VALUES (1, %1)"},
         {9, "INSERT INTO Schueler (SID, MID) VALUES (2, %1)"}, {10, "INSERT INTO Schueler (SID, LID) VALUES (3, %1)"},
     };
     TAction* del = action("acDelParam");

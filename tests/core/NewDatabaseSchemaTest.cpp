@@ -25,7 +25,8 @@ protected:
     QStringList columns(const QString& table)
     {
         QStringList out;
-        for (const QVariantList& r : db->rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table)))
+        for (const QVariantList& r :
+             db->rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table)))
             out << r[0].toString() + u' ' + r[1].toString();
         return out;
     }
@@ -38,61 +39,97 @@ TEST_F(NewDatabaseSchemaTest, EveryTableHasItsColumnsWithTheContractTypes)
 {
     const QStringList sync = {"Modified DATETIME", "PalmID INTEGER"};
     const QList<std::pair<QString, QStringList>> expected = {
-        {"Params", QStringList{"PID INTEGER", "PTyp SMALLINT", "Sort SMALLINT", "Bezeichnung VARCHAR(50)",
-                               "Flags INTEGER", "DT1 DATETIME", "DT2 DATETIME", "Anmerkung MEMO TEXT",
-                               "Disabled BOOLEAN"} + sync},
+        {"Params",
+         QStringList{"PID INTEGER", "PTyp SMALLINT", "Sort SMALLINT", "Bezeichnung VARCHAR(50)", "Flags INTEGER",
+                     "DT1 DATETIME", "DT2 DATETIME", "Anmerkung MEMO TEXT", "Disabled BOOLEAN"} +
+             sync},
         {"Struktur", {"CID INTEGER", "Version INTEGER", "Sub INTEGER", "Command MEMO TEXT", "Erledigt BOOLEAN"}},
-        {"PalmSync", {"PSID INTEGER", "Tablename VARCHAR(50)", "LastSync DATETIME", "SyncOK BOOLEAN", "Info MEMO TEXT"}},
-        {"Personen", {"PrID INTEGER", "Username VARCHAR(50)", "Passwort VARCHAR(50)", "Famname VARCHAR(40)",
-                      "Vorname VARCHAR(40)", "Titel VARCHAR(30)", "KID INTEGER", "IsAdmin BOOLEAN"}},
+        {"PalmSync",
+         {"PSID INTEGER", "Tablename VARCHAR(50)", "LastSync DATETIME", "SyncOK BOOLEAN", "Info MEMO TEXT"}},
+        {"Personen",
+         {"PrID INTEGER", "Username VARCHAR(50)", "Passwort VARCHAR(50)", "Famname VARCHAR(40)", "Vorname VARCHAR(40)",
+          "Titel VARCHAR(30)", "KID INTEGER", "IsAdmin BOOLEAN"}},
         {"Rechte", {"PrID INTEGER", "KID INTEGER", "FID INTEGER", "Lesen BOOLEAN", "Schreiben BOOLEAN"}},
         {"Klassen", QStringList{"KID INTEGER", "JID INTEGER", "Kurz VARCHAR(5)", "Lang VARCHAR(30)", "Gruppe BOOLEAN",
-                                "Flags INTEGER", "Sort SMALLINT"} + sync},
+                                "Flags INTEGER", "Sort SMALLINT"} +
+                        sync},
         {"JSub", {"JSID INTEGER", "JID INTEGER", "JSub SMALLINT", "DVon DATETIME", "DBis DATETIME", "Gewicht DOUBLE"}},
-        {"Schueler", QStringList{"SID INTEGER", "KatNr SMALLINT", "Famname VARCHAR(40)", "Vorname VARCHAR(40)",
-                                 "GebDat DATETIME", "Geschlecht BOOLEAN", "Zusatz VARCHAR(40)", "Strasse VARCHAR(40)",
-                                 "PLZ VARCHAR(10)", "Ort VARCHAR(40)", "TelNr VARCHAR(40)", "ADR1N VARCHAR(60)",
-                                 "ADR1P VARCHAR(10)", "ADR1O VARCHAR(40)", "ADR1T1 VARCHAR(40)", "ADR1T2 VARCHAR(40)",
-                                 "ADR2N VARCHAR(60)", "ADR2P VARCHAR(10)", "ADR2O VARCHAR(40)", "ADR2T1 VARCHAR(40)",
-                                 "ADR2T2 VARCHAR(40)", "Anmerkung MEMO TEXT", "RID INTEGER", "MID INTEGER",
-                                 "LID INTEGER", "VKID INTEGER", "Flags INTEGER", "Abgemeldet BOOLEAN", "KID INTEGER",
-                                 "ADR1S VARCHAR(50)", "ADR2S VARCHAR(50)", "ADR1I VARCHAR(30)", "ADR2I VARCHAR(30)"}
-                         + sync},
+        {"Schueler",
+         QStringList{"SID INTEGER",        "KatNr SMALLINT",      "Famname VARCHAR(40)", "Vorname VARCHAR(40)",
+                     "GebDat DATETIME",    "Geschlecht BOOLEAN",  "Zusatz VARCHAR(40)",  "Strasse VARCHAR(40)",
+                     "PLZ VARCHAR(10)",    "Ort VARCHAR(40)",     "TelNr VARCHAR(40)",   "ADR1N VARCHAR(60)",
+                     "ADR1P VARCHAR(10)",  "ADR1O VARCHAR(40)",   "ADR1T1 VARCHAR(40)",  "ADR1T2 VARCHAR(40)",
+                     "ADR2N VARCHAR(60)",  "ADR2P VARCHAR(10)",   "ADR2O VARCHAR(40)",   "ADR2T1 VARCHAR(40)",
+                     "ADR2T2 VARCHAR(40)", "Anmerkung MEMO TEXT", "RID INTEGER",         "MID INTEGER",
+                     "LID INTEGER",        "VKID INTEGER",        "Flags INTEGER",       "Abgemeldet BOOLEAN",
+                     "KID INTEGER",        "ADR1S VARCHAR(50)",   "ADR2S VARCHAR(50)",   "ADR1I VARCHAR(30)",
+                     "ADR2I VARCHAR(30)"} +
+             sync},
         {"Gruppen", QStringList{"SID INTEGER", "KID INTEGER"} + sync},
         {"Schueler2", {"SID INTEGER", "Anmerkung MEMO TEXT", "Bild BLOB"}},
-        {"Fehl", {"FID INTEGER", "SID INTEGER", "JID INTEGER", "JSubID INTEGER", "Datum DATETIME",
-                  "Entschuldigt BOOLEAN", "Fehltag BOOLEAN", "Stunden SMALLINT", "Anmerkung MEMO TEXT"}},
-        {"Verbal", {"VID INTEGER", "JID INTEGER", "SID INTEGER", "V1 MEMO TEXT", "V2 MEMO TEXT", "V3 MEMO TEXT",
-                    "V4 MEMO TEXT"}},
+        {"Fehl",
+         {"FID INTEGER", "SID INTEGER", "JID INTEGER", "JSubID INTEGER", "Datum DATETIME", "Entschuldigt BOOLEAN",
+          "Fehltag BOOLEAN", "Stunden SMALLINT", "Anmerkung MEMO TEXT"}},
+        {"Verbal",
+         {"VID INTEGER", "JID INTEGER", "SID INTEGER", "V1 MEMO TEXT", "V2 MEMO TEXT", "V3 MEMO TEXT", "V4 MEMO TEXT"}},
         {"Listentext", QStringList{"Kennung INTEGER", "KGID INTEGER", "JID INTEGER", "Flag INTEGER", "Datum DATETIME",
-                                   "Anmerkung MEMO TEXT", "Listinfo BLOB", "Listinfo2 MEMO TEXT"} + sync},
-        {"Listen", QStringList{"LID INTEGER", "Kennung INTEGER", "SID INTEGER", "FlagA INTEGER", "FlagB INTEGER"} + sync},
-        {"Noten", QStringList{"NID INTEGER", "SID INTEGER", "NGID INTEGER", "Flags INTEGER", "Wert DOUBLE",
-                              "Punkte SMALLINT", "Teilnoten BLOB", "Anm1 MEMO TEXT", "Anm2 MEMO TEXT",
-                              "Deleted BOOLEAN", "Dirty BOOLEAN", "Handled BOOLEAN", "Archived BOOLEAN",
-                              "ExtID INTEGER"} + sync},
-        {"Notengruppen", QStringList{"NGID INTEGER", "JID INTEGER", "JSubID INTEGER", "FID INTEGER", "TypID INTEGER",
-                                     "STypID INTEGER", "Gewicht DOUBLE", "MaxPunkte SMALLINT",
-                                     "Bezeichnung VARCHAR(50)", "NGFlags INTEGER", "KeyInfo BLOB",
-                                     "Anmerkung MEMO TEXT", "Datum DATETIME", "KGID INTEGER", "KeyID INTEGER",
-                                     "PrID INTEGER", "PunkteVerteilung BLOB"} + sync},
+                                   "Anmerkung MEMO TEXT", "Listinfo BLOB", "Listinfo2 MEMO TEXT"} +
+                           sync},
+        {"Listen",
+         QStringList{"LID INTEGER", "Kennung INTEGER", "SID INTEGER", "FlagA INTEGER", "FlagB INTEGER"} + sync},
+        {"Noten",
+         QStringList{"NID INTEGER", "SID INTEGER", "NGID INTEGER", "Flags INTEGER", "Wert DOUBLE", "Punkte SMALLINT",
+                     "Teilnoten BLOB", "Anm1 MEMO TEXT", "Anm2 MEMO TEXT", "Deleted BOOLEAN", "Dirty BOOLEAN",
+                     "Handled BOOLEAN", "Archived BOOLEAN", "ExtID INTEGER"} +
+             sync},
+        {"Notengruppen",
+         QStringList{"NGID INTEGER", "JID INTEGER", "JSubID INTEGER", "FID INTEGER", "TypID INTEGER", "STypID INTEGER",
+                     "Gewicht DOUBLE", "MaxPunkte SMALLINT", "Bezeichnung VARCHAR(50)", "NGFlags INTEGER",
+                     "KeyInfo BLOB", "Anmerkung MEMO TEXT", "Datum DATETIME", "KGID INTEGER", "KeyID INTEGER",
+                     "PrID INTEGER", "PunkteVerteilung BLOB"} +
+             sync},
         {"KlassInfo", QStringList{"KIID INTEGER", "KID INTEGER", "FID INTEGER", "TypID INTEGER",
-                                  "Bezeichnung VARCHAR(50)", "Gewicht DOUBLE", "Flags INTEGER", "Showing BOOLEAN"}
-                          + sync},
+                                  "Bezeichnung VARCHAR(50)", "Gewicht DOUBLE", "Flags INTEGER", "Showing BOOLEAN"} +
+                          sync},
         {"Schluessel", {"KeyID INTEGER", "KeyInfo BLOB"}},
-        {"Termine", {"TID INTEGER", "Beginn DATETIME", "Ende DATETIME", "KID INTEGER", "FID INTEGER",
-                     "Description MEMO TEXT", "Notes MEMO TEXT", "Flags INTEGER", "Reserved INTEGER",
-                     "AlarmAdvanceTime INTEGER", "AlarmAdvanceUnit INTEGER", "RepeatType INTEGER", "Reserved2 INTEGER",
-                     "RepeatEndDate DATETIME", "RepeatFreq INTEGER", "RepeatOn INTEGER", "RepeatStartWeek INTEGER",
-                     "Reserved3 INTEGER", "NumOfExceptions SMALLINT", "Exception BLOB", "ExtID INTEGER",
-                     "Archived BOOLEAN", "Deleted BOOLEAN", "Dirty BOOLEAN", "Busy BOOLEAN", "Secret BOOLEAN",
-                     "Handled BOOLEAN", "NoTime BOOLEAN", "Stpl BOOLEAN", "StplID INTEGER", "StdNr INTEGER",
-                     "Modified DATETIME"}},
-        {"Themen", {"ThID INTEGER", "Titel VARCHAR(127)", "Abstract MEMO TEXT", "FID INTEGER", "Stufe INTEGER",
-                    "Flags INTEGER"}},
-        {"Dokumente", {"DocID INTEGER", "ThID INTEGER", "R INTEGER", "Inhalt MEMO TEXT", "DTID INTEGER",
-                       "Quellen MEMO TEXT", "Medien MEMO TEXT", "Punkte MEMO TEXT", "Verlauf MEMO TEXT",
-                       "Flags INTEGER"}},
+        {"Termine",
+         {"TID INTEGER",
+          "Beginn DATETIME",
+          "Ende DATETIME",
+          "KID INTEGER",
+          "FID INTEGER",
+          "Description MEMO TEXT",
+          "Notes MEMO TEXT",
+          "Flags INTEGER",
+          "Reserved INTEGER",
+          "AlarmAdvanceTime INTEGER",
+          "AlarmAdvanceUnit INTEGER",
+          "RepeatType INTEGER",
+          "Reserved2 INTEGER",
+          "RepeatEndDate DATETIME",
+          "RepeatFreq INTEGER",
+          "RepeatOn INTEGER",
+          "RepeatStartWeek INTEGER",
+          "Reserved3 INTEGER",
+          "NumOfExceptions SMALLINT",
+          "Exception BLOB",
+          "ExtID INTEGER",
+          "Archived BOOLEAN",
+          "Deleted BOOLEAN",
+          "Dirty BOOLEAN",
+          "Busy BOOLEAN",
+          "Secret BOOLEAN",
+          "Handled BOOLEAN",
+          "NoTime BOOLEAN",
+          "Stpl BOOLEAN",
+          "StplID INTEGER",
+          "StdNr INTEGER",
+          "Modified DATETIME"}},
+        {"Themen",
+         {"ThID INTEGER", "Titel VARCHAR(127)", "Abstract MEMO TEXT", "FID INTEGER", "Stufe INTEGER", "Flags INTEGER"}},
+        {"Dokumente",
+         {"DocID INTEGER", "ThID INTEGER", "R INTEGER", "Inhalt MEMO TEXT", "DTID INTEGER", "Quellen MEMO TEXT",
+          "Medien MEMO TEXT", "Punkte MEMO TEXT", "Verlauf MEMO TEXT", "Flags INTEGER"}},
         {"UPL", {"UID INTEGER", "DocID INTEGER", "TID INTEGER", "Flags INTEGER", "R INTEGER"}},
         {"DocTypes", {"DTID INTEGER", "Beschreibung VARCHAR(63)"}},
     };
@@ -101,7 +138,8 @@ TEST_F(NewDatabaseSchemaTest, EveryTableHasItsColumnsWithTheContractTypes)
         EXPECT_EQ(columns(table), cols) << table.toStdString();
         tables << table;
     }
-    std::sort(tables.begin(), tables.end(), [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); });
+    std::sort(tables.begin(), tables.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); });
     EXPECT_EQ(db->column("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' ORDER BY name "
                          "COLLATE BINARY"),
               tables)
@@ -113,7 +151,8 @@ TEST_F(NewDatabaseSchemaTest, SeedRowsLetAdminInAndMarkTheGradeTableRebuilt)
     EXPECT_EQ(db->rows("SELECT PrID, Username, Passwort FROM Personen WHERE Username='Admin'"),
               (QList<QVariantList>{{1, "Admin", ""}}));
     EXPECT_EQ(db->value("SELECT IsAdmin FROM Personen WHERE Username='admin'"), -1);
-    const auto marker = db->rows("SELECT Bezeichnung, Flags, DT1, Anmerkung, Disabled FROM Params WHERE PTyp=100 AND Sort=100");
+    const auto marker =
+        db->rows("SELECT Bezeichnung, Flags, DT1, Anmerkung, Disabled FROM Params WHERE PTyp=100 AND Sort=100");
     ASSERT_EQ(marker.size(), 1);
     EXPECT_EQ(marker[0][0], QVariant("Info"));
     EXPECT_NEAR(marker[0][2].toDouble(), Now(), 0.01);
@@ -128,7 +167,8 @@ TEST_F(NewDatabaseSchemaTest, BooleansAndTextSizesAreKeptAsJetKeepsThem)
     ASSERT_EQ(db->exec("UPDATE Rechte SET Lesen=1"), QString());
     EXPECT_EQ(db->rows("SELECT Lesen, Schreiben FROM Rechte"), (QList<QVariantList>{{-1, 0}}));
 
-    ASSERT_EQ(db->exec(" INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(1,'4AHIT','Informatik',1,0) "), QString());
+    ASSERT_EQ(db->exec(" INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(1,'4AHIT','Informatik',1,0) "),
+              QString());
     EXPECT_EQ(db->value("SELECT Gruppe FROM Klassen"), -1);
     EXPECT_NE(db->exec(" INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(1,'4AHITN','',0,0) "), QString());
     EXPECT_NE(db->exec(" UPDATE Klassen SET Kurz='4AHITN' "), QString());
@@ -139,14 +179,16 @@ TEST_F(NewDatabaseSchemaTest, BooleansAndTextSizesAreKeptAsJetKeepsThem)
 
 TEST_F(NewDatabaseSchemaTest, TheGradeTableRebuildOfTheUpgradeKeepsTheGrades)
 {
-    const QString create = "CREATE TABLE %1  (NID AUTOINCREMENT PRIMARY KEY, SID integer, NGID integer, Flags integer, "
-                           "Wert  REAL,  Punkte SMALLINT, Teilnoten IMAGE, Anm1 MEMO, Anm2 MEMO, Deleted BIT, Dirty BIT, "
-                           "Handled BIT,   Archived BIT, ExtID integer, Modified Datetime, PalmID integer ) ";
+    const QString create =
+        "CREATE TABLE %1  (NID AUTOINCREMENT PRIMARY KEY, SID integer, NGID integer, Flags integer, "
+        "Wert  REAL,  Punkte SMALLINT, Teilnoten IMAGE, Anm1 MEMO, Anm2 MEMO, Deleted BIT, Dirty BIT, "
+        "Handled BIT,   Archived BIT, ExtID integer, Modified Datetime, PalmID integer ) ";
     ASSERT_EQ(db->exec("INSERT INTO Noten (NID, SID, NGID, Wert, Anm1, Deleted) VALUES (5, 1, 2, 1.5, '007', TRUE)"),
               QString());
-    for (const QString& sql : {create.arg("Noten2"), QStringLiteral("INSERT INTO Noten2 SELECT * FROM Noten"),
-                               QStringLiteral("DROP Table Noten"), create.arg("Noten"),
-                               QStringLiteral("INSERT INTO Noten SELECT * FROM Noten2"), QStringLiteral("DROP Table Noten2")})
+    for (const QString& sql :
+         {create.arg("Noten2"), QStringLiteral("INSERT INTO Noten2 SELECT * FROM Noten"),
+          QStringLiteral("DROP Table Noten"), create.arg("Noten"),
+          QStringLiteral("INSERT INTO Noten SELECT * FROM Noten2"), QStringLiteral("DROP Table Noten2")})
         ASSERT_EQ(db->exec(sql), QString()) << sql.toStdString();
     EXPECT_EQ(db->rows("SELECT NID, SID, NGID, Wert, Anm1, Deleted FROM Noten"),
               (QList<QVariantList>{{5, 1, 2, 1.5, "007", -1}}));
@@ -179,7 +221,8 @@ TEST_F(NewDatabaseSchemaTest, TheProgramsStatementsRunOnTheNewSchema)
         " SELECT PID,Bezeichnung,Flags,Sort FROM Params WHERE (PTyp=1  OR PTyp=6 ) AND Disabled=0 ORDER BY Sort ",
         " SELECT KID,Kurz,Flags,Sort FROM Klassen WHERE JID=3  AND Gruppe=-0 ORDER BY Sort ",
         " SELECT MAX(Sort) FROM Params WHERE PTyp=1 ",
-        " INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled)    VALUES (1, 1, 0, 'Deutsch', '', 0 ) ",
+        " INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled)    VALUES (1, 1, 0, 'Deutsch', '', 0 "
+        ") ",
         " UPDATE Params SET Bezeichnung='Mathematik', Anmerkung='', Flags=255 WHERE PID=2 AND PTyp=1 ",
         " SELECT MAX(PID) FROM Params Where PTYP=1",
         " SELECT count(*) FROM KlassInfo WHERE FID=2",
@@ -196,13 +239,15 @@ TEST_F(NewDatabaseSchemaTest, TheProgramsStatementsRunOnTheNewSchema)
         " SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=1) ",
         " INSERT INTO Gruppen (KID,SID) VALUES (1,1) ",
         " DELETE FROM Gruppen WHERE KID=2 AND SID IN (SELECT SID From Gruppen WHERE KID=1) ",
-        " SELECT s.* FROM Schueler s  WHERE NOT (s.SID IN (SELECT g.SID FROM Gruppen g, Klassen k                       "
+        " SELECT s.* FROM Schueler s  WHERE NOT (s.SID IN (SELECT g.SID FROM Gruppen g, Klassen k                      "
+        " "
         "WHERE g.KID=k.KID AND k.JID=3 AND k.Gruppe=0))  AND Abgemeldet=0 ",
         " SELECT COUNT(SID)  FROM Gruppen g WHERE g.KID=1 AND NOT SID IN (SELECT SID FROM Gruppen g, Klassen k "
         "                      WHERE g.KID=k.KID AND k.JID=4 AND k.Gruppe=0) ",
         " INSERT INTO Gruppen SELECT SID, 2 AS KID  FROM Gruppen g WHERE g.KID=1 AND NOT SID IN (SELECT SID FROM "
         "Gruppen g, Klassen k                       WHERE g.KID=k.KID AND k.JID=4 AND k.Gruppe=0) ",
-        "SELECT COUNT(SID) FROM Gruppen g, Klassen k        WHERE g.KID=k.KID AND k.JID=4 AND k.Gruppe=0        AND SID=1",
+        "SELECT COUNT(SID) FROM Gruppen g, Klassen k        WHERE g.KID=k.KID AND k.JID=4 AND k.Gruppe=0        AND "
+        "SID=1",
         " INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(3,'1A','Erste',0,0) ",
         " UPDATE Klassen SET Kurz='1B', Lang='Erste B'  WHERE KID=1 ",
         " SELECT COUNT(*) FROM Listentext WHERE KGID=1 ",
@@ -213,7 +258,8 @@ TEST_F(NewDatabaseSchemaTest, TheProgramsStatementsRunOnTheNewSchema)
         " DELETE FROM Fehl WHERE  JID=3 ",
         "SELECT *\r\nFROM Rechte\r\nWHERE PrID=:PrID AND KID=:KID AND FID=:FID",
         " UPDATE Rechte SET Lesen=-1, Schreiben=0 WHERE PrID=1 AND KID=1 AND FID=2 ",
-        "SELECT l.LID, l.SID, l.FlagA, l.FlagB, l.Kennung, s.Famname, s.Vorname, \r\n  s.KatNr, s.Geschlecht, s.GebDat, "
+        "SELECT l.LID, l.SID, l.FlagA, l.FlagB, l.Kennung, s.Famname, s.Vorname, \r\n  s.KatNr, s.Geschlecht, "
+        "s.GebDat, "
         "s.RID, s.MID, s.LID, s.ADR1P\r\nFROM Listen l, Schueler s\r\nWHERE l.SID=s.SID AND l.Kennung=:Kennung\r\n"
         " ORDER BY  s.KatNr ",
         " UPDATE Listentext SET Listinfo=Listinfo2 ",
@@ -225,7 +271,8 @@ TEST_F(NewDatabaseSchemaTest, TheProgramsStatementsRunOnTheNewSchema)
         "FROM\r\n  Params p, Fehl f\r\nWHERE\r\n JID=3\r\nGROUP BY\r\n  p.Bezeichnung, f.JSubID\r\nORDER BY "
         "p.Bezeichnung DESC",
         " UPDATE Params Set Sort=Sort+1 WHERE PTyp=1 AND Sort>=2",
-        "SELECT  k.Kurz, k.Lang\r\nFROM Klassen k\r\nWHERE k.JID=\r\n3\r\nAND k.Gruppe=0  AND k.KID IN (SELECT KID FROM "
+        "SELECT  k.Kurz, k.Lang\r\nFROM Klassen k\r\nWHERE k.JID=\r\n3\r\nAND k.Gruppe=0  AND k.KID IN (SELECT KID "
+        "FROM "
         "Gruppen  WHERE SID=\r\n1\r\n)\r\n ",
         " UPDATE Noten SET Deleted=1 WHERE NGID IN  (SELECT NGID FROM Notengruppen WHERE STypID=2) ",
         " SELECT * FROM JSub WHERE JID=3 AND DBis>=#12/31/2009# ORDER BY DBis ",
@@ -237,7 +284,8 @@ TEST_F(NewDatabaseSchemaTest, TheProgramsStatementsRunOnTheNewSchema)
         " UPDATE Klassen SET Flags=4096 WHERE KID=1",
         " SELECT * FROM Noten n, Notengruppen ng WHERE n.SID=1               AND n.NGID=ng.NGID ",
         " SELECT Wert, Flags FROM Noten WHERE NGID=1 AND Deleted=0 ",
-        "SELECT n.*, g.*, p.Sort, p.Bezeichnung AS Fach\r\nFROM Noten n, Notengruppen g, Params p\r\nWHERE n.SID=:SID AND "
+        "SELECT n.*, g.*, p.Sort, p.Bezeichnung AS Fach\r\nFROM Noten n, Notengruppen g, Params p\r\nWHERE n.SID=:SID "
+        "AND "
         "n.NGID=g.NGID AND g.FID=p.PID AND n.Deleted=0\r\nAND g.JID=3\r\n  AND g.FID=2\r\n ORDER BY g.Datum, p.Sort ",
         "SELECT *\r\nFROM KlassInfo\r\nWHERE FID=:FID AND TypID=:TypID\r\nAND KID=1",
         "SELECT n.Wert, n.Flags, ng.JID, ng.JSubID, ng.FID,  n.SID \r\nFROM Noten n, Notengruppen ng\r\nWHERE "
@@ -275,7 +323,8 @@ TEST_F(NewDatabaseSchemaTest, TheProgramsStatementsRunOnTheNewSchema)
         "FROM UPL u, Dokumente d, Themen t WHERE u.TID=:TID AND u.DocID=d.DocID AND d.ThID=t.ThID ORDER BY u.R",
         "SELECT t.Beginn, t.Ende, t.FID, t.KID FROM UPL u, Termine t WHERE  u.DocID=:DocID AND u.TID=t.TID ORDER BY "
         "t.Beginn",
-        "SELECT d.Inhalt, d.Quellen, d.Medien, d.Punkte, d.Verlauf, d.Flags, t.TID, t.Beginn, t.Ende, t.KID, t.FID FROM "
+        "SELECT d.Inhalt, d.Quellen, d.Medien, d.Punkte, d.Verlauf, d.Flags, t.TID, t.Beginn, t.Ende, t.KID, t.FID "
+        "FROM "
         "Dokumente d, UPL u, Termine t WHERE d.ThID=:ThID AND d.DocID=u.DocID and u.TID=t.TID",
         " DELETE FROM UPL WHERE DocID IN (SELECT DocID FROM Dokumente WHERE ThID=1) ",
         " UPDATE Dokumente SET R=0 WHERE R IS NULL ",

@@ -25,9 +25,18 @@ protected:
         y1 = jid("2009/10");
         y2 = jid("2010/11");
         for (auto [y, prefix] : {std::pair{y1, "1"}, {y2, "2"}}) {
-            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2a', 'Klasse %2a', 0, 0, 1)").arg(y).arg(prefix));
-            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2b', 'Klasse %2b', 0, 0, 2)").arg(y).arg(prefix));
-            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, 'G%2', 'Gruppe %2', TRUE, 0, 3)").arg(y).arg(prefix));
+            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2a', 'Klasse "
+                              "%2a', 0, 0, 1)")
+                          .arg(y)
+                          .arg(prefix));
+            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '%2b', 'Klasse "
+                              "%2b', 0, 0, 2)")
+                          .arg(y)
+                          .arg(prefix));
+            c.Execute(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, 'G%2', 'Gruppe "
+                              "%2', TRUE, 0, 3)")
+                          .arg(y)
+                          .arg(prefix));
         }
         c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Deutsch')");
         c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 2, 'Mathematik')");
@@ -138,7 +147,8 @@ TEST_F(SelectionTest, ChangeMessagesArriveInOrderAtTheirWindows)
     std::vector<std::pair<UINT, WPARAM>> main, printer;
     for (UINT m : {WM_SELECTIONCHANGED, WM_FACHCHANGED, WM_JAHRCHANGED, WM_SORTCHANGED})
         FrmMain->OnMessage(m, [&main](TMessage& msg) { main.emplace_back(msg.Msg, msg.WParam); });
-    FrmPrinter->OnMessage(WM_SELECTIONCHANGED, [&printer](TMessage& msg) { printer.emplace_back(msg.Msg, msg.WParam); });
+    FrmPrinter->OnMessage(WM_SELECTIONCHANGED,
+                          [&printer](TMessage& msg) { printer.emplace_back(msg.Msg, msg.WParam); });
     dmMain->SetAktJahr(y2);
     ProcessPendingMessages();
     ASSERT_FALSE(main.empty());

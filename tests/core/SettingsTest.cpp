@@ -65,7 +65,9 @@ TEST_F(SettingsTest, EveryValueIsStoredAsTextTheWayTheRegistryHoldsIt)
     PageIndex = 3;
     SaveSettings();
 
-    struct Case { QString section, key, text; };
+    struct Case {
+        QString section, key, text;
+    };
     for (const Case& c : {
              Case{"Info", "INIFile", "Quilmar4 INI-File"},
              Case{"Param", "cDayCount", "5"},
@@ -123,9 +125,9 @@ TEST_F(SettingsTest, LoadReadsBackWhatSaveWrote)
     EXPECT_EQ(BackupPath, "/sicherung/");
     EXPECT_EQ(PicPath, "/bilder/");
     EXPECT_EQ(PRCPath, "/prc/");
-    EXPECT_EQ((std::vector<int>{cDayCount, FirstHr, LastHr, FirstHrStpl, LastHrStpl, StdDauer, StdMinTick, DeltaUWKW,
-                                WCnt}),
-              (std::vector<int>{5, 8, 16, 6, 20, 45, 1, 2, 3}));
+    EXPECT_EQ(
+        (std::vector<int>{cDayCount, FirstHr, LastHr, FirstHrStpl, LastHrStpl, StdDauer, StdMinTick, DeltaUWKW, WCnt}),
+        (std::vector<int>{5, 8, 16, 6, 20, 45, 1, 2, 3}));
     EXPECT_EQ((std::vector<bool>{DoUW, ShowKatNr, ShowSGAnm, UPLAlle, FitToHeight, SkalaInvers, VirtualSNr,
                                  InvertRotation, AllSync}),
               (std::vector<bool>{true, true, false, false, false, true, false, true, true}));
@@ -145,9 +147,12 @@ TEST_F(SettingsTest, LoadReadsBackWhatSaveWrote)
 
 TEST_F(SettingsTest, TheTwoDoublesAreHundredthsRoundedHalfToEven)
 {
-    struct Case { double value; QString stored; };
-    for (const Case& c : {Case{0.25, "25"}, Case{0.125, "12"}, Case{0.375, "38"}, Case{0.625, "62"},
-                          Case{4.5, "450"}, Case{0.0, "0"}}) {
+    struct Case {
+        double value;
+        QString stored;
+    };
+    for (const Case& c : {Case{0.25, "25"}, Case{0.125, "12"}, Case{0.375, "38"}, Case{0.625, "62"}, Case{4.5, "450"},
+                          Case{0.0, "0"}}) {
         cTendenz = c.value;
         WarnLimit = c.value;
         SaveSettings();
@@ -166,19 +171,20 @@ TEST_F(SettingsTest, TheTwoDoublesAreHundredthsRoundedHalfToEven)
 
 TEST_F(SettingsTest, AHandEditedFileYieldsTheDefaultWhereAValueIsNoNumber)
 {
-    writeIni("[Param]\n"
-             "cDayCount=abc\n"
-             "LastHr=20\n"
-             "DoUW=ja\n"
-             "STPLVon=\n"
-             "STPLBis=9.7.2010\n"
-             "cTendenz=0,25\n"
-             "WarnLimit=4.5\n"
-             "LastSyncTime=gestern\n"
-             "AktSort=1x\n"
-             "\x01\x02 kaputte Zeile ohne Gleichheitszeichen\n"
-             "[Ansicht]\n"
-             "PageIndex=zwei\n");
+    writeIni(
+        "[Param]\n"
+        "cDayCount=abc\n"
+        "LastHr=20\n"
+        "DoUW=ja\n"
+        "STPLVon=\n"
+        "STPLBis=9.7.2010\n"
+        "cTendenz=0,25\n"
+        "WarnLimit=4.5\n"
+        "LastSyncTime=gestern\n"
+        "AktSort=1x\n"
+        "\x01\x02 kaputte Zeile ohne Gleichheitszeichen\n"
+        "[Ansicht]\n"
+        "PageIndex=zwei\n");
     cTendenz = 0.25;
     WarnLimit = 4.5;
     LastSyncTime = EncodeDate(2009, 1, 1);
@@ -227,7 +233,10 @@ TEST_F(SettingsTest, AnUnreadableOrGarbledFileYieldsTheDefaults)
 
 TEST_F(SettingsTest, PageIndexAboveFourOrBelowZeroIsReadAsZero)
 {
-    struct Case { const char* stored; int read; };
+    struct Case {
+        const char* stored;
+        int read;
+    };
     for (const Case& c : {Case{"0", 0}, Case{"4", 4}, Case{"5", 0}, Case{"99", 0}, Case{"-1", 0}}) {
         TRegIniFile(RegKey).WriteString("Ansicht", "PageIndex", c.stored);
         PageIndex = 2;
@@ -274,8 +283,9 @@ TEST_F(SettingsTest, PrinterSectionsAreNamedAfterThePrinterAsAFileName)
 
 TEST_F(SettingsTest, LoadSettingsReadsThePrinterSectionAfterTheMarginsAndTheRotationAfterThePrinter)
 {
-    writeIni("[Param]\ncLeft=100\ncTop=100\nDrucker=Laser\nInvertRotation=1\n"
-             "[Laser]\ncLeft=150\nInvertRotation=0\n");
+    writeIni(
+        "[Param]\ncLeft=100\ncTop=100\nDrucker=Laser\nInvertRotation=1\n"
+        "[Laser]\ncLeft=150\nInvertRotation=0\n");
     LoadSettings();
     EXPECT_EQ(Drucker, "Laser");
     EXPECT_EQ(cLeft, 150);
@@ -284,7 +294,9 @@ TEST_F(SettingsTest, LoadSettingsReadsThePrinterSectionAfterTheMarginsAndTheRota
 }
 
 namespace {
-struct Placement { int left, top, width, height, state; };
+struct Placement {
+    int left, top, width, height, state;
+};
 
 void storePlacement(const QString& section, const Placement& p)
 {
@@ -300,7 +312,10 @@ void storePlacement(const QString& section, const Placement& p)
 TEST_F(SettingsTest, LoadFormPosClampsPlacementsOffTheScreen)
 {
     const int sw = Screen->Width(), sh = Screen->Height();
-    struct Case { Placement stored; int left, top; };
+    struct Case {
+        Placement stored;
+        int left, top;
+    };
     for (const Case& c : {
              Case{{100, 80, 400, 300, 0}, 100, 80},
              Case{{sw + 10, 80, 400, 300, 0}, sw - 100, 80},

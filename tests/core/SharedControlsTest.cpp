@@ -1,7 +1,6 @@
 #include "core/Uflagbox.h"
 #include "core/uFrmDate.h"
 #include "core/uFrmDatum.h"
-
 #include "platform/db/ADODB.h"
 #include "platform/db/DbFixture.h"
 #include "support/QmTest.h"
@@ -50,14 +49,14 @@ TEST_F(SharedControls, MatrixOwnsItsCellObjects)
         EXPECT_FALSE(m.SetCellObject(3, 1, outside));
         EXPECT_FALSE(m.SetCellObject(1, 3, outside));
         EXPECT_EQ(m.GetCellObject(3, 1), nullptr);
-        EXPECT_EQ(Tracked::alive, 1);   // not taken over: still the caller's
+        EXPECT_EQ(Tracked::alive, 1);  // not taken over: still the caller's
         delete outside;
 
         auto* first = new Tracked;
         EXPECT_TRUE(m.SetCellObject(2, 1, first));
-        EXPECT_TRUE(m.SetCellObject(2, 1, first));   // storing it again keeps it
+        EXPECT_TRUE(m.SetCellObject(2, 1, first));  // storing it again keeps it
         EXPECT_EQ(m.GetCellObject(2, 1), first);
-        m.SetCellObject(2, 1, new Tracked);           // replacing frees the old one
+        m.SetCellObject(2, 1, new Tracked);  // replacing frees the old one
         EXPECT_EQ(Tracked::alive, 1);
         m.SetCellObject(2, 1, nullptr);
         EXPECT_EQ(Tracked::alive, 0);
@@ -70,7 +69,7 @@ TEST_F(SharedControls, MatrixOwnsItsCellObjects)
         m.SetCellObject(1, 1, new Tracked);
         EXPECT_EQ(Tracked::alive, 2);
     }
-    EXPECT_EQ(Tracked::alive, 0);   // the grid freed what it held
+    EXPECT_EQ(Tracked::alive, 0);  // the grid freed what it held
 }
 
 TEST_F(SharedControls, ClearObjectsFreesObjectsAndEmptiesTheirRows)
@@ -87,8 +86,8 @@ TEST_F(SharedControls, ClearObjectsFreesObjectsAndEmptiesTheirRows)
     EXPECT_EQ(Tracked::alive, 0);
     EXPECT_EQ(m.GetCellObject(3, 1), nullptr);
     EXPECT_EQ(m.Cells(3, 1), "");
-    EXPECT_EQ(m.Cells(0, 1), "");    // the whole row had an entry
-    EXPECT_EQ(m.Cells(3, 2), "32");  // rows without objects keep their texts
+    EXPECT_EQ(m.Cells(0, 1), "");      // the whole row had an entry
+    EXPECT_EQ(m.Cells(3, 2), "32");    // rows without objects keep their texts
     EXPECT_EQ(m.IntObject(0, 1), 17);  // the grid's own objects are not the matrix's
 }
 
@@ -207,11 +206,15 @@ TEST_F(SharedControls, PickerRefusesAMonthWithoutTheDay)
 TEST_F(SharedControls, PickerYearAndMonthLimits)
 {
     TfrmDate f;
-    struct Case { TDateTime start; TButton* TfrmDate::*button; TDateTime expected; };
+    struct Case {
+        TDateTime start;
+        TButton* TfrmDate::*button;
+        TDateTime expected;
+    };
     const Case cases[] = {
         {EncodeDate(1800, 5, 5), &TfrmDate::btnBackY, EncodeDate(1800, 5, 5)},
         {EncodeDate(3000, 5, 5), &TfrmDate::btnFwdY, EncodeDate(3000, 5, 5)},
-        {EncodeDate(2009, 1, 5), &TfrmDate::btnBackM, EncodeDate(2009, 1, 5)},    // no change of year
+        {EncodeDate(2009, 1, 5), &TfrmDate::btnBackM, EncodeDate(2009, 1, 5)},  // no change of year
         {EncodeDate(2009, 12, 5), &TfrmDate::btnFwdM, EncodeDate(2009, 12, 5)},
         {EncodeDate(2009, 5, 5), &TfrmDate::btnBackY, EncodeDate(2008, 5, 5)},
         {EncodeDate(2009, 5, 31), &TfrmDate::btnBackM, EncodeDate(2009, 5, 31)},  // 31 April: refused
@@ -274,7 +277,7 @@ TEST_F(SharedControls, DateButtonWritesTheChosenDateIntoItsEdit)
     EXPECT_EQ(btn->width(), btn->height());
     EXPECT_EQ(btn->toolTip(), QString::fromUtf8("Datum auswählen..."));
 
-    btn->click();   // without an edit: nothing happens
+    btn->click();  // without an edit: nothing happens
     btn->SetDateEdit(ed);
     ed->setText("15.03.2009");
     dialogs->OnForm("frmDate", [](TForm& f) {
@@ -349,7 +352,7 @@ TEST_F(SharedControls, DateButtonWritesIntoABoundField)
         keyUp(&f, Qt::Key_Return);
     });
     btn->click();
-    EXPECT_EQ(q.State(), dsBrowse);   // put into edit here, so posted here
+    EXPECT_EQ(q.State(), dsBrowse);  // put into edit here, so posted here
     EXPECT_EQ(beginn->AsDateTime(), EncodeDate(2010, 3, 15));
 
     // A null date starts at today; a row already being edited stays so.

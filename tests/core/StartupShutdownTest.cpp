@@ -43,8 +43,9 @@ TEST_F(StartupShutdownTest, ADataFolderWithoutTheDatabaseFallsBackToTheOneBeside
 
 TEST_F(StartupShutdownTest, OnlyAnExactSlashNRunsTheScriptsAndAnyParameterLeavesTheTablesClosed)
 {
-    ExecOnFile({"INSERT INTO Struktur (Version, Sub, Command, Erledigt) "
-                "VALUES (4, 0, 'INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 9, ''Skript'')', FALSE)"});
+    ExecOnFile(
+        {"INSERT INTO Struktur (Version, Sub, Command, Erledigt) "
+         "VALUES (4, 0, 'INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 9, ''Skript'')', FALSE)"});
     const QString scriptRows = "SELECT COUNT(*) FROM Params WHERE Bezeichnung='Skript'";
     for (const QString& param : QStringList{"/X", "/n", "N", "/N"}) {
         StartProgram({param});
@@ -101,9 +102,10 @@ TEST_F(StartupShutdownTest, TheNextStartRestoresYearClassSubjectAndPage)
 TEST_F(StartupShutdownTest, WithoutAPrinterStartUpSaysSoAndGoesOn)
 {
     SimulatePrinters(QStringList{});
-    dialogs->Answer("Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
-                    "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
-                    mrOk);
+    dialogs->Answer(
+        "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
+        "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
+        mrOk);
     // The print centre, created next, asks whether printing should stop; OK
     // only closes the print centre.
     dialogs->Answer("Druck sollte abgebrochen werden.", mrOk);
@@ -125,8 +127,9 @@ TEST_F(StartupShutdownTest, ADamagedSettingsFileStartsWithTheDefaultsAndNoMessag
     QDir().mkpath(QFileInfo(ini).path());
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray text("[Dateien]\nDataPath=\n[Param]\ncDayCount=sieben\nAktJID=x\nAktKID=\x01\x02\nAktSort=\n"
-                    "cTendenz=viel\nLastSyncTime=nie\nSTPLVon=gestern\n[Ansicht]\nPageIndex=-3\n\xff\xfe");
+    QByteArray text(
+        "[Dateien]\nDataPath=\n[Param]\ncDayCount=sieben\nAktJID=x\nAktKID=\x01\x02\nAktSort=\n"
+        "cTendenz=viel\nLastSyncTime=nie\nSTPLVon=gestern\n[Ansicht]\nPageIndex=-3\n\xff\xfe");
     text.append('\0').append("[Param\ncLeft=");
     f.write(text);
     f.close();

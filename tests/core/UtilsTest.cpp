@@ -9,7 +9,9 @@
 
 TEST(UtilsTest, AddBackslash)
 {
-    struct Case { QString in, out; };
+    struct Case {
+        QString in, out;
+    };
     for (const Case& c : {Case{"/data/DATA", "/data/DATA/"}, Case{"/data/DATA/", "/data/DATA/"}, Case{"", ""},
                           Case{"Ordner mit Blank", "Ordner mit Blank/"}}) {
         QString path = c.in;
@@ -20,7 +22,10 @@ TEST(UtilsTest, AddBackslash)
 
 TEST(UtilsTest, FlagWords)
 {
-    struct Case { uint32_t value, mask; bool has; };
+    struct Case {
+        uint32_t value, mask;
+        bool has;
+    };
     for (const Case& c : {Case{0x300, 0x100, true}, Case{0x100, 0x300, false}, Case{0x0, 0x0, true},
                           Case{0x80000000, 0x80000000, true}, Case{0xFFFFFFFF, 0x8000001, true}})
         EXPECT_EQ(HasFlag(c.value, c.mask), c.has) << std::hex << c.value << " " << c.mask;
@@ -49,7 +54,10 @@ TEST(UtilsTest, FlagWords)
 TEST(UtilsTest, DateToSQLWritesMonthDayYearWithSlashes)
 {
     ASSERT_EQ(DateSeparator, u'.');
-    struct Case { int y, m, d; QString sql; };
+    struct Case {
+        int y, m, d;
+        QString sql;
+    };
     for (const Case& c : {Case{2009, 12, 31, "#12/31/2009#"}, Case{2010, 1, 2, "#01/02/2010#"},
                           Case{1899, 12, 30, "#12/30/1899#"}, Case{4000, 1, 1, "#01/01/4000#"}})
         EXPECT_EQ(DateToSQL(EncodeDate(c.y, c.m, c.d)), c.sql);
@@ -59,18 +67,20 @@ TEST(UtilsTest, DateToSQLWritesMonthDayYearWithSlashes)
 
 TEST(UtilsTest, WeekNumber)
 {
-    struct Case { int y, m, d, week; };
+    struct Case {
+        int y, m, d, week;
+    };
     for (const Case& c : {
-             Case{2009, 1, 1, 1},    // Thursday
-             Case{2010, 1, 2, 0},    // Saturday: before the first Monday of a Friday year
-             Case{2010, 1, 1, 0},    // Friday
-             Case{2010, 1, 4, 1},    // the first Monday
-             Case{2008, 12, 29, 53}, // a Tuesday year: no wrap to the next year's week 1
+             Case{2009, 1, 1, 1},     // Thursday
+             Case{2010, 1, 2, 0},     // Saturday: before the first Monday of a Friday year
+             Case{2010, 1, 1, 0},     // Friday
+             Case{2010, 1, 4, 1},     // the first Monday
+             Case{2008, 12, 29, 53},  // a Tuesday year: no wrap to the next year's week 1
              Case{2009, 12, 31, 53},
-             Case{2007, 1, 1, 1},    // Monday
-             Case{2007, 1, 7, 1},    // its Sunday
+             Case{2007, 1, 1, 1},  // Monday
+             Case{2007, 1, 7, 1},  // its Sunday
              Case{2007, 1, 8, 2},
-             Case{2012, 1, 1, 0},    // Sunday
+             Case{2012, 1, 1, 0},  // Sunday
              Case{2012, 1, 2, 1},
          })
         EXPECT_EQ(WeekNumber(EncodeDate(c.y, c.m, c.d) + 0.9), c.week) << c.y << "-" << c.m << "-" << c.d;
@@ -79,14 +89,15 @@ TEST(UtilsTest, WeekNumber)
 TEST(UtilsTest, FirstLineAndFirstLineMax)
 {
     const QString long40 = QString(40, u'x');
-    struct Case { QString text; int n; QString first, firstMax; };
+    struct Case {
+        QString text;
+        int n;
+        QString first, firstMax;
+    };
     for (const Case& c : {Case{"Deutsch\r\nMathematik", 3, "Deutsch", "Deutsch"},
                           Case{"0123456789abcdef", 10, "0123456789abcdef", "0123456789"},
-                          Case{long40 + "\rRest", 10, long40, long40},
-                          Case{"\rnach", 5, "", ""},
-                          Case{"", 4, "", ""},
-                          Case{"kurz", 10, "kurz", "kurz"},
-                          Case{"nur\nLF", 3, "nur\nLF", "nur"}}) {
+                          Case{long40 + "\rRest", 10, long40, long40}, Case{"\rnach", 5, "", ""}, Case{"", 4, "", ""},
+                          Case{"kurz", 10, "kurz", "kurz"}, Case{"nur\nLF", 3, "nur\nLF", "nur"}}) {
         EXPECT_EQ(FirstLine(c.text), c.first) << c.text.toStdString();
         EXPECT_EQ(FirstLineMax(c.text, c.n), c.firstMax) << c.text.toStdString();
     }
@@ -94,18 +105,21 @@ TEST(UtilsTest, FirstLineAndFirstLineMax)
 
 TEST(UtilsTest, MakeFileName)
 {
-    struct Case { QString in, out; };
+    struct Case {
+        QString in, out;
+    };
     for (const Case& c : {Case{"\\\\server\\HP LaserJet", "__server_HP_LaserJet"},
-                          Case{"Drucker Büro 2.OG", "Drucker_B_ro_2.OG"},
-                          Case{"a-b_c.d-09AZaz", "a-b_c.d-09AZaz"},
-                          Case{"Kyocera: FS/1020 (PCL)", "Kyocera__FS_1020__PCL_"},
-                          Case{"", ""}})
+                          Case{"Drucker Büro 2.OG", "Drucker_B_ro_2.OG"}, Case{"a-b_c.d-09AZaz", "a-b_c.d-09AZaz"},
+                          Case{"Kyocera: FS/1020 (PCL)", "Kyocera__FS_1020__PCL_"}, Case{"", ""}})
         EXPECT_EQ(MakeFileName(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(UtilsTest, ColourTables)
 {
-    struct Case { int code; TColor mark, typ, light; };
+    struct Case {
+        int code;
+        TColor mark, typ, light;
+    };
     for (const Case& c : {Case{1, 0x0066FFFF, 0x00FF8888, 0x00FFEEEE}, Case{2, 0x00FFFF66, 0x0088FF88, 0x00EEFFEE},
                           Case{3, 0x00FF66FF, 0x008888FF, 0x00EEEEFF}, Case{4, clBtnFace, 0x00FFFF88, 0x00FFFFEE},
                           Case{5, clBtnFace, 0x0088FFFF, 0x00EEFFFF}, Case{6, clBtnFace, 0x00FF88FF, 0x00FFEEFF},
@@ -158,7 +172,11 @@ QStringList markerPixels(void (*draw)(TCanvas&, int, int))
 
 TEST(UtilsTest, MarkersAreOutlinesAroundThePoint)
 {
-    struct Case { const char* name; void (*draw)(TCanvas&, int, int); QStringList mustHave, mustNotHave; };
+    struct Case {
+        const char* name;
+        void (*draw)(TCanvas&, int, int);
+        QStringList mustHave, mustNotHave;
+    };
     for (const Case& c : {
              Case{"circle", DrawMarkCircle, {"7,10", "10,7"}, {"10,10", "14,10"}},
              Case{"square", DrawMarkSquare, {"7,7", "13,13", "7,13", "13,7"}, {"10,10", "14,14"}},

@@ -2,7 +2,6 @@
 // dialog of the tasks' maximum points.
 
 #include "GradesFixture.h"
-
 #include "core/uSettings.h"
 #include "grades/uFrmPunkte.h"
 #include "grades/uNotenRoutinen.h"
@@ -25,8 +24,7 @@ TKeyParam stufenKey(int flags, int max, const std::vector<TKeyEntry>& rows)
 }
 
 // Bounds 50, 60 ... 100 for the grades 6 down to 1; the 5 with a "+".
-const std::vector<TKeyEntry> kSechsStufen = {{50, 6, 0}, {60, 5, 1}, {70, 4, 0},
-                                             {80, 3, 0}, {90, 2, 0}, {100, 1, 0}};
+const std::vector<TKeyEntry> kSechsStufen = {{50, 6, 0}, {60, 5, 1}, {70, 4, 0}, {80, 3, 0}, {90, 2, 0}, {100, 1, 0}};
 
 TKeyParam linearKey()
 {
@@ -82,17 +80,26 @@ TEST(BerechneTest, PartGradesGiveSumAverageAndGradeThroughTheKey)
         std::vector<double> teilnoten;
         double summe, schnitt;
         int punkte;
-        QString text;        // the grade as its cell shows it
+        QString text;  // the grade as its cell shows it
         QString fehler;
         bool modified;
-        int maxPunkte;       // of the grade's group afterwards
+        int maxPunkte;  // of the grade's group afterwards
     };
     const Case cases[] = {
         {"49.5 points", &punkte, {40, 9.5}, 49.5, 24.75, 50, "6", "", true, 100},
         {"exactly on a bound", &punkte, {50}, 50, 50, 50, "5+", "", true, 100},
         {"90 points", &punkte, {45, 45}, 90, 45, 90, "1", "", true, 100},
         {"the maximum", &punkte, {100}, 100, 100, 100, "1", "", true, 100},
-        {"above the maximum keeps the grade", &punkte, {60, 41}, 101, 50.5, 101, "-", "Mehr Punkte als maximal möglich!", false, 0},
+        {"above the maximum keeps the grade",
+         &punkte,
+         {60, 41},
+         101,
+         50.5,
+         101,
+         "-",
+         "Mehr Punkte als maximal möglich!",
+         false,
+         0},
         {"12.5 rounds to even", &punkte, {6, 6.5}, 12.5, 6.25, 12, "6", "", true, 100},
         {"13.5 rounds to even", &punkte, {7, 6.5}, 13.5, 6.75, 14, "6", "", true, 100},
         {"no part grades", &punkte, {}, 0, -1, 0, "", "", true, 0},
@@ -105,8 +112,16 @@ TEST(BerechneTest, PartGradesGiveSumAverageAndGradeThroughTheKey)
         {"weights 1, 1, 2", &gewichtet, {2, 3, 4}, 0.65, 3.25, 1, "3,25", "", true, 0},
         {"a missing part grade", &gewichtet, {2, 3}, 0.25, 2.5, 0, "", "", true, 0},
         {"a part grade of 0 is missing", &gewichtet, {2, 0, 4}, 0.5, 3.33, 0, "", "", true, 0},
-        {"more part grades than weights", &zweiGewichte, {2, 3, 4}, 0.25, 2.5, 0, "-",
-         "Zu viele Teilnoten angegeben - passt nicht zum Schlüssel.", true, 0},
+        {"more part grades than weights",
+         &zweiGewichte,
+         {2, 3, 4},
+         0.25,
+         2.5,
+         0,
+         "-",
+         "Zu viele Teilnoten angegeben - passt nicht zum Schlüssel.",
+         true,
+         0},
         {"no key", nullptr, {2, 3, 4}, 9, 3, 7, "2-", "", true, 0},
     };
     for (const Case& c : cases) {

@@ -193,7 +193,8 @@ TEST_F(CorrectionAidTest, AnotherKeyRecomputesTheGradesOnlyWhenTheTeacherAgrees)
 TEST_F(CorrectionAidTest, AWeightingKeyLaysOutOneColumnPerPartGrade)
 {
     const int drei = SaveKey("Gewichte", kaGewichtung, 0, {{1, 1, 0}, {1, 2, 0}, {2, 3, 0}});
-    const int sechs = SaveKey("Sechs", kaGewichtung, 0, {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}, {1, 5, 0}, {1, 6, 0}});
+    const int sechs =
+        SaveKey("Sechs", kaGewichtung, 0, {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}, {1, 5, 0}, {1, 6, 0}});
     const int ngid = AddArbeit("Mündlich", 0);
     FrmMain->GotoKorrektur(ngid);
     EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4) << "a test without tasks shows four";

@@ -1,5 +1,4 @@
 #include "SchnittFixture.h"
-
 #include "core/uSettings.h"
 #include "grades/uFrmNote.h"
 #include "platform/ComCtrls.h"
@@ -52,9 +51,17 @@ protected:
     static QStringList stand(TNote& n)
     {
         TNotengruppe& g = n.GetNotengruppe();
-        QStringList s{n.GetText(), IntToStr(n.Flags), FloatToStr(n.Wert()), IntToStr(n.Punkte), n.Anm1,
-                      IntToStr(n.TeilnotenCount()), FloatToStr(g.Gewicht), g.Bezeichnung, FloatToStr(g.Datum),
-                      IntToStr(g.JSubID), IntToStr(g.MaxPunkte)};
+        QStringList s{n.GetText(),
+                      IntToStr(n.Flags),
+                      FloatToStr(n.Wert()),
+                      IntToStr(n.Punkte),
+                      n.Anm1,
+                      IntToStr(n.TeilnotenCount()),
+                      FloatToStr(g.Gewicht),
+                      g.Bezeichnung,
+                      FloatToStr(g.Datum),
+                      IntToStr(g.JSubID),
+                      IntToStr(g.MaxPunkte)};
         for (int i = 0; i < n.TeilnotenCount(); ++i)
             s << FloatToStr(n.GetTeilnote(i).Wert) + "/" + n.GetTeilnote(i).Text();
         return s;
@@ -126,8 +133,21 @@ TEST_F(FrmNoteTest, OkWritesEverythingBackAndTheStoredGradeReadsTheSameAfterARes
     ASSERT_TRUE(EditNote(*note));
     EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
     ASSERT_TRUE(save());
-    const QStringList expected{"2-", IntToStr(nfMinus), "2", "35", "besser", "4", "1,5", "Nachtermin",
-                               FloatToStr(EncodeDate(2010, 3, 8)), "1", "48", "2,5/abc", "0/", "0/", "4/"};
+    const QStringList expected{"2-",
+                               IntToStr(nfMinus),
+                               "2",
+                               "35",
+                               "besser",
+                               "4",
+                               "1,5",
+                               "Nachtermin",
+                               FloatToStr(EncodeDate(2010, 3, 8)),
+                               "1",
+                               "48",
+                               "2,5/abc",
+                               "0/",
+                               "0/",
+                               "4/"};
     EXPECT_EQ(stand(*note), expected);
     Restart();
     note = dmMain->LoadNoteByNID(nid);

@@ -1,5 +1,4 @@
 #include "GradesFixture.h"
-
 #include "core/uSettings.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
@@ -17,14 +16,14 @@ TEST(NoteTest, TypedTextsBecomeGrades)
         QString shown;
     };
     const Case cases[] = {
-        {"2.5", true, 2.5, 0, false, "2,50"},   {"2,5", true, 2.5, 0, false, "2,50"},
-        {"3", true, 3, 0, false, "3"},          {",", true, 0, 0, true, ""},
-        {".", true, 0, 0, true, ""},            {"", true, 0, 0, true, ""},
-        {"3+", true, 3, nfPlus, false, "3+"},   {"+2", true, 2, nfPlus, false, "2+"},
-        {"-3", true, 3, nfMinus, false, "3-"},  {"2,5-", true, 2.5, nfMinus, false, "2,50-"},
-        {"X", true, 0, 0, false, "0"},          {"7", true, 7, 0, false, "7"},
-        {" 4 ", true, 4, 0, false, "4"},        {"3+-", false, 0, nfPlus, false, "-"},
-        {"gut", false, 0, 0, false, "-"},       {"1.5.2", false, 0, 0, false, "-"},
+        {"2.5", true, 2.5, 0, false, "2,50"},  {"2,5", true, 2.5, 0, false, "2,50"},
+        {"3", true, 3, 0, false, "3"},         {",", true, 0, 0, true, ""},
+        {".", true, 0, 0, true, ""},           {"", true, 0, 0, true, ""},
+        {"3+", true, 3, nfPlus, false, "3+"},  {"+2", true, 2, nfPlus, false, "2+"},
+        {"-3", true, 3, nfMinus, false, "3-"}, {"2,5-", true, 2.5, nfMinus, false, "2,50-"},
+        {"X", true, 0, 0, false, "0"},         {"7", true, 7, 0, false, "7"},
+        {" 4 ", true, 4, 0, false, "4"},       {"3+-", false, 0, nfPlus, false, "-"},
+        {"gut", false, 0, 0, false, "-"},      {"1.5.2", false, 0, 0, false, "-"},
     };
     for (const Case& c : cases) {
         TNote note;

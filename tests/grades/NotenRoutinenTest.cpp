@@ -29,12 +29,12 @@ TEST(NotenRoutinenTest, PointsTurnIntoGradesBandByBand)
     // boundary belongs to the worse grade; the minimum itself earns the grade
     // one step better than the worst.
     const Case cases[] = {
-        {nsGanze, 19, 5},     {nsGanze, 19.999, 5}, {nsGanze, 20, 4},       {nsGanze, 25, 4},
-        {nsGanze, 25.002, 3}, {nsGanze, 25.5, 3},   {nsGanze, 30, 3},       {nsGanze, 35.01, 1},
-        {nsGanze, 40, 1},     {nsGanze, 45, 1},     {nsHalbe, 20, 4.5},     {nsHalbe, 22.5, 4.5},
-        {nsHalbe, 22.6, 4.0}, {nsHalbe, 40, 1.0},   {nsHalbe, 19, 5},       {nsViertel, 20, 4.75},
-        {nsViertel, 21.3, 4.5}, {nsViertel, 40, 1.0}, {nsFuenftel, 20, 4.8}, {nsFuenftel, 21.1, 4.6},
-        {nsZehntel, 20, 4.9}, {nsZehntel, 20.6, 4.8}, {nsZehntel, 40, 1.0}, {7, 30, 1.0},
+        {nsGanze, 19, 5},       {nsGanze, 19.999, 5},   {nsGanze, 20, 4},      {nsGanze, 25, 4},
+        {nsGanze, 25.002, 3},   {nsGanze, 25.5, 3},     {nsGanze, 30, 3},      {nsGanze, 35.01, 1},
+        {nsGanze, 40, 1},       {nsGanze, 45, 1},       {nsHalbe, 20, 4.5},    {nsHalbe, 22.5, 4.5},
+        {nsHalbe, 22.6, 4.0},   {nsHalbe, 40, 1.0},     {nsHalbe, 19, 5},      {nsViertel, 20, 4.75},
+        {nsViertel, 21.3, 4.5}, {nsViertel, 40, 1.0},   {nsFuenftel, 20, 4.8}, {nsFuenftel, 21.1, 4.6},
+        {nsZehntel, 20, 4.9},   {nsZehntel, 20.6, 4.8}, {nsZehntel, 40, 1.0},  {7, 30, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(PunkteToNote(linearKey(20, 40, c.steps), c.punkte, 5), c.note, 1e-9)
@@ -68,8 +68,8 @@ TEST(NotenRoutinenTest, TheTendencyMovesAGradeByTheSetAmount)
         double note;
     };
     const Case cases[] = {
-        {nfPlus, false, 0.25, 1.75}, {nfMinus, false, 0.25, 2.25}, {0, false, 0.25, 2.0},
-        {nfPlus, true, 0.25, 2.25},  {nfMinus, true, 0.25, 1.75},  {0, true, 0.25, 2.0},
+        {nfPlus, false, 0.25, 1.75},         {nfMinus, false, 0.25, 2.25}, {0, false, 0.25, 2.0},
+        {nfPlus, true, 0.25, 2.25},          {nfMinus, true, 0.25, 1.75},  {0, true, 0.25, 2.0},
         {nfPlus | nfMinus, false, 0.3, 1.7},  // "+" is tested first
         {nfPlus, false, 0.0, 2.0},
     };
@@ -90,11 +90,10 @@ TEST(NotenRoutinenTest, CuttingAndShowingGrades)
         QString text;
     };
     const Case cases[] = {
-        {0, 2.346, 2.346, "2,35"},   {0, 2.345, 2.345, "2,35"},  {0, 2.675, 2.675, "2,68"},
-        {0, 1.005, 1.005, "1,01"},   {0, 2.344, 2.344, "2,34"},  {0, 3, 3, "3,00"},
-        {1, 2.36, 2.3, "2,3"},       {1, 2.2999999, 2.3, "2,3"}, {1, 2.3, 2.3, "2,3"},
-        {1, 5, 5, "5,0"},            {2, 2.349, 2.34, "2,34"},   {2, 4.29, 4.29, "4,29"},
-        {2, 0.29, 0.29, "0,29"},     {2, 1.999, 1.99, "1,99"},   {3, 2.349, 2.34, ""},
+        {0, 2.346, 2.346, "2,35"}, {0, 2.345, 2.345, "2,35"}, {0, 2.675, 2.675, "2,68"}, {0, 1.005, 1.005, "1,01"},
+        {0, 2.344, 2.344, "2,34"}, {0, 3, 3, "3,00"},         {1, 2.36, 2.3, "2,3"},     {1, 2.2999999, 2.3, "2,3"},
+        {1, 2.3, 2.3, "2,3"},      {1, 5, 5, "5,0"},          {2, 2.349, 2.34, "2,34"},  {2, 4.29, 4.29, "4,29"},
+        {2, 0.29, 0.29, "0,29"},   {2, 1.999, 1.99, "1,99"},  {3, 2.349, 2.34, ""},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(CutNote(c.note, c.toCut), c.toCut == 0 ? c.note : c.cut, 1e-9) << c.toCut << " " << c.note;
@@ -109,9 +108,9 @@ TEST(NotenRoutinenTest, NumbersAsTheGradePagesWriteThem)
         QString x, note2;
     };
     const Case cases[] = {
-        {3.0, "3", "3"},          {2.5, "2,50", "2,5"},    {2.25, "2,25", "2,25"}, {0.5, "0,50", ",5"},
-        {0, "0", ""},             {2.000001, "2", "2"},    {1.999, "2,00", "2"},   {12.125, "12,13", "12,13"},
-        {-0.5, "-0,50", "-,5"},   {-3, "-3", "-3"},        {1.5, "1,50", "1,5"},   {100, "100", "100"},
+        {3.0, "3", "3"},        {2.5, "2,50", "2,5"}, {2.25, "2,25", "2,25"}, {0.5, "0,50", ",5"},
+        {0, "0", ""},           {2.000001, "2", "2"}, {1.999, "2,00", "2"},   {12.125, "12,13", "12,13"},
+        {-0.5, "-0,50", "-,5"}, {-3, "-3", "-3"},     {1.5, "1,50", "1,5"},   {100, "100", "100"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloatToStrX(c.value), c.x) << c.value;
@@ -128,7 +127,7 @@ TEST(NotenRoutinenTest, RoundingTakesAHairBelowAHalfAsTheHalf)
     // The nudge lifts every half above itself, so halves go up; what lies a
     // hair below a half goes with it, what lies further below stays down.
     const Case cases[] = {
-        {2.5, 3},  {3.5, 4},   {0.5, 1},         {1.5, 2},   {12.5, 13},      {-0.5, 0},
+        {2.5, 3},   {3.5, 4},        {0.5, 1},    {1.5, 2},       {12.5, 13},     {-0.5, 0},
         {-1.5, -1}, {2.49999995, 3}, {2.4999, 2}, {2.4999999, 2}, {50.0 / 3, 17}, {100.0 / 6, 17},
     };
     for (const Case& c : cases)

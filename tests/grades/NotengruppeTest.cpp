@@ -1,5 +1,4 @@
 #include "GradesFixture.h"
-
 #include "core/uUtils.h"
 #include "grades/uEditKlassInfo.h"
 #include "grades/uObjects.h"

@@ -1,5 +1,4 @@
 #include "GradesFixture.h"
-
 #include "core/Uflagbox.h"
 #include "core/uSettings.h"
 #include "grades/USkala.h"

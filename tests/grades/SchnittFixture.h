@@ -4,7 +4,6 @@
 // class test type, and tests with grades written straight into the database.
 
 #include "GradesFixture.h"
-
 #include "core/uUtils.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
@@ -45,9 +44,10 @@ protected:
     int NeueGruppe(const Gruppe& g)
     {
         TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText("INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, Bezeichnung, NGFlags, "
-                      "Datum, KGID, KeyID) VALUES (:JID, :JSubID, :FID, :TypID, :STypID, :Gewicht, :Bez, 0, "
-                      ":Datum, :KGID, 0)");
+        q.SQL.SetText(
+            "INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, Bezeichnung, NGFlags, "
+            "Datum, KGID, KeyID) VALUES (:JID, :JSubID, :FID, :TypID, :STypID, :Gewicht, :Bez, 0, "
+            ":Datum, :KGID, 0)");
         q.Parameters.ParamByName("JID")->Value = g.JID ? g.JID : Jahr;
         q.Parameters.ParamByName("JSubID")->Value = g.JSubID;
         q.Parameters.ParamByName("FID")->Value = g.FID ? g.FID : Fach;

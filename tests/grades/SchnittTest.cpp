@@ -1,5 +1,4 @@
 #include "SchnittFixture.h"
-
 #include "core/uSettings.h"
 #include "grades/uSchnitt.h"
 #include "platform/Graphics.h"
@@ -109,14 +108,12 @@ TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
 {
     TADOQuery& list = dmMain->ADOquNList;
     open(1);
-    EXPECT_EQ(column(list, "Bezeichnung"),
-              (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat", "Diktat"}));
+    EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat", "Diktat"}));
     EXPECT_EQ(column(list, "Fach"), (QStringList{"Mathematik", "Mathematik", "Mathematik", "Deutsch"}));
 
     dmMain->SetNListModus(TdmMain::nlmNachDatum);
     EXPECT_TRUE(list.Active());
-    EXPECT_EQ(column(list, "Bezeichnung"),
-              (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
+    EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
 
     // The high half goes to the student list, whose own details stay.
     dmMain->SetSListModus(slAdresse | slKlasse);

@@ -38,12 +38,12 @@ TEST(Controls, PageControlSwitchesHiddenPagesByCodeAndReportsOnlyUserSwitches)
     QTabBar* bar = tabBar(pc);
     ASSERT_EQ(bar->count(), 2);
     EXPECT_EQ(bar->tabText(1), "Korrektur");
-    pc.SetActivePageIndex(1);   // a hidden tab is still a page
+    pc.SetActivePageIndex(1);  // a hidden tab is still a page
     EXPECT_EQ(pc.ActivePage(), ts1);
     EXPECT_TRUE(ts1->isVisible());
     EXPECT_EQ(changes, 0);
 
-    bar->setCurrentIndex(1);    // the user picks "Korrektur"
+    bar->setCurrentIndex(1);  // the user picks "Korrektur"
     EXPECT_EQ(pc.ActivePage(), ts2);
     EXPECT_EQ(changes, 1);
     pc.SetActivePage(ts0);
@@ -57,7 +57,7 @@ TEST(Controls, PageControlSwitchesHiddenPagesByCodeAndReportsOnlyUserSwitches)
     EXPECT_EQ(pc.ActivePageIndex(), 2);
     EXPECT_EQ(pc.Pages(3), nullptr);
 
-    delete ts1;   // a page freed on its own leaves the control
+    delete ts1;  // a page freed on its own leaves the control
     EXPECT_EQ(pc.PageCount(), 2);
     EXPECT_EQ(ts2->PageIndex(), 1);
 }
@@ -141,13 +141,14 @@ TEST(Controls, ImagePlacesItsPicture)
     QImage portrait(50, 200, QImage::Format_RGB32);
     portrait.fill(Qt::red);
     im.SetPicture(portrait);
-    struct Case { bool stretch, proportional, center; TRect dest; };
+    struct Case {
+        bool stretch, proportional, center;
+        TRect dest;
+    };
     const Case cases[] = {
-        {false, false, false, Rect(0, 0, 50, 200)},
-        {true, false, false, Rect(0, 0, 200, 100)},
-        {true, true, false, Rect(0, 0, 25, 100)},
-        {true, true, true, Rect(87, 0, 112, 100)},
-        {false, true, true, Rect(87, 0, 112, 100)},   // too tall: shrunk even without Stretch
+        {false, false, false, Rect(0, 0, 50, 200)},    {true, false, false, Rect(0, 0, 200, 100)},
+        {true, true, false, Rect(0, 0, 25, 100)},      {true, true, true, Rect(87, 0, 112, 100)},
+        {false, true, true, Rect(87, 0, 112, 100)},  // too tall: shrunk even without Stretch
         {false, false, true, Rect(75, -50, 125, 150)},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "platform/DBCtrls.h"
-#include "platform/DBGrids.h"
-#include "platform/Jpeg.h"
 
 #include "db/DbFixture.h"
+#include "platform/DBGrids.h"
+#include "platform/Jpeg.h"
 #include "support/QmTest.h"
 
 #include <QApplication>
@@ -22,12 +22,13 @@ protected:
         CreateDatabaseFile(file, kTestPassword);
         conn.SetConnectionString(JetConnectionString(file));
         conn.Open();
-        sqlite("CREATE TABLE Klassen (KID INTEGER PRIMARY KEY AUTOINCREMENT, Bezeichnung VARCHAR(20));"
-               "CREATE TABLE Schueler (SID INTEGER PRIMARY KEY AUTOINCREMENT, Famname VARCHAR(30), GebDat DATETIME,"
-               " Abgemeldet BOOLEAN NOT NULL DEFAULT 0, KID INTEGER, Foto BLOB, Anmerkung MEMO);"
-               "INSERT INTO Klassen (KID, Bezeichnung) VALUES (1, '1A'), (2, '2B');"
-               "INSERT INTO Schueler (SID, Famname, GebDat, Abgemeldet, KID) VALUES"
-               " (1, 'Huber', 36526, 0, 1), (2, 'Maier', 36600, -1, 2), (3, 'Adler', NULL, 0, NULL);");
+        sqlite(
+            "CREATE TABLE Klassen (KID INTEGER PRIMARY KEY AUTOINCREMENT, Bezeichnung VARCHAR(20));"
+            "CREATE TABLE Schueler (SID INTEGER PRIMARY KEY AUTOINCREMENT, Famname VARCHAR(30), GebDat DATETIME,"
+            " Abgemeldet BOOLEAN NOT NULL DEFAULT 0, KID INTEGER, Foto BLOB, Anmerkung MEMO);"
+            "INSERT INTO Klassen (KID, Bezeichnung) VALUES (1, '1A'), (2, '2B');"
+            "INSERT INTO Schueler (SID, Famname, GebDat, Abgemeldet, KID) VALUES"
+            " (1, 'Huber', 36526, 0, 1), (2, 'Maier', 36600, -1, 2), (3, 'Adler', NULL, 0, NULL);");
         table.SetTableName("Schueler");
         table.SetIndexFieldNames("SID");
         table.Open();
@@ -396,7 +397,12 @@ TEST_F(DBCtrlsTest, NavigatorFollowsMovesAndEditsMadeByCode)
     } steps[] = {
         {"onto the last row", [&] { table.MoveBy(2); }, "1111"},
         {"Next at the end", [&] { table.Next(); }, "1100"},
-        {"Cancel on the last row", [&] { table.Edit(); table.Cancel(); }, "1100"},
+        {"Cancel on the last row",
+         [&] {
+             table.Edit();
+             table.Cancel();
+         },
+         "1100"},
         {"Post on the last row",
          [&] {
              table.Edit();
@@ -404,9 +410,27 @@ TEST_F(DBCtrlsTest, NavigatorFollowsMovesAndEditsMadeByCode)
              table.Post();
          },
          "1100"},
-        {"Prior at the start", [&] { table.First(); table.Next(); table.Prior(); table.Prior(); }, "0011"},
-        {"Cancel of a new row", [&] { table.Insert(); table.Cancel(); }, "0011"},
-        {"Last on the last row", [&] { table.First(); table.MoveBy(2); table.Last(); }, "1100"},
+        {"Prior at the start",
+         [&] {
+             table.First();
+             table.Next();
+             table.Prior();
+             table.Prior();
+         },
+         "0011"},
+        {"Cancel of a new row",
+         [&] {
+             table.Insert();
+             table.Cancel();
+         },
+         "0011"},
+        {"Last on the last row",
+         [&] {
+             table.First();
+             table.MoveBy(2);
+             table.Last();
+         },
+         "1100"},
     };
     for (const auto& s : steps) {
         s.run();
@@ -611,8 +635,9 @@ TEST_F(DBGridTest, BooleanCellsToggleAndKeysInsertAndDelete)
 
 TEST_F(DBGridTest, RowsNeverShownBeforeShowWhileARowIsEditedOrInserted)
 {
-    sqlite("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
-           " INSERT INTO Schueler (SID, Famname) SELECT i, 'Name' || i FROM n;");
+    sqlite(
+        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+        " INSERT INTO Schueler (SID, Famname) SELECT i, 'Name' || i FROM n;");
     table.Refresh();
     ASSERT_LT(grid->VisibleRowCount(), 50);
     table.Edit();

@@ -150,10 +150,10 @@ TEST(Graphics, LineToStopsBeforeItsEndPoint)
     EXPECT_EQ(c.PenPos(), Point(2, 15));
     EXPECT_EQ(pixel(img, 2, 5), clBlack);
     EXPECT_EQ(pixel(img, 11, 5), clBlack);
-    EXPECT_EQ(pixel(img, 12, 5), clBlack);   // drawn as the start of the second line
+    EXPECT_EQ(pixel(img, 12, 5), clBlack);  // drawn as the start of the second line
     EXPECT_EQ(pixel(img, 12, 14), clBlack);
     EXPECT_EQ(pixel(img, 12, 15), clWhite);
-    EXPECT_EQ(pixel(img, 6, 15), clWhite);   // a clear pen draws nothing
+    EXPECT_EQ(pixel(img, 6, 15), clWhite);  // a clear pen draws nothing
 }
 
 TEST(Graphics, TextStaysInsideItsClipRectangle)
@@ -193,7 +193,10 @@ TEST(Graphics, OpaqueTextPaintsItsCellAndMovesThePen)
 
 TEST(Graphics, RotatedTextTurnsAboutItsTopLeftCorner)
 {
-    struct Case { int orientation; bool upwards; };
+    struct Case {
+        int orientation;
+        bool upwards;
+    };
     for (const Case& t : {Case{900, true}, Case{-900, false}}) {
         QImage img = whiteImage(100, 200);
         {
@@ -246,7 +249,11 @@ TEST(Graphics, MarkerShapes)
         c.Ellipse(2, 2, 9, 9);
         c.Polygon({Point(15, 2), Point(18, 5), Point(15, 8), Point(12, 5)});
         c.Polyline({Point(20, 20), Point(26, 20)});
-        c.Draw(0, 20, [] { QImage dot(2, 2, QImage::Format_RGB32); dot.fill(Qt::red); return dot; }());
+        c.Draw(0, 20, [] {
+            QImage dot(2, 2, QImage::Format_RGB32);
+            dot.fill(Qt::red);
+            return dot;
+        }());
     }
     EXPECT_EQ(pixel(img, 5, 2), clBlack);
     EXPECT_EQ(pixel(img, 5, 5), clWhite);

@@ -96,7 +96,7 @@ TEST(Grids, SizesKeepCurrentCellAndFixedCountsConsistent)
     EXPECT_EQ(g.Col(), 2);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_THROW(g.SetFixedRows(2), EInvalidGridOperation);
-    g.SetRowCount(1);   // fewer rows than fixed rows: the fixed rows give way
+    g.SetRowCount(1);  // fewer rows than fixed rows: the fixed rows give way
     EXPECT_EQ(g.FixedRows(), 0);
     EXPECT_EQ(g.Row(), 0);
     g.SetDefaultColWidth(26);
@@ -104,7 +104,7 @@ TEST(Grids, SizesKeepCurrentCellAndFixedCountsConsistent)
     EXPECT_EQ(g.ColWidths(1), -1);
     EXPECT_EQ(g.ColWidths(0), 26);
     EXPECT_THROW(g.SetColWidths(3, 10), EInvalidGridOperation);
-    g.SetDefaultColWidth(30);   // resets every width, hidden ones too
+    g.SetDefaultColWidth(30);  // resets every width, hidden ones too
     EXPECT_EQ(g.ColWidths(1), 30);
 }
 
@@ -195,7 +195,7 @@ TEST(Grids, SelectCellCanRefuseAndClickFollowsAMove)
     EXPECT_EQ(g->Row(), 2);
     click(*g, 2, 3);
     EXPECT_EQ(g->Row(), 2);
-    g->SetRow(2);   // no move, no question
+    g->SetRow(2);  // no move, no question
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {1, 3}, {2, 3}}));
     EXPECT_EQ(clicks, 4);
 }
@@ -207,7 +207,7 @@ TEST(Grids, EditorReportsChangesAndCommits)
     std::vector<Edit> edits;
     g->OnSetEditText = [&](QObject*, int c, int r, const QString& v) { edits.push_back({c, r, v}); };
     press(g.get(), Qt::Key_4, "4");
-    EXPECT_FALSE(g->EditorMode());   // editing is off without goEditing
+    EXPECT_FALSE(g->EditorMode());  // editing is off without goEditing
     g->SetOptions(g->Options() | goEditing);
 
     press(g.get(), Qt::Key_4, "4");
@@ -215,7 +215,7 @@ TEST(Grids, EditorReportsChangesAndCommits)
     ASSERT_NE(g->InplaceEditor(), nullptr);
     press(g->InplaceEditor(), Qt::Key_5, "5");
     EXPECT_EQ(g->InplaceEditor()->text(), "45");
-    EXPECT_EQ(g->Cells(1, 1), "45");   // the cell follows the editor
+    EXPECT_EQ(g->Cells(1, 1), "45");  // the cell follows the editor
     press(g->InplaceEditor(), Qt::Key_Return, "\r");
     EXPECT_FALSE(g->EditorMode());
     EXPECT_EQ(edits, (std::vector<Edit>{{1, 1, "4"}, {1, 1, "45"}, {1, 1, "45"}}));
@@ -392,7 +392,7 @@ TEST(Grids, CellGeometryFollowsWidthsAndLines)
     int r = 0;
     g->MouseToCell(45, 25, c, r);
     EXPECT_EQ(std::make_pair(c, r), std::make_pair(2, 1));
-    g->MouseToCell(81, 41, c, r);   // the line belongs to the cell before it
+    g->MouseToCell(81, 41, c, r);  // the line belongs to the cell before it
     EXPECT_EQ(std::make_pair(c, r), std::make_pair(2, 1));
     g->MouseToCell(5000, 5, c, r);
     EXPECT_EQ(std::make_pair(c, r), std::make_pair(-1, -1));
@@ -456,7 +456,7 @@ TEST(Grids, PaintToDrawsTheWholeGridOnAnotherCanvas)
         for (int x = 10 + 122; x < 10 + 182; ++x)
             ink |= qGray(img.pixel(x, y)) < 100;
     EXPECT_TRUE(ink);
-    EXPECT_EQ(QColorToColor(img.pixelColor(5, 2)), clWhite);   // nothing outside the grid
+    EXPECT_EQ(QColorToColor(img.pixelColor(5, 2)), clWhite);  // nothing outside the grid
 }
 
 TEST_F(GridCommit, CommittingEndsTheEditingAndSaysWhetherTheProgramRefusedIt)

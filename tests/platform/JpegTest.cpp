@@ -1,4 +1,5 @@
 #include "platform/Jpeg.h"
+
 #include "support/JpegSamples.h"
 
 #include <QBuffer>
@@ -138,11 +139,13 @@ TEST(Jpeg, DecodesEveryColourSpaceToRgb)
         {"RGB", {JCS_RGB, 3, JCS_RGB}, {200, 30, 30}, {20, 60, 220}, qRgb(200, 30, 30), qRgb(20, 60, 220)},
         {"grey", {JCS_GRAYSCALE, 1, JCS_GRAYSCALE}, {40}, {210}, qRgb(40, 40, 40), qRgb(210, 210, 210)},
         // Adobe's inverted CMYK: 255 means no ink.
-        {"YCCK", {JCS_CMYK, 4, JCS_YCCK}, {255, 0, 0, 255}, {255, 255, 255, 127}, qRgb(255, 0, 0),
-         qRgb(127, 127, 127)},
-        {"Adobe CMYK", {JCS_CMYK, 4, JCS_CMYK}, {255, 0, 0, 255}, {0, 0, 255, 255}, qRgb(255, 0, 0),
-         qRgb(0, 0, 255)},
-        {"plain CMYK", {JCS_CMYK, 4, JCS_CMYK, false}, {0, 255, 255, 0}, {0, 0, 0, 128}, qRgb(255, 0, 0),
+        {"YCCK", {JCS_CMYK, 4, JCS_YCCK}, {255, 0, 0, 255}, {255, 255, 255, 127}, qRgb(255, 0, 0), qRgb(127, 127, 127)},
+        {"Adobe CMYK", {JCS_CMYK, 4, JCS_CMYK}, {255, 0, 0, 255}, {0, 0, 255, 255}, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+        {"plain CMYK",
+         {JCS_CMYK, 4, JCS_CMYK, false},
+         {0, 255, 255, 0},
+         {0, 0, 0, 128},
+         qRgb(255, 0, 0),
          qRgb(127, 127, 127)},
         {"progressive", Progressive, {200, 30, 30}, {20, 60, 220}, qRgb(200, 30, 30), qRgb(20, 60, 220)},
     };
@@ -217,9 +220,9 @@ TEST_F(JpegFiles, LoadsPicturesByTheirExtension)
 {
     const QByteArray jpeg = redBlueJpeg();
     const QByteArray bmp = encoded(testPicture(), "BMP");
-    for (const auto& [name, bytes] : {std::pair{"foto.jpg", jpeg}, std::pair{"Foto.JPEG", jpeg},
-                                      std::pair{"foto.Jpg", jpeg}, std::pair{"foto.bmp", bmp},
-                                      std::pair{"FOTO.BMP", bmp}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"foto.jpg", jpeg}, std::pair{"Foto.JPEG", jpeg}, std::pair{"foto.Jpg", jpeg},
+          std::pair{"foto.bmp", bmp}, std::pair{"FOTO.BMP", bmp}}) {
         SCOPED_TRACE(name);
         const QImage image = LoadPictureFile(Write(name, bytes));
         ASSERT_FALSE(image.isNull());
@@ -241,8 +244,7 @@ TEST_F(JpegFiles, UnreadableFilesRaiseWithTheFileName)
               QStringLiteral("Die Bilddatei ist beschädigt oder kein JPEG-Bild: halb.jpg"));
     EXPECT_EQ(MessageOf(Write("brief.bmp", "Liebe Eltern,\r\n")),
               QStringLiteral("Die Bilddatei ist beschädigt oder kein BMP-Bild: brief.bmp"));
-    EXPECT_EQ(MessageOf(Path("fehlt.jpg")),
-              QStringLiteral("Die Bilddatei kann nicht geöffnet werden: fehlt.jpg"));
+    EXPECT_EQ(MessageOf(Path("fehlt.jpg")), QStringLiteral("Die Bilddatei kann nicht geöffnet werden: fehlt.jpg"));
 }
 
 TEST(PictureBlob, StoresAPictureAsBitmapAndReadsItBack)
@@ -266,8 +268,9 @@ TEST(PictureBlob, DamagedDataGivesANullPicture)
 {
     const QByteArray bmp = PictureToBlob(testPicture());
     const QByteArray jpeg = stripedJpeg(Colour);
-    for (const QByteArray& blob : {randomBytes(300), QByteArray("BM") + randomBytes(300), bmp.left(20), bmp.left(bmp.size() / 2),
-                                   jpeg.left(jpeg.size() / 2), QByteArray("\x89PNG\r\n") + randomBytes(100)}) {
+    for (const QByteArray& blob :
+         {randomBytes(300), QByteArray("BM") + randomBytes(300), bmp.left(20), bmp.left(bmp.size() / 2),
+          jpeg.left(jpeg.size() / 2), QByteArray("\x89PNG\r\n") + randomBytes(100)}) {
         SCOPED_TRACE(blob.left(8).toHex().constData());
         EXPECT_TRUE(PictureFromBlob(blob).isNull());
     }

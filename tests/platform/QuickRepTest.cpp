@@ -5,9 +5,8 @@
 #include "platform/QuickRep.h"
 
 #include "db/DbFixture.h"
-#include "support/QmTest.h"
-
 #include "platform/Dialogs.h"
+#include "support/QmTest.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -193,8 +192,9 @@ TEST_F(QuickRepTest, BandsAreSizedAtRunTimeBeforeTheyPrint)
     // Fit to height: the rows share the page's body.
     report.BeforePrint = [&](TQuickRep* r, bool&) {
         at = -1;
-        detail->Height = (r->Page.Length() - r->Page.TopMargin - r->Page.BottomMargin - header->Height -
-                          footer->Height) / data.size();
+        detail->Height =
+            (r->Page.Length() - r->Page.TopMargin - r->Page.BottomMargin - header->Height - footer->Height) /
+            data.size();
     };
     report.Prepare();
     ASSERT_EQ(report.PageCount(), 1);
@@ -415,8 +415,9 @@ class QuickRepDataTest : public DbTest {};
 
 TEST_F(QuickRepDataTest, DataFieldsPrintEachRowOfTheDataSetAndCountTheDetails)
 {
-    sqlite("INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (1, 1, 'Auer', 'Anna'), (2, 2, 'Bauer', 'Bernd'),"
-           " (3, 3, 'Czerny', 'Clara')");
+    sqlite(
+        "INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (1, 1, 'Auer', 'Anna'), (2, 2, 'Bauer', 'Bernd'),"
+        " (3, 3, 'Czerny', 'Clara')");
     TADOQuery q(&conn);
     q.SQL.Add("SELECT * FROM Schueler ORDER BY KatNr");
     TQuickRep report("qrListe");

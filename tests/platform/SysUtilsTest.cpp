@@ -1,8 +1,9 @@
 #include "platform/SysUtils.h"
+
 #include "support/TestClock.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(SysUtils, DateNumbersMatchTheDateTimeEpoch)
@@ -29,10 +30,14 @@ TEST(SysUtils, FormatsAreGermanWhateverTheMachine)
 
 TEST(SysUtils, ParsingTypedText)
 {
-    struct Case { const char* text; bool ok; double value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
     const Case dates[] = {
         {"31.12.2009", true, 40178}, {"1.1.2009", true, 39814}, {" 01.01.09 ", true, 39814},
-        {"29.02.2009", false, 0}, {"2009-12-31", false, 0}, {"", false, 0},
+        {"29.02.2009", false, 0},    {"2009-12-31", false, 0},  {"", false, 0},
     };
     for (const auto& c : dates) {
         TDateTime d = 0;
@@ -72,11 +77,15 @@ TEST(SysUtils, OneReplaceableClockGivesNowDateAndTime)
 // day of the clock: the same text means another day in another year.
 TEST(SysUtils, TypedDatesTakeTheirYearFromTheClock)
 {
-    struct Case { QDate today; const char* text; const char* read; };
+    struct Case {
+        QDate today;
+        const char* text;
+        const char* read;
+    };
     const Case cases[] = {
-        {{2030, 8, 15}, "1.3.", "01.03.2030"},     {{2031, 1, 2}, "1.3.", "01.03.2031"},
-        {{2030, 8, 15}, "1.3.81", "01.03.1981"},   {{2030, 8, 15}, "1.3.79", "01.03.2079"},
-        {{2070, 8, 15}, "1.3.09", "01.03.2109"},   {{2026, 12, 31}, "1.3.09", "01.03.2009"},
+        {{2030, 8, 15}, "1.3.", "01.03.2030"},   {{2031, 1, 2}, "1.3.", "01.03.2031"},
+        {{2030, 8, 15}, "1.3.81", "01.03.1981"}, {{2030, 8, 15}, "1.3.79", "01.03.2079"},
+        {{2070, 8, 15}, "1.3.09", "01.03.2109"}, {{2026, 12, 31}, "1.3.09", "01.03.2009"},
     };
     for (const Case& c : cases) {
         TestClock clock(QDateTime(c.today, QTime(12, 0)));
@@ -90,10 +99,13 @@ TEST(SysUtils, TypedDatesTakeTheirYearFromTheClock)
 TEST(SysUtils, DateTimeTextBeforeTheEpochRoundTrips)
 {
     // Before 30.12.1899 the time of day counts away from zero.
-    struct Case { const char* text; double value; };
-    for (const Case& c : {Case{"29.12.1899 06:00:00", -1.25}, Case{"29.12.1899 18:00:00", -1.75},
-                          Case{"30.12.1899 06:00:00", 0.25}, Case{"01.01.1800 12:00:00", -36522.5},
-                          Case{"31.12.2009 18:00:00", 40178.75}}) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    for (const Case& c :
+         {Case{"29.12.1899 06:00:00", -1.25}, Case{"29.12.1899 18:00:00", -1.75}, Case{"30.12.1899 06:00:00", 0.25},
+          Case{"01.01.1800 12:00:00", -36522.5}, Case{"31.12.2009 18:00:00", 40178.75}}) {
         TDateTime dt = 0;
         ASSERT_TRUE(TryStrToDateTime(c.text, dt)) << c.text;
         EXPECT_DOUBLE_EQ(dt, c.value) << c.text;

@@ -1,12 +1,11 @@
 // The preview window, the preview and print loops, and the word-wrapping
 // routines of the page renderers.
 
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
 #include "support/QmTest.h"
-
-#include "platform/ExtCtrls.h"
-#include "platform/StdCtrls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -198,7 +197,8 @@ TEST_F(PreviewTest, PrintLoopRunsOneJobWithItsPagesTitleAndOrientation)
 TEST_F(PreviewTest, TheScaledPrintAreaIs279Of297OfTheLongSide)
 {
     TRect seen;
-    RunPrint(poLandscape, "QM", [&](TCanvas&, TRect& rect, bool&, int) { seen = rect; }, true);
+    RunPrint(
+        poLandscape, "QM", [&](TCanvas&, TRect& rect, bool&, int) { seen = rect; }, true);
     const QSize page = Printer()->PagePixels(poLandscape);
     EXPECT_EQ(seen.Right, std::lround(page.width() * 279.0 / 297));
     EXPECT_EQ(seen.Bottom, page.height());
@@ -220,15 +220,16 @@ TEST_F(PreviewTest, ThePdfPrinterAsksForTheFileAndDecliningPrintsNothing)
 
 TEST_F(PreviewTest, AFailingRendererAbortsTheJobAndLeavesNoFile)
 {
-    EXPECT_THROW(RunPrint(poPortrait, "Kaputt", [](TCanvas&, TRect&, bool&, int) { throw Exception("x"); }),
-                 Exception);
+    EXPECT_THROW(RunPrint(poPortrait, "Kaputt", [](TCanvas&, TRect&, bool&, int) { throw Exception("x"); }), Exception);
     EXPECT_TRUE(SimulatedJobs().empty());
     EXPECT_FALSE(Printer()->Printing());
 }
 
 TEST(CutNextWord, TakesTheTextUpToTheFirstBlankOrLineFeed)
 {
-    struct Case { QString text, word, rest; };
+    struct Case {
+        QString text, word, rest;
+    };
     for (const Case& c : {Case{"a b", "a", "b"}, Case{"word", "word", ""}, Case{"eins\nzwei drei", "eins", "zwei drei"},
                           Case{"  vorn", "", " vorn"}, Case{" x ", "", "x "}, Case{"", "", ""}}) {
         QString s = c.text;

@@ -60,7 +60,11 @@ protected:
 
 TEST_F(PrintCentreTest, ThePaperBinIsFoundByItsCodeInTheBinTable)
 {
-    struct Case { int stored; int index; const char* text; };
+    struct Case {
+        int stored;
+        int index;
+        const char* text;
+    };
     for (const Case& c : {Case{7, 0, "Auto"}, Case{0, 1, "Erster"}, Case{13, 2, "Letzter"}, Case{2, 3, "Unterer"},
                           Case{4, 4, "Manuell"}, Case{8, 5, "Traktor"}, Case{1, 6, "Oberer"}, Case{5, -1, ""}}) {
         EXPECT_EQ(OutputBinIndex(c.stored), c.index) << c.stored;
@@ -170,9 +174,10 @@ TEST_F(PrintCentreTest, WithoutAnyPrinterTheCentreAdvisesToStopAndOkClosesIt)
 {
     StartProgram();
     SimulatePrinters(QStringList{});
-    const QString text = "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
-                         "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.\r\n"
-                         "Druck sollte abgebrochen werden.";
+    const QString text =
+        "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
+        "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.\r\n"
+        "Druck sollte abgebrochen werden.";
     dialogs->Answer(text, mrIgnore);
     {
         TFrmPrinter kept;
@@ -251,7 +256,12 @@ TEST_F(PrintCentreTest, AppointmentVariantsSetOrientationAndTheWeekdayChoice)
 {
     StartProgram();
     TFrmPrinter& p = *FrmPrinter;
-    struct Case { int variant; bool weekdays; int orientation; bool free; };
+    struct Case {
+        int variant;
+        bool weekdays;
+        int orientation;
+        bool free;
+    };
     for (const Case& c : {Case{tvTag, false, 0, true}, Case{tvZweiTage, false, 1, true}, Case{tvWoche, false, 1, true},
                           Case{tvWocheKomprimiert, true, 1, true}, Case{tvTimerTag, false, 0, false},
                           Case{tvTimerWoche, true, 1, false}}) {
@@ -284,7 +294,10 @@ TEST_F(PrintCentreTest, StudentListOptionsShowTheirChoicesAndTheFieldMaskAddsThe
     StartProgram();
     TFrmPrinter& p = *FrmPrinter;
     EXPECT_EQ(p.ListOption, loSpalte);
-    struct Case { QRadioButton* button; bool fields, addresses, labels, fit; };
+    struct Case {
+        QRadioButton* button;
+        bool fields, addresses, labels, fit;
+    };
     for (const Case& c : {Case{p.rbName, true, false, false, true}, Case{p.rbSpalte, false, false, false, true},
                           Case{p.rbA5, true, false, false, false}, Case{p.rbEtikett, false, false, true, false},
                           Case{p.rbStamm, false, true, false, false}, Case{p.rbFehl, false, false, false, false}}) {
@@ -349,12 +362,18 @@ TEST_F(PrintCentreTest, TheLessonPlanTakesTheSingleLessonsOfItsDaysWithTheDatesB
         "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (501, 15, 1, '2009/10', 0)",
         "INSERT INTO Params (PID, PTyp, Sort, Bezeichnung, Disabled) VALUES (502, 1, 1, 'Mathematik', 0)",
         "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (7, 501, '4b', '4b', 0, 0, 1)"};
-    struct Lesson { int day; int flags; int kid; int stdNr; };
+    struct Lesson {
+        int day;
+        int flags;
+        int kid;
+        int stdNr;
+    };
     int tid = 0;
-    for (const Lesson& l : {Lesson{0, 0, 7, 3}, Lesson{7, 0, 7, 0}, Lesson{7, 32, 7, 1}, Lesson{8, 0, 7, 2},
-                            Lesson{0, 0, 8, 1}})
-        rows << QString("INSERT INTO Termine (TID, Beginn, Ende, KID, FID, Flags, Deleted, Archived, StdNr)"
-                        " VALUES (%1, %2, %3, %4, 502, %5, 0, 0, %6)")
+    for (const Lesson& l :
+         {Lesson{0, 0, 7, 3}, Lesson{7, 0, 7, 0}, Lesson{7, 32, 7, 1}, Lesson{8, 0, 7, 2}, Lesson{0, 0, 8, 1}})
+        rows << QString(
+                    "INSERT INTO Termine (TID, Beginn, Ende, KID, FID, Flags, Deleted, Archived, StdNr)"
+                    " VALUES (%1, %2, %3, %4, 502, %5, 0, 0, %6)")
                     .arg(++tid)
                     .arg(monday + l.day + 8.0 / 24, 0, 'f', 12)
                     .arg(monday + l.day + 8.0 / 24 + 50.0 / 1440, 0, 'f', 12)

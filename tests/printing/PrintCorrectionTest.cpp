@@ -1,12 +1,11 @@
 // The correction aid's page of the print centre needs a test chosen in the
 // correction aid.
 
-#include "printing/uFrmPrinter.h"
-
 #include "grades/GradesFixture.h"
 #include "grades/uObjects.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/uFrmPrinter.h"
 
 #include <QComboBox>
 #include <QRadioButton>

@@ -210,8 +210,8 @@ TEST_F(ClassesYearsTest, YearPartsGrowAndShrinkWithinTheirLimits)
 
     // A new part starts and ends on the last day of the part before it.
     FrmMain->acHJplus->Execute();
-    EXPECT_EQ(parts(year), (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-09.07.2010",
-                                        "3: 09.07.2010-09.07.2010"}));
+    EXPECT_EQ(parts(year),
+              (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-09.07.2010", "3: 09.07.2010-09.07.2010"}));
     EXPECT_EQ(FrmMain->lbJSubCnt->text(), "3");
     FrmMain->acHJplus->Execute();
     FrmMain->acHJplus->Execute();

@@ -1,5 +1,4 @@
 #include "StudentFixture.h"
-
 #include "core/uSettings.h"
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
@@ -163,9 +162,9 @@ TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
         QSize panel, picture;
         QRect expected;
     } cases[] = {
-        {{200, 100}, {40, 60}, {66, 0, 67, 100}},   // portrait in landscape: full height, centred
-        {{100, 200}, {60, 40}, {0, 66, 100, 67}},   // landscape in portrait: full width, centred
-        {{100, 200}, {}, {0, 0, 100, 200}},         // no photo: the whole panel
+        {{200, 100}, {40, 60}, {66, 0, 67, 100}},  // portrait in landscape: full height, centred
+        {{100, 200}, {60, 40}, {0, 66, 100, 67}},  // landscape in portrait: full width, centred
+        {{100, 200}, {}, {0, 0, 100, 200}},        // no photo: the whole panel
     };
     for (const auto& c : cases) {
         FrmMain->panImage->setFixedSize(c.panel);

@@ -64,9 +64,10 @@ protected:
     static void AddStudent(const Student& s, int kid)
     {
         TADOQuery q(&dmMain->ADOConn);
-        q.SQL.SetText("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Geschlecht, GebDat, ADR1P, RID, MID, LID, "
-                      "Abgemeldet) VALUES (:SID, :K, :F, :V, :G, #" +
-                      s.GebDat + "#, :P, :R, :R, :R, :A)");
+        q.SQL.SetText(
+            "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Geschlecht, GebDat, ADR1P, RID, MID, LID, "
+            "Abgemeldet) VALUES (:SID, :K, :F, :V, :G, #" +
+            s.GebDat + "#, :P, :R, :R, :R, :A)");
         q.Parameters.ParamByName("SID")->Value = s.SID;
         q.Parameters.ParamByName("K")->Value = s.KatNr;
         q.Parameters.ParamByName("F")->Value = s.Famname;

@@ -1,5 +1,4 @@
 #include "StudentFixture.h"
-
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
 
@@ -157,7 +156,8 @@ TEST_F(StudentsTest, DeletingAStudentTakesEveryDetailWithIt)
     Sql(QString("INSERT INTO Gruppen (SID, KID) VALUES (2, %1)").arg(gruppe));
     Sql("INSERT INTO Schueler2 (SID, Anmerkung) VALUES (2, 'Foto')");
     Sql(QString("INSERT INTO Fehl (SID, JID, JSubID, Datum, Entschuldigt, Fehltag, Stunden) "
-                "VALUES (2, %1, 1, #10/05/2009#, TRUE, TRUE, 6)").arg(year));
+                "VALUES (2, %1, 1, #10/05/2009#, TRUE, TRUE, 6)")
+            .arg(year));
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (2, %1, 'fleißig')").arg(year));
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, 1, 2.0)");
     Reload();
@@ -205,8 +205,8 @@ TEST_F(StudentsTest, EverySortOrderOrdersTheStudentLists)
         int sort;
         QList<int> sids;
     } cases[] = {
-        {0, {1, 2, 3, 4, 5}}, {1, {4, 3, 5, 2, 1}}, {2, {3, 1, 4, 5, 2}}, {3, {4, 5, 2, 3, 1}},
-        {4, {2, 4, 3, 1, 5}}, {5, {2, 5, 4, 3, 1}}, {6, {2, 4, 3, 5, 1}}, {7, {2, 4, 3, 5, 1}},
+        {0, {1, 2, 3, 4, 5}}, {1, {4, 3, 5, 2, 1}}, {2, {3, 1, 4, 5, 2}},  {3, {4, 5, 2, 3, 1}},
+        {4, {2, 4, 3, 1, 5}}, {5, {2, 5, 4, 3, 1}}, {6, {2, 4, 3, 5, 1}},  {7, {2, 4, 3, 5, 1}},
         {8, {2, 4, 3, 5, 1}}, {9, {1, 2, 3, 4, 5}}, {42, {1, 2, 3, 4, 5}},
     };
     for (const auto& c : cases) {

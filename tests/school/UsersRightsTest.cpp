@@ -131,10 +131,10 @@ TEST_F(UsersRightsTest, RightsFollowAdministratorClassTeacherAndRightsRows)
         bool read, write;
     };
     const Case cases[] = {
-        {admin, k1a, deutsch, true, true},   {admin, k1b, mathe, true, true},
-        {reader, k1a, deutsch, true, false}, {reader, k1a, mathe, false, false},
-        {reader, k1b, deutsch, false, false}, {writer, k1a, deutsch, true, true},
-        {teacher, k1b, deutsch, true, true}, {teacher, k1b, mathe, true, true},
+        {admin, k1a, deutsch, true, true},     {admin, k1b, mathe, true, true},
+        {reader, k1a, deutsch, true, false},   {reader, k1a, mathe, false, false},
+        {reader, k1b, deutsch, false, false},  {writer, k1a, deutsch, true, true},
+        {teacher, k1b, deutsch, true, true},   {teacher, k1b, mathe, true, true},
         {teacher, k1a, deutsch, false, false},
     };
     for (const Case& c : cases) {

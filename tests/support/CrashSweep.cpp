@@ -281,7 +281,8 @@ CrashSweepResult RunCrashSweep(const CrashScenario& s, const QString& work, int 
     std::vector<int> events;
     const int n = result.events;
     for (int i = 0; i < (samples > 0 ? std::min(samples, n) : n); ++i)
-        events.push_back(samples > 0 && samples < n ? 1 + static_cast<int>(qint64(i) * (n - 1) / (samples - 1)) : i + 1);
+        events.push_back(samples > 0 && samples < n ? 1 + static_cast<int>(qint64(i) * (n - 1) / (samples - 1))
+                                                    : i + 1);
     events.erase(std::unique(events.begin(), events.end()), events.end());
     result.points = static_cast<int>(events.size());
 
@@ -303,7 +304,8 @@ CrashSweepResult RunCrashSweep(const CrashScenario& s, const QString& work, int 
             for (int f = 0; f < s.files.size() && f < found.size(); ++f) {
                 const bool oldOne = found[f] == olds[f] && !s.completedByNextStart;
                 if (!oldOne && found[f] != news[f] && !found[f].isEmpty())
-                    result.faults << where + ": " + s.files[f] + " ist weder alt noch neu:\n" + difference(found[f], news[f]);
+                    result.faults << where + ": " + s.files[f] + " ist weder alt noch neu:\n" +
+                                         difference(found[f], news[f]);
             }
         }
     }
@@ -327,8 +329,9 @@ void school(const QString& prog)
         "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (1, 50, '5a', '', FALSE, 0, 1)",
     };
     for (int sid = 1; sid <= 25; ++sid) {
-        sql << QString("INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Anmerkung) VALUES (%1, %1, 'Name%1', "
-                       "'Vorname%1', '%2')")
+        sql << QString(
+                   "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Anmerkung) VALUES (%1, %1, 'Name%1', "
+                   "'Vorname%1', '%2')")
                    .arg(sid)
                    .arg(QString(300, QChar(u'a' + sid % 26)));
         sql << QString("INSERT INTO Gruppen (SID, KID) VALUES (%1, 1)").arg(sid);

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace FaultVfs {
 namespace {
@@ -90,17 +90,30 @@ int xFileControl(sqlite3_file* f, int op, void* arg)
     return wrap(f)->real->pMethods->xFileControl(wrap(f)->real, op, arg);
 }
 int xSectorSize(sqlite3_file* f) { return wrap(f)->real->pMethods->xSectorSize(wrap(f)->real); }
-int xDeviceCharacteristics(sqlite3_file* f)
-{
-    return wrap(f)->real->pMethods->xDeviceCharacteristics(wrap(f)->real);
-}
+int xDeviceCharacteristics(sqlite3_file* f) { return wrap(f)->real->pMethods->xDeviceCharacteristics(wrap(f)->real); }
 
 // Version 1: no shared memory and no memory mapping, which the rollback
 // journal the program uses does not need.
 const sqlite3_io_methods kMethods = {
-    1,          xClose,     xRead,       xWrite,          xTruncate,          xSync,       xFileSize,
-    xLock,      xUnlock,    xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-    nullptr,    nullptr,    nullptr,     nullptr,         nullptr,            nullptr,
+    1,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
@@ -122,7 +135,10 @@ int vDelete(sqlite3_vfs*, const char* name, int syncDir)
     return g.base->xDelete(g.base, name, g.skipSyncs ? 0 : syncDir);
 }
 int vAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return g.base->xAccess(g.base, name, flags, out); }
-int vFullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return g.base->xFullPathname(g.base, name, n, out); }
+int vFullPathname(sqlite3_vfs*, const char* name, int n, char* out)
+{
+    return g.base->xFullPathname(g.base, name, n, out);
+}
 void* vDlOpen(sqlite3_vfs*, const char* name) { return g.base->xDlOpen(g.base, name); }
 void vDlError(sqlite3_vfs*, int n, char* out) { g.base->xDlError(g.base, n, out); }
 void (*vDlSym(sqlite3_vfs*, void* h, const char* sym))(void) { return g.base->xDlSym(g.base, h, sym); }

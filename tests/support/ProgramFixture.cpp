@@ -58,8 +58,8 @@ QVariant ProgramTest::Value(const QString& sql)
 void ProgramTest::ExecOnFile(const QStringList& statements)
 {
     TADOConnection c;
-    c.SetConnectionString("Data Source=" + Prog() + "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" +
-                          kDatabasePassword);
+    c.SetConnectionString("Data Source=" + Prog() +
+                          "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" + kDatabasePassword);
     c.Open();
     for (const QString& sql : statements)
         c.Execute(sql);
@@ -82,8 +82,9 @@ void MakeOldDatabase(const QString& path, bool withMarker)
     }
     c.Execute("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('Admin', '', 0, TRUE)");
     if (withMarker)
-        c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Anmerkung, Disabled) "
-                  "VALUES (100, 100, 'Info', 0, 'Noten: Beziehung gelöscht', TRUE)");
+        c.Execute(
+            "INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, Anmerkung, Disabled) "
+            "VALUES (100, 100, 'Info', 0, 'Noten: Beziehung gelöscht', TRUE)");
 }
 
 QStringList ComboItems(const QComboBox* combo)

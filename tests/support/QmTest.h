@@ -6,9 +6,8 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 // Points the user's configuration, runtime and data folders into home, so a
 // test never reads or writes a real user's settings or talks to a running

@@ -7,7 +7,8 @@
 namespace {
 const char* kindName(int k)
 {
-    static const char* names[] = {"Meldung", "Formular", "Öffnen-Dialog", "Speichern-Dialog", "Farbdialog", "Schriftdialog"};
+    static const char* names[] = {"Meldung",          "Formular",   "Öffnen-Dialog",
+                                  "Speichern-Dialog", "Farbdialog", "Schriftdialog"};
     return names[k];
 }
 }  // namespace
@@ -57,8 +58,8 @@ std::optional<ScriptedDialogs::Step> ScriptedDialogs::take(Kind kind, const QStr
         return std::nullopt;
     }
     Step step = steps_.front();
-    const bool matches = step.kind == kind &&
-        (kind == Form ? what == step.pattern : kind != Message || what.contains(step.pattern));
+    const bool matches =
+        step.kind == kind && (kind == Form ? what == step.pattern : kind != Message || what.contains(step.pattern));
     if (!matches) {
         ADD_FAILURE() << "Dialog (" << kindName(kind) << "): \"" << what.toStdString() << "\", erwartet war ("
                       << kindName(step.kind) << "): \"" << step.pattern.toStdString() << "\"";

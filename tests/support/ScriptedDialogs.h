@@ -69,7 +69,10 @@ private:
 // Records what the program asked the desktop to open.
 class RecordingShell : public TShellService {
 public:
-    struct Request { QString Verb, File, Params, Dir; int ShowCmd; };
+    struct Request {
+        QString Verb, File, Params, Dir;
+        int ShowCmd;
+    };
     std::vector<Request> Opened;
     bool Open(const QString& verb, const QString& file, const QString& params, const QString& dir,
               int showCmd) override;

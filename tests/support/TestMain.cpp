@@ -3,7 +3,6 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -28,7 +27,7 @@ private:
     std::unique_ptr<QTemporaryDir> home_;
 };
 
-} // namespace
+}  // namespace
 
 // A test process never reads or writes a real user's settings or talks to a
 // running program.

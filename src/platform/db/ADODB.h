@@ -359,7 +359,7 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TParameter* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     TParameter* operator[](int index) const { return Items(index); }
-    TParameter* FindParam(const QString& name) const;  // nullptr when missing
+    TParameter* FindParam(const QString& name) const;    // nullptr when missing
     TParameter* ParamByName(const QString& name) const;  // raises EDatabaseError when missing
 
 private:
@@ -456,8 +456,8 @@ public:
     // another one, noticed by this connection's next read. What a cache read
     // from the file stays valid while it is the same. Not connected: 0.
     struct TDataVersion {
-        int64_t eigene = 0;    // rows written through this connection
-        uint32_t datei = 0;    // the file's commits as this connection last saw them
+        int64_t eigene = 0;  // rows written through this connection
+        uint32_t datei = 0;  // the file's commits as this connection last saw them
         bool operator==(const TDataVersion&) const = default;
     };
     TDataVersion DataVersion() const;

@@ -83,7 +83,8 @@ QString sqliteText(int code, const QString& native)
 {
     switch (code & 0xff) {
     case SQLITE_FULL: return QStringLiteral("Der Datenträger ist voll.");
-    case SQLITE_IOERR: return QStringLiteral("Die Datei kann nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).");
+    case SQLITE_IOERR:
+        return QStringLiteral("Die Datei kann nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).");
     case SQLITE_NOTADB: return QStringLiteral("Die Datei ist keine Datenbank.");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -92,8 +93,9 @@ QString sqliteText(int code, const QString& native)
             "später noch einmal.");
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_ROLLBACK)
-            return QStringLiteral("Eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei "
-                                  "schreibgeschützt ist.");
+            return QStringLiteral(
+                "Eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei "
+                "schreibgeschützt ist.");
         return QStringLiteral("Die Datenbank ist schreibgeschützt.");
     case SQLITE_CORRUPT: return QStringLiteral("Die Datenbankdatei ist beschädigt.");
     case SQLITE_CANTOPEN: return QStringLiteral("Die Datei kann nicht geöffnet werden.");
@@ -339,8 +341,7 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(owner.Handle(), utf8.constData(), static_cast<int>(utf8.size()) + 1,
-                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
-        != SQLITE_OK)
+                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
         qmdb::raiseSqlite(owner.Handle(), sql);
     if (!stmt)
         throw EDatabaseError(QStringLiteral("Die Anweisung ist leer."), sql, SQLITE_MISUSE);
@@ -441,8 +442,8 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
         }
         if (rc != SQLITE_DONE)
             qmdb::raiseSqlite(db, QString::fromUtf8(sqlite3_sql(stmt)));
-        if (startsWithWord(text, "INSERT") || startsWithWord(text, "UPDATE") || startsWithWord(text, "DELETE")
-            || startsWithWord(text, "REPLACE"))
+        if (startsWithWord(text, "INSERT") || startsWithWord(text, "UPDATE") || startsWithWord(text, "DELETE") ||
+            startsWithWord(text, "REPLACE"))
             changed += sqlite3_changes(db);
         else if (startsWithWord(text, "CREATE") || startsWithWord(text, "ALTER") || startsWithWord(text, "DROP"))
             schemaChanged();
@@ -462,8 +463,8 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
         return &it->second;
     qmdb::TableInfo info;
     {
-        qmdb::Statement st(owner, QStringLiteral(
-            "SELECT name, sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+        qmdb::Statement st(
+            owner, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
         st.bind(1, name);
         if (!st.step())
             return nullptr;
@@ -491,9 +492,10 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
             info.rowidAlias = info.primaryKey.first();
     }
     {
-        qmdb::Statement st(owner, QStringLiteral(
-            "SELECT il.name, ix.name, ix.desc FROM pragma_index_list(?1) il, pragma_index_xinfo(il.name) ix "
-            "WHERE ix.key=1 ORDER BY il.seq, ix.seqno"));
+        qmdb::Statement st(
+            owner, QStringLiteral(
+                       "SELECT il.name, ix.name, ix.desc FROM pragma_index_list(?1) il, pragma_index_xinfo(il.name) ix "
+                       "WHERE ix.key=1 ORDER BY il.seq, ix.seqno"));
         st.bind(1, info.name);
         while (st.step()) {
             const QString index = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
@@ -525,7 +527,8 @@ void RemoveTemporaryDatabaseFiles(const QString& folder)
 {
     const QDir dir(folder);
     const QString pattern = u'*' + QLatin1String(kTemporarySuffix);
-    for (const QString& name : dir.entryList({pattern, pattern + QStringLiteral("-journal")}, QDir::Files | QDir::Hidden))
+    for (const QString& name :
+         dir.entryList({pattern, pattern + QStringLiteral("-journal")}, QDir::Files | QDir::Hidden))
         removeFile(dir.filePath(name));
 }
 
@@ -550,13 +553,14 @@ void writeMeta(const QString& path, const QString& password)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(saltBytes.data()), 4);
     const QString salt = QString::fromLatin1(saltBytes.toHex());
     const QString sql = QStringLiteral(
-        "PRAGMA application_id=%1; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN;"
-        "CREATE TABLE %2 (Name TEXT PRIMARY KEY, Value TEXT);"
-        "INSERT INTO %2 VALUES ('Format', '1');"
-        "INSERT INTO %2 VALUES ('Salt', '%3');"
-        "INSERT INTO %2 VALUES ('PasswordHash', '%4');"
-        "COMMIT;")
-        .arg(kApplicationId).arg(QLatin1String(kMetaTable), salt, passwordHash(salt, password));
+                            "PRAGMA application_id=%1; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN;"
+                            "CREATE TABLE %2 (Name TEXT PRIMARY KEY, Value TEXT);"
+                            "INSERT INTO %2 VALUES ('Format', '1');"
+                            "INSERT INTO %2 VALUES ('Salt', '%3');"
+                            "INSERT INTO %2 VALUES ('PasswordHash', '%4');"
+                            "COMMIT;")
+                            .arg(kApplicationId)
+                            .arg(QLatin1String(kMetaTable), salt, passwordHash(salt, password));
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         refuseCreate(path, lastError(db, sql));
 }
@@ -565,8 +569,7 @@ void writeMeta(const QString& path, const QString& password)
 
 // Built under a temporary name, so a crash or a full disk never leaves a
 // half-made file where the program looks for its database.
-void CreateDatabaseFile(const QString& path, const QString& password,
-                        const std::function<void(TADOConnection&)>& build)
+void CreateDatabaseFile(const QString& path, const QString& password, const std::function<void(TADOConnection&)>& build)
 {
     if (QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("Die Datei %1 existiert bereits.").arg(quotedPath(path)));
@@ -760,7 +763,9 @@ void checkFile(sqlite3* db, const QString& path, const QString& password)
         if (rc != SQLITE_OK && rc != SQLITE_ROW) {
             const int code = sqlite3_extended_errcode(db);
             const QString why = lastError(db, QString::fromLatin1(sql));
-            refuseFile(path, (code & 0xff) == SQLITE_NOTADB ? notOurs : (code & 0xff) == SQLITE_CORRUPT ? damaged : why);
+            refuseFile(path, (code & 0xff) == SQLITE_NOTADB    ? notOurs
+                             : (code & 0xff) == SQLITE_CORRUPT ? damaged
+                                                               : why);
         }
         return value;
     };
@@ -858,14 +863,15 @@ void TADOConnection::GetTableNames(QStringList& list) const
     list.clear();
     if (!Connected())
         return;
-    qmdb::Statement st(const_cast<TADOConnection&>(*this), QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name<>?1"));
+    qmdb::Statement st(
+        const_cast<TADOConnection&>(*this),
+        QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name<>?1"));
     st.bind(1, QString::fromLatin1(kMetaTable));
     while (st.step())
         list << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(list.begin(), list.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
 int TADOConnection::BeginTrans()
@@ -928,11 +934,7 @@ void TADOConnection::RollbackTrans()
             QStringLiteral("ROLLBACK TO qm_trans%1; RELEASE qm_trans%1").arg(transactionLevel_).toUtf8().constData());
 }
 
-TADOTransaction::TADOTransaction(TADOConnection& conn)
-    : conn_(conn)
-{
-    conn_.BeginTrans();
-}
+TADOTransaction::TADOTransaction(TADOConnection& conn) : conn_(conn) { conn_.BeginTrans(); }
 
 TADOTransaction::~TADOTransaction()
 {

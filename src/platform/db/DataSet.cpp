@@ -56,10 +56,7 @@ protected:
 TDataSet::Impl::Impl() = default;
 TDataSet::Impl::~Impl() = default;
 
-TDataSet::TDataSet(TADOConnection* connection) : d(std::make_unique<Impl>())
-{
-    SetConnection(connection);
-}
+TDataSet::TDataSet(TADOConnection* connection) : d(std::make_unique<Impl>()) { SetConnection(connection); }
 
 TDataSet::~TDataSet()
 {
@@ -192,8 +189,8 @@ void TDataSet::bindFields()
         // A field declared by code before one left from an earlier opening.
         TField* field = nullptr;
         for (const auto& f : d->owned)
-            if (f->fieldKind_ == fkData && f->column_ < 0 && f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0
-                && (!field || f->declared_))
+            if (f->fieldKind_ == fkData && f->column_ < 0 &&
+                f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0 && (!field || f->declared_))
                 field = f.get();
         if (!field) {
             d->owned.push_back(std::unique_ptr<TField>(new TField(this, col.name, col.type, fkData, col.size)));
@@ -680,8 +677,8 @@ TBookmark TDataSet::GetBookmark() const
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
 {
-    return Active() && bookmark.generation == d->generation && bookmark.row >= 0
-           && std::find(d->view.begin(), d->view.end(), bookmark.row) != d->view.end();
+    return Active() && bookmark.generation == d->generation && bookmark.row >= 0 &&
+           std::find(d->view.begin(), d->view.end(), bookmark.row) != d->view.end();
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark)

@@ -28,10 +28,7 @@ TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet
 
 bool TDataLink::Active() const { return dataSource_ && dataSource_->State() != dsInactive; }
 
-bool TDataLink::Editing() const
-{
-    return dataSource_ && IsEditing(dataSource_->State());
-}
+bool TDataLink::Editing() const { return dataSource_ && IsEditing(dataSource_->State()); }
 
 bool TDataLink::Edit()
 {

@@ -86,23 +86,23 @@ private:
 
 // The columns and keys of a table, read once per schema version.
 struct TableInfo {
-    QString name;                  // with the case the schema gives
+    QString name;  // with the case the schema gives
     QStringList columns;
-    QStringList primaryKey;        // declared key columns in key order
-    QString rowidAlias;            // the INTEGER PRIMARY KEY column, if any
-    bool hasRowid = true;          // false for WITHOUT ROWID tables
+    QStringList primaryKey;  // declared key columns in key order
+    QString rowidAlias;      // the INTEGER PRIMARY KEY column, if any
+    bool hasRowid = true;    // false for WITHOUT ROWID tables
     struct Index {
         QString name;
-        QStringList columns;       // "Col" or "Col DESC"
+        QStringList columns;  // "Col" or "Col DESC"
     };
     QList<Index> indexes;
 };
 
 // How a result column maps to storage and to the database.
 struct ColumnInfo {
-    QString name;      // field name, qualified ("s.KID") where the result repeats it
-    QString table;     // origin table; empty for an expression
-    QString origin;    // origin column
+    QString name;    // field name, qualified ("s.KID") where the result repeats it
+    QString table;   // origin table; empty for an expression
+    QString origin;  // origin column
     TFieldType type = ftUnknown;
     int size = 0;
     bool hidden = false;  // the rowid a table dataset carries for its updates

@@ -184,9 +184,7 @@ Operand operandFor(const QVariant& value, ValueClass cls)
         op.kind = Operand::Text;
         op.text = value.typeId() == QMetaType::Double ? FloatToStr(value.toDouble()) : value.toString();
         return op;
-    case ValueClass::Blob:
-        op.kind = Operand::Invalid;
-        return op;
+    case ValueClass::Blob: op.kind = Operand::Invalid; return op;
     }
     return op;
 }

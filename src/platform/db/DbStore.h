@@ -9,10 +9,10 @@
 // a cell between rows or into the edit buffer copies no bytes.
 
 #include <QByteArray>
-#include <QVariant>
 #include <QString>
 #include <QStringView>
 #include <QUtf8StringView>
+#include <QVariant>
 #include <cstdint>
 #include <memory>
 #include <type_traits>

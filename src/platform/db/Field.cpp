@@ -57,11 +57,12 @@ void TField::store(const Cell& value) { dataSet_->writeField(this, value); }
 void TField::storeText(const QString& text)
 {
     if ((dataType_ == ftWideString || dataType_ == ftString) && size_ > 0 && text.size() > size_)
-        throw EDatabaseError(QStringLiteral("Der Text für das Feld '%1' ist zu lang: höchstens %2 Zeichen sind erlaubt, "
-                                            "eingegeben wurden %3.")
-                                 .arg(fieldName_)
-                                 .arg(size_)
-                                 .arg(text.size()));
+        throw EDatabaseError(
+            QStringLiteral("Der Text für das Feld '%1' ist zu lang: höchstens %2 Zeichen sind erlaubt, "
+                           "eingegeben wurden %3.")
+                .arg(fieldName_)
+                .arg(size_)
+                .arg(text.size()));
     store(dataSet_->d->store.text(text));
 }
 
@@ -183,9 +184,9 @@ bool TField::AsBoolean() const
     case Cell::Text: {
         const QString t = dataSet_->d->store.string(c).trimmed();
         const QString yes = displayValues_.section(u';', 0, 0);
-        return (!yes.isEmpty() && t.compare(yes, Qt::CaseInsensitive) == 0) || t.compare(u"True", Qt::CaseInsensitive) == 0
-               || t.compare(u"Wahr", Qt::CaseInsensitive) == 0 || t.compare(u"Ja", Qt::CaseInsensitive) == 0
-               || t == u"-1" || t == u"1";
+        return (!yes.isEmpty() && t.compare(yes, Qt::CaseInsensitive) == 0) ||
+               t.compare(u"True", Qt::CaseInsensitive) == 0 || t.compare(u"Wahr", Qt::CaseInsensitive) == 0 ||
+               t.compare(u"Ja", Qt::CaseInsensitive) == 0 || t == u"-1" || t == u"1";
     }
     case Cell::Blob: break;
     }
@@ -240,13 +241,18 @@ void TField::SetAsString(const QString& value)
     case ftBoolean: {
         const QString yes = displayValues_.section(u';', 0, 0);
         const QString no = displayValues_.section(u';', 1, 1);
-        const auto is = [&](const QString& word) { return !word.isEmpty() && t.compare(word, Qt::CaseInsensitive) == 0; };
-        if (is(yes) || is(QStringLiteral("True")) || is(QStringLiteral("Wahr")) || is(QStringLiteral("Ja")) || t == u"-1" || t == u"1")
+        const auto is = [&](const QString& word) {
+            return !word.isEmpty() && t.compare(word, Qt::CaseInsensitive) == 0;
+        };
+        if (is(yes) || is(QStringLiteral("True")) || is(QStringLiteral("Wahr")) || is(QStringLiteral("Ja")) ||
+            t == u"-1" || t == u"1")
             SetAsBoolean(true);
-        else if (is(no) || is(QStringLiteral("False")) || is(QStringLiteral("Falsch")) || is(QStringLiteral("Nein")) || t == u"0")
+        else if (is(no) || is(QStringLiteral("False")) || is(QStringLiteral("Falsch")) || is(QStringLiteral("Nein")) ||
+                 t == u"0")
             SetAsBoolean(false);
         else
-            throw EConvertError(QStringLiteral("'%1' ist kein gültiger Wahrheitswert für das Feld '%2'.").arg(value, fieldName_));
+            throw EConvertError(
+                QStringLiteral("'%1' ist kein gültiger Wahrheitswert für das Feld '%2'.").arg(value, fieldName_));
         return;
     }
     case ftFloat: SetAsFloat(StrToFloat(t)); return;

@@ -172,8 +172,8 @@ private:
             tok_.kind = Tok::Name;
             tok_.text = text_.mid(i_ + 1, close - i_ - 1);
             i_ = close + 1;
-        } else if (c.isDigit() || (c == u'-' && i_ + 1 < n && (text_[i_ + 1].isDigit() || text_[i_ + 1] == u'.'))
-                   || (c == u'.' && i_ + 1 < n && text_[i_ + 1].isDigit())) {
+        } else if (c.isDigit() || (c == u'-' && i_ + 1 < n && (text_[i_ + 1].isDigit() || text_[i_ + 1] == u'.')) ||
+                   (c == u'.' && i_ + 1 < n && text_[i_ + 1].isDigit())) {
             ++i_;
             while (i_ < n && (text_[i_].isDigit() || text_[i_] == u'.'))
                 ++i_;
@@ -224,7 +224,7 @@ private:
     static Tok keyword(const QString& word)
     {
         static const std::pair<const char*, Tok> words[] = {
-            {"AND", Tok::And}, {"OR", Tok::Or}, {"NOT", Tok::Not},
+            {"AND", Tok::And},   {"OR", Tok::Or},       {"NOT", Tok::Not},
             {"TRUE", Tok::True}, {"FALSE", Tok::False}, {"NULL", Tok::Null},
         };
         for (const auto& [text, kind] : words)

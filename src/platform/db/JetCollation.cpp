@@ -1,8 +1,8 @@
 #include "platform/db/JetFunctions.h"
 
 #include <QString>
-#include <sqlite3.h>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace jet {
 namespace {
@@ -34,8 +34,7 @@ QString primaryKey(QStringView s)
         case 0x00F8:  // ø
             out += u'o';
             continue;
-        default:
-            break;
+        default: break;
         }
         if (c.decompositionTag() == QChar::Canonical)
             out += c.decomposition().at(0).toLower();

@@ -4,9 +4,9 @@
 #include "platform/db/JetTokenizer.h"
 
 #include <QString>
-#include <sqlite3.h>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 namespace jet {
 namespace {
@@ -30,14 +30,10 @@ bool isNumeric(sqlite3_value* v)
 QString text(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return FloatToStr(sqlite3_value_double(v));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return FloatToStr(sqlite3_value_double(v));
+    default: return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
 }
 

@@ -132,13 +132,12 @@ bool inSet(const Token& t, const QSet<QString>& words)
 bool isClauseKeyword(const Token& t)
 {
     static const QSet<QString> words = {
-        "SELECT", "DISTINCT", "DISTINCTROW", "ALL",    "TOP",      "PERCENT",   "FROM",   "WHERE",
-        "GROUP",  "BY",       "HAVING",      "ORDER",  "ASC",      "DESC",      "AS",     "ON",
-        "INNER",  "LEFT",     "RIGHT",       "OUTER",  "FULL",     "CROSS",     "JOIN",   "UNION",
-        "INTERSECT", "EXCEPT", "INSERT",     "INTO",   "VALUES",   "UPDATE",    "SET",    "DELETE",
-        "LIMIT",  "OFFSET",   "WHEN",        "THEN",   "ELSE",     "END",       "CREATE", "TABLE",
-        "INDEX",  "DROP",     "ALTER",       "ADD",    "COLUMN",   "PRIMARY",   "KEY",    "UNIQUE",
-        "CONSTRAINT", "REFERENCES", "DEFAULT", "COLLATE", "ESCAPE", "WITH"};
+        "SELECT",  "DISTINCT", "DISTINCTROW", "ALL",        "TOP",        "PERCENT", "FROM",      "WHERE",  "GROUP",
+        "BY",      "HAVING",   "ORDER",       "ASC",        "DESC",       "AS",      "ON",        "INNER",  "LEFT",
+        "RIGHT",   "OUTER",    "FULL",        "CROSS",      "JOIN",       "UNION",   "INTERSECT", "EXCEPT", "INSERT",
+        "INTO",    "VALUES",   "UPDATE",      "SET",        "DELETE",     "LIMIT",   "OFFSET",    "WHEN",   "THEN",
+        "ELSE",    "END",      "CREATE",      "TABLE",      "INDEX",      "DROP",    "ALTER",     "ADD",    "COLUMN",
+        "PRIMARY", "KEY",      "UNIQUE",      "CONSTRAINT", "REFERENCES", "DEFAULT", "COLLATE",   "ESCAPE", "WITH"};
     return inSet(t, words);
 }
 
@@ -215,8 +214,8 @@ Expr plus(Expr l, const Token& op, const Expr& r)
         l.body += op.ws + QStringLiteral("||") + r.ws + r.operand();
         return combined(std::move(l), VType::Text, true);
     }
-    const bool numeric = (l.type == VType::Number && r.type != VType::Text)
-                      || (r.type == VType::Number && l.type != VType::Text);
+    const bool numeric =
+        (l.type == VType::Number && r.type != VType::Text) || (r.type == VType::Number && l.type != VType::Text);
     if (numeric)
         return binary(std::move(l), op, r, VType::Number, op.text);
     return call(std::move(l), QStringLiteral("jet_add"), r, VType::Unknown);
@@ -229,7 +228,10 @@ Expr logical(Expr l, const Token& op, const Expr& r)
     return e;
 }
 
-Expr concat(Expr l, const Token&, const Expr& r) { return call(std::move(l), QStringLiteral("jet_concat"), r, VType::Text); }
+Expr concat(Expr l, const Token&, const Expr& r)
+{
+    return call(std::move(l), QStringLiteral("jet_concat"), r, VType::Text);
+}
 
 Expr additive(Expr l, const Token& op, const Expr& r)
 {
@@ -320,8 +322,8 @@ private:
         explicit Nesting(Parser& p) : parser(p)
         {
             if (++parser.depth_ > kMaxNesting)
-                throw EDatabaseError(
-                    QStringLiteral("Die SQL-Anweisung ist zu tief geschachtelt (höchstens %1 Ebenen).").arg(kMaxNesting));
+                throw EDatabaseError(QStringLiteral("Die SQL-Anweisung ist zu tief geschachtelt (höchstens %1 Ebenen).")
+                                         .arg(kMaxNesting));
         }
         ~Nesting() { --parser.depth_; }
         Parser& parser;
@@ -404,10 +406,8 @@ bool Parser::startsOperand(size_t k) const
     case TokKind::DQuoted:
     case TokKind::Date:
     case TokKind::Param:
-    case TokKind::Bracket:
-        return true;
-    case TokKind::Op:
-        return t.text == u"(" || t.text == u"-" || t.text == u"+" || t.text == u"*";
+    case TokKind::Bracket: return true;
+    case TokKind::Op: return t.text == u"(" || t.text == u"-" || t.text == u"+" || t.text == u"*";
     case TokKind::Word:
         if (t.isWord("NOT"))
             return true;
@@ -416,8 +416,7 @@ bool Parser::startsOperand(size_t k) const
         if (isClauseKeyword(t))
             return findFunction(t.text) && peek(k + 1).isOp("(");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -699,9 +698,7 @@ Expr Parser::parsePrimary()
         e.literal = true;
         return e;
     }
-    case TokKind::Param:
-        e.body = take().text;
-        return e;
+    case TokKind::Param: e.body = take().text; return e;
     case TokKind::Op:
         if (t.isOp("("))
             return parseGroup();
@@ -710,13 +707,9 @@ Expr Parser::parsePrimary()
             e.name = e.body;
         return e;
     case TokKind::Bracket:
-    case TokKind::DQuoted:
-        return parseColumnRef();
-    case TokKind::Word:
-        break;
-    default:
-        e.body = take().text;
-        return e;
+    case TokKind::DQuoted: return parseColumnRef();
+    case TokKind::Word: break;
+    default: e.body = take().text; return e;
     }
     if (t.isWord("TRUE") || t.isWord("FALSE")) {
         e.body = take().isWord("TRUE") ? QStringLiteral("-1") : QStringLiteral("0");
@@ -801,10 +794,7 @@ Expr Parser::parseColumnRef()
     return e;
 }
 
-QString Parser::restOfStatement()
-{
-    return sequence(Stop::None).text;
-}
+QString Parser::restOfStatement() { return sequence(Stop::None).text; }
 
 // CREATE TABLE name, ALTER TABLE name: the two words are dropped, they are
 // written anew.
@@ -840,9 +830,8 @@ std::optional<QString> Parser::insertStatement()
     if (!cur().isWord("SELECT"))
         return out + restOfStatement();
     const Seq rest = sequence(Stop::None);
-    const bool named = rest.namesCaptured && std::none_of(rest.names.begin(), rest.names.end(), [](const QString& n) {
-                           return n.isEmpty() || n == u"*";
-                       });
+    const bool named = rest.namesCaptured && std::none_of(rest.names.begin(), rest.names.end(),
+                                                          [](const QString& n) { return n.isEmpty() || n == u"*"; });
     if (named) {
         QStringList columns;
         for (const QString& n : rest.names)
@@ -914,8 +903,8 @@ std::optional<JetType> jetType(const QString& word)
         add({"SMALLINT", "SHORT", "INTEGER2"}, ColKind::Plain, "SMALLINT");
         add({"BYTE", "TINYINT", "INTEGER1"}, ColKind::Plain, "BYTE");
         add({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"}, ColKind::Bool);
-        add({"DOUBLE", "FLOAT", "FLOAT8", "IEEEDOUBLE", "REAL", "SINGLE", "FLOAT4", "IEEESINGLE", "NUMBER",
-             "NUMERIC", "DECIMAL", "DEC", "CURRENCY", "MONEY"},
+        add({"DOUBLE", "FLOAT", "FLOAT8", "IEEEDOUBLE", "REAL", "SINGLE", "FLOAT4", "IEEESINGLE", "NUMBER", "NUMERIC",
+             "DECIMAL", "DEC", "CURRENCY", "MONEY"},
             ColKind::Plain, "DOUBLE");
         add({"DATETIME", "DATE", "TIME", "TIMESTAMP"}, ColKind::DateTime);
         add({"TEXT", "VARCHAR", "CHAR", "CHARACTER", "STRING", "ALPHANUMERIC", "NVARCHAR", "NCHAR"}, ColKind::Text);
@@ -956,22 +945,22 @@ QStringList columnTriggers(const QString& table, const QString& column, ColKind 
         set = QStringLiteral("jet_textdate(") + value + u')';
         suffix = QStringLiteral("_jetdate");
     }
-    const QString action = QStringLiteral(" FOR EACH ROW WHEN ") + when + QStringLiteral(" BEGIN UPDATE ") + t
-                         + QStringLiteral(" SET ") + c + QStringLiteral(" = ") + set
-                         + QStringLiteral(" WHERE rowid = NEW.rowid; END");
+    const QString action = QStringLiteral(" FOR EACH ROW WHEN ") + when + QStringLiteral(" BEGIN UPDATE ") + t +
+                           QStringLiteral(" SET ") + c + QStringLiteral(" = ") + set +
+                           QStringLiteral(" WHERE rowid = NEW.rowid; END");
     const QString base = table + u'_' + column + suffix;
-    return {QStringLiteral("CREATE TRIGGER ") + QuoteIdent(base + QStringLiteral("_ins"))
-                + QStringLiteral(" AFTER INSERT ON ") + t + action,
-            QStringLiteral("CREATE TRIGGER ") + QuoteIdent(base + QStringLiteral("_upd"))
-                + QStringLiteral(" AFTER UPDATE OF ") + c + QStringLiteral(" ON ") + t + action};
+    return {QStringLiteral("CREATE TRIGGER ") + QuoteIdent(base + QStringLiteral("_ins")) +
+                QStringLiteral(" AFTER INSERT ON ") + t + action,
+            QStringLiteral("CREATE TRIGGER ") + QuoteIdent(base + QStringLiteral("_upd")) +
+                QStringLiteral(" AFTER UPDATE OF ") + c + QStringLiteral(" ON ") + t + action};
 }
 
 QStringList dropColumnTriggers(const QString& table, const QString& column)
 {
     QStringList out;
     for (const char* suffix : {"_jetbool_ins", "_jetbool_upd", "_jetdate_ins", "_jetdate_upd"})
-        out << QStringLiteral("DROP TRIGGER IF EXISTS ")
-                   + QuoteIdent(table + u'_' + column + QString::fromLatin1(suffix));
+        out << QStringLiteral("DROP TRIGGER IF EXISTS ") +
+                   QuoteIdent(table + u'_' + column + QString::fromLatin1(suffix));
     return out;
 }
 
@@ -1034,7 +1023,8 @@ std::optional<ColumnDef> columnDef(const std::vector<Token>& item, int depth)
             defaultValue = value.literal ? u' ' + value.body : QStringLiteral(" (") + value.body + u')';
             k += 1 + used;
         } else {
-            extra = translateTokens(std::vector<Token>(item.begin() + static_cast<std::ptrdiff_t>(k), item.end()), depth);
+            extra =
+                translateTokens(std::vector<Token>(item.begin() + static_cast<std::ptrdiff_t>(k), item.end()), depth);
             break;
         }
     }
@@ -1050,18 +1040,10 @@ std::optional<ColumnDef> columnDef(const std::vector<Token>& item, int depth)
             defaultValue = QStringLiteral(" 0");
         def.sql = sql + QStringLiteral("BOOLEAN NOT NULL ON CONFLICT REPLACE DEFAULT") + defaultValue;
         return def;
-    case ColKind::DateTime:
-        sql += QStringLiteral("DATETIME");
-        break;
-    case ColKind::Text:
-        sql += QStringLiteral("VARCHAR(%1) COLLATE JETTEXT").arg(size);
-        break;
-    case ColKind::Memo:
-        sql += QStringLiteral("MEMO TEXT COLLATE JETTEXT");
-        break;
-    case ColKind::Plain:
-        sql += type->decl;
-        break;
+    case ColKind::DateTime: sql += QStringLiteral("DATETIME"); break;
+    case ColKind::Text: sql += QStringLiteral("VARCHAR(%1) COLLATE JETTEXT").arg(size); break;
+    case ColKind::Memo: sql += QStringLiteral("MEMO TEXT COLLATE JETTEXT"); break;
+    case ColKind::Plain: sql += type->decl; break;
     }
     if (notNull)
         sql += QStringLiteral(" NOT NULL");
@@ -1084,9 +1066,9 @@ bool isTableConstraint(const std::vector<Token>& item)
 {
     const Token& first = item[0];
     const Token& second = item.size() > 1 ? item[1] : first;
-    return first.isWord("CONSTRAINT") || (first.isWord("PRIMARY") && second.isWord("KEY"))
-        || (first.isWord("FOREIGN") && second.isWord("KEY"))
-        || ((first.isWord("UNIQUE") || first.isWord("CHECK")) && second.isOp("("));
+    return first.isWord("CONSTRAINT") || (first.isWord("PRIMARY") && second.isWord("KEY")) ||
+           (first.isWord("FOREIGN") && second.isWord("KEY")) ||
+           ((first.isWord("UNIQUE") || first.isWord("CHECK")) && second.isOp("("));
 }
 
 std::optional<QString> Parser::createTable()
@@ -1116,8 +1098,8 @@ std::optional<QString> Parser::createTable()
             return std::nullopt;
         columns.push_back(*def);
     }
-    const bool hasAutoInc = std::any_of(columns.begin(), columns.end(),
-                                        [](const ColumnDef& c) { return c.kind == ColKind::AutoInc; });
+    const bool hasAutoInc =
+        std::any_of(columns.begin(), columns.end(), [](const ColumnDef& c) { return c.kind == ColKind::AutoInc; });
     QStringList defs, triggers;
     for (const ColumnDef& c : columns) {
         QString sql = c.sql;
@@ -1130,12 +1112,13 @@ std::optional<QString> Parser::createTable()
     for (std::vector<Token> item : constraints) {
         QString sql = translateTokens(std::move(item), depth_).trimmed();
         if (hasAutoInc)
-            sql.replace(QRegularExpression(QStringLiteral("\\bPRIMARY\\s+KEY\\b"),
-                                           QRegularExpression::CaseInsensitiveOption),
-                        QStringLiteral("UNIQUE"));
+            sql.replace(
+                QRegularExpression(QStringLiteral("\\bPRIMARY\\s+KEY\\b"), QRegularExpression::CaseInsensitiveOption),
+                QStringLiteral("UNIQUE"));
         defs << sql;
     }
-    QStringList statements{QStringLiteral("CREATE TABLE") + *tableSql + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')'};
+    QStringList statements{QStringLiteral("CREATE TABLE") + *tableSql + QStringLiteral(" (") +
+                           defs.join(QStringLiteral(", ")) + u')'};
     statements << triggers;
     return statements.join(QStringLiteral(";\n"));
 }

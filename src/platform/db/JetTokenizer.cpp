@@ -158,8 +158,7 @@ int fullYear(int year, qsizetype digits)
 
 bool parseClock(QStringView text, double& result)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
@@ -178,8 +177,8 @@ bool parseClock(QStringView text, double& result)
     return true;
 }
 
-bool parseDateAndClock(QStringView text, const QRegularExpression& dateRe, int yearGroup, int monthGroup,
-                       int dayGroup, double& result)
+bool parseDateAndClock(QStringView text, const QRegularExpression& dateRe, int yearGroup, int monthGroup, int dayGroup,
+                       double& result)
 {
     const auto m = dateRe.match(text);
     if (!m.hasMatch())

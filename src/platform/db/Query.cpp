@@ -105,8 +105,8 @@ void TParameters::parse(const QString& jetSql)
         } else if (c == u'/' && i + 1 < n && jetSql[i + 1] == u'*') {
             const int end = jetSql.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 1;
-        } else if (c == u':' && i + 1 < n && (jetSql[i + 1].isLetter() || jetSql[i + 1] == u'_')
-                   && (i == 0 || jetSql[i - 1] != u':')) {
+        } else if (c == u':' && i + 1 < n && (jetSql[i + 1].isLetter() || jetSql[i + 1] == u'_') &&
+                   (i == 0 || jetSql[i - 1] != u':')) {
             int j = i + 1;
             while (j < n && (jetSql[j].isLetterOrNumber() || jetSql[j] == u'_'))
                 ++j;

@@ -23,18 +23,22 @@ TFieldType typeFromDecl(const QString& decl, int& size)
         base = base.left(paren).trimmed();
     }
     static const std::pair<const char*, TFieldType> names[] = {
-        {"INTEGER", ftInteger}, {"INT", ftInteger}, {"LONG", ftInteger}, {"MEDIUMINT", ftInteger},
-        {"COUNTER", ftAutoInc}, {"AUTOINCREMENT", ftAutoInc}, {"SMALLINT", ftSmallint}, {"SHORT", ftSmallint},
-        {"BYTE", ftByte}, {"TINYINT", ftByte}, {"WORD", ftWord}, {"BIGINT", ftLargeint},
-        {"BOOLEAN", ftBoolean}, {"BIT", ftBoolean}, {"YESNO", ftBoolean}, {"LOGICAL", ftBoolean},
-        {"DOUBLE", ftFloat}, {"DOUBLE PRECISION", ftFloat}, {"REAL", ftFloat}, {"FLOAT", ftFloat},
-        {"SINGLE", ftFloat}, {"CURRENCY", ftFloat}, {"MONEY", ftFloat}, {"NUMERIC", ftFloat}, {"DECIMAL", ftFloat},
-        {"DATETIME", ftDateTime}, {"DATE", ftDateTime}, {"TIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
-        {"VARCHAR", ftWideString}, {"NVARCHAR", ftWideString}, {"CHAR", ftWideString}, {"NCHAR", ftWideString},
-        {"CHARACTER", ftWideString}, {"STRING", ftWideString},
-        {"MEMO", ftMemo}, {"LONGTEXT", ftMemo}, {"NOTE", ftMemo}, {"CLOB", ftMemo}, {"LONGCHAR", ftMemo},
-        {"BLOB", ftBlob}, {"IMAGE", ftBlob}, {"LONGBINARY", ftBlob}, {"OLEOBJECT", ftBlob}, {"BINARY", ftBlob},
-        {"VARBINARY", ftBlob}, {"GENERAL", ftBlob},
+        {"INTEGER", ftInteger},      {"INT", ftInteger},        {"LONG", ftInteger},
+        {"MEDIUMINT", ftInteger},    {"COUNTER", ftAutoInc},    {"AUTOINCREMENT", ftAutoInc},
+        {"SMALLINT", ftSmallint},    {"SHORT", ftSmallint},     {"BYTE", ftByte},
+        {"TINYINT", ftByte},         {"WORD", ftWord},          {"BIGINT", ftLargeint},
+        {"BOOLEAN", ftBoolean},      {"BIT", ftBoolean},        {"YESNO", ftBoolean},
+        {"LOGICAL", ftBoolean},      {"DOUBLE", ftFloat},       {"DOUBLE PRECISION", ftFloat},
+        {"REAL", ftFloat},           {"FLOAT", ftFloat},        {"SINGLE", ftFloat},
+        {"CURRENCY", ftFloat},       {"MONEY", ftFloat},        {"NUMERIC", ftFloat},
+        {"DECIMAL", ftFloat},        {"DATETIME", ftDateTime},  {"DATE", ftDateTime},
+        {"TIME", ftDateTime},        {"TIMESTAMP", ftDateTime}, {"VARCHAR", ftWideString},
+        {"NVARCHAR", ftWideString},  {"CHAR", ftWideString},    {"NCHAR", ftWideString},
+        {"CHARACTER", ftWideString}, {"STRING", ftWideString},  {"MEMO", ftMemo},
+        {"LONGTEXT", ftMemo},        {"NOTE", ftMemo},          {"CLOB", ftMemo},
+        {"LONGCHAR", ftMemo},        {"BLOB", ftBlob},          {"IMAGE", ftBlob},
+        {"LONGBINARY", ftBlob},      {"OLEOBJECT", ftBlob},     {"BINARY", ftBlob},
+        {"VARBINARY", ftBlob},       {"GENERAL", ftBlob},
     };
     for (const auto& [name, type] : names)
         if (base == QLatin1String(name)) {
@@ -66,7 +70,9 @@ TFieldType typeFromValues(const qmdb::RowStore& store, int column)
     for (int r = 0, n = store.rowCount(); r < n; ++r) {
         const Cell& c = store.row(r)[column];
         switch (c.kind) {
-        case Cell::Int: large = large || c.i < std::numeric_limits<int32_t>::min() || c.i > std::numeric_limits<int32_t>::max(); break;
+        case Cell::Int:
+            large = large || c.i < std::numeric_limits<int32_t>::min() || c.i > std::numeric_limits<int32_t>::max();
+            break;
         case Cell::Real: real = true; break;
         case Cell::Text: text = true; break;
         case Cell::Blob: blob = true; break;
@@ -159,9 +165,9 @@ QHash<QString, QString> fromAliases(const QString& sql)
         }
         if (j < toks.size() && isWord(toks[j], {"AS"}))
             ++j;
-        if (j < toks.size() && toks[j].ident && toks[j].depth == 0
-            && !isWord(toks[j], {"ON", "USING", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "LIMIT", "JOIN", "INNER",
-                                 "LEFT", "RIGHT", "CROSS", "NATURAL", "FULL"})) {
+        if (j < toks.size() && toks[j].ident && toks[j].depth == 0 &&
+            !isWord(toks[j], {"ON", "USING", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "LIMIT", "JOIN", "INNER",
+                              "LEFT", "RIGHT", "CROSS", "NATURAL", "FULL"})) {
             const QString key = table.toLower();
             if (aliases.contains(key) && aliases.value(key) != toks[j].text)
                 ambiguous.insert(key);

@@ -56,7 +56,8 @@ std::vector<TableColumns> assignedByTable(const TDataSet::Impl& d)
         const ColumnInfo& col = d.columns[static_cast<size_t>(c)];
         if (!d.assigned[static_cast<size_t>(c)] || col.hidden || col.table.isEmpty())
             continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const TableColumns& g) { return g.table == col.table; });
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const TableColumns& g) { return g.table == col.table; });
         if (it == groups.end())
             it = groups.insert(groups.end(), TableColumns{col.table, {}});
         it->columns.push_back(c);
@@ -120,7 +121,8 @@ void runOnRow(TADOConnection& connection, const QString& sql, const qmdb::RowSto
 // How the stored row of a table is found again: by the table's key when the
 // row carries it, by the rowid a table dataset reads along, else by the
 // original values of all the table's columns in the row.
-QString TDataSet::keyCondition(const QString& table, const Cell* original, std::vector<std::pair<QByteArray, Cell>>& binds)
+QString TDataSet::keyCondition(const QString& table, const Cell* original,
+                               std::vector<std::pair<QByteArray, Cell>>& binds)
 {
     const qmdb::TableInfo* info = connection_->impl().table(table);
     if (!info)
@@ -206,8 +208,9 @@ void TDataSet::rereadInserted(const QString& table, int64_t rowid)
             return QString();
         QStringList select;
         for (int c : columns)
-            select << (d->columns[static_cast<size_t>(c)].hidden ? QStringLiteral("rowid")
-                                                                  : qmdb::quoted(d->columns[static_cast<size_t>(c)].origin));
+            select << (d->columns[static_cast<size_t>(c)].hidden
+                           ? QStringLiteral("rowid")
+                           : qmdb::quoted(d->columns[static_cast<size_t>(c)].origin));
         return TranslateJetSql(
             QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:r").arg(select.join(u','), qmdb::quoted(table)));
     });

@@ -47,7 +47,8 @@ TEST(Connection, RefusesFilesThatAreNotItsDatabaseAndLeavesThemAlone)
     sqlite3_close(noMeta);
     writeFile(dir.filePath("text.mdb"), "Dies ist eine Textdatei.\r\n");
     writeFile(dir.filePath("empty.mdb"), QByteArray());
-    writeFile(dir.filePath("access.mdb"), QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4076, '\0'));
+    writeFile(dir.filePath("access.mdb"),
+              QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4076, '\0'));
     writeFile(dir.filePath("truncated.mdb"), goodBytes.left(goodBytes.size() / 2));
     writeFile(dir.filePath("torn.mdb"), goodBytes.left(goodBytes.size() - 100));
     QDir(dir.path()).mkdir("folder.mdb");
@@ -412,8 +413,11 @@ TEST(Connection, ATableWithItsTriggersIsCreatedWholeOrNotAtAll)
     const QString original = dir.filePath("original.mdb");
     createDatabase(original, {});
     const QString file = dir.filePath("Quilmar4.mdb");
-    const QString create = "CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, O2T BIT, T2O BIT, Handled BIT)";
-    auto triggers = [&](TADOConnection& c) { return rowCount(c, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'"); };
+    const QString create =
+        "CREATE TABLE OT (OID AUTOINCREMENT PRIMARY KEY, TID integer, O2T BIT, T2O BIT, Handled BIT)";
+    auto triggers = [&](TADOConnection& c) {
+        return rowCount(c, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'");
+    };
     auto run = [&](FaultVfs::Mode mode, int event) {
         QFile::remove(file);
         QFile::copy(original, file);

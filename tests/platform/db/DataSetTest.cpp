@@ -10,10 +10,11 @@ protected:
     {
         DbTest::SetUp();
         addSchool();
-        sqlite("INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1) VALUES"
-               " (1, 1, 'Deutsch', 0, 40000), (1, 2, 'Mathematik', 0, 40001), (2, 1, 'Weihnachten', 0, 40170),"
-               " (3, 1, 'Nationalfeiertag', 0, 40111), (100, 3, 'cTendenz', 25, NULL), (100, 1, 'AktSchnittart', 2, NULL),"
-               " (7, 1, 'römisch-katholisch', 0, NULL), (7, 2, 'evangelisch', 0, NULL);");
+        sqlite(
+            "INSERT INTO Params (PTyp, Sort, Bezeichnung, Flags, DT1) VALUES"
+            " (1, 1, 'Deutsch', 0, 40000), (1, 2, 'Mathematik', 0, 40001), (2, 1, 'Weihnachten', 0, 40170),"
+            " (3, 1, 'Nationalfeiertag', 0, 40111), (100, 3, 'cTendenz', 25, NULL), (100, 1, 'AktSchnittart', 2, NULL),"
+            " (7, 1, 'römisch-katholisch', 0, NULL), (7, 2, 'evangelisch', 0, NULL);");
     }
 
     // Records the dataset's events by name, in order.
@@ -104,7 +105,7 @@ TEST_F(DataSetTest, LocateFindsByOneOrTwoFieldsAndStaysPutWhenNothingMatches)
     EXPECT_TRUE(t.Locate("Bezeichnung", QString::fromUtf8("RÖMISCH"), loPartialKey));
     EXPECT_EQ(t.FieldByName("PTyp")->AsInteger(), 7);
     EXPECT_FALSE(t.Locate("Bezeichnung", "misch"));
-    EXPECT_TRUE(t.Locate("PID", "3"));  // numeric text for a number field
+    EXPECT_TRUE(t.Locate("PID", "3"));         // numeric text for a number field
     EXPECT_TRUE(t.Locate("DT1", QVariant()));  // null finds the first null
     EXPECT_EQ(t.FieldByName("PID")->AsInteger(), 5);
     EXPECT_THROW(t.Locate("PTyp;Sort", 100), EDatabaseError);
@@ -259,7 +260,8 @@ TEST_F(DataSetTest, EventsComeInTheOrderOfOld)
     t.Edit();
     t.FieldByName("Lang")->SetAsString("Zweite b");
     t.Next();  // posts first
-    EXPECT_EQ(events, QStringList({"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
+    EXPECT_EQ(events,
+              QStringList({"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
     events.clear();
     t.Append();
     EXPECT_FALSE(t.Modified());
@@ -418,8 +420,8 @@ TEST_F(DataSetTest, CalculatedAndLookupFieldsFollowTheRow)
     int calcs = 0;
     s.OnCalcFields = [&](TDataSet* ds) {
         ++calcs;
-        ds->FieldByName("GesName")->SetAsString(ds->FieldByName("Famname")->AsString() + " "
-                                                + ds->FieldByName("Vorname")->AsString());
+        ds->FieldByName("GesName")->SetAsString(ds->FieldByName("Famname")->AsString() + " " +
+                                                ds->FieldByName("Vorname")->AsString());
     };
     s.Open();
     EXPECT_GT(calcs, 0);
@@ -459,7 +461,8 @@ TEST_F(DataSetTest, BookmarksRefreshAndOrder)
     t.GotoBookmark(mark);
     EXPECT_EQ(t.FieldByName("PID")->AsInteger(), 7);
 
-    sqlite("INSERT INTO Params (PID, PTyp, Sort) VALUES (20, 100, 0); UPDATE Params SET Bezeichnung='Ethik' WHERE PID=7");
+    sqlite(
+        "INSERT INTO Params (PID, PTyp, Sort) VALUES (20, 100, 0); UPDATE Params SET Bezeichnung='Ethik' WHERE PID=7");
     t.Refresh();
     EXPECT_EQ(t.FieldByName("PID")->AsInteger(), 7);  // still on the same row
     EXPECT_EQ(t.FieldByName("Bezeichnung")->AsString(), "Ethik");

@@ -80,7 +80,8 @@ TEST_F(DataSourceTest, ControlsHearMovesChangesAndStates)
     klassen.FieldByName("Kurz")->SetAsString("R");
     control.pending = "Religion kath.";  // typed, not yet in the field
     klassen.Post();
-    EXPECT_EQ(control.heard, QStringList({"editing", "record", "field Kurz", "update", "field Lang", "browsing", "changed"}));
+    EXPECT_EQ(control.heard,
+              QStringList({"editing", "record", "field Kurz", "update", "field Lang", "browsing", "changed"}));
     EXPECT_EQ(changes, QStringList({"-", "Kurz", "Lang", "-"}));
     EXPECT_EQ(scalar("SELECT Lang FROM Klassen WHERE KID=3").toString(), "Religion kath.");
 

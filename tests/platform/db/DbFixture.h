@@ -5,8 +5,8 @@
 #include "platform/db/ADODB.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,8 +14,9 @@ inline const QString kTestPassword = QStringLiteral("abcdefghijkl");
 
 inline QString JetConnectionString(const QString& file, const QString& password = kTestPassword)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=%1;Mode=Share Deny None;"
-                          "Extended Properties=\"\";Jet OLEDB:Database Password=%2;Jet OLEDB:Engine Type=5")
+    return QStringLiteral(
+               "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=%1;Mode=Share Deny None;"
+               "Extended Properties=\"\";Jet OLEDB:Database Password=%2;Jet OLEDB:Engine Type=5")
         .arg(file, password);
 }
 
@@ -28,17 +29,18 @@ protected:
         CreateDatabaseFile(path, kTestPassword);
         conn.SetConnectionString(JetConnectionString(path));
         conn.Open();
-        sqlite("CREATE TABLE Params (PID INTEGER PRIMARY KEY AUTOINCREMENT, PTyp INTEGER, Sort SMALLINT,"
-               " Bezeichnung VARCHAR(50), Flags INTEGER, DT1 DATETIME, Anmerkung MEMO,"
-               " Disabled BOOLEAN NOT NULL DEFAULT 0);"
-               "CREATE TABLE Klassen (KID INTEGER PRIMARY KEY AUTOINCREMENT, JID INTEGER, Kurz VARCHAR(5),"
-               " Lang VARCHAR(30), Gruppe BOOLEAN NOT NULL DEFAULT 0);"
-               "CREATE TABLE Schueler (SID INTEGER, KatNr SMALLINT, Famname VARCHAR(30), Vorname VARCHAR(30),"
-               " GebDat DATETIME, Geschlecht BOOLEAN NOT NULL DEFAULT 0, Abgemeldet BOOLEAN NOT NULL DEFAULT 0,"
-               " KID INTEGER);"
-               "CREATE TABLE Gruppen (SID INTEGER, KID INTEGER);"
-               "CREATE TABLE Noten (NID INTEGER PRIMARY KEY AUTOINCREMENT, SID INTEGER, NGID INTEGER, Wert DOUBLE,"
-               " Punkte SMALLINT, Teilnoten BLOB, Anm1 MEMO, Deleted BOOLEAN NOT NULL DEFAULT 0);");
+        sqlite(
+            "CREATE TABLE Params (PID INTEGER PRIMARY KEY AUTOINCREMENT, PTyp INTEGER, Sort SMALLINT,"
+            " Bezeichnung VARCHAR(50), Flags INTEGER, DT1 DATETIME, Anmerkung MEMO,"
+            " Disabled BOOLEAN NOT NULL DEFAULT 0);"
+            "CREATE TABLE Klassen (KID INTEGER PRIMARY KEY AUTOINCREMENT, JID INTEGER, Kurz VARCHAR(5),"
+            " Lang VARCHAR(30), Gruppe BOOLEAN NOT NULL DEFAULT 0);"
+            "CREATE TABLE Schueler (SID INTEGER, KatNr SMALLINT, Famname VARCHAR(30), Vorname VARCHAR(30),"
+            " GebDat DATETIME, Geschlecht BOOLEAN NOT NULL DEFAULT 0, Abgemeldet BOOLEAN NOT NULL DEFAULT 0,"
+            " KID INTEGER);"
+            "CREATE TABLE Gruppen (SID INTEGER, KID INTEGER);"
+            "CREATE TABLE Noten (NID INTEGER PRIMARY KEY AUTOINCREMENT, SID INTEGER, NGID INTEGER, Wert DOUBLE,"
+            " Punkte SMALLINT, Teilnoten BLOB, Anm1 MEMO, Deleted BOOLEAN NOT NULL DEFAULT 0);");
     }
 
     // Runs SQLite SQL on the open connection, past the layer.
@@ -74,12 +76,13 @@ protected:
     // 2B (KID 2), Zach in both; KatNr 1..4.
     void addSchool()
     {
-        sqlite("INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe) VALUES (1, 15, '1A', 'Erste A', 0),"
-               " (2, 15, '2B', 'Zweite B', 0), (3, 15, 'Rel', 'Religion', -1);"
-               "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, GebDat, Geschlecht, KID) VALUES"
-               " (1, 1, 'Huber', 'Anna', 36526, 0, 1), (2, 2, 'Maier', 'Bernd', 36600.5, -1, 1),"
-               " (3, 3, 'Adler', 'Clara', 36700, 0, 2), (4, 4, 'Zach', 'Dora', NULL, 0, 2);"
-               "INSERT INTO Gruppen (SID, KID) VALUES (1, 1), (2, 1), (3, 2), (4, 2), (4, 1);");
+        sqlite(
+            "INSERT INTO Klassen (KID, JID, Kurz, Lang, Gruppe) VALUES (1, 15, '1A', 'Erste A', 0),"
+            " (2, 15, '2B', 'Zweite B', 0), (3, 15, 'Rel', 'Religion', -1);"
+            "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, GebDat, Geschlecht, KID) VALUES"
+            " (1, 1, 'Huber', 'Anna', 36526, 0, 1), (2, 2, 'Maier', 'Bernd', 36600.5, -1, 1),"
+            " (3, 3, 'Adler', 'Clara', 36700, 0, 2), (4, 4, 'Zach', 'Dora', NULL, 0, 2);"
+            "INSERT INTO Gruppen (SID, KID) VALUES (1, 1), (2, 1), (3, 2), (4, 2), (4, 1);");
     }
 
     QTemporaryDir dir;

@@ -4,9 +4,10 @@
 
 TEST_F(DbTest, FieldsAreTypedFromTheSchemaAndFromExpressionValues)
 {
-    sqlite("CREATE TABLE Typen (ID INTEGER PRIMARY KEY AUTOINCREMENT, I INTEGER, S SMALLINT, B BYTE, F DOUBLE,"
-           " D DATETIME, Ja BOOLEAN NOT NULL DEFAULT 0, T VARCHAR(12), M MEMO, MT MEMO TEXT, Bin BLOB);"
-           "INSERT INTO Typen (I, T) VALUES (1, 'x');");
+    sqlite(
+        "CREATE TABLE Typen (ID INTEGER PRIMARY KEY AUTOINCREMENT, I INTEGER, S SMALLINT, B BYTE, F DOUBLE,"
+        " D DATETIME, Ja BOOLEAN NOT NULL DEFAULT 0, T VARCHAR(12), M MEMO, MT MEMO TEXT, Bin BLOB);"
+        "INSERT INTO Typen (I, T) VALUES (1, 'x');");
     TADOTable t(&conn);
     t.SetTableName("Typen");
     t.Open();
@@ -16,9 +17,9 @@ TEST_F(DbTest, FieldsAreTypedFromTheSchemaAndFromExpressionValues)
         int size;
     };
     const Expect expected[] = {
-        {"ID", ftAutoInc, 0}, {"I", ftInteger, 0},   {"S", ftSmallint, 0}, {"B", ftByte, 0},
-        {"F", ftFloat, 0},    {"D", ftDateTime, 0},  {"Ja", ftBoolean, 0}, {"T", ftWideString, 12},
-        {"M", ftMemo, 0},     {"MT", ftMemo, 0},     {"Bin", ftBlob, 0},
+        {"ID", ftAutoInc, 0}, {"I", ftInteger, 0},  {"S", ftSmallint, 0}, {"B", ftByte, 0},
+        {"F", ftFloat, 0},    {"D", ftDateTime, 0}, {"Ja", ftBoolean, 0}, {"T", ftWideString, 12},
+        {"M", ftMemo, 0},     {"MT", ftMemo, 0},    {"Bin", ftBlob, 0},
     };
     ASSERT_EQ(t.FieldCount(), 11);  // the table's rowid is not a field
     for (const Expect& e : expected) {
@@ -147,8 +148,9 @@ TEST_F(DbTest, DateTimeTextBeforeTheEpochIsStoredAndShownAsTyped)
 TEST_F(DbTest, AStoredNumberNoDateOrWholeNumberCanHoldIsNoDateAndNoWrappedValue)
 {
     addSchool();
-    sqlite("UPDATE Schueler SET GebDat = 1e300 WHERE SID=1; UPDATE Schueler SET GebDat = -9.3e18 WHERE SID=2;"
-           "INSERT INTO Noten (SID, NGID, Wert) VALUES (1, 1, 1e19)");
+    sqlite(
+        "UPDATE Schueler SET GebDat = 1e300 WHERE SID=1; UPDATE Schueler SET GebDat = -9.3e18 WHERE SID=2;"
+        "INSERT INTO Noten (SID, NGID, Wert) VALUES (1, 1, 1e19)");
     TADOQuery q(&conn);
     q.SQL.SetText("SELECT * FROM Schueler WHERE SID<=2 ORDER BY SID");
     q.Open();

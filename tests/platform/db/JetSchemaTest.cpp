@@ -12,12 +12,15 @@ protected:
         path = dir.filePath(QStringLiteral("Quilmar4.mdb"));
         CreateDatabaseFile(path, kTestPassword);
         conn.SetConnectionString(JetConnectionString(path));
-        conn.Execute("CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
-                     "LastSync DateTime, SyncOK BIT, Info MEMO)");
-        conn.Execute("CREATE TABLE Struktur (CID AUTOINCREMENT PRIMARY KEY, Version INTEGER, Sub INTEGER, "
-                     "Command MEMO, Erledigt BIT)");
-        conn.Execute("CREATE TABLE Noten2 (NID AUTOINCREMENT PRIMARY KEY, SID integer, Wert REAL, Punkte SMALLINT, "
-                     "Teilnoten IMAGE, Anm1 MEMO, Deleted BIT, Stufe BYTE, Bezeichnung TEXT(20), Gewicht DOUBLE)");
+        conn.Execute(
+            "CREATE TABLE PalmSync (PSID AUTOINCREMENT PRIMARY KEY, Tablename VARCHAR(50), "
+            "LastSync DateTime, SyncOK BIT, Info MEMO)");
+        conn.Execute(
+            "CREATE TABLE Struktur (CID AUTOINCREMENT PRIMARY KEY, Version INTEGER, Sub INTEGER, "
+            "Command MEMO, Erledigt BIT)");
+        conn.Execute(
+            "CREATE TABLE Noten2 (NID AUTOINCREMENT PRIMARY KEY, SID integer, Wert REAL, Punkte SMALLINT, "
+            "Teilnoten IMAGE, Anm1 MEMO, Deleted BIT, Stufe BYTE, Bezeichnung TEXT(20), Gewicht DOUBLE)");
     }
 
     QTemporaryDir dir;
@@ -33,9 +36,10 @@ TEST_F(JetSchemaTest, JetColumnTypesBecomeFieldTypes)
     t.SetTableName("Noten2");
     t.Open();
     const std::pair<const char*, TFieldType> expected[] = {
-        {"NID", ftAutoInc}, {"SID", ftInteger}, {"Wert", ftFloat},    {"Punkte", ftSmallint},
-        {"Teilnoten", ftBlob}, {"Anm1", ftMemo}, {"Deleted", ftBoolean}, {"Stufe", ftByte},
-        {"Bezeichnung", ftWideString}, {"Gewicht", ftFloat},
+        {"NID", ftAutoInc},     {"SID", ftInteger},    {"Wert", ftFloat},
+        {"Punkte", ftSmallint}, {"Teilnoten", ftBlob}, {"Anm1", ftMemo},
+        {"Deleted", ftBoolean}, {"Stufe", ftByte},     {"Bezeichnung", ftWideString},
+        {"Gewicht", ftFloat},
     };
     for (const auto& [name, type] : expected)
         EXPECT_EQ(t.FieldByName(name)->DataType(), type) << name;
@@ -82,8 +86,10 @@ TEST_F(JetSchemaTest, AddedColumnsAppearAtTheNextOpen)
 TEST_F(JetSchemaTest, JetQueriesDatesAndTextOrder)
 {
     conn.Execute("CREATE TABLE Schueler (SID INTEGER, Famname TEXT(30), Vorname TEXT(30), GebDat DATETIME)");
-    const char* rows[][3] = {{"Zach", "Ida", "#12/31/2009#"}, {"Ärger", "Otto", "#01/15/2008#"},
-                             {"Adler", "Eva", "#06/01/2010#"}, {"öffner", "Udo", "#03/03/2003#"},
+    const char* rows[][3] = {{"Zach", "Ida", "#12/31/2009#"},
+                             {"Ärger", "Otto", "#01/15/2008#"},
+                             {"Adler", "Eva", "#06/01/2010#"},
+                             {"öffner", "Udo", "#03/03/2003#"},
                              {"Ofen", "Ute", "#02/02/2002#"}};
     int sid = 0;
     for (const auto& r : rows)
@@ -113,8 +119,10 @@ TEST_F(JetSchemaTest, JetQueriesDatesAndTextOrder)
 
 TEST_F(JetSchemaTest, UpgradeScriptRowsAreMarkedDoneOneByOne)
 {
-    conn.Execute("INSERT INTO Struktur (Version, Sub, Command, Erledigt) VALUES (4, 0, 'CREATE TABLE Neu (A INTEGER)', FALSE)");
-    conn.Execute("INSERT INTO Struktur (Version, Sub, Command, Erledigt) VALUES (4, 0, 'DROP TABLE Gibtsnicht', FALSE)");
+    conn.Execute(
+        "INSERT INTO Struktur (Version, Sub, Command, Erledigt) VALUES (4, 0, 'CREATE TABLE Neu (A INTEGER)', FALSE)");
+    conn.Execute(
+        "INSERT INTO Struktur (Version, Sub, Command, Erledigt) VALUES (4, 0, 'DROP TABLE Gibtsnicht', FALSE)");
     conn.Execute("INSERT INTO Struktur (Version, Sub, Command, Erledigt) VALUES (3, 0, 'DROP TABLE Noten2', FALSE)");
     TADOTable struktur(&conn);
     TADOCommand command(&conn);

@@ -1,10 +1,9 @@
 // The Jet statements of the program, run against SQLite with the extensions:
 // what they yield and store is checked, not the translated text.
 
-#include "platform/db/JetTestDb.h"
-
 #include "platform/SysUtils.h"
 #include "platform/db/ADODB.h"
+#include "platform/db/JetTestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +18,14 @@ struct Case {
 ::testing::AssertionResult sameValue(const QVariant& actual, const QVariant& expected)
 {
     const bool ok = !expected.isValid() ? !actual.isValid()
-                  : !actual.isValid()   ? false
-                  : expected.typeId() == QMetaType::QString || actual.typeId() == QMetaType::QString
-                      ? actual.toString() == expected.toString() && actual.typeId() == expected.typeId()
-                      : qAbs(actual.toDouble() - expected.toDouble()) < 1e-9;
+                    : !actual.isValid() ? false
+                    : expected.typeId() == QMetaType::QString || actual.typeId() == QMetaType::QString
+                        ? actual.toString() == expected.toString() && actual.typeId() == expected.typeId()
+                        : qAbs(actual.toDouble() - expected.toDouble()) < 1e-9;
     if (ok)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual.toString().toStdString() << " ("
-                                         << actual.typeName() << ")";
+    return ::testing::AssertionFailure() << "got " << actual.toString().toStdString() << " (" << actual.typeName()
+                                         << ")";
 }
 
 void expectCases(JetTestDb& db, std::initializer_list<Case> cases)
@@ -34,7 +33,8 @@ void expectCases(JetTestDb& db, std::initializer_list<Case> cases)
     for (const Case& c : cases) {
         const QVariant v = db.value(QString::fromUtf8(c.jet));
         EXPECT_TRUE(db.lastError().isEmpty()) << c.jet << ": " << db.lastError().toStdString();
-        EXPECT_TRUE(sameValue(v, c.expected)) << c.jet << " -> " << TranslateJetSql(QString::fromUtf8(c.jet)).toStdString();
+        EXPECT_TRUE(sameValue(v, c.expected))
+            << c.jet << " -> " << TranslateJetSql(QString::fromUtf8(c.jet)).toStdString();
     }
 }
 
@@ -50,7 +50,8 @@ protected:
                  "CREATE TABLE Gruppen (KID integer, SID integer)",
                  "CREATE TABLE Params (PID AUTOINCREMENT PRIMARY KEY, PTyp SMALLINT, Sort SMALLINT, "
                  "Bezeichnung TEXT(50), Flags integer, DT1 DATETIME, DT2 DATETIME, Anmerkung MEMO, Disabled BIT)",
-                 "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, GebDat) VALUES (1, 1, 'Muster', 'Max', #03/15/2001#)",
+                 "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, GebDat) VALUES (1, 1, 'Muster', 'Max', "
+                 "#03/15/2001#)",
                  "INSERT INTO Schueler (SID, KatNr, Famname, Vorname, Abgemeldet) VALUES (2, 2, 'Berger', NULL, TRUE)",
                  "INSERT INTO Gruppen (KID, SID) VALUES (1, 1)",
                  "INSERT INTO Gruppen (KID, SID) VALUES (1, 2)",
@@ -64,31 +65,31 @@ protected:
 TEST_F(JetSqlTest, DateLiteralsBecomeDateTimeNumbers)
 {
     expectCases(db, {
-        {"SELECT #12/31/2009#", 40178.0},
-        {"SELECT #12/30/1899#", 0.0},
-        {"SELECT #12/31/2009 12:00:00#", 40178.5},
-        {"SELECT #12/31/2009 6:00 PM#", 40178.75},
-        {"SELECT #2009-12-31#", 40178.0},
-        {"SELECT #12/29/1899 06:00#", -1.25},
-        {"SELECT #12/31/09#", 40178.0},
-        {"SELECT #12/31/2009# + 1", 40179.0},
-        {"SELECT 40180 - #12/29/1899#", 40181.0},
-        {"SELECT COUNT(*) FROM Schueler WHERE GebDat>=#03/15/2001# AND GebDat<#03/16/2001#", 1},
-    });
+                        {"SELECT #12/31/2009#", 40178.0},
+                        {"SELECT #12/30/1899#", 0.0},
+                        {"SELECT #12/31/2009 12:00:00#", 40178.5},
+                        {"SELECT #12/31/2009 6:00 PM#", 40178.75},
+                        {"SELECT #2009-12-31#", 40178.0},
+                        {"SELECT #12/29/1899 06:00#", -1.25},
+                        {"SELECT #12/31/09#", 40178.0},
+                        {"SELECT #12/31/2009# + 1", 40179.0},
+                        {"SELECT 40180 - #12/29/1899#", 40181.0},
+                        {"SELECT COUNT(*) FROM Schueler WHERE GebDat>=#03/15/2001# AND GebDat<#03/16/2001#", 1},
+                    });
     EXPECT_EQ(db.value("SELECT typeof(#12/31/2009#)"), text("real"));
 }
 
 TEST_F(JetSqlTest, TrueAndFalseAreMinusOneAndZero)
 {
     expectCases(db, {
-        {"SELECT TRUE", -1},
-        {"SELECT false", 0},
-        {"SELECT 5-TRUE", 6},
-        {"SELECT 5--1", 6},
-        {"SELECT SID FROM Schueler WHERE Abgemeldet=TRUE", 2},
-        {"SELECT SID FROM Schueler WHERE (not Abgemeldet)", 1},
-        {"SELECT 'TRUE or FALSE'", text("TRUE or FALSE")},
-    });
+                        {"SELECT TRUE", -1},
+                        {"SELECT false", 0},
+                        {"SELECT 5-TRUE", 6},
+                        {"SELECT 5--1", 6},
+                        {"SELECT SID FROM Schueler WHERE Abgemeldet=TRUE", 2},
+                        {"SELECT SID FROM Schueler WHERE (not Abgemeldet)", 1},
+                        {"SELECT 'TRUE or FALSE'", text("TRUE or FALSE")},
+                    });
 }
 
 TEST_F(JetSqlTest, PlusJoinsTextAndAddsNumbers)
@@ -96,17 +97,17 @@ TEST_F(JetSqlTest, PlusJoinsTextAndAddsNumbers)
     ASSERT_EQ(db.exec("CREATE TABLE Nums (a integer, b DOUBLE, t TEXT(10))"), QString());
     ASSERT_EQ(db.exec("INSERT INTO Nums (a, b, t) VALUES (2, 0.5, '5')"), QString());
     expectCases(db, {
-        {"SELECT Famname+' '+Vorname FROM Schueler WHERE SID=1", text("Muster Max")},
-        {"SELECT Famname+' '+Vorname FROM Schueler WHERE SID=2", QVariant()},
-        {"SELECT Famname+Vorname FROM Schueler WHERE SID=1", text("MusterMax")},
-        {"SELECT 'a' + 'b' + 'c'", text("abc")},
-        {"SELECT a + b FROM Nums", 2.5},
-        {"SELECT t + a FROM Nums", 7},
-        {"SELECT t + t FROM Nums", text("55")},
-        {"SELECT (a + 1) * 2 FROM Nums", 6},
-        {"SELECT MAX(SID)+1 FROM Schueler", 3},
-        {"SELECT 1 + 2 * 3", 7},
-    });
+                        {"SELECT Famname+' '+Vorname FROM Schueler WHERE SID=1", text("Muster Max")},
+                        {"SELECT Famname+' '+Vorname FROM Schueler WHERE SID=2", QVariant()},
+                        {"SELECT Famname+Vorname FROM Schueler WHERE SID=1", text("MusterMax")},
+                        {"SELECT 'a' + 'b' + 'c'", text("abc")},
+                        {"SELECT a + b FROM Nums", 2.5},
+                        {"SELECT t + a FROM Nums", 7},
+                        {"SELECT t + t FROM Nums", text("55")},
+                        {"SELECT (a + 1) * 2 FROM Nums", 6},
+                        {"SELECT MAX(SID)+1 FROM Schueler", 3},
+                        {"SELECT 1 + 2 * 3", 7},
+                    });
     EXPECT_FALSE(db.exec("SELECT 'a' + a FROM Nums").isEmpty()) << "a text that is no number cannot be added";
 }
 
@@ -125,45 +126,45 @@ TEST_F(JetSqlTest, NumericPlusStaysSqlitePlus)
 TEST_F(JetSqlTest, AmpersandJoinsNullAsEmptyText)
 {
     expectCases(db, {
-        {"SELECT Famname & ', ' & Vorname FROM Schueler WHERE SID=2", text("Berger, ")},
-        {"SELECT NULL & NULL", QVariant()},
-        {"SELECT 1.5 & 'x'", text("1,5x")},
-        {"SELECT 1 + 2 & 'x'", text("3x")},
-        {"SELECT 'a' & 'b' = 'ab'", -1},
-    });
+                        {"SELECT Famname & ', ' & Vorname FROM Schueler WHERE SID=2", text("Berger, ")},
+                        {"SELECT NULL & NULL", QVariant()},
+                        {"SELECT 1.5 & 'x'", text("1,5x")},
+                        {"SELECT 1 + 2 & 'x'", text("3x")},
+                        {"SELECT 'a' & 'b' = 'ab'", -1},
+                    });
 }
 
 TEST_F(JetSqlTest, ArithmeticFollowsJet)
 {
     expectCases(db, {
-        {"SELECT 7/2", 3.5},
-        {"SELECT 7\\2", 3},
-        {"SELECT 7.6\\2", 4},
-        {"SELECT 7 Mod 3", 1},
-        {"SELECT 2*3 Mod 4", 2},
-        {"SELECT 10 - 4 / 2 * 3", 4.0},
-        {"SELECT -2 * -3", 6},
-        {"SELECT sum(-Abgemeldet) FROM Schueler", 1},
-    });
+                        {"SELECT 7/2", 3.5},
+                        {"SELECT 7\\2", 3},
+                        {"SELECT 7.6\\2", 4},
+                        {"SELECT 7 Mod 3", 1},
+                        {"SELECT 2*3 Mod 4", 2},
+                        {"SELECT 10 - 4 / 2 * 3", 4.0},
+                        {"SELECT -2 * -3", 6},
+                        {"SELECT sum(-Abgemeldet) FROM Schueler", 1},
+                    });
 }
 
 TEST_F(JetSqlTest, LikeReadsJetPatternsWithoutCase)
 {
     db.exec("INSERT INTO Schueler (SID, Famname) VALUES (3, 'Müller')");
     expectCases(db, {
-        {"SELECT 'Müller' LIKE 'MÜ*'", -1},
-        {"SELECT 'abc' LIKE 'a?c'", -1},
-        {"SELECT 'abc' LIKE 'a?'", 0},
-        {"SELECT 'a1' LIKE 'a#'", -1},
-        {"SELECT 'ab' LIKE 'a#'", 0},
-        {"SELECT 'b' LIKE '[a-c]'", -1},
-        {"SELECT 'd' LIKE '[!a-c]'", -1},
-        {"SELECT 'a*' LIKE 'a[*]'", -1},
-        {"SELECT 'abcde' LIKE '%c_e'", -1},
-        {"SELECT COUNT(*) FROM Schueler WHERE Famname LIKE '*er*'", 3},
-        {"SELECT COUNT(*) FROM Schueler WHERE Famname NOT LIKE 'm*'", 1},
-        {"SELECT NULL LIKE 'a'", QVariant()},
-    });
+                        {"SELECT 'Müller' LIKE 'MÜ*'", -1},
+                        {"SELECT 'abc' LIKE 'a?c'", -1},
+                        {"SELECT 'abc' LIKE 'a?'", 0},
+                        {"SELECT 'a1' LIKE 'a#'", -1},
+                        {"SELECT 'ab' LIKE 'a#'", 0},
+                        {"SELECT 'b' LIKE '[a-c]'", -1},
+                        {"SELECT 'd' LIKE '[!a-c]'", -1},
+                        {"SELECT 'a*' LIKE 'a[*]'", -1},
+                        {"SELECT 'abcde' LIKE '%c_e'", -1},
+                        {"SELECT COUNT(*) FROM Schueler WHERE Famname LIKE '*er*'", 3},
+                        {"SELECT COUNT(*) FROM Schueler WHERE Famname NOT LIKE 'm*'", 1},
+                        {"SELECT NULL LIKE 'a'", QVariant()},
+                    });
 }
 
 TEST_F(JetSqlTest, InsertSelectWithoutColumnListMatchesByName)
@@ -179,8 +180,9 @@ TEST_F(JetSqlTest, InsertSelectWithoutColumnListMatchesByName)
     ASSERT_EQ(db.exec("CREATE TABLE Listen (LID AUTOINCREMENT PRIMARY KEY, Kennung integer, SID integer, "
                       "FlagA integer, FlagB integer)"),
               QString());
-    ASSERT_EQ(db.exec(" INSERT INTO Listen SELECT SID, 12 AS Kennung, 0 AS FlagA, 0 AS FlagB FROM Gruppen  WHERE KID=1"),
-              QString());
+    ASSERT_EQ(
+        db.exec(" INSERT INTO Listen SELECT SID, 12 AS Kennung, 0 AS FlagA, 0 AS FlagB FROM Gruppen  WHERE KID=1"),
+        QString());
     EXPECT_EQ(db.rows("SELECT LID, Kennung, SID, FlagA FROM Listen ORDER BY SID"),
               (QList<QVariantList>{{1, 12, 1, 0}, {2, 12, 2, 0}}));
 
@@ -204,65 +206,66 @@ TEST_F(JetSqlTest, TopAndDistinctrow)
 TEST_F(JetSqlTest, JetFunctions)
 {
     expectCases(db, {
-        {"SELECT IIf(1 > 2, 'ja', 'nein')", text("nein")},
-        {"SELECT IIf(SID=2, Vorname, Famname) FROM Schueler WHERE SID=1", text("Muster")},
-        {"SELECT Nz(Vorname, '-') FROM Schueler WHERE SID=2", text("-")},
-        {"SELECT Nz(Vorname) FROM Schueler WHERE SID=2", text("")},
-        {"SELECT Nz(KatNr, 0) FROM Schueler WHERE SID=1", 1},
-        {"SELECT Year(#12/31/2009 23:00#)", 2009},
-        {"SELECT Month(GebDat) FROM Schueler WHERE SID=1", 3},
-        {"SELECT Day('31.12.2009')", 31},
-        {"SELECT Weekday(#12/31/2009#)", 5},
-        {"SELECT Weekday(#12/31/2009#, 2)", 4},
-        {"SELECT Year(NULL)", QVariant()},
-        {"SELECT DateValue('31.12.2009 13:00')", 40178.0},
-        {"SELECT DateValue(#12/31/2009 13:00#)", 40178.0},
-        {"SELECT Int(-1.5)", -2.0},
-        {"SELECT Fix(-1.5)", -1.0},
-        {"SELECT Int(7)", 7},
-        {"SELECT Len('Müller')", 6},
-        {"SELECT Len(NULL)", QVariant()},
-        {"SELECT Left('Müller', 2)", text("Mü")},
-        {"SELECT Right('Müller', 3)", text("ler")},
-        {"SELECT Mid('Müller', 2, 3)", text("üll")},
-        {"SELECT Mid('Müller', 4)", text("ler")},
-        {"SELECT Mid('abc', 9)", text("")},
-        {"SELECT UCase('straße müller')", text("STRAßE MÜLLER")},
-        {"SELECT LCase('ÄRGER')", text("ärger")},
-        {"SELECT Trim('  a b  ')", text("a b")},
-        {"SELECT LTrim('  a ') & '|'", text("a |")},
-        {"SELECT CInt(2.5)", 2},
-        {"SELECT CInt(3.5)", 4},
-        {"SELECT CLng('12,4')", 12},
-        {"SELECT CDbl('2,5')", 2.5},
-        {"SELECT CStr(2.5)", text("2,5")},
-        {"SELECT Abs(-3)", 3},
-        {"SELECT IsNull(Vorname) FROM Schueler WHERE SID=2", -1},
-        {"SELECT Date() = DateValue(Now())", -1},
-        {"SELECT Now() - Date() < 1", -1},
-    });
+                        {"SELECT IIf(1 > 2, 'ja', 'nein')", text("nein")},
+                        {"SELECT IIf(SID=2, Vorname, Famname) FROM Schueler WHERE SID=1", text("Muster")},
+                        {"SELECT Nz(Vorname, '-') FROM Schueler WHERE SID=2", text("-")},
+                        {"SELECT Nz(Vorname) FROM Schueler WHERE SID=2", text("")},
+                        {"SELECT Nz(KatNr, 0) FROM Schueler WHERE SID=1", 1},
+                        {"SELECT Year(#12/31/2009 23:00#)", 2009},
+                        {"SELECT Month(GebDat) FROM Schueler WHERE SID=1", 3},
+                        {"SELECT Day('31.12.2009')", 31},
+                        {"SELECT Weekday(#12/31/2009#)", 5},
+                        {"SELECT Weekday(#12/31/2009#, 2)", 4},
+                        {"SELECT Year(NULL)", QVariant()},
+                        {"SELECT DateValue('31.12.2009 13:00')", 40178.0},
+                        {"SELECT DateValue(#12/31/2009 13:00#)", 40178.0},
+                        {"SELECT Int(-1.5)", -2.0},
+                        {"SELECT Fix(-1.5)", -1.0},
+                        {"SELECT Int(7)", 7},
+                        {"SELECT Len('Müller')", 6},
+                        {"SELECT Len(NULL)", QVariant()},
+                        {"SELECT Left('Müller', 2)", text("Mü")},
+                        {"SELECT Right('Müller', 3)", text("ler")},
+                        {"SELECT Mid('Müller', 2, 3)", text("üll")},
+                        {"SELECT Mid('Müller', 4)", text("ler")},
+                        {"SELECT Mid('abc', 9)", text("")},
+                        {"SELECT UCase('straße müller')", text("STRAßE MÜLLER")},
+                        {"SELECT LCase('ÄRGER')", text("ärger")},
+                        {"SELECT Trim('  a b  ')", text("a b")},
+                        {"SELECT LTrim('  a ') & '|'", text("a |")},
+                        {"SELECT CInt(2.5)", 2},
+                        {"SELECT CInt(3.5)", 4},
+                        {"SELECT CLng('12,4')", 12},
+                        {"SELECT CDbl('2,5')", 2.5},
+                        {"SELECT CStr(2.5)", text("2,5")},
+                        {"SELECT Abs(-3)", 3},
+                        {"SELECT IsNull(Vorname) FROM Schueler WHERE SID=2", -1},
+                        {"SELECT Date() = DateValue(Now())", -1},
+                        {"SELECT Now() - Date() < 1", -1},
+                    });
     EXPECT_NEAR(db.value("SELECT Date()").toDouble(), Date(), 1.0);
-    for (const char* bad : {"SELECT CInt(40000)", "SELECT Left('abc', -1)", "SELECT Year('kein Datum')",
-                            "SELECT 1 \\ 0"})
+    for (const char* bad :
+         {"SELECT CInt(40000)", "SELECT Left('abc', -1)", "SELECT Year('kein Datum')", "SELECT 1 \\ 0"})
         EXPECT_FALSE(db.exec(QString::fromUtf8(bad)).isEmpty()) << bad;
 }
 
 TEST_F(JetSqlTest, HugeNumbersOverflowAndNeverWrap)
 {
     expectCases(db, {
-        {"SELECT 9007199254740992 \\ 2", 4503599627370496LL},
-        {"SELECT -9223372036854775807 \\ -1", 9223372036854775807LL},
-        {"SELECT -9 \\ 2", -4},
-        {"SELECT Year(#12/31/9999 23:59#)", 9999},
-        {"SELECT Day(-693593)", 1},
-    });
+                        {"SELECT 9007199254740992 \\ 2", 4503599627370496LL},
+                        {"SELECT -9223372036854775807 \\ -1", 9223372036854775807LL},
+                        {"SELECT -9 \\ 2", -4},
+                        {"SELECT Year(#12/31/9999 23:59#)", 9999},
+                        {"SELECT Day(-693593)", 1},
+                    });
     for (const char* bad : {"SELECT 1e300 \\ 1", "SELECT 1e19 \\ 3", "SELECT -9223372036854775808 \\ -1",
                             "SELECT 5 \\ 1e300", "SELECT Year(1e300)", "SELECT Month(-1e19)", "SELECT Day(2958466)",
                             "SELECT Hour(-693594)", "SELECT Weekday(1e300)", "SELECT DateValue(1e300)",
                             "SELECT CDate(1e19)", "SELECT CLng(1e300)", "SELECT CInt(-1e19)"})
         EXPECT_EQ(db.exec(QString::fromUtf8(bad)), QString::fromUtf8("Überlauf.")) << bad;
     for (const char* bad : {"SELECT Left('abc', 1e300)", "SELECT Mid('abc', 1e19)", "SELECT Right('abc', -1e300)"})
-        EXPECT_EQ(db.exec(QString::fromUtf8(bad)), QString::fromUtf8("Ungültiger Prozeduraufruf oder ungültiges Argument."))
+        EXPECT_EQ(db.exec(QString::fromUtf8(bad)),
+                  QString::fromUtf8("Ungültiger Prozeduraufruf oder ungültiges Argument."))
             << bad;
 }
 
@@ -270,16 +273,16 @@ TEST_F(JetSqlTest, DateTextAndDateLiteralsBeforeTheEpochAgree)
 {
     ASSERT_EQ(db.exec("INSERT INTO Schueler (SID, GebDat) VALUES (9, '29.12.1899 06:00')"), QString());
     expectCases(db, {
-        {"SELECT GebDat FROM Schueler WHERE SID=9", -1.25},
-        {"SELECT CDate('29.12.1899 06:00')", -1.25},
-        {"SELECT CDate('29.12.1899 06:00') = #12/29/1899 06:00#", -1},
-        {"SELECT Day(CDate('29.12.1899 06:00'))", 29},
-        {"SELECT Hour(CDate('29.12.1899 06:00'))", 6},
-        {"SELECT Day(#12/29/1899 18:00#)", 29},
-        {"SELECT Hour(#12/29/1899 18:00#)", 18},
-        {"SELECT CDate('01.01.1800 12:00')", -36522.5},
-        {"SELECT DateValue('29.12.1899 06:00')", -1.0},
-    });
+                        {"SELECT GebDat FROM Schueler WHERE SID=9", -1.25},
+                        {"SELECT CDate('29.12.1899 06:00')", -1.25},
+                        {"SELECT CDate('29.12.1899 06:00') = #12/29/1899 06:00#", -1},
+                        {"SELECT Day(CDate('29.12.1899 06:00'))", 29},
+                        {"SELECT Hour(CDate('29.12.1899 06:00'))", 6},
+                        {"SELECT Day(#12/29/1899 18:00#)", 29},
+                        {"SELECT Hour(#12/29/1899 18:00#)", 18},
+                        {"SELECT CDate('01.01.1800 12:00')", -36522.5},
+                        {"SELECT DateValue('29.12.1899 06:00')", -1.0},
+                    });
 }
 
 TEST_F(JetSqlTest, ATruthUsedAsAValueIsMinusOneOrZeroAsInJet)
@@ -289,41 +292,41 @@ TEST_F(JetSqlTest, ATruthUsedAsAValueIsMinusOneOrZeroAsInJet)
         ASSERT_EQ(db.exec(QStringLiteral("INSERT INTO Fehl (SID, Entschuldigt, Fehltag, Stunden) VALUES %1").arg(row)),
                   QString());
     expectCases(db, {
-        {"SELECT (1=1)", -1},
-        {"SELECT 1=2", 0},
-        {"SELECT NOT 0", -1},
-        {"SELECT NOT 1=1", 0},
-        {"SELECT (1=1) AND (2=2)", -1},
-        {"SELECT 1=2 OR 1=1", -1},
-        {"SELECT (1=1) + 1", 0},
-        {"SELECT (1=1) * (2=2)", 1},
-        {"SELECT -(1=1)", 1},
-        {"SELECT (1=1) = TRUE", -1},
-        {"SELECT (1<2) = -1", -1},
-        {"SELECT 'abc' LIKE 'a*'", -1},
-        {"SELECT 2 IN (1, 2)", -1},
-        {"SELECT 2 BETWEEN 1 AND 3", -1},
-        {"SELECT NULL IS NULL", -1},
-        {"SELECT Vorname IS NULL FROM Schueler WHERE SID=2", -1},
-        {"SELECT NULL = 1", QVariant()},
-        {"SELECT (Abgemeldet=0) FROM Schueler WHERE SID=1", -1},
-        {"SELECT EXISTS (SELECT * FROM Gruppen)", -1},
-        {"SELECT Nz(1=1, 0)", -1},
-        {"SELECT Abs(1=1)", 1},
-        {"SELECT (1=1) & ''", text("-1")},
-        {"SELECT IIf(1=1, 'ja', 'nein')", text("ja")},
-        {"SELECT IIf(SID=1 AND NOT Abgemeldet, 1=1, 5) FROM Schueler WHERE SID=1", -1},
-        {"SELECT CASE WHEN SID=1 THEN SID=1 ELSE 0 END FROM Schueler WHERE SID=1", -1},
-        {"SELECT COUNT(*) FROM Schueler WHERE (SID=1) = TRUE", 1},
-        {"SELECT COUNT(*) FROM Schueler WHERE SID=1 OR (SID=2 AND NOT Abgemeldet)", 1},
-        {"SELECT COUNT(*) FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID AND g.KID=1", 2},
-        {"SELECT KID FROM Gruppen GROUP BY KID HAVING COUNT(*)>1", 1},
-        // The absence sums: whole days, excused whole days, unexcused whole days.
-        {"SELECT sum(-f.Fehltag) FROM Fehl f WHERE f.SID=1", 2},
-        {"SELECT sum(f.Entschuldigt*f.Fehltag) FROM Fehl f WHERE f.SID=1", 1},
-        {"SELECT sum((f.Entschuldigt=0)*f.Fehltag) FROM Fehl f WHERE f.SID=1", 1},
-        {"SELECT sum(f.Stunden*(f.Fehltag=0)) FROM Fehl f WHERE f.SID=1", -3},
-    });
+                        {"SELECT (1=1)", -1},
+                        {"SELECT 1=2", 0},
+                        {"SELECT NOT 0", -1},
+                        {"SELECT NOT 1=1", 0},
+                        {"SELECT (1=1) AND (2=2)", -1},
+                        {"SELECT 1=2 OR 1=1", -1},
+                        {"SELECT (1=1) + 1", 0},
+                        {"SELECT (1=1) * (2=2)", 1},
+                        {"SELECT -(1=1)", 1},
+                        {"SELECT (1=1) = TRUE", -1},
+                        {"SELECT (1<2) = -1", -1},
+                        {"SELECT 'abc' LIKE 'a*'", -1},
+                        {"SELECT 2 IN (1, 2)", -1},
+                        {"SELECT 2 BETWEEN 1 AND 3", -1},
+                        {"SELECT NULL IS NULL", -1},
+                        {"SELECT Vorname IS NULL FROM Schueler WHERE SID=2", -1},
+                        {"SELECT NULL = 1", QVariant()},
+                        {"SELECT (Abgemeldet=0) FROM Schueler WHERE SID=1", -1},
+                        {"SELECT EXISTS (SELECT * FROM Gruppen)", -1},
+                        {"SELECT Nz(1=1, 0)", -1},
+                        {"SELECT Abs(1=1)", 1},
+                        {"SELECT (1=1) & ''", text("-1")},
+                        {"SELECT IIf(1=1, 'ja', 'nein')", text("ja")},
+                        {"SELECT IIf(SID=1 AND NOT Abgemeldet, 1=1, 5) FROM Schueler WHERE SID=1", -1},
+                        {"SELECT CASE WHEN SID=1 THEN SID=1 ELSE 0 END FROM Schueler WHERE SID=1", -1},
+                        {"SELECT COUNT(*) FROM Schueler WHERE (SID=1) = TRUE", 1},
+                        {"SELECT COUNT(*) FROM Schueler WHERE SID=1 OR (SID=2 AND NOT Abgemeldet)", 1},
+                        {"SELECT COUNT(*) FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID AND g.KID=1", 2},
+                        {"SELECT KID FROM Gruppen GROUP BY KID HAVING COUNT(*)>1", 1},
+                        // The absence sums: whole days, excused whole days, unexcused whole days.
+                        {"SELECT sum(-f.Fehltag) FROM Fehl f WHERE f.SID=1", 2},
+                        {"SELECT sum(f.Entschuldigt*f.Fehltag) FROM Fehl f WHERE f.SID=1", 1},
+                        {"SELECT sum((f.Entschuldigt=0)*f.Fehltag) FROM Fehl f WHERE f.SID=1", 1},
+                        {"SELECT sum(f.Stunden*(f.Fehltag=0)) FROM Fehl f WHERE f.SID=1", -3},
+                    });
     EXPECT_EQ(db.column("SELECT SID FROM Schueler ORDER BY (SID=2), SID"), (QVariantList{2, 1}));
 
     ASSERT_EQ(db.exec("UPDATE Schueler SET KatNr=(SID=1), Famname='X' WHERE SID=1"), QString());
@@ -332,24 +335,24 @@ TEST_F(JetSqlTest, ATruthUsedAsAValueIsMinusOneOrZeroAsInJet)
     EXPECT_EQ(db.value("SELECT KID FROM Gruppen WHERE SID=5"), -1);
 
     // Conditions stay as SQLite reads them, so its indexes serve them.
-    for (const char* condition : {"SELECT * FROM Schueler WHERE SID=1 AND (KatNr=2 OR NOT KatNr IN (3, 4))",
-                                  "SELECT * FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID WHERE g.KID=:KID",
-                                  " UPDATE Params Set Sort=Sort+1 WHERE PTyp=1 AND Sort>=3",
-                                  "SELECT IIf(SID=1, 1, 2) FROM Schueler"})
+    for (const char* condition :
+         {"SELECT * FROM Schueler WHERE SID=1 AND (KatNr=2 OR NOT KatNr IN (3, 4))",
+          "SELECT * FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID WHERE g.KID=:KID",
+          " UPDATE Params Set Sort=Sort+1 WHERE PTyp=1 AND Sort>=3", "SELECT IIf(SID=1, 1, 2) FROM Schueler"})
         EXPECT_FALSE(TranslateJetSql(QString::fromUtf8(condition)).contains("-(")) << condition;
 }
 
 TEST_F(JetSqlTest, DeepNestingIsRefusedWithAMessageAndLongChainsTranslate)
 {
     const auto nested = [](const char* open, const char* inner, const char* close, int depth) {
-        return QStringLiteral("SELECT ") + QString::fromUtf8(open).repeated(depth) + QString::fromUtf8(inner)
-             + QString::fromUtf8(close).repeated(depth);
+        return QStringLiteral("SELECT ") + QString::fromUtf8(open).repeated(depth) + QString::fromUtf8(inner) +
+               QString::fromUtf8(close).repeated(depth);
     };
     EXPECT_EQ(db.value(nested("(", "1", ")", 40)), 1);
-    for (const QString& deep : {nested("(", "1", ")", 100000), nested("Abs(", "1", ")", 100000),
-                                nested("NOT ", "1", "", 100000), nested("-", "1", "", 100000),
-                                nested("CASE WHEN 1 THEN ", "1", " END", 100000),
-                                QStringLiteral("CREATE TABLE T (a INTEGER ").repeated(100000)}) {
+    for (const QString& deep :
+         {nested("(", "1", ")", 100000), nested("Abs(", "1", ")", 100000), nested("NOT ", "1", "", 100000),
+          nested("-", "1", "", 100000), nested("CASE WHEN 1 THEN ", "1", " END", 100000),
+          QStringLiteral("CREATE TABLE T (a INTEGER ").repeated(100000)}) {
         try {
             TranslateJetSql(deep);
             ADD_FAILURE() << deep.left(40).toStdString();
@@ -371,8 +374,8 @@ TEST_F(JetSqlTest, DeepNestingIsRefusedWithAMessageAndLongChainsTranslate)
 TEST_F(JetSqlTest, TextSortsAndComparesAsAGermanUserExpects)
 {
     ASSERT_EQ(db.exec("CREATE TABLE Namen (Name TEXT(30))"), QString());
-    const QStringList names = {"Zach", "Özdemir", "Müller", "apfel", "Mulz", "Äpfel", "Apfelbaum", "Mueller",
-                               "Straße", "Strasse", "Orff", "Ober"};
+    const QStringList names = {"Zach",      "Özdemir", "Müller", "apfel",   "Mulz", "Äpfel",
+                               "Apfelbaum", "Mueller", "Straße", "Strasse", "Orff", "Ober"};
     for (const QString& n : names)
         ASSERT_EQ(db.exec(QStringLiteral("INSERT INTO Namen (Name) VALUES ('%1')").arg(n)), QString());
     const QVariantList expected = {"apfel", "Äpfel", "Apfelbaum", "Mueller", "Müller", "Mulz",
@@ -380,11 +383,11 @@ TEST_F(JetSqlTest, TextSortsAndComparesAsAGermanUserExpects)
     EXPECT_EQ(db.column("SELECT Name FROM Namen ORDER BY Name"), expected);
     EXPECT_EQ(db.column("SELECT Name FROM Namen ORDER BY Name DESC").first(), QVariant("Zach"));
     expectCases(db, {
-        {"SELECT COUNT(*) FROM Namen WHERE Name='APFEL'", 1},
-        {"SELECT COUNT(*) FROM Namen WHERE Name='Muller'", 0},
-        {"SELECT COUNT(*) FROM Namen WHERE Name>'N' AND Name<'P'", 3},
-        {"SELECT 'admin' = 'Admin' COLLATE JETTEXT", -1},
-    });
+                        {"SELECT COUNT(*) FROM Namen WHERE Name='APFEL'", 1},
+                        {"SELECT COUNT(*) FROM Namen WHERE Name='Muller'", 0},
+                        {"SELECT COUNT(*) FROM Namen WHERE Name>'N' AND Name<'P'", 3},
+                        {"SELECT 'admin' = 'Admin' COLLATE JETTEXT", -1},
+                    });
     ASSERT_EQ(db.exec("CREATE UNIQUE INDEX iName ON Namen (Name)"), QString());
     EXPECT_FALSE(db.exec("INSERT INTO Namen (Name) VALUES ('ZACH')").isEmpty());
 }
@@ -392,13 +395,14 @@ TEST_F(JetSqlTest, TextSortsAndComparesAsAGermanUserExpects)
 TEST_F(JetSqlTest, StringLiteralsAndParametersStayAsWritten)
 {
     expectCases(db, {
-        {"SELECT 'It''s #12/31/2009# TRUE + [x] & :P'", text("It's #12/31/2009# TRUE + [x] & :P")},
-        {"SELECT \"say \"\"hi\"\" it's\"", text("say \"hi\" it's")},
-        {"SELECT \"Famname\" FROM Schueler ORDER BY \"SID\" DESC", text("Berger")},
-        {"SELECT Famname FROM Schueler WHERE Famname='O''Brien' OR SID=1", text("Muster")},
-    });
-    const QString sql = TranslateJetSql("SELECT s.*, g.KID AS gKID FROM Schueler s, Gruppen g "
-                                        "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)");
+                        {"SELECT 'It''s #12/31/2009# TRUE + [x] & :P'", text("It's #12/31/2009# TRUE + [x] & :P")},
+                        {"SELECT \"say \"\"hi\"\" it's\"", text("say \"hi\" it's")},
+                        {"SELECT \"Famname\" FROM Schueler ORDER BY \"SID\" DESC", text("Berger")},
+                        {"SELECT Famname FROM Schueler WHERE Famname='O''Brien' OR SID=1", text("Muster")},
+                    });
+    const QString sql = TranslateJetSql(
+        "SELECT s.*, g.KID AS gKID FROM Schueler s, Gruppen g "
+        "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)");
     EXPECT_TRUE(sql.contains(":KID")) << sql.toStdString();
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
@@ -429,11 +433,10 @@ TEST_F(JetSqlTest, DdlDeclaresTheContractTypes)
                       "CH CHAR(3), M MEMO, LT LONGTEXT, IM IMAGE, LB LONGBINARY, OB OLEOBJECT)"),
               QString());
     const QList<QVariantList> expected = {
-        {"ID", "INTEGER"},   {"I", "INTEGER"},   {"L", "INTEGER"},   {"S", "SMALLINT"},
-        {"Y", "BYTE"},       {"B", "BOOLEAN"},   {"D", "DOUBLE"},    {"F", "DOUBLE"},
-        {"R", "DOUBLE"},     {"C", "DOUBLE"},    {"DT", "DATETIME"}, {"DA", "DATETIME"},
-        {"TX", "VARCHAR(255)"}, {"V", "VARCHAR(12)"}, {"CH", "VARCHAR(3)"}, {"M", "MEMO TEXT"},
-        {"LT", "MEMO TEXT"}, {"IM", "BLOB"},     {"LB", "BLOB"},     {"OB", "BLOB"},
+        {"ID", "INTEGER"},  {"I", "INTEGER"},    {"L", "INTEGER"},       {"S", "SMALLINT"},    {"Y", "BYTE"},
+        {"B", "BOOLEAN"},   {"D", "DOUBLE"},     {"F", "DOUBLE"},        {"R", "DOUBLE"},      {"C", "DOUBLE"},
+        {"DT", "DATETIME"}, {"DA", "DATETIME"},  {"TX", "VARCHAR(255)"}, {"V", "VARCHAR(12)"}, {"CH", "VARCHAR(3)"},
+        {"M", "MEMO TEXT"}, {"LT", "MEMO TEXT"}, {"IM", "BLOB"},         {"LB", "BLOB"},       {"OB", "BLOB"},
     };
     EXPECT_EQ(db.rows("SELECT name, type FROM pragma_table_info('T')"), expected);
     EXPECT_EQ(db.value("SELECT pk FROM pragma_table_info('T') WHERE name='ID'"), 1);
@@ -443,9 +446,10 @@ TEST_F(JetSqlTest, DdlDeclaresTheContractTypes)
 TEST_F(JetSqlTest, BooleanColumnsHoldMinusOneOrZero)
 {
     ASSERT_EQ(db.exec("CREATE TABLE Rechte (PrID integer, Lesen BIT, Schreiben BIT DEFAULT TRUE)"), QString());
-    for (const char* sql : {"INSERT INTO Rechte (PrID, Lesen) VALUES (1, 1)", "INSERT INTO Rechte (PrID, Lesen) VALUES (2, NULL)",
-                            "INSERT INTO Rechte (PrID, Lesen) VALUES (3, 0.5)", "INSERT INTO Rechte (PrID, Lesen) VALUES (4, TRUE)",
-                            "INSERT INTO Rechte (PrID) VALUES (5)"})
+    for (const char* sql :
+         {"INSERT INTO Rechte (PrID, Lesen) VALUES (1, 1)", "INSERT INTO Rechte (PrID, Lesen) VALUES (2, NULL)",
+          "INSERT INTO Rechte (PrID, Lesen) VALUES (3, 0.5)", "INSERT INTO Rechte (PrID, Lesen) VALUES (4, TRUE)",
+          "INSERT INTO Rechte (PrID) VALUES (5)"})
         ASSERT_EQ(db.exec(QString::fromUtf8(sql)), QString()) << sql;
     EXPECT_EQ(db.rows("SELECT Lesen, Schreiben FROM Rechte ORDER BY PrID"),
               (QList<QVariantList>{{-1, -1}, {0, -1}, {-1, -1}, {-1, -1}, {0, -1}}));

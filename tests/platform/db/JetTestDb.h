@@ -88,20 +88,14 @@ private:
         QVariantList out;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                out << QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                out << sqlite3_column_double(stmt, i);
-                break;
-            case SQLITE_NULL:
-                out << QVariant();
-                break;
+            case SQLITE_INTEGER: out << QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: out << sqlite3_column_double(stmt, i); break;
+            case SQLITE_NULL: out << QVariant(); break;
             case SQLITE_BLOB:
-                out << QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+                out << QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                  sqlite3_column_bytes(stmt, i));
                 break;
-            default:
-                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+            default: out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
             }
         }
         return out;

@@ -58,8 +58,8 @@ TEST_F(QueryTest, PostingAJoinedRowWritesEachColumnToItsTable)
     ASSERT_TRUE(q.Locate("SID", 3));
     q.Edit();
     q.FieldByName("Famname")->SetAsString("Adler-Berg");  // Schueler: no key, found by its values
-    q.FieldByName("gKID")->SetAsInteger(3);                // Gruppen: no key either
-    q.FieldByName("Lang")->SetAsString("Zweite Bee");      // Klassen: its key is not in the row
+    q.FieldByName("gKID")->SetAsInteger(3);               // Gruppen: no key either
+    q.FieldByName("Lang")->SetAsString("Zweite Bee");     // Klassen: its key is not in the row
     EXPECT_THROW(q.FieldByName("Name")->SetAsString("x"), EDatabaseError);
     q.Post();
     EXPECT_EQ(scalar("SELECT Famname FROM Schueler WHERE SID=3").toString(), "Adler-Berg");
@@ -145,8 +145,9 @@ TEST_F(QueryTest, ParametersByHandInBeforeOpenAndFromTheText)
     EXPECT_EQ(q.SQL.Strings(0), "SELECT * FROM Schueler s");
     EXPECT_THROW(q.SQL.Strings(4), EDatabaseError);
     EXPECT_THROW(q.SQL[7] = "x", EDatabaseError);
-    EXPECT_EQ(q.SQL.Text(), "SELECT * FROM Schueler s\r\nWHERE s.KID=:KID AND (s.GebDat >= :Von OR :Von IS NULL) "
-                            "AND s.Abgemeldet=:Weg\r\n  AND s.Famname <> ':Nix'\r\nORDER BY s.SID DESC\r\n");
+    EXPECT_EQ(q.SQL.Text(),
+              "SELECT * FROM Schueler s\r\nWHERE s.KID=:KID AND (s.GebDat >= :Von OR :Von IS NULL) "
+              "AND s.Abgemeldet=:Weg\r\n  AND s.Famname <> ':Nix'\r\nORDER BY s.SID DESC\r\n");
     q.SQL.Clear();
     EXPECT_EQ(q.Parameters.Count(), 0);
     q.SQL.Add("UPDATE Schueler SET KatNr=KatNr+:Plus WHERE KID=:KID");
@@ -172,8 +173,9 @@ TEST_F(QueryTest, AQueryFollowsItsMastersRowThroughItsParameters)
     dsKlassen.SetDataSet(&klassen);
 
     TADOQuery schueler(&conn);
-    schueler.SQL.SetText("SELECT s.*, g.KID AS gKID FROM Schueler s, Gruppen g\r\n"
-                         "WHERE s.SID=g.SID  and g.KID=:KID \r\nORDER BY s.KatNr");
+    schueler.SQL.SetText(
+        "SELECT s.*, g.KID AS gKID FROM Schueler s, Gruppen g\r\n"
+        "WHERE s.SID=g.SID  and g.KID=:KID \r\nORDER BY s.KatNr");
     schueler.SetDataSource(&dsKlassen);
     int opens = 0;
     schueler.BeforeOpen = [&](TDataSet*) { ++opens; };
