@@ -5,6 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
+# Every source file is kept as clang-format writes it.
+if ! git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror 2>/tmp/qm-format.$$; then
+  grep -E '^[^ ].*: (error|warning):' /tmp/qm-format.$$ | cut -d: -f1 | sort -u | sed 's/^/not formatted (clang-format -i): /'
+  rm -f /tmp/qm-format.$$
+  exit 1
+fi
+rm -f /tmp/qm-format.$$
 build=build
 flags=()
 if [ "${1:-}" = "--sanitize" ] || [ -n "${QM_SANITIZE:-}" ]; then

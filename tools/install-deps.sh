@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, skipping those already there.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config ccache
+packages=(cmake ninja-build g++ pkg-config ccache clang-format
           qt6-base-dev qt6-translations-l10n libgl-dev
           qt6-webengine-dev qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           libsqlite3-dev libjpeg62-turbo-dev
