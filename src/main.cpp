@@ -5,9 +5,8 @@
 
 int main(int argc, char** argv)
 {
-    // The lesson-planning browser shares the GUI's OpenGL contexts, and its
-    // page processes cannot be sandboxed for the superuser.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The lesson-planning browser's page processes cannot be sandboxed for
+    // the superuser.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     TQApplication app(argc, argv);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
@@ -203,11 +202,12 @@ void TFrmEditDoc::dsDocsDataChange()
     }
     if (typ() == dtMedia) {
         if (!MPlayer)
-            MPlayer = new QMediaPlayer(this);
+            MPlayer = CreateMediaPlayer(this, false);
         const QString file = quellen();
-        MPlayer->setSource(FileExists(file) ? QUrl::fromLocalFile(file) : QUrl());
+        if (MPlayer)
+            MPlayer->SetSource(FileExists(file) ? QUrl::fromLocalFile(file) : QUrl());
     } else if (MPlayer) {
-        MPlayer->stop();
+        MPlayer->Stop();
     }
 }
 
@@ -291,7 +291,8 @@ void TFrmEditDoc::mnAusfuehrenClick()
             return;
         }
         dsDocsDataChange();
-        MPlayer->play();
+        if (MPlayer)
+            MPlayer->Play();
         return;
     }
     if (t < dtTextDatei || t > dtInternet || !FileExists(file))
@@ -336,7 +337,7 @@ void TFrmEditDoc::FormCloseQuery(bool& canClose)
 void TFrmEditDoc::FormClose()
 {
     if (MPlayer)
-        MPlayer->stop();
+        MPlayer->Stop();
     if (ModalResult() == mrOk && ADODocs.Active() && !ADODocs.IsEmpty()) {
         docID_ = ADODocs.FieldByName("DocID")->AsInteger();
         dmMain->ADOThDocs.Close();

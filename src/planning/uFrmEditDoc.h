@@ -3,10 +3,10 @@
 // names, and the notes for the lesson.
 
 #include "platform/Forms.h"
+#include "platform/Media.h"
 #include "platform/db/ADODB.h"
 
 class QAction;
-class QMediaPlayer;
 class QMenu;
 class TDBLookupComboBox;
 class TDBMemo;
@@ -35,7 +35,7 @@ public:
     QMenu* mnDatei;
     QMenu* mnBearbeiten;
     QAction *mnOeffnen, *mnAusfuehren, *mnSchliessen, *mnEinfuegen;
-    QMediaPlayer* MPlayer = nullptr;
+    std::unique_ptr<TMediaPlayer> MPlayer;  // made with the first media unit
 
     // The unit to edit; 0 or less for a new one. After an OK run, the stored unit.
     void SetDocID(int id) { docID_ = id; }

@@ -1,5 +1,6 @@
 #include "planning/uUPL.h"
 
+#include "core/uDebug.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "planning/uFrmEditDoc.h"
@@ -13,19 +14,15 @@
 #include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
-#include <QAudioOutput>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <QVideoWidget>
-#include <QWebEngineView>
 
 TfrmUPL* frmUPL = nullptr;
 std::function<void(int KID, int FID)> TfrmUPL::PrintHandler;
@@ -246,11 +243,11 @@ void TfrmUPL::buildPreview(QWidget* parent)
     media->addStretch(1);
     play->OnClick = [this] {
         if (MPlayer)
-            MPlayer->play();
+            MPlayer->Play();
     };
     stop->OnClick = [this] {
         if (MPlayer)
-            MPlayer->stop();
+            MPlayer->Stop();
     };
 
     for (int i = 0; i < pcUPL->PageCount(); ++i)
@@ -487,11 +484,16 @@ void TfrmUPL::navigate(const QUrl& url)
     if (QGuiApplication::platformName() == "offscreen")
         return;
     if (!wbUPL) {
-        wbUPL = new QWebEngineView(tsUPLBrowser);
-        wbUPL->setObjectName("wbUPL");
-        tsUPLBrowser->layout()->addWidget(wbUPL);
+        wbUPL = CreateWebPreview(tsUPLBrowser);
+        if (!wbUPL) {
+            if (FrmDebug)
+                FrmDebug->Log("Webvorschau nicht verfügbar: " + LastMediaError());
+            return;
+        }
+        wbUPL->Widget()->setObjectName("wbUPL");
+        tsUPLBrowser->layout()->addWidget(wbUPL->Widget());
     }
-    wbUPL->setUrl(url);
+    wbUPL->SetUrl(url);
 }
 
 // The player and its video widget are made with the first media unit: the
@@ -499,35 +501,31 @@ void TfrmUPL::navigate(const QUrl& url)
 void TfrmUPL::playMedia(const QString& file)
 {
     if (MPlayer)
-        MPlayer->stop();
+        MPlayer->Stop();
     if (!FileExists(file)) {
         if (MPlayer)
-            MPlayer->setSource(QUrl());
+            MPlayer->SetSource(QUrl());
         lbMedia->setText("Datei nicht gefunden.");
         return;
     }
     if (!MPlayer) {
-        videoUPL = new QVideoWidget(tsMedia);
+        MPlayer = CreateMediaPlayer(tsMedia, true);
+        if (!MPlayer) {
+            if (FrmDebug)
+                FrmDebug->Log("Medienwiedergabe nicht verfügbar: " + LastMediaError());
+            lbMedia->setText("Ungeeignetes Dateiformat.");
+            return;
+        }
+        videoUPL = MPlayer->VideoWidget();
         videoUPL->setObjectName("videoUPL");
         auto* media = static_cast<QVBoxLayout*>(tsMedia->layout());
         delete media->takeAt(media->count() - 1);  // the stretch that held its place
         media->addWidget(videoUPL, 1);
-        MPlayer = new QMediaPlayer(this);
-        MPlayer->setObjectName("MPlayer");
-        MPlayer->setVideoOutput(videoUPL);
-        audio_ = new QAudioOutput(this);
-        MPlayer->setAudioOutput(audio_);
-        QObject::connect(MPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString&) {
-            lbMedia->setText("Ungeeignetes Dateiformat.");
-        });
-        QObject::connect(MPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia)
-                lbMedia->setText("Ungeeignetes Dateiformat.");
-        });
+        MPlayer->OnInvalidMedia = [this] { lbMedia->setText("Ungeeignetes Dateiformat."); };
     }
     lbMedia->setText("Abspielen:");
-    MPlayer->setSource(QUrl::fromLocalFile(file));
-    if (!MPlayer->isAvailable())
+    MPlayer->SetSource(QUrl::fromLocalFile(file));
+    if (!MPlayer->IsAvailable())
         lbMedia->setText("Ungeeignetes Dateiformat.");
 }
 

@@ -4,17 +4,15 @@
 // a preview of the selected one, and the lessons a unit is planned for.
 
 #include "platform/Forms.h"
+#include "platform/Media.h"
 
 #include <QUrl>
 #include <functional>
+#include <memory>
 
-class QAudioOutput;
 class QComboBox;
 class QLabel;
-class QMediaPlayer;
 class QPlainTextEdit;
-class QVideoWidget;
-class QWebEngineView;
 class TAction;
 class TButton;
 class TDBGrid;
@@ -51,11 +49,11 @@ public:
     TButton* btnExec;
     QPlainTextEdit* rtfUPL;
     TImage* imUPL;
-    QWebEngineView* wbUPL = nullptr;  // made when first needed
-    QUrl BrowserUrl;                  // the address the browser was sent to
+    std::unique_ptr<TWebPreview> wbUPL;  // made when first needed
+    QUrl BrowserUrl;                     // the address the browser was sent to
     QLabel* lbMedia;
-    QMediaPlayer* MPlayer = nullptr;   // made with the first media unit
-    QVideoWidget* videoUPL = nullptr;  // made with the player
+    std::unique_ptr<TMediaPlayer> MPlayer;  // made with the first media unit
+    QWidget* videoUPL = nullptr;            // the player's video widget
 
     // The print centre's lesson-planning page, set by the printing side.
     static std::function<void(int KID, int FID)> PrintHandler;
@@ -78,7 +76,6 @@ private:
     void playMedia(const QString& file);
     void updateHeader();
     bool bound_ = false;
-    QAudioOutput* audio_ = nullptr;
 };
 
 extern TfrmUPL* frmUPL;

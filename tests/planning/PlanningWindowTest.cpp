@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
-#include <QVideoWidget>
 
 namespace {
 
@@ -155,13 +154,14 @@ TEST_F(PlanningWindowTest, TheVideoWidgetAndPlayerComeWithTheFirstMediaUnit)
 {
     EXPECT_EQ(frmUPL->videoUPL, nullptr);
     EXPECT_EQ(frmUPL->MPlayer, nullptr);
-    EXPECT_EQ(frmUPL->findChild<QVideoWidget*>(), nullptr);
+    EXPECT_EQ(frmUPL->findChild<QWidget*>("videoUPL"), nullptr);
     write("lied.wav", "kein Klang");
     addThema("Lieder");
     preview(addDoc("Lied", dtMedia, Path("lied.wav")));
     ASSERT_NE(frmUPL->videoUPL, nullptr);
     EXPECT_EQ(frmUPL->videoUPL->parentWidget(), frmUPL->tsMedia);
     EXPECT_NE(frmUPL->MPlayer, nullptr);
+    EXPECT_TRUE(MediaLibraryLoaded());
 }
 
 TEST_F(PlanningWindowTest, LessonPlanningOpenedFromTheCalendarComesToTheFront)
