@@ -62,6 +62,8 @@ void FinalizePalmInstallUnit();
 
 // The handheld part of the tab "Synchronisation".
 class TfraPalmInstall : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TfraPalmInstall(QWidget* parent);
 
