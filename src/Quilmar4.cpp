@@ -15,6 +15,8 @@
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmSchlDruck.h"
 #include "school/UUser.h"
+#include "sync/uPDA.h"
+#include "sync/uPalmInstall.h"
 
 void RunUnitStartRoutines(const QString& progPath)
 {
@@ -84,11 +86,16 @@ void CreateMainBlockForms()
     Application->CreateForm(FrmListendruck);
     Application->CreateForm(FrmSchlDruck);
     Application->CreateForm(FrmDatum);
+    if (FrmMain) {
+        AddPalmInstallPage(FrmMain->tsParams);
+        AddCloneButton(FrmMain->tsParams);
+    }
 }
 
 void ShutdownProgram()
 {
     Application->DestroyOwned();
+    FinalizePalmInstallUnit();
     FinalizeSettingsUnit();
 }
 

@@ -11,6 +11,8 @@ class TForm;
 
 // The program's registry key.
 inline const QString RegKey = QStringLiteral("Software\\Selvan-Works\\RA4");
+// The presets the handheld conduit reads, written by the handheld installation.
+inline const QString ConduitRegKey = QStringLiteral("Software\\Selvan-Works\\RA4Conduit");
 
 // Folders, each ending in the path delimiter.
 extern QString ProgPath;

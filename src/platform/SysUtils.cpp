@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -533,6 +534,24 @@ QString IncludeTrailingPathDelimiter(const QString& path) { return path.endsWith
 
 bool DeleteFile(const QString& path) { return QFile::remove(path); }
 bool RenameFile(const QString& from, const QString& to) { return QFile::rename(from, to); }
+
+bool CopyFile(const QString& from, const QString& to, bool failIfExists)
+{
+    if (failIfExists && QFileInfo::exists(to))
+        return false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.commit();
+}
 QString GetCurrentDir() { return QDir::currentPath(); }
 
 namespace {

@@ -123,6 +123,10 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 QString IncludeTrailingPathDelimiter(const QString& path);
 bool DeleteFile(const QString& path);
 bool RenameFile(const QString& from, const QString& to);
+// Copies the file; an existing target is replaced only when the copy is
+// complete, so a failed copy leaves it as it was. With failIfExists an
+// existing target is refused.
+bool CopyFile(const QString& from, const QString& to, bool failIfExists);
 QString GetCurrentDir();
 QString ParamStr(int index);  // index 0: the program file
 int ParamCount();

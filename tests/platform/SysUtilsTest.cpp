@@ -2,6 +2,9 @@
 
 #include "support/TestClock.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -148,4 +151,35 @@ TEST(SysUtils, ANumberBeyondTheYearsOneTo9999IsNoDate)
         DecodeTime(bad, h, n, s, ms);
         EXPECT_EQ(y + m + d + h + n + s + ms, 0) << bad;
     }
+}
+
+TEST(SysUtils, CopyFileReplacesTheTargetOnlyWithACompleteCopy)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& content) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    const auto read = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(fehlt)");
+    };
+    write("a", "neu");
+    write("b", "alt");
+
+    EXPECT_FALSE(CopyFile(dir.filePath("a"), dir.filePath("b"), true));
+    EXPECT_EQ(read("b"), "alt");
+    EXPECT_FALSE(CopyFile(dir.filePath("fehlt"), dir.filePath("b"), false));
+    EXPECT_EQ(read("b"), "alt");
+    EXPECT_FALSE(CopyFile(dir.filePath("a"), dir.filePath("nicht/da/b"), false));
+
+    EXPECT_TRUE(CopyFile(dir.filePath("a"), dir.filePath("b"), false));
+    EXPECT_EQ(read("b"), "neu");
+    EXPECT_TRUE(CopyFile(dir.filePath("a"), dir.filePath("c"), true));
+    EXPECT_EQ(read("c"), "neu");
+    // Onto itself the file keeps what it holds.
+    EXPECT_TRUE(CopyFile(dir.filePath("a"), dir.filePath("a"), false));
+    EXPECT_EQ(read("a"), "neu");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
