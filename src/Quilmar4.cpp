@@ -1,5 +1,6 @@
 #include "Quilmar4.h"
 
+#include "calendar/uCalendar.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uFrmFerien.h"
 #include "calendar/uSTPL.h"
@@ -9,6 +10,7 @@
 #include "core/uMain.h"
 #include "core/uPersData.h"
 #include "core/uSettings.h"
+#include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
 #include "planning/uUPL.h"
 #include "printing/uFrmListendruck.h"
@@ -63,6 +65,26 @@ void registerSelectors(TdmMain& dm)
         dm.RegisterListControl(FrmPrinter->cbSchueler);
 }
 
+// Lesson planning follows the selection of the main module and opens from
+// the calendar.
+void plugInPlanning()
+{
+    dmMain->OnKlGrFachChanged = [] {
+        if (dmUPL)
+            dmUPL->SetUPLTermineParams();
+    };
+    dmMain->OnSelectionRestored = [] {
+        if (dmUPL)
+            dmUPL->SetFachFilter(true);
+    };
+    TFrmCalendar::OpenPlanning = [](int TID) {
+        if (FrmMain)
+            FrmMain->mnUPLClick();
+        if (TID != 0 && dmUPL)
+            dmUPL->LocateTermin(TID);
+    };
+}
+
 }  // namespace
 
 void CreateMainBlockForms()
@@ -75,6 +97,8 @@ void CreateMainBlockForms()
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
+    Application->CreateForm(dmUPL);
+    plugInPlanning();
     Application->CreateForm(dmQuilmar);
     Application->CreateForm(FrmStplAll);
     Application->CreateForm(FrmSTPL);
