@@ -1,6 +1,6 @@
 #include "Quilmar4.h"
 
-#include "calendar/uCalendar.h"
+#include "calendar/uCalendarShell.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uFrmFerien.h"
 #include "calendar/uSTPL.h"
@@ -12,10 +12,12 @@
 #include "core/uSettings.h"
 #include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
+#include "planning/uPlanningShell.h"
 #include "planning/uUPL.h"
 #include "printing/uFrmListendruck.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmSchlDruck.h"
+#include "printing/uPrintShell.h"
 #include "school/UUser.h"
 
 void RunUnitStartRoutines(const QString& progPath)
@@ -65,26 +67,6 @@ void registerSelectors(TdmMain& dm)
         dm.RegisterListControl(FrmPrinter->cbSchueler);
 }
 
-// Lesson planning follows the selection of the main module and opens from
-// the calendar.
-void plugInPlanning()
-{
-    dmMain->OnKlGrFachChanged = [] {
-        if (dmUPL)
-            dmUPL->SetUPLTermineParams();
-    };
-    dmMain->OnSelectionRestored = [] {
-        if (dmUPL)
-            dmUPL->SetFachFilter(true);
-    };
-    TFrmCalendar::OpenPlanning = [](int TID) {
-        if (FrmMain)
-            FrmMain->mnUPLClick();
-        if (TID != 0 && dmUPL)
-            dmUPL->LocateTermin(TID);
-    };
-}
-
 }  // namespace
 
 void CreateMainBlockForms()
@@ -92,14 +74,16 @@ void CreateMainBlockForms()
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
     Application->CreateForm(FrmPrinter);
+    PlugInPrinting(*FrmMain);
     Application->CreateForm(frmUPL);
     Application->CreateForm(FrmEditDoc);
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
     Application->CreateForm(dmUPL);
-    plugInPlanning();
+    PlugInPlanning(*FrmMain);
     Application->CreateForm(dmQuilmar);
+    PlugInCalendar(*FrmMain);
     Application->CreateForm(FrmStplAll);
     Application->CreateForm(FrmSTPL);
     Application->CreateForm(FrmFerien);

@@ -183,3 +183,12 @@ TEST_F(PlanningWindowTest, LessonPlanningOpenedFromTheCalendarComesToTheFront)
         EXPECT_EQ(QApplication::activeWindow(), frmUPL) << i;
     }
 }
+
+TEST_F(PlanningWindowTest, TheMainWindowsMenuOpensLessonPlanning)
+{
+    frmUPL->Close();
+    ASSERT_FALSE(frmUPL->isVisible());
+    FrmMain->findChild<QAction*>("mnUPL")->trigger();
+    ProcessPendingMessages();
+    EXPECT_TRUE(frmUPL->isVisible());
+}
