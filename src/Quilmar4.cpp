@@ -1,5 +1,6 @@
 #include "Quilmar4.h"
 
+#include "calendar/uCalendarShell.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uFrmFerien.h"
 #include "calendar/uSTPL.h"
@@ -9,11 +10,14 @@
 #include "core/uMain.h"
 #include "core/uPersData.h"
 #include "core/uSettings.h"
+#include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
+#include "planning/uPlanningShell.h"
 #include "planning/uUPL.h"
 #include "printing/uFrmListendruck.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmSchlDruck.h"
+#include "printing/uPrintShell.h"
 #include "school/UUser.h"
 #include "sync/uPDA.h"
 #include "sync/uPalmInstall.h"
@@ -72,12 +76,16 @@ void CreateMainBlockForms()
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
     Application->CreateForm(FrmPrinter);
+    PlugInPrinting(*FrmMain);
     Application->CreateForm(frmUPL);
     Application->CreateForm(FrmEditDoc);
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
+    Application->CreateForm(dmUPL);
+    PlugInPlanning(*FrmMain);
     Application->CreateForm(dmQuilmar);
+    PlugInCalendar(*FrmMain);
     Application->CreateForm(FrmStplAll);
     Application->CreateForm(FrmSTPL);
     Application->CreateForm(FrmFerien);

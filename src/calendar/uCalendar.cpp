@@ -8,7 +8,6 @@
 #include "calendar/uTermine.h"
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
-#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
@@ -30,6 +29,7 @@
 #include <QVBoxLayout>
 
 TFrmCalendar* FrmCalendar = nullptr;
+std::function<void(int TID)> TFrmCalendar::OpenPlanning;
 
 namespace {
 
@@ -659,10 +659,8 @@ void TFrmCalendar::acUPLExecute()
     // Deliberately: no "to front" message to this window after the menu
     // command; it brought the calendar back over the lesson-planning window,
     // which comes to the front by itself.
-    if (FrmMain)
-        FrmMain->mnUPLClick();
-    if (TID != 0)
-        dmMain->LocateTermin(TID);
+    if (OpenPlanning)
+        OpenPlanning(TID);
 }
 
 void TFrmCalendar::acPrintExecute()

@@ -5,6 +5,7 @@
 
 #include "platform/Forms.h"
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -87,6 +88,9 @@ public:
     void acDelTerminExecute();
     void acArchTerminExecute();
     void acUPLExecute();
+    // Opens lesson planning on the lesson TID (0: on none); set by the main
+    // block, as lesson planning is built on the calendar.
+    static std::function<void(int TID)> OpenPlanning;
     void acPrintExecute();
     void acSTPLExecute();
     void acFerienExecute();

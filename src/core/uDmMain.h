@@ -446,41 +446,17 @@ public:
     // grade's error text set when that failed.
     bool SaveNote(TNote& note);
 
-    // ---------------------------------------------------------- lesson planning (planning/uDmMain_UPL.cpp)
-    TADOQuery ADQTermine;  // the lessons of the current class or group and subject
-    TADOTable ADOTermine;
-    TADOTable ADOThemen;
-    TADOTable ADOThDocs;  // the units of the current topic
-    TADOTable ADOUPL;
-    TADOQuery ADQUPL;     // the units assigned to the current lesson
-    TADOQuery ADQUPLT;    // the lessons the current unit is assigned to
-    TADOQuery ADQThDocs;  // all assignments of the current topic's units
-    TADOTable ADODoctype;
-    TADOTable ADOFF;                         // the holidays
-    TADOTable ADOUPLKlassen, ADOUPLFaecher;  // lookup sources over all classes and subjects
-    TDataSource dsTermine, dsThemen, dsThDocs, dsUPL, dsUPLT, dsThDocsAll, dsDoctype, dsFF;
-    TAction *acAddThema, *acEditThema, *acDelThema, *acFachFilter, *acFilterThema, *acDelFilter;
-    TAction *acAddDoc, *acEditDoc1, *acEditDoc2, *acDelDoc, *acConnectDoc, *acConnectNew, *acDisconnectDoc, *acExecDoc;
-    TAction *acRPlus, *acRMinus, *acRDocsPlus, *acRDocsMinus, *acDocsPlus, *acDocsMinus;
-    bool FachFilter = true;
-    int LastMaxR = 0;
-    void SetFachFilter(bool on);
-    void SetUPLTermineParams();
-    void LocateTermin(int TID);
-    void RefreshUnits(int DocID);
-    void OpenUPLTables();
-    // Whether the assignment list's pop-up may open; sets its actions' states.
-    bool popUPLDocsPopup();
-    // The unit list (fromTopic) or the assignment list opens the editor on its unit.
-    void EditDoc(bool fromTopic);
-    void ShiftAssignments(bool later);
-    int GetMaxDocR(int ThID);  // the largest position of a topic's units, 0 without any
+    // ---------------------------------------------------------- lesson planning
+    // Lesson planning follows the class-or-group and subject, and filters its
+    // topics by subject again when the selection is restored; both set by
+    // the main block.
+    std::function<void()> OnKlGrFachChanged;
+    std::function<void()> OnSelectionRestored;
 
 private:
     void createDataSets();
-    void createGradeDataSets();     // grades/uDmMain_Noten.cpp
-    void createPlanningDataSets();  // planning/uDmMain_UPL.cpp
-    void createSchnittDataSets();   // grades/uDmMain_Schnitt.cpp
+    void createGradeDataSets();    // grades/uDmMain_Noten.cpp
+    void createSchnittDataSets();  // grades/uDmMain_Schnitt.cpp
     void ADOquNListBeforeOpen();
     void ADOquNListCalcFields();
     struct TNListStand;
@@ -499,18 +475,6 @@ private:
     } klSchnittStand_;
     void createLeistungDataSets();  // grades/uDmMain_Leistung.cpp
     void setupSchuelerNoten(TADOQuery& q, bool alleFaecher);
-    void acAddThemaExecute();
-    void acEditThemaExecute();
-    void acDelThemaExecute();
-    void acFilterThemaExecute();
-    void acAddDocExecute();
-    void acDelDocExecute();
-    void acConnectDocExecute();
-    void acConnectNewExecute();
-    void acDisconnectDocExecute();
-    void acExecDocExecute();
-    void moveUnit(bool forward);
-    void moveAssignment(bool forward);
     void wireSelection();
     void wireRights();
     void wireStudents();

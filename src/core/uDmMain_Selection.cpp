@@ -99,7 +99,6 @@ void TdmMain::createDataSets()
 
     createGradeDataSets();
     createLeistungDataSets();
-    createPlanningDataSets();
     wireSelection();
     wireRights();
     wireParams();
@@ -513,7 +512,8 @@ void TdmMain::dsKlGrDataChange()
     }
     PostMessage(mainWindow(), WM_SELECTIONCHANGED, 1, 0);
     PostMessage(windowNamed("FrmPrinter"), WM_SELECTIONCHANGED, 0, 0);
-    SetUPLTermineParams();
+    if (OnKlGrFachChanged)
+        OnKlGrFachChanged();
 }
 
 void TdmMain::dsGruppenDataChange()
@@ -532,7 +532,8 @@ void TdmMain::dsFaecherDataChange()
     // The rights row belongs to class and subject: a new subject needs its own.
     ReopenKFRechte();
     PostMessage(mainWindow(), WM_FACHCHANGED, 0, 0);
-    SetUPLTermineParams();
+    if (OnKlGrFachChanged)
+        OnKlGrFachChanged();
 }
 
 // Classes, groups and classes-or-groups show the current year's rows. The
@@ -630,7 +631,8 @@ void TdmMain::RestoreSelection()
     SetSchnittart(AktSchnittart);
     SetZielJahr(AktJahrBID);
     SetSchuelerSort(AktSort);
-    SetFachFilter(true);
+    if (OnSelectionRestored)
+        OnSelectionRestored();
     PostMessage(mainWindow(), WM_STARTUPDONE, 1, 0);
 }
 

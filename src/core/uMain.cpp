@@ -86,7 +86,6 @@ void TFrmMain::buildActions()
     acHelp = new TAction(this, "acHelp", "Hilfe", "Hilfe");
     acHelp->setShortcut(QKeySequence(Qt::Key_F1));
     acOpenDB->OnExecute = [this] { acOpenDBExecute(); };
-    acPrint->OnExecute = [this] { acPrintExecute(); };
     acKennwort->OnExecute = [this] { acKennwortExecute(); };
     acUser->OnExecute = [this] { acUserExecute(); };
     acClose->OnExecute = [this] { acCloseExecute(); };
@@ -120,8 +119,8 @@ void TFrmMain::buildMenus()
     for (int i = pgSchueler; i <= pgParams; ++i)
         AddMenuItem(mnFunktion, names[i], items[i], i, [this](QAction* item) { mnFunktionClick(item); });
     mnFunktion->addSeparator();
-    AddMenuItem(mnFunktion, "mnTermin", "Terminplanung", 0, [this](QAction*) { mnTerminClick(); });
-    AddMenuItem(mnFunktion, "mnUPL", "Unterrichtsplanung", 0, [this](QAction*) { mnUPLClick(); });
+    mnTermin = AddMenuItem(mnFunktion, "mnTermin", "Terminplanung", 0, nullptr);
+    mnUPL = AddMenuItem(mnFunktion, "mnUPL", "Unterrichtsplanung", 0, nullptr);
 
     mn_Sort = bar->addMenu("&Sortierung");
     mn_Sort->setObjectName("mn_Sort");
@@ -178,7 +177,6 @@ void TFrmMain::wireMessages()
     OnMessage(WM_NOTIFY_QM, [this](TMessage& m) { WMNotify(m); });
     OnMessage(WM_REFORMCHANGED, [this](TMessage& m) { WMReformChanged(m); });
     OnMessage(WM_UPDATECAPTION, [this](TMessage& m) { WMUpdateCaption(m); });
-    OnMessage(WM_SHOWFORM, [this](TMessage& m) { WMShowForm(m); });
 }
 
 // ---------------------------------------------------------------- creation and destruction
@@ -361,6 +359,12 @@ void TFrmMain::AddPage(MainPage index, std::unique_ptr<TMainPage> page)
 TMainPage* TFrmMain::Page(int index) const
 {
     return index >= 0 && static_cast<size_t>(index) < pages_.size() ? pages_[index].get() : nullptr;
+}
+
+void TFrmMain::PrintKorrekturhilfe(bool preview)
+{
+    if (OnPrintKorrekturhilfe)
+        OnPrintKorrekturhilfe(preview);
 }
 
 QString TFrmMain::PageTitle(int page) const

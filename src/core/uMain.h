@@ -13,6 +13,7 @@
 #include "platform/StdCtrls.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     TAction* acHelp;
     QAction* mnBackup;
     QAction* mnRestore;
+    QAction* mnTermin;  // connected when the calendar is plugged in
+    QAction* mnUPL;     // connected when lesson planning is plugged in
     TPopupMenu* popMatrix;
     TPopupMenu* popArbeit;
     TPopupMenu* popKey;
@@ -101,9 +104,6 @@ public:
     void WndProc(TMessage& msg) override;
     void FormKeyDown(Word& key, TShiftState shift);
     void mnFunktionClick(QAction* item);
-    void mnTerminClick();
-    void mnUPLClick();
-    void acPrintExecute();
     void acHelpExecute();
     void acCloseExecute();
     void mnAnzeigeClick();
@@ -127,11 +127,12 @@ public:
     void WMNotify(TMessage& msg);
     void WMReformChanged(TMessage& msg);
     void WMUpdateCaption(TMessage& msg);
-    void WMShowForm(TMessage& msg);
 
     // The subsystems' pages, plugged in by the main block; the window owns them.
     void AddPage(MainPage index, std::unique_ptr<TMainPage> page);
     TMainPage* Page(int index) const;
+    // The print centre's correction aid, set when printing is plugged in.
+    std::function<void(bool preview)> OnPrintKorrekturhilfe;
 
     // ---------------------------------------------------------- student page
     // The pages of pcSchueler; those from tabUebungen on carry no tab.
@@ -386,7 +387,7 @@ public:
     void popKeyPopup();
     void popMatrixPopup();
     void popArbeitPopup();
-    // The print centre prints or previews the correction aid (printing/uMain_Print.cpp).
+    // The print centre prints or previews the correction aid, when it is plugged in.
     void PrintKorrekturhilfe(bool preview);
 
     // ---------------------------------------------------------- settings page

@@ -1,6 +1,7 @@
 #include "planning/uFrmEditDoc.h"
 
 #include "core/uDmMain.h"
+#include "planning/uDmUPL.h"
 #include "platform/DBCtrls.h"
 #include "platform/RichEdit.h"
 #include "platform/Shell.h"
@@ -72,15 +73,15 @@ TFrmEditDoc::TFrmEditDoc()
     typ->LookupKeyFields = "DTID";
     typ->LookupResultField = "Beschreibung";
     ADODocs.BeforeInsert = [this](TDataSet*) {
-        if (!dmMain->ADOThemen.Active() || dmMain->ADOThemen.IsEmpty()) {
+        if (!dmUPL->ADOThemen.Active() || dmUPL->ADOThemen.IsEmpty()) {
             MessageDlg(kKeinThema, mtError, {mbOK});
             Abort();
         }
-        LastMaxR = dmMain->GetMaxDocR(dmMain->ADOThemen.FieldByName("ThID")->AsInteger());
+        LastMaxR = dmUPL->GetMaxDocR(dmUPL->ADOThemen.FieldByName("ThID")->AsInteger());
     };
     ADODocs.AfterInsert = [this](TDataSet* ds) {
         ds->FieldByName("DTID")->SetAsInteger(dtText);
-        ds->FieldByName("ThID")->SetAsInteger(dmMain->ADOThemen.FieldByName("ThID")->AsInteger());
+        ds->FieldByName("ThID")->SetAsInteger(dmUPL->ADOThemen.FieldByName("ThID")->AsInteger());
         ds->FieldByName("R")->SetAsInteger(LastMaxR + 1);
     };
     dsDocs.SetDataSet(&ADODocs);
@@ -164,14 +165,14 @@ QString TFrmEditDoc::quellen() const
 void TFrmEditDoc::FormShow()
 {
     ADODocs.SetConnection(&dmMain->ADOConn);
-    ADODocs.FindField("Typ")->LookupDataSet = &dmMain->ADODoctype;
-    cbTyp->SetListSource(&dmMain->dsDoctype);
-    if (!dmMain->ADODoctype.Active())
-        dmMain->ADODoctype.Open();
+    ADODocs.FindField("Typ")->LookupDataSet = &dmUPL->ADODoctype;
+    cbTyp->SetListSource(&dmUPL->dsDoctype);
+    if (!dmUPL->ADODoctype.Active())
+        dmUPL->ADODoctype.Open();
     ADODocs.Close();
     ADODocs.Open();
-    lbThema->setText(dmMain->ADOThemen.Active() && !dmMain->ADOThemen.IsEmpty()
-                         ? dmMain->ADOThemen.FieldByName("Titel")->AsString()
+    lbThema->setText(dmUPL->ADOThemen.Active() && !dmUPL->ADOThemen.IsEmpty()
+                         ? dmUPL->ADOThemen.FieldByName("Titel")->AsString()
                          : QString());
     if (docID_ >= 1) {
         if (!ADODocs.Locate("DocID", docID_)) {
@@ -340,11 +341,11 @@ void TFrmEditDoc::FormClose()
         MPlayer->Stop();
     if (ModalResult() == mrOk && ADODocs.Active() && !ADODocs.IsEmpty()) {
         docID_ = ADODocs.FieldByName("DocID")->AsInteger();
-        dmMain->ADOThDocs.Close();
-        dmMain->ADOThDocs.Open();
-        dmMain->ADOThemen.Refresh();
-        dmMain->ADQUPL.Close();
-        dmMain->ADQUPL.Open();
+        dmUPL->ADOThDocs.Close();
+        dmUPL->ADOThDocs.Open();
+        dmUPL->ADOThemen.Refresh();
+        dmUPL->ADQUPL.Close();
+        dmUPL->ADQUPL.Open();
     } else if (ADODocs.IsEditing()) {
         ADODocs.Cancel();
     }

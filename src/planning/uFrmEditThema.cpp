@@ -1,6 +1,7 @@
 #include "planning/uFrmEditThema.h"
 
 #include "core/uDmMain.h"
+#include "planning/uDmUPL.h"
 #include "platform/DBCtrls.h"
 #include "platform/StdCtrls.h"
 
@@ -14,7 +15,7 @@ TFrmEditThema::TFrmEditThema()
     SetBorderStyle(bsDialog);
     auto* layout = new QVBoxLayout(Client());
     auto* fields = new QFormLayout;
-    TDataSource* source = &dmMain->dsThemen;
+    TDataSource* source = &dmUPL->dsThemen;
     edThID = new TDBEdit(Client(), "edThID");
     edThID->SetDataSource(source);
     edThID->SetDataField("ThID");
@@ -49,10 +50,10 @@ TFrmEditThema::TFrmEditThema()
 // A topic that cannot be stored keeps the editor open with what was typed.
 void TFrmEditThema::FormCloseQuery(bool& canClose)
 {
-    if (ModalResult() != mrOk || !dmMain->ADOThemen.IsEditing())
+    if (ModalResult() != mrOk || !dmUPL->ADOThemen.IsEditing())
         return;
     try {
-        dmMain->ADOThemen.Post();
+        dmUPL->ADOThemen.Post();
     } catch (const std::exception& e) {
         MessageDlg(ExceptionMessage(e), mtError, {mbOK});
         canClose = false;
@@ -61,6 +62,6 @@ void TFrmEditThema::FormCloseQuery(bool& canClose)
 
 void TFrmEditThema::FormClose()
 {
-    if (ModalResult() != mrOk && dmMain->ADOThemen.IsEditing())
-        dmMain->ADOThemen.Cancel();
+    if (ModalResult() != mrOk && dmUPL->ADOThemen.IsEditing())
+        dmUPL->ADOThemen.Cancel();
 }

@@ -1,6 +1,6 @@
 #include "planning/uFrmFilterThema.h"
 
-#include "core/uDmMain.h"
+#include "planning/uDmUPL.h"
 #include "platform/ComCtrls.h"
 #include "platform/StdCtrls.h"
 
@@ -18,7 +18,7 @@ TFrmFilterThema::TFrmFilterThema()
     cbFach = new QComboBox(Client());
     cbFach->setObjectName("cbFach");
     ComboAddObject(cbFach, "(alle)", 0);
-    TADOTable& faecher = dmMain->ADOUPLFaecher;
+    TADOTable& faecher = dmUPL->ADOUPLFaecher;
     if (!faecher.Active())
         faecher.Open();
     for (faecher.First(); !faecher.Eof(); faecher.Next())

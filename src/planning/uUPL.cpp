@@ -3,6 +3,7 @@
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
+#include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
 #include "platform/ComCtrls.h"
 #include "platform/DBCtrls.h"
@@ -259,26 +260,26 @@ void TfrmUPL::buildPreview(QWidget* parent)
 // when the window is first shown.
 void TfrmUPL::bindDataModule()
 {
-    if (bound_ || !dmMain)
+    if (bound_ || !dmUPL)
         return;
     bound_ = true;
-    lbThema->SetDataSource(&dmMain->dsThDocs);
+    lbThema->SetDataSource(&dmUPL->dsThDocs);
     lbThema->SetDataField("Beschreibung");
-    lbTermin->SetDataSource(&dmMain->dsTermine);
+    lbTermin->SetDataSource(&dmUPL->dsTermine);
     lbTermin->SetDataField("TerminText");
-    navTermine->SetDataSource(&dmMain->dsTermine);
-    navDocs->SetDataSource(&dmMain->dsThDocs);
+    navTermine->SetDataSource(&dmUPL->dsTermine);
+    navDocs->SetDataSource(&dmUPL->dsThDocs);
 
-    dbgThemen->SetDataSource(&dmMain->dsThemen);
-    dbgThemen2->SetDataSource(&dmMain->dsThemen);
+    dbgThemen->SetDataSource(&dmUPL->dsThemen);
+    dbgThemen2->SetDataSource(&dmUPL->dsThemen);
     for (TDBGrid* g : {dbgThemen, dbgThemen2}) {
         column(g, "Titel", "Thema", kTitelWidth);
         column(g, "Stufe");
         column(g, "Fach");
         column(g, "AbstractKurz", "Beschreibung");
     }
-    dbgThDocs->SetDataSource(&dmMain->dsThDocs);
-    dbgUPLT->SetDataSource(&dmMain->dsThDocs);
+    dbgThDocs->SetDataSource(&dmUPL->dsThDocs);
+    dbgUPLT->SetDataSource(&dmUPL->dsThDocs);
     for (TDBGrid* g : {dbgThDocs, dbgUPLT}) {
         column(g, "R");
         column(g, "strInhalt", "Einheit");
@@ -289,57 +290,56 @@ void TfrmUPL::bindDataModule()
     column(dbgUPLT, "strMedien", "Medien");
     column(dbgUPLT, "strPunkte", "Punkte");
     column(dbgUPLT, "strVerlauf", "Verlauf");
-    dbgTermine->SetDataSource(&dmMain->dsTermine);
+    dbgTermine->SetDataSource(&dmUPL->dsTermine);
     column(dbgTermine, "TerminText", "Termin");
-    dbgUPL->SetDataSource(&dmMain->dsUPL);
+    dbgUPL->SetDataSource(&dmUPL->dsUPL);
     column(dbgUPL, "R");
     column(dbgUPL, "Titel", "Thema", kTitelWidth);
     column(dbgUPL, "strInhalt", "Einheit");
     column(dbgUPL, "Typ");
     column(dbgUPL, "strQuellen");
     column(dbgUPL, "FileExists");
-    dbgUPLTermine->SetDataSource(&dmMain->dsUPLT);
+    dbgUPLTermine->SetDataSource(&dmUPL->dsUPLT);
     column(dbgUPLTermine, "Beginn", QString(), kZeitWidth);
     column(dbgUPLTermine, "Ende", QString(), kZeitWidth);
     column(dbgUPLTermine, "Klasse");
     column(dbgUPLTermine, "Fach");
 
-    dbgThDocs->OnDblClick = [](QObject*) { dmMain->acConnectDoc->Execute(); };
+    dbgThDocs->OnDblClick = [](QObject*) { dmUPL->acConnectDoc->Execute(); };
     dbgUPL->OnDblClick = [this](QObject*) { acEditDocExecute(false); };
     dbgUPLT->OnDblClick = [this](QObject*) { acEditDocExecute(true); };
     btnExec->setEnabled(false);
-    btnExec->OnClick = [] { dmMain->acExecDoc->Execute(); };
+    btnExec->OnClick = [] { dmUPL->acExecDoc->Execute(); };
 
-    popThemen->addAction(dmMain->acEditThema);
-    popThemen->addAction(dmMain->acAddThema);
-    popThemen->addAction(dmMain->acDelThema);
+    popThemen->addAction(dmUPL->acEditThema);
+    popThemen->addAction(dmUPL->acAddThema);
+    popThemen->addAction(dmUPL->acDelThema);
     popThemen->addSeparator();
-    popThemen->addAction(dmMain->acFachFilter);
-    popThemen->addAction(dmMain->acFilterThema);
-    popThemen->addAction(dmMain->acDelFilter);
-    popThemen->OnPopup = [] { dmMain->acDelFilter->SetEnabled(dmMain->ADOThemen.Filtered()); };
+    popThemen->addAction(dmUPL->acFachFilter);
+    popThemen->addAction(dmUPL->acFilterThema);
+    popThemen->addAction(dmUPL->acDelFilter);
+    popThemen->OnPopup = [] { dmUPL->acDelFilter->SetEnabled(dmUPL->ADOThemen.Filtered()); };
     popThemen->AttachTo(dbgThemen2);
     popThemen->AttachTo(dbgThemen);
-    for (TAction* a :
-         {dmMain->acEditDoc1, dmMain->acAddDoc, dmMain->acDelDoc, dmMain->acRDocsPlus, dmMain->acRDocsMinus})
+    for (TAction* a : {dmUPL->acEditDoc1, dmUPL->acAddDoc, dmUPL->acDelDoc, dmUPL->acRDocsPlus, dmUPL->acRDocsMinus})
         popThDocs->addAction(a);
     popThDocs->addSeparator();
-    popThDocs->addAction(dmMain->acConnectDoc);
+    popThDocs->addAction(dmUPL->acConnectDoc);
     popThDocs->AttachTo(dbgUPLT);
     popThDocs->AttachTo(dbgThDocs);
     for (TAction* a :
-         {dmMain->acEditDoc2, dmMain->acConnectNew, dmMain->acConnectDoc, dmMain->acDisconnectDoc, dmMain->acExecDoc})
+         {dmUPL->acEditDoc2, dmUPL->acConnectNew, dmUPL->acConnectDoc, dmUPL->acDisconnectDoc, dmUPL->acExecDoc})
         popUPLDocs->addAction(a);
     popUPLDocs->addSeparator();
-    popUPLDocs->addAction(dmMain->acRPlus);
-    popUPLDocs->addAction(dmMain->acRMinus);
+    popUPLDocs->addAction(dmUPL->acRPlus);
+    popUPLDocs->addAction(dmUPL->acRMinus);
     popUPLDocs->addSeparator();
-    popUPLDocs->addAction(dmMain->acDocsPlus);
-    popUPLDocs->addAction(dmMain->acDocsMinus);
+    popUPLDocs->addAction(dmUPL->acDocsPlus);
+    popUPLDocs->addAction(dmUPL->acDocsMinus);
     dbgUPL->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(dbgUPL, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         Application->Guard([&] {
-            if (dmMain->popUPLDocsPopup())
+            if (dmUPL->popUPLDocsPopup())
                 popUPLDocs->popup(dbgUPL->mapToGlobal(pos));
         });
     });
@@ -349,11 +349,10 @@ void TfrmUPL::bindDataModule()
     datei->addAction(acCloseUPL);
     datei->addAction(acCloseAll);
     QMenu* thema = Menu()->addMenu("Thema");
-    for (TAction* a : {dmMain->acAddThema, dmMain->acEditThema, dmMain->acDelThema, dmMain->acFilterThema})
+    for (TAction* a : {dmUPL->acAddThema, dmUPL->acEditThema, dmUPL->acDelThema, dmUPL->acFilterThema})
         thema->addAction(a);
     QMenu* einheit = Menu()->addMenu("Einheit");
-    for (TAction* a :
-         {dmMain->acAddDoc, dmMain->acEditDoc2, dmMain->acDelDoc, dmMain->acConnectNew, dmMain->acConnectDoc})
+    for (TAction* a : {dmUPL->acAddDoc, dmUPL->acEditDoc2, dmUPL->acDelDoc, dmUPL->acConnectNew, dmUPL->acConnectDoc})
         einheit->addAction(a);
     Menu()->addAction(acHelp);
     acPrint->SetEnabled(static_cast<bool>(PrintHandler));
@@ -371,38 +370,38 @@ void TfrmUPL::FormShow()
 
 void TfrmUPL::OpenTables()
 {
-    if (dmMain)
-        dmMain->OpenUPLTables();
+    if (dmUPL)
+        dmUPL->OpenUPLTables();
 }
 
 void TfrmUPL::updateHeader()
 {
-    if (!dmMain)
+    if (!dmUPL)
         return;
     lbKlasse->setText(dmMain->GetAktKlGrKurz());
     lbFach->setText(dmMain->GetAktFachName());
-    lbRecCnt->setText(dmMain->ADQUPL.Active() ? IntToStr(dmMain->ADQUPL.RecordCount()) : "0");
+    lbRecCnt->setText(dmUPL->ADQUPL.Active() ? IntToStr(dmUPL->ADQUPL.RecordCount()) : "0");
 }
 
 void TfrmUPL::WMTermineChanged(TMessage&)
 {
-    if (!dmMain)
+    if (!dmUPL)
         return;
-    lbTermine->setText(dmMain->ADQTermine.Active() ? "Termine (" + IntToStr(dmMain->ADQTermine.RecordCount()) + ")"
-                                                   : QStringLiteral("Termine"));
+    lbTermine->setText(dmUPL->ADQTermine.Active() ? "Termine (" + IntToStr(dmUPL->ADQTermine.RecordCount()) + ")"
+                                                  : QStringLiteral("Termine"));
     updateHeader();
 }
 
 void TfrmUPL::WMFilterChanged(TMessage&)
 {
-    if (!dmMain)
+    if (!dmUPL)
         return;
-    lbWarnFilter->setText(dmMain->FachFilter ? "...gefiltert nach Fach: " + dmMain->GetAktFachName() : QString());
+    lbWarnFilter->setText(dmUPL->FachFilter ? "...gefiltert nach Fach: " + dmMain->GetAktFachName() : QString());
 }
 
 void TfrmUPL::WMNotify(TMessage& msg)
 {
-    if (!dmMain)
+    if (!dmUPL)
         return;
     updateHeader();
     if (msg.WParam == kNotifyUnit)
@@ -413,14 +412,14 @@ void TfrmUPL::showNone()
 {
     pcUPL->SetActivePage(tsNone);
     const bool exists =
-        dmMain->ADQUPL.Active() && !dmMain->ADQUPL.IsEmpty() && dmMain->ADQUPL.FieldByName("FileExists")->AsBoolean();
+        dmUPL->ADQUPL.Active() && !dmUPL->ADQUPL.IsEmpty() && dmUPL->ADQUPL.FieldByName("FileExists")->AsBoolean();
     btnExec->setEnabled(exists);
     lbInfo->setText(exists ? QString() : QStringLiteral("Keine Datei"));
 }
 
 void TfrmUPL::ShowPreview()
 {
-    TADOQuery& upl = dmMain->ADQUPL;
+    TADOQuery& upl = dmUPL->ADQUPL;
     if (!upl.Active() || upl.IsEmpty()) {
         showNone();
         return;
@@ -529,7 +528,7 @@ void TfrmUPL::playMedia(const QString& file)
         lbMedia->setText("Ungeeignetes Dateiformat.");
 }
 
-void TfrmUPL::acEditDocExecute(bool fromTopic) { dmMain->EditDoc(fromTopic); }
+void TfrmUPL::acEditDocExecute(bool fromTopic) { dmUPL->EditDoc(fromTopic); }
 
 void TfrmUPL::acPrintExecute()
 {

@@ -22,16 +22,16 @@ TEST_F(LessonPlanningTest, ATopicWithUnitsAssignedToALessonSurvivesARestart)
     const int b = addDoc("Bilder malen");
     EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(a)), 1);
     EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(b)), 2);
-    EXPECT_EQ(dmMain->ADOThDocs.RecordCount(), 2);
-    EXPECT_EQ(dmMain->ADOThDocs.FieldByName("Beschreibung")->AsString(), " Märchen/Bilder malen");
+    EXPECT_EQ(dmUPL->ADOThDocs.RecordCount(), 2);
+    EXPECT_EQ(dmUPL->ADOThDocs.FieldByName("Beschreibung")->AsString(), " Märchen/Bilder malen");
 
     assign(a, L1);
     assign(b, L1);
     EXPECT_EQ(unitsOf(L1), (QStringList{"Rotkäppchen lesen", "Bilder malen"}));
     EXPECT_EQ(Count(QString("SELECT R FROM UPL WHERE DocID=%1").arg(a)), 1);
     EXPECT_EQ(Count(QString("SELECT R FROM UPL WHERE DocID=%1").arg(b)), 2);
-    EXPECT_EQ(dmMain->ADQUPL.RecordCount(), 2);
-    EXPECT_EQ(dmMain->ADQUPL.FieldByName("Titel")->AsString(), "Märchen");
+    EXPECT_EQ(dmUPL->ADQUPL.RecordCount(), 2);
+    EXPECT_EQ(dmUPL->ADQUPL.FieldByName("Titel")->AsString(), "Märchen");
     ProcessPendingMessages();
     EXPECT_EQ(frmUPL->lbRecCnt->text(), "2");
 
@@ -39,17 +39,17 @@ TEST_F(LessonPlanningTest, ATopicWithUnitsAssignedToALessonSurvivesARestart)
     StartProgram();
     selectClassAndSubject();
     EXPECT_EQ(unitsOf(L1), (QStringList{"Rotkäppchen lesen", "Bilder malen"}));
-    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L1));
-    EXPECT_EQ(dmMain->ADQUPL.RecordCount(), 2);
-    EXPECT_EQ(dmMain->ADOThemen.FieldByName("Fach")->AsString(), "Deutsch");
+    ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", L1));
+    EXPECT_EQ(dmUPL->ADQUPL.RecordCount(), 2);
+    EXPECT_EQ(dmUPL->ADOThemen.FieldByName("Fach")->AsString(), "Deutsch");
 }
 
 TEST_F(LessonPlanningTest, TheLessonListHidesTheSeriesRowAndNamesEachLesson)
 {
-    EXPECT_EQ(dmMain->ADQTermine.RecordCount(), 3);
-    EXPECT_FALSE(dmMain->ADQTermine.Locate("TID", serie));
-    dmMain->ADQTermine.First();
-    EXPECT_EQ(dmMain->ADQTermine.FieldByName("TerminText")->AsString(), "Mo.,  02.11.09,  08:00 - 08:45");
+    EXPECT_EQ(dmUPL->ADQTermine.RecordCount(), 3);
+    EXPECT_FALSE(dmUPL->ADQTermine.Locate("TID", serie));
+    dmUPL->ADQTermine.First();
+    EXPECT_EQ(dmUPL->ADQTermine.FieldByName("TerminText")->AsString(), "Mo.,  02.11.09,  08:00 - 08:45");
     EXPECT_EQ(frmUPL->lbTermine->text(), "Termine (3)");
 }
 
@@ -86,10 +86,10 @@ TEST_F(LessonPlanningTest, ShiftingMovesUnitsAlongTheVisibleLessonsOnly)
         assign(a, L1);
         assign(b, L2);
         assign(c, L3);
-        ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L1));
+        ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", L1));
         dialogs->Answer(
             k.later ? "um einen Termin nach hinten verschieben?" : "um einen Termin nach vorne verschieben?", mrYes);
-        (k.later ? dmMain->acDocsPlus : dmMain->acDocsMinus)->Execute();
+        (k.later ? dmUPL->acDocsPlus : dmUPL->acDocsMinus)->Execute();
         EXPECT_EQ(unitsOf(L1), k.l1);
         EXPECT_EQ(unitsOf(L2), k.l2);
         EXPECT_EQ(unitsOf(L3), k.l3);
@@ -97,11 +97,11 @@ TEST_F(LessonPlanningTest, ShiftingMovesUnitsAlongTheVisibleLessonsOnly)
         EXPECT_EQ(Count("SELECT COUNT(*) FROM UPL"), 3);  // nothing lost
     }
     // From the last lesson there is nothing to shift; No changes nothing.
-    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L3));
+    ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", L3));
     dialogs->Answer("nach hinten verschieben?", mrYes);
-    dmMain->acDocsPlus->Execute();
+    dmUPL->acDocsPlus->Execute();
     dialogs->Answer("nach vorne verschieben?", mrNo);
-    dmMain->acDocsMinus->Execute();
+    dmUPL->acDocsMinus->Execute();
     EXPECT_EQ(unitsOf(L3), QStringList{});
 }
 
@@ -111,8 +111,8 @@ TEST_F(LessonPlanningTest, ShiftingFromTheSecondPeriodOfADoubleLessonLeavesTheFi
     const int L2b = lesson(EncodeDate(2009, 11, 9));
     dmMain->ADOConn.Execute(
         QString("UPDATE Termine SET Beginn=Beginn+50/1440, Ende=Ende+50/1440 WHERE TID=%1").arg(L2b));
-    dmMain->ADQTermine.Close();
-    dmMain->ADQTermine.Open();
+    dmUPL->ADQTermine.Close();
+    dmUPL->ADQTermine.Open();
     addThema("Märchen");
     const int a = addDoc("A"), b = addDoc("B"), b2 = addDoc("B2"), c = addDoc("C");
     struct Case {
@@ -126,9 +126,9 @@ TEST_F(LessonPlanningTest, ShiftingFromTheSecondPeriodOfADoubleLessonLeavesTheFi
         assign(b, L2);
         assign(b2, L2b);
         assign(c, L3);
-        ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L2b));
+        ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", L2b));
         dialogs->Answer(k.later ? "nach hinten verschieben?" : "nach vorne verschieben?", mrYes);
-        (k.later ? dmMain->acDocsPlus : dmMain->acDocsMinus)->Execute();
+        (k.later ? dmUPL->acDocsPlus : dmUPL->acDocsMinus)->Execute();
         EXPECT_EQ(unitsOf(L1), k.l1);
         EXPECT_EQ(unitsOf(L2), k.l2);
         EXPECT_EQ(unitsOf(L2b), k.l2b);
@@ -150,9 +150,9 @@ TEST_F(LessonPlanningTest, AShiftThatFailsHalfwayLeavesEveryUnitWhereItWas)
                                 .arg(L2);
     ASSERT_EQ(sqlite3_exec(dmMain->ADOConn.Handle(), trigger.toUtf8().constData(), nullptr, nullptr, nullptr),
               SQLITE_OK);
-    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L1));
+    ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", L1));
     dialogs->Answer("nach hinten verschieben?", mrYes).Answer("abgelehnt", mrOk);
-    dmMain->acDocsPlus->Execute();
+    dmUPL->acDocsPlus->Execute();
     EXPECT_EQ(unitsOf(L1), QStringList{"A"});
     EXPECT_EQ(unitsOf(L2), QStringList{"B"});
     EXPECT_EQ(unitsOf(L3), QStringList{"C"});
@@ -164,25 +164,25 @@ TEST_F(LessonPlanningTest, OrderingUnitsOfATopic)
     const int a = addDoc("A"), b = addDoc("B"), c = addDoc("C");
     auto order = [&] {
         QStringList out;
-        for (dmMain->ADOThDocs.First(); !dmMain->ADOThDocs.Eof(); dmMain->ADOThDocs.Next())
-            out << dmMain->ADOThDocs.FieldByName("Inhalt")->AsString();
+        for (dmUPL->ADOThDocs.First(); !dmUPL->ADOThDocs.Eof(); dmUPL->ADOThDocs.Next())
+            out << dmUPL->ADOThDocs.FieldByName("Inhalt")->AsString();
         return out;
     };
     // The first unit cannot move forward, the last not back.
-    dmMain->ADOThDocs.First();
-    dmMain->acRDocsPlus->Execute();
+    dmUPL->ADOThDocs.First();
+    dmUPL->acRDocsPlus->Execute();
     EXPECT_EQ(order(), (QStringList{"A", "B", "C"}));
-    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", c));
-    dmMain->acRDocsPlus->Execute();
+    ASSERT_TRUE(dmUPL->ADOThDocs.Locate("DocID", c));
+    dmUPL->acRDocsPlus->Execute();
     EXPECT_EQ(order(), (QStringList{"A", "C", "B"}));
-    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", a));
-    dmMain->acRDocsMinus->Execute();
+    ASSERT_TRUE(dmUPL->ADOThDocs.Locate("DocID", a));
+    dmUPL->acRDocsMinus->Execute();
     EXPECT_EQ(order(), (QStringList{"C", "A", "B"}));
     // Equal positions: the unit moved forward comes first, the rest move back.
     dmMain->ADOConn.Execute(QString("UPDATE Dokumente SET R=2 WHERE DocID IN (%1, %2)").arg(a).arg(b));
-    dmMain->ADOThDocs.Refresh();
-    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", b));
-    dmMain->acRDocsPlus->Execute();
+    dmUPL->ADOThDocs.Refresh();
+    ASSERT_TRUE(dmUPL->ADOThDocs.Locate("DocID", b));
+    dmUPL->acRDocsPlus->Execute();
     EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(b)), 2);
     EXPECT_EQ(Count(QString("SELECT R FROM Dokumente WHERE DocID=%1").arg(a)), 3);
 }
@@ -193,16 +193,16 @@ TEST_F(LessonPlanningTest, OrderingUnitsOfALesson)
     const int a = addDoc("A"), b = addDoc("B");
     assign(a, L1);
     assign(b, L1);
-    dmMain->ADQUPL.First();
-    dmMain->acRPlus->Execute();
+    dmUPL->ADQUPL.First();
+    dmUPL->acRPlus->Execute();
     EXPECT_EQ(unitsOf(L1), (QStringList{"A", "B"}));
-    dmMain->acRMinus->Execute();
+    dmUPL->acRMinus->Execute();
     EXPECT_EQ(unitsOf(L1), (QStringList{"B", "A"}));
-    dmMain->ADQUPL.Last();
-    dmMain->acRMinus->Execute();
+    dmUPL->ADQUPL.Last();
+    dmUPL->acRMinus->Execute();
     EXPECT_EQ(unitsOf(L1), (QStringList{"B", "A"}));
-    dmMain->ADQUPL.First();
-    dmMain->acDisconnectDoc->Execute();
+    dmUPL->ADQUPL.First();
+    dmUPL->acDisconnectDoc->Execute();
     EXPECT_EQ(unitsOf(L1), QStringList{"A"});
 }
 
@@ -213,20 +213,20 @@ TEST_F(LessonPlanningTest, DeletingATopicOrAUnitTakesItsAssignmentsAlong)
     addThema("Gedichte");
     const int c = addDoc("C");
     assign(c, L2);
-    ASSERT_TRUE(dmMain->ADOThemen.Locate("Titel", "Märchen"));
+    ASSERT_TRUE(dmUPL->ADOThemen.Locate("Titel", "Märchen"));
     assign(a, L1);
     assign(b, L1);
-    ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", a));
+    ASSERT_TRUE(dmUPL->ADOThDocs.Locate("DocID", a));
     dialogs->Answer("Einheit mit allen Verknüpfungen löschen?", mrNo);
-    dmMain->acDelDoc->Execute();
+    dmUPL->acDelDoc->Execute();
     EXPECT_EQ(unitsOf(L1), (QStringList{"A", "B"}));
     dialogs->Answer("Einheit mit allen Verknüpfungen löschen?", mrYes);
-    dmMain->acDelDoc->Execute();
+    dmUPL->acDelDoc->Execute();
     EXPECT_EQ(unitsOf(L1), QStringList{"B"});
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Dokumente WHERE DocID=%1").arg(a)), 0);
 
     dialogs->Answer("Thema mit allen Verknüpfungen löschen?", mrYes);
-    dmMain->acDelThema->Execute();
+    dmUPL->acDelThema->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Themen"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Dokumente"), 1);
     EXPECT_EQ(unitsOf(L1), QStringList{});
@@ -239,11 +239,11 @@ TEST_F(LessonPlanningTest, TheUnitEditorOnAVanishedUnitSaysSoAndClosesWithCancel
     const int a = addDoc("A");
     const int b = addDoc("B");
     assign(a, L1);
-    dmMain->ADQUPL.First();
+    dmUPL->ADQUPL.First();
     dmMain->ADOConn.Execute(QString("DELETE FROM Dokumente WHERE DocID=%1").arg(a));
     // The editor ends without the OK button being of any use.
     dialogs->Answer("gibt es nicht mehr", mrOk).OnForm("FrmEditDoc", [](TForm&) {});
-    dmMain->acEditDoc2->Execute();
+    dmUPL->acEditDoc2->Execute();
     EXPECT_EQ(FrmEditDoc->ModalResult(), mrCancel);
     EXPECT_EQ(Value(QString("SELECT Inhalt FROM Dokumente WHERE DocID=%1").arg(b)).toString(), "B");
     EXPECT_FALSE(FrmEditDoc->ADODocs.IsEditing());
@@ -252,7 +252,7 @@ TEST_F(LessonPlanningTest, TheUnitEditorOnAVanishedUnitSaysSoAndClosesWithCancel
 TEST_F(LessonPlanningTest, ANewUnitWithoutATopicIsRefusedAndNothingIsAssigned)
 {
     dialogs->Answer("Kein aktuelles Thema - neue Einheiten können nicht erstellt werden.", mrOk);
-    dmMain->acConnectNew->Execute();
+    dmUPL->acConnectNew->Execute();
     // Reached without a topic, the editor refuses the new row and ends with Cancel.
     FrmEditDoc->SetDocID(0);
     dialogs->Answer("Kein aktuelles Thema", mrOk).OnForm("FrmEditDoc", [](TForm&) {});
@@ -264,16 +264,16 @@ TEST_F(LessonPlanningTest, ANewUnitWithoutATopicIsRefusedAndNothingIsAssigned)
 TEST_F(LessonPlanningTest, ANewUnitAssignedAtOnceGoesToTheCurrentLesson)
 {
     addThema("Märchen");
-    ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", L2));
+    ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", L2));
     dialogs->OnForm("FrmEditDoc", [](TForm& f) {
         static_cast<TFrmEditDoc&>(f).edInhalt->setPlainText("Neu");
         f.findChild<TButton*>("btnOK")->Click();
     });
-    dmMain->acConnectNew->Execute();
+    dmUPL->acConnectNew->Execute();
     EXPECT_EQ(unitsOf(L2), QStringList{"Neu"});
     // Cancelled, nothing is made and nothing assigned.
     dialogs->OnForm("FrmEditDoc", [](TForm& f) { f.findChild<TButton*>("btnCancel")->Click(); });
-    dmMain->acConnectNew->Execute();
+    dmUPL->acConnectNew->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Dokumente"), 1);
     EXPECT_EQ(unitsOf(L2), QStringList{"Neu"});
 }
@@ -286,10 +286,10 @@ TEST_F(LessonPlanningTest, FilteringTopicsBySubjectAndLevel)
     ProcessPendingMessages();
     addThema("Brüche", 4);
     // The subject filter follows the current subject.
-    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 1);
+    EXPECT_EQ(dmUPL->ADOThemen.RecordCount(), 1);
     EXPECT_EQ(frmUPL->lbWarnFilter->text(), "...gefiltert nach Fach: Mathematik");
-    dmMain->acDelFilter->Execute();
-    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 3);
+    dmUPL->acDelFilter->Execute();
+    EXPECT_EQ(dmUPL->ADOThemen.RecordCount(), 3);
 
     dialogs->OnForm("FrmFilterThema", [](TForm& f) {
         auto* fach = f.findChild<QComboBox*>("cbFach");
@@ -298,15 +298,15 @@ TEST_F(LessonPlanningTest, FilteringTopicsBySubjectAndLevel)
         f.findChild<TSpinEdit*>("seStufe")->SetValue(4);
         f.findChild<TButton*>("btnApply")->Click();
     });
-    dmMain->acFilterThema->Execute();
-    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 1);
-    EXPECT_EQ(dmMain->ADOThemen.FieldByName("Titel")->AsString(), "Märchen");
+    dmUPL->acFilterThema->Execute();
+    EXPECT_EQ(dmUPL->ADOThemen.RecordCount(), 1);
+    EXPECT_EQ(dmUPL->ADOThemen.FieldByName("Titel")->AsString(), "Märchen");
     EXPECT_EQ(frmUPL->lbWarnFilter->text(), "... gefiltert: Fach=Deutsch und Stufe=4");
 
     // "Schließen" switches the filter off as "Filter löschen" does.
     dialogs->OnForm("FrmFilterThema", [](TForm& f) { f.findChild<TButton*>("btnClose")->Click(); });
-    dmMain->acFilterThema->Execute();
-    EXPECT_EQ(dmMain->ADOThemen.RecordCount(), 3);
+    dmUPL->acFilterThema->Execute();
+    EXPECT_EQ(dmUPL->ADOThemen.RecordCount(), 3);
 }
 
 TEST_F(LessonPlanningTest, LongTextsOfAUnitShowShortenedOnOneLine)
@@ -324,16 +324,16 @@ TEST_F(LessonPlanningTest, LongTextsOfAUnitShowShortenedOnOneLine)
         editor.edVerlauf->setPlainText("Verlauf: " + satz);
         f.findChild<TButton*>("btnOK")->Click();
     });
-    dmMain->acAddDoc->Execute();
+    dmUPL->acAddDoc->Execute();
     ProcessPendingMessages();
     const int doc = FrmEditDoc->DocID();
     // Typed text is kept whole.
     EXPECT_EQ(Value(QString("SELECT Inhalt FROM Dokumente WHERE DocID=%1").arg(doc)).toString(),
               satz + "\r\nin der Gruppe");
     auto checkTopicUnits = [&] {
-        ASSERT_TRUE(dmMain->ADOThDocs.Active());
-        ASSERT_EQ(dmMain->ADOThDocs.RecordCount(), 1);
-        TADOTable& units = dmMain->ADOThDocs;
+        ASSERT_TRUE(dmUPL->ADOThDocs.Active());
+        ASSERT_EQ(dmUPL->ADOThDocs.RecordCount(), 1);
+        TADOTable& units = dmUPL->ADOThDocs;
         EXPECT_EQ(units.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
         EXPECT_EQ(units.FieldByName("strQuellen")->AsString(), kurz(adresse));
         EXPECT_EQ(units.FieldByName("strMedien")->AsString(), kurz("Medien: " + satz));
@@ -343,9 +343,9 @@ TEST_F(LessonPlanningTest, LongTextsOfAUnitShowShortenedOnOneLine)
     };
     checkTopicUnits();
     assign(doc, L1);
-    ASSERT_EQ(dmMain->ADQUPL.RecordCount(), 1);
-    EXPECT_EQ(dmMain->ADQUPL.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
-    EXPECT_EQ(dmMain->ADQUPL.FieldByName("strQuellen")->AsString(), kurz(adresse));
+    ASSERT_EQ(dmUPL->ADQUPL.RecordCount(), 1);
+    EXPECT_EQ(dmUPL->ADQUPL.FieldByName("strInhalt")->AsString(), kurz(satz + " in der Gruppe"));
+    EXPECT_EQ(dmUPL->ADQUPL.FieldByName("strQuellen")->AsString(), kurz(adresse));
 
     // The lesson's documents as the calendar reads them: the address's
     // "extension" (".html?seite=2") is longer than its field.

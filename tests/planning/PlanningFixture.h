@@ -5,6 +5,7 @@
 
 #include "calendar/uTermin.h"
 #include "core/uDmMain.h"
+#include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
 #include "planning/uFrmEditThema.h"
 #include "planning/uUPL.h"
@@ -88,7 +89,7 @@ protected:
             type(editor.edStufe, IntToStr(stufe));
             f.findChild<TButton*>("btnOK")->Click();
         });
-        dmMain->acAddThema->Execute();
+        dmUPL->acAddThema->Execute();
         ProcessPendingMessages();
     }
 
@@ -102,7 +103,7 @@ protected:
             editor.edInhalt->setPlainText(inhalt);
             f.findChild<TButton*>("btnOK")->Click();
         });
-        dmMain->acAddDoc->Execute();
+        dmUPL->acAddDoc->Execute();
         ProcessPendingMessages();
         return FrmEditDoc->DocID();
     }
@@ -111,9 +112,9 @@ protected:
     // unit made current, then "Aktuelle Einheit zuordnen".
     void assign(int DocID, int TID)
     {
-        ASSERT_TRUE(dmMain->ADQTermine.Locate("TID", TID));
-        ASSERT_TRUE(dmMain->ADOThDocs.Locate("DocID", DocID));
-        dmMain->acConnectDoc->Execute();
+        ASSERT_TRUE(dmUPL->ADQTermine.Locate("TID", TID));
+        ASSERT_TRUE(dmUPL->ADOThDocs.Locate("DocID", DocID));
+        dmUPL->acConnectDoc->Execute();
         ProcessPendingMessages();
     }
 

@@ -30,7 +30,7 @@ protected:
     {
         dmMain->ADOConn.Execute("DELETE FROM UPL");
         assign(DocID, L1);
-        ASSERT_TRUE(dmMain->ADQUPL.Locate("DocID", DocID));
+        ASSERT_TRUE(dmUPL->ADQUPL.Locate("DocID", DocID));
         ProcessPendingMessages();
     }
     QString page() const { return frmUPL->pcUPL->ActivePage()->objectName(); }
@@ -104,15 +104,15 @@ TEST_F(PlanningWindowTest, RunningAUnitOpensItsFileOrAddressOrSaysWhyNot)
     write("tabelle.ods", "x");
     addThema("Märchen");
     preview(addDoc("Tabelle", dtDatei, Path("tabelle.ods")));
-    dmMain->acExecDoc->Execute();
+    dmUPL->acExecDoc->Execute();
     preview(addDoc("Seite", dtInternet, "https://example.invalid/"));
-    dmMain->acExecDoc->Execute();
+    dmUPL->acExecDoc->Execute();
     ASSERT_EQ(shell->Opened.size(), 2u);
     EXPECT_EQ(shell->Opened[0].File, Path("tabelle.ods"));
     EXPECT_EQ(shell->Opened[1].File, "https://example.invalid/");
     preview(addDoc("Text"));
     dialogs->Answer("Eine Datei mit dem angegebenen Namen/Pfad existiert nicht!", mrOk);
-    dmMain->acExecDoc->Execute();
+    dmUPL->acExecDoc->Execute();
 }
 
 TEST_F(PlanningWindowTest, ChoosingAClassInTheWindowReloadsItsLessons)
@@ -142,10 +142,10 @@ TEST_F(PlanningWindowTest, TheAssignmentMenuNeedsALesson)
     // With a lesson but nothing assigned, only assigning is offered.
     dmMain->SetAktFach(deutsch);
     ProcessPendingMessages();
-    EXPECT_TRUE(dmMain->popUPLDocsPopup());
-    EXPECT_TRUE(dmMain->acConnectDoc->Enabled());
-    EXPECT_FALSE(dmMain->acDisconnectDoc->Enabled());
-    EXPECT_FALSE(dmMain->acEditDoc2->Enabled());
+    EXPECT_TRUE(dmUPL->popUPLDocsPopup());
+    EXPECT_TRUE(dmUPL->acConnectDoc->Enabled());
+    EXPECT_FALSE(dmUPL->acDisconnectDoc->Enabled());
+    EXPECT_FALSE(dmUPL->acEditDoc2->Enabled());
 }
 
 // The media system is started only for something to play, so a start of the
@@ -182,4 +182,13 @@ TEST_F(PlanningWindowTest, LessonPlanningOpenedFromTheCalendarComesToTheFront)
         EXPECT_TRUE(frmUPL->isVisible());
         EXPECT_EQ(QApplication::activeWindow(), frmUPL) << i;
     }
+}
+
+TEST_F(PlanningWindowTest, TheMainWindowsMenuOpensLessonPlanning)
+{
+    frmUPL->Close();
+    ASSERT_FALSE(frmUPL->isVisible());
+    FrmMain->findChild<QAction*>("mnUPL")->trigger();
+    ProcessPendingMessages();
+    EXPECT_TRUE(frmUPL->isVisible());
 }

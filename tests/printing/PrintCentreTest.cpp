@@ -3,6 +3,7 @@
 // documents that cannot be printed yet.
 
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/ExtCtrls.h"
@@ -76,6 +77,30 @@ TEST_F(PrintCentreTest, ThePaperBinIsFoundByItsCodeInTheBinTable)
     TRegIniFile(RegKey).WriteString("Param", "Drucker", "Laser");
     StartProgram();
     EXPECT_EQ(FrmPrinter->cbOutputbin->currentText(), "Unterer") << "not the list's third entry, \"Letzter\"";
+}
+
+TEST_F(PrintCentreTest, TheMainWindowsPrintCommandOpensThePageThatFitsTheMainWindowsPage)
+{
+    struct Case {
+        int mainPage;
+        int shown;  // the print centre was left on its lesson-planning page
+    };
+    StartProgram();
+    for (const Case& c :
+         {Case{TFrmMain::pgSchueler, ppSchueler}, Case{TFrmMain::pgNoten, ppNoten},
+          Case{TFrmMain::pgKorrektur, ppNoten}, Case{TFrmMain::pgLeistung, ppNoten}, Case{TFrmMain::pgParams, ppUPL}}) {
+        FrmMain->pcMain->SetActivePageIndex(c.mainPage);
+        FrmPrinter->pcPrint->SetActivePageIndex(ppUPL);
+        int shown = -1;
+        dialogs->OnForm("FrmPrinter", [&shown](TForm& f) {
+            auto& p = static_cast<TFrmPrinter&>(f);
+            shown = p.pcPrint->ActivePageIndex();
+            p.btnCancel->click();
+        });
+        FrmMain->acPrint->Execute();
+        EXPECT_EQ(shown, c.shown) << "main page " << c.mainPage;
+    }
+    EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(PrintCentreTest, BinWaitingCopiesAndRotationAreKeptForThePrinterAcrossARestart)

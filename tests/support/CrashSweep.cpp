@@ -8,6 +8,7 @@
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
 #include "grades/uObjects.h"
+#include "planning/uDmUPL.h"
 #include "planning/uUPL.h"
 #include "platform/Dialogs.h"
 #include "support/FaultVfs.h"
@@ -634,9 +635,9 @@ std::vector<CrashScenario> CrashScenarios()
                  chooseClassAndSubject();
                  frmUPL->Show();
                  ProcessPendingMessages();
-                 if (!dmMain->ADQTermine.Locate("TID", 2))
+                 if (!dmUPL->ADQTermine.Locate("TID", 2))
                      throw Exception("Stunde 2 nicht gefunden");
-                 dmMain->acDocsPlus->Execute();
+                 dmUPL->acDocsPlus->Execute();
              },
          .startsProgram = true,
          .files = {"DATA/Quilmar4.mdb"}},

@@ -1,10 +1,7 @@
-// Lesson planning in the main data module: topics, their units, the
-// assignment of units to lessons, and the actions that create, order, assign
-// and shift them.
-
-#include "core/uDmMain.h"
+#include "planning/uDmUPL.h"
 
 #include "calendar/uTermin.h"
+#include "core/uDmMain.h"
 #include "core/uUtils.h"
 #include "planning/uFrmEditDoc.h"
 #include "planning/uFrmEditThema.h"
@@ -63,7 +60,7 @@ void reopen(TDataSet& ds)
     ds.Open();
 }
 
-TAction* action(TdmMain* owner, const char* name, const QString& caption, const char* category,
+TAction* action(TdmUPL* owner, const char* name, const QString& caption, const char* category,
                 std::function<void()> execute, const QString& hint = QString())
 {
     auto* a = new TAction(owner, name, caption, category, hint);
@@ -73,7 +70,37 @@ TAction* action(TdmMain* owner, const char* name, const QString& caption, const 
 
 }  // namespace
 
-void TdmMain::createPlanningDataSets()
+TdmUPL* dmUPL = nullptr;
+
+TdmUPL::TdmUPL() : ADOConn(dmMain->ADOConn), ADOQuery(dmMain->ADOQuery)
+{
+    dmUPL = this;
+    setObjectName("dmUPL");
+    createPlanningDataSets();
+    // The main module restored its selection before this module existed.
+    if (ADOConn.Connected()) {
+        SetUPLTermineParams();
+        SetFachFilter(true);
+    }
+}
+
+TdmUPL::~TdmUPL()
+{
+    if (dmUPL == this)
+        dmUPL = nullptr;
+}
+
+HWND TdmUPL::planningWindow() const
+{
+    for (TForm* form : Screen->Forms())
+        if (form->objectName() == "frmUPL")
+            return form->Handle();
+    return 0;
+}
+
+int TdmUPL::queryInt(const QString& sql) { return dmMain->FirstValue(sql, 0).toInt(); }
+
+void TdmUPL::createPlanningDataSets()
 {
     for (TDataSet* ds :
          std::initializer_list<TDataSet*>{&ADQTermine, &ADOTermine, &ADOThemen, &ADOThDocs, &ADOUPL, &ADQUPL, &ADQUPLT,
@@ -118,7 +145,7 @@ void TdmMain::createPlanningDataSets()
     ADOThemen.OnCalcFields = [](TDataSet* ds) {
         ds->FieldByName("AbstractKurz")->SetAsString(ShortText(ds->FieldByName("Abstract")->AsString(), kLineChars));
     };
-    ADOThemen.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("FID")->SetAsInteger(GetAktFachID()); };
+    ADOThemen.AfterInsert = [](TDataSet* ds) { ds->FieldByName("FID")->SetAsInteger(dmMain->GetAktFachID()); };
     dsThemen.SetDataSet(&ADOThemen);
 
     ADOThDocs.SetName("ADOThDocs");
@@ -164,9 +191,7 @@ void TdmMain::createPlanningDataSets()
     addUnitFields(ADQUPL, {"Inhalt", "Quellen"});
     ADQUPL.OnCalcFields = [](TDataSet* ds) { calcUnitFields(ds, {"Inhalt", "Quellen"}); };
     dsUPL.SetDataSet(&ADQUPL);
-    dsUPL.OnDataChange = [this](TDataSource*, TField*) {
-        PostMessage(windowNamed("frmUPL"), WM_NOTIFY_QM, kNotifyUnit, 0);
-    };
+    dsUPL.OnDataChange = [this](TDataSource*, TField*) { PostMessage(planningWindow(), WM_NOTIFY_QM, kNotifyUnit, 0); };
 
     ADQUPLT.SetName("ADQUPLT");
     ADQUPLT.SQL.SetText(
@@ -192,7 +217,7 @@ void TdmMain::createPlanningDataSets()
     ADOFF.SetIndexFieldNames("DT1");
     dsFF.SetDataSet(&ADOFF);
     dsFF.OnDataChange = [this](TDataSource*, TField*) {
-        PostMessage(windowNamed("frmUPL"), WM_NOTIFY_QM, kNotifyFerien, 0);
+        PostMessage(planningWindow(), WM_NOTIFY_QM, kNotifyFerien, 0);
     };
 
     acAddThema = action(this, "acAddThema", "Neues Thema...", "Themen", [this] { acAddThemaExecute(); });
@@ -234,38 +259,38 @@ void TdmMain::createPlanningDataSets()
 
 // ---------------------------------------------------------------- selection and refresh
 
-void TdmMain::SetUPLTermineParams()
+void TdmUPL::SetUPLTermineParams()
 {
-    if (!ADOFaecher.Active() || !ADOKlGr.Active())
+    if (!dmMain->ADOFaecher.Active() || !dmMain->ADOKlGr.Active())
         return;
     const bool open = ADQTermine.Active();
     ADQTermine.Close();
-    ADQTermine.Parameters.ParamByName("FID1")->Value = GetAktFachID();
-    ADQTermine.Parameters.ParamByName("KID1")->Value = GetAktKlGrID();
+    ADQTermine.Parameters.ParamByName("FID1")->Value = dmMain->GetAktFachID();
+    ADQTermine.Parameters.ParamByName("KID1")->Value = dmMain->GetAktKlGrID();
     if (open)
         ADQTermine.Open();
     if (FachFilter)
         SetFachFilter(true);
-    PostMessage(windowNamed("frmUPL"), WM_TERMINECHANGED, 0, 0);
+    PostMessage(planningWindow(), WM_TERMINECHANGED, 0, 0);
 }
 
-void TdmMain::SetFachFilter(bool on)
+void TdmUPL::SetFachFilter(bool on)
 {
     FachFilter = on;
     if (on) {
-        ADOThemen.SetFilter(" FID=" + IntToStr(GetAktFachID()) + "  ");
+        ADOThemen.SetFilter(" FID=" + IntToStr(dmMain->GetAktFachID()) + "  ");
         ADOThemen.SetFiltered(true);
     } else {
         ADOThemen.SetFilter(QString());
         ADOThemen.SetFiltered(false);
     }
-    PostMessage(windowNamed("frmUPL"), WM_FILTERCHANGED, 0, 0);
+    PostMessage(planningWindow(), WM_FILTERCHANGED, 0, 0);
     acFachFilter->setChecked(on);
 }
 
-void TdmMain::LocateTermin(int TID) { ADQTermine.Locate("TID", TID); }
+void TdmUPL::LocateTermin(int TID) { ADQTermine.Locate("TID", TID); }
 
-void TdmMain::RefreshUnits(int DocID)
+void TdmUPL::RefreshUnits(int DocID)
 {
     if (ADQUPL.Active())
         ADQUPL.Refresh();
@@ -275,7 +300,7 @@ void TdmMain::RefreshUnits(int DocID)
     }
 }
 
-void TdmMain::OpenUPLTables()
+void TdmUPL::OpenUPLTables()
 {
     for (TDataSet* ds :
          std::initializer_list<TDataSet*>{&ADODoctype, &ADOUPLKlassen, &ADOUPLFaecher, &ADOThemen, &ADOTermine,
@@ -286,7 +311,7 @@ void TdmMain::OpenUPLTables()
 
 // ---------------------------------------------------------------- topics
 
-void TdmMain::acAddThemaExecute()
+void TdmUPL::acAddThemaExecute()
 {
     ADOThemen.CheckBrowseMode();
     if (!ADOThemen.Active())
@@ -296,7 +321,7 @@ void TdmMain::acAddThemaExecute()
     editor.ShowModal();
 }
 
-void TdmMain::acEditThemaExecute()
+void TdmUPL::acEditThemaExecute()
 {
     if (!ADOThemen.Active())
         ADOThemen.Open();
@@ -305,7 +330,7 @@ void TdmMain::acEditThemaExecute()
     editor.ShowModal();
 }
 
-void TdmMain::acDelThemaExecute()
+void TdmUPL::acDelThemaExecute()
 {
     ADOThemen.CheckBrowseMode();
     if (ADOThemen.IsEmpty())
@@ -321,7 +346,7 @@ void TdmMain::acDelThemaExecute()
     RefreshUnits(0);
 }
 
-void TdmMain::acFilterThemaExecute()
+void TdmUPL::acFilterThemaExecute()
 {
     TFrmFilterThema dialog;
     if (dialog.ShowModal() != mrOk) {
@@ -357,7 +382,7 @@ namespace {
 const QString kKeinThema = QStringLiteral("Kein aktuelles Thema - neue Einheiten können nicht erstellt werden.");
 }
 
-void TdmMain::acAddDocExecute()
+void TdmUPL::acAddDocExecute()
 {
     if (!ADOThemen.Active() || ADOThemen.IsEmpty()) {
         MessageDlg(kKeinThema, mtError, {mbOK});
@@ -371,7 +396,7 @@ void TdmMain::acAddDocExecute()
     RefreshUnits(FrmEditDoc->DocID());
 }
 
-void TdmMain::EditDoc(bool fromTopic)
+void TdmUPL::EditDoc(bool fromTopic)
 {
     TDataSet& source = fromTopic ? static_cast<TDataSet&>(ADOThDocs) : static_cast<TDataSet&>(ADQUPL);
     if (!source.Active())
@@ -385,7 +410,7 @@ void TdmMain::EditDoc(bool fromTopic)
     RefreshUnits(FrmEditDoc->DocID());
 }
 
-void TdmMain::acDelDocExecute()
+void TdmUPL::acDelDocExecute()
 {
     ADOThDocs.CheckBrowseMode();
     if (!ADOThDocs.Active() || ADOThDocs.IsEmpty())
@@ -403,7 +428,7 @@ void TdmMain::acDelDocExecute()
 
 // Within a topic: equal positions make room instead of swapping, so the
 // unit moved always ends on its own place.
-void TdmMain::moveUnit(bool forward)
+void TdmUPL::moveUnit(bool forward)
 {
     if (!ADOThDocs.Active() || ADOThDocs.IsEmpty() || (forward ? ADOThDocs.Bof() : ADOThDocs.Eof()))
         return;
@@ -441,9 +466,10 @@ void TdmMain::moveUnit(bool forward)
 
 // ---------------------------------------------------------------- assignments
 
-void TdmMain::acConnectDocExecute()
+void TdmUPL::acConnectDocExecute()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOKlGr, &ADOFaecher, &ADQTermine, &ADOThDocs})
+    for (TDataSet* ds :
+         std::initializer_list<TDataSet*>{&dmMain->ADOKlGr, &dmMain->ADOFaecher, &ADQTermine, &ADOThDocs})
         if (!ds->Active() || ds->IsEmpty())
             return;
     const QString TID = IntToStr(ADQTermine.FieldByName("TID")->AsInteger());
@@ -464,7 +490,7 @@ void TdmMain::acConnectDocExecute()
     reopen(ADQUPLT);
 }
 
-void TdmMain::acConnectNewExecute()
+void TdmUPL::acConnectNewExecute()
 {
     if (!ADOThemen.Active() || ADOThemen.IsEmpty()) {
         MessageDlg(kKeinThema, mtError, {mbOK});
@@ -478,7 +504,7 @@ void TdmMain::acConnectNewExecute()
     acConnectDocExecute();
 }
 
-void TdmMain::acDisconnectDocExecute()
+void TdmUPL::acDisconnectDocExecute()
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty())
         return;
@@ -486,7 +512,7 @@ void TdmMain::acDisconnectDocExecute()
     reopen(ADQUPL);
 }
 
-void TdmMain::moveAssignment(bool forward)
+void TdmUPL::moveAssignment(bool forward)
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty() || (forward ? ADQUPL.Bof() : ADQUPL.Eof()))
         return;
@@ -519,7 +545,7 @@ void TdmMain::moveAssignment(bool forward)
 // it was. The chain starts at the current lesson, not at the start of its
 // day, so shifting from a double lesson's second period leaves the first's
 // units where they are.
-void TdmMain::ShiftAssignments(bool later)
+void TdmUPL::ShiftAssignments(bool later)
 {
     if (!ADQTermine.Active() || ADQTermine.IsEmpty())
         return;
@@ -549,7 +575,7 @@ void TdmMain::ShiftAssignments(bool later)
     ADQTermine.Locate("TID", current);
 }
 
-void TdmMain::acExecDocExecute()
+void TdmUPL::acExecDocExecute()
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty())
         return;
@@ -567,7 +593,7 @@ void TdmMain::acExecDocExecute()
         MessageDlg("Shell-Error: " + IntToStr(result), mtError, {mbOK});
 }
 
-bool TdmMain::popUPLDocsPopup()
+bool TdmUPL::popUPLDocsPopup()
 {
     if (!ADQTermine.Active() || ADQTermine.IsEmpty()) {
         MessageDlg(
@@ -586,7 +612,7 @@ bool TdmMain::popUPLDocsPopup()
     return true;
 }
 
-int TdmMain::GetMaxDocR(int ThID)
+int TdmUPL::GetMaxDocR(int ThID)
 {
     return queryInt(" SELECT MAX(R) FROM Dokumente WHERE ThID=" + IntToStr(ThID) + " ");
 }
