@@ -5,6 +5,7 @@
 
 #include "platform/Forms.h"
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -49,6 +50,10 @@ public:
     TAction *acPrint, *acSTPL, *acFerien, *acParams, *acReload, *acHelp, *acOutlook, *acClose;
 
     TFrmEditTermin* FrmEditTermin = nullptr;  // created once, kept
+
+    // One exchange with the external calendar, which lies above this folder:
+    // the main block sets it. Raises what ends the run.
+    static std::function<void()> OnSyncOutlook;
 
     // ---- what is shown
     int DayCount() const { return static_cast<int>(Tage.size()); }
