@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <libical/ical.h>
 #include <set>
 
@@ -734,9 +736,19 @@ void TICalFileCalendar::writeFile()
         out += it->second;
     }
     out += "END:VCALENDAR\r\n";
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+    // Written beside its place and renamed into it, so the file is whole at
+    // any moment. Not synced to the disk: a run saves hundreds of items, and
+    // a sync each would take seconds.
+    const QString temporary = path_ + QStringLiteral(".neu");
+    QFile file(temporary);
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(out) == out.size() && file.flush();
+    const QString error = file.errorString();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0) {
+        QFile::remove(temporary);
         throw Exception(QStringLiteral("Die Kalenderdatei \"%1\" kann nicht geschrieben werden: %2")
-                            .arg(path_, file.errorString()));
+                            .arg(path_, written ? QString::fromLocal8Bit(std::strerror(errno)) : error));
+    }
     existed_ = true;
 }

@@ -165,16 +165,34 @@ void TdmSync::SyncOutlook()
     calendar_->Connect(!paired);
     Release release{*this};
 
-    ADO2Query.SQL.SetText(" UPDATE OT SET Handled=false, O2T=false, T2O=false, Konflikt=false ");
-    ADO2Query.ExecSQL();
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(" UPDATE Termine SET Handled=false ");
-    ADOQuery.ExecSQL();
-    OT.Open();
-    ADOTermine.Open();
-
-    firstPass(*calendar_);
-    secondPass(*calendar_);
+    // Deliberately: the rows of a run are written in one transaction per
+    // file, committed at its end and also when an error ends it, so what was
+    // posted stays; one commit per row took seconds.
+    TADOTransaction local(dmMain->ADOConn);
+    TADOTransaction pairs(dmMain->ADOOutlkConn);
+    try {
+        ADO2Query.SQL.SetText(" UPDATE OT SET Handled=false, O2T=false, T2O=false, Konflikt=false ");
+        ADO2Query.ExecSQL();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(" UPDATE Termine SET Handled=false ");
+        ADOQuery.ExecSQL();
+        OT.Open();
+        ADOTermine.Open();
+        firstPass(*calendar_);
+        secondPass(*calendar_);
+    } catch (...) {
+        OT.Cancel();
+        ADOTermine.Cancel();
+        try {
+            pairs.Commit();
+            local.Commit();
+        } catch (const std::exception&) {
+            // The run's own error is the one the user reads.
+        }
+        throw;
+    }
+    pairs.Commit();
+    local.Commit();
     LastSyncTime = Now();
     SaveLastSyncTime();
 }
