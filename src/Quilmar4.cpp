@@ -1,5 +1,6 @@
 #include "Quilmar4.h"
 
+#include "calendar/uCalendar.h"
 #include "calendar/uCalendarShell.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uFrmFerien.h"
@@ -19,8 +20,12 @@
 #include "printing/uFrmSchlDruck.h"
 #include "printing/uPrintShell.h"
 #include "school/UUser.h"
+#include "sync/uDmSync.h"
+#include "sync/uFraKalenderDatei.h"
 #include "sync/uPDA.h"
 #include "sync/uPalmInstall.h"
+
+#include <QBoxLayout>
 
 void RunUnitStartRoutines(const QString& progPath)
 {
@@ -69,6 +74,23 @@ void registerSelectors(TdmMain& dm)
         dm.RegisterListControl(FrmPrinter->cbSchueler);
 }
 
+// The exchange with the external calendar: its data module, the calendar
+// window's way to it, and its file on the settings page's exchange tab.
+void plugInSync()
+{
+    Application->CreateForm(dmSync);
+    TFrmCalendar::OnSyncOutlook = [] {
+        if (dmSync)
+            dmSync->SyncOutlook();
+    };
+    QWidget* tab = FrmMain ? FrmMain->findChild<QWidget*>("tsSync") : nullptr;
+    if (!tab)
+        return;
+    auto* frame = new TfraKalenderDatei(tab);
+    if (auto* box = qobject_cast<QBoxLayout*>(tab->layout()))
+        box->insertWidget(box->count() - 1, frame);
+}
+
 }  // namespace
 
 void CreateMainBlockForms()
@@ -86,6 +108,7 @@ void CreateMainBlockForms()
     PlugInPlanning(*FrmMain);
     Application->CreateForm(dmQuilmar);
     PlugInCalendar(*FrmMain);
+    plugInSync();
     Application->CreateForm(FrmStplAll);
     Application->CreateForm(FrmSTPL);
     Application->CreateForm(FrmFerien);

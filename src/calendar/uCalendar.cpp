@@ -30,12 +30,13 @@
 
 TFrmCalendar* FrmCalendar = nullptr;
 std::function<void(int TID)> TFrmCalendar::OpenPlanning;
+std::function<void()> TFrmCalendar::OnSyncOutlook;
 
 namespace {
 
 constexpr double kHour = 1.0 / 24;
 constexpr int kMaxFontSize = 14;
-const QString kSyncQuestion = QStringLiteral("Termine mit Outlook synchronisieren?");
+const QString kSyncQuestion = QStringLiteral("Termine mit dem externen Kalender synchronisieren?");
 
 // OutlkSyncMode values.
 enum { smNone = 0, smAsk = 1, smAlways = 2 };
@@ -175,7 +176,7 @@ void TFrmCalendar::buildActions()
     acParams = action("acParams", "Parameter abgleichen...", [] {});
     acReload = action("acReload", "Aktualisieren", [this] { ReloadAll(); });
     acHelp = action("acHelp", "Hilfe", [this] { acHelpExecute(); });
-    acOutlook = action("acOutlook", "Synchronisation (Outlook)", [this] { acOutlookExecute(); });
+    acOutlook = action("acOutlook", "Synchronisation (externer Kalender)", [this] { acOutlookExecute(); });
     acClose = action("acClose", "Schließen", [this] { Close(); });
     for (TAction* a : {acEditTermin, acDelTermin, acArchTermin})
         a->SetEnabled(false);
@@ -687,10 +688,26 @@ void TFrmCalendar::acHelpExecute() { ShellExecute("OPEN", HelpPath + "Terminplan
 
 void TFrmCalendar::acOutlookExecute()
 {
-    MessageDlg(
-        "Die Synchronisation mit Outlook ist in dieser Version noch nicht verfügbar; "
-        "es wurden keine Termine abgeglichen.",
-        mtInformation, {mbOK});
+    if (!OnSyncOutlook)
+        return;
+    {
+        // The hourglass goes also when the run fails.
+        struct Hourglass {
+            Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~Hourglass() { QApplication::restoreOverrideCursor(); }
+        } hourglass;
+        FrmDebug->Log("Sync gestartet.");
+        OnSyncOutlook();
+        FrmDebug->Log("Sync beendet.");
+        SetCaption("Quilmar Kalender");
+        if (FrmMain) {
+            PostMessage(FrmMain->Handle(), WM_UPDATECAPTION, 0, 0);
+            PostMessage(FrmMain->Handle(), WM_SHOWFORM, 0, 0);
+        }
+    }
+    if (isVisible())
+        Show();
+    ReloadAll();
 }
 
 void TFrmCalendar::askSync()

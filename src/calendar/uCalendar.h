@@ -51,6 +51,10 @@ public:
 
     TFrmEditTermin* FrmEditTermin = nullptr;  // created once, kept
 
+    // One exchange with the external calendar, which lies above this folder:
+    // the main block sets it. Raises what ends the run.
+    static std::function<void()> OnSyncOutlook;
+
     // ---- what is shown
     int DayCount() const { return static_cast<int>(Tage.size()); }
     void SetDayCount(int n);

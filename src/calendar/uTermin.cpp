@@ -21,6 +21,16 @@ int firstOfNextMonth(int day)
     return Trunc(QDateToDateTime(QDate(d.year(), d.month(), 1).addMonths(1)));
 }
 
+// RepeatOn of the monthly kinds by weekday: week x 7 + weekday, week 4 the last.
+bool isNthWeekday(int d, int repeatOn)
+{
+    if (WeekdayOf(d) != repeatOn % 7)
+        return false;
+    if (repeatOn / 7 == (dayOfMonth(d) - 1) / 7)
+        return true;
+    return repeatOn >= 28 && firstOfNextMonth(d) - d <= 7;
+}
+
 }  // namespace
 
 quint64 TTermin::NextSerial()
@@ -58,13 +68,11 @@ bool TTermin::OccursOn(TDateTime date) const
         const int freq = RepeatFreq < 1 ? 1 : RepeatFreq;
         return ((d - start) / 7) % freq == 0;
     }
-    case rtMonthlyByWeekday: {
-        if (WeekdayOf(d) != RepeatOn % 7)
-            return false;
-        if (RepeatOn / 7 == (dayOfMonth(d) - 1) / 7)
-            return true;
-        return RepeatOn >= 28 && firstOfNextMonth(d) - d <= 7;
-    }
+    case rtMonthlyByWeekday: return isNthWeekday(d, RepeatOn);
+    // Deliberately: the n-th weekday of a month of the year, as series of
+    // the external calendar have it, occurs in the month of Beginn only.
+    case rtYearlyByWeekday:
+        return DateTimeToQDate(d).month() == DateTimeToQDate(start).month() && isNthWeekday(d, RepeatOn);
     case rtMonthlyByDate: return dayOfMonth(d) == dayOfMonth(start);
     case rtYearly: {
         const QDate a = DateTimeToQDate(d), b = DateTimeToQDate(start);

@@ -11,7 +11,15 @@
 #include <cstdint>
 
 // RepeatType values.
-enum TRepeatType { rtNone = 0, rtDaily = 1, rtWeekly = 2, rtMonthlyByWeekday = 3, rtMonthlyByDate = 4, rtYearly = 5 };
+enum TRepeatType {
+    rtNone = 0,
+    rtDaily = 1,
+    rtWeekly = 2,
+    rtMonthlyByWeekday = 3,
+    rtMonthlyByDate = 4,
+    rtYearly = 5,
+    rtYearlyByWeekday = 6,  // the week and weekday of RepeatOn in the month of Beginn
+};
 
 // Flags bits of an appointment.
 inline constexpr int tfDescription = 0x04;

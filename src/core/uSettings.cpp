@@ -28,6 +28,7 @@ bool SkalaInvers, VirtualSNr, InvertRotation;
 int OutlkSyncMode, SyncBackTime;
 bool AllSync;
 TDateTime LastSyncTime;
+QString ICalFileName;
 int OutputBin;
 bool WaitA5;
 int Copies;
@@ -55,6 +56,7 @@ void SetDefaultSettings()
     OutlkSyncMode = 0, SyncBackTime = 14;
     AllSync = false;
     LastSyncTime = 0;
+    ICalFileName = QString();
     OutputBin = 0;
     WaitA5 = false;
     Copies = 1;
@@ -144,6 +146,7 @@ void LoadSettings()
     BackupPath = r.ReadString(kDateien, "BackupPath", BackupPath);
     PRCPath = r.ReadString(kDateien, "PRCPath", PRCPath);
     Printer()->PdfFolder = r.ReadString(kDateien, "PDFPath", Printer()->PdfFolder);
+    ICalFileName = r.ReadString(kDateien, "ICalFileName", ICalFileName);
 
     readInt(r, "cDayCount", cDayCount);
     readInt(r, "FirstHr", FirstHr);
@@ -206,6 +209,7 @@ void SaveSettings()
     r.WriteString(kDateien, "BackupPath", BackupPath);
     r.WriteString(kDateien, "PRCPath", PRCPath);
     r.WriteString(kDateien, "PDFPath", Printer()->PdfFolder);
+    r.WriteString(kDateien, "ICalFileName", ICalFileName);
 
     writeInt(r, "cDayCount", cDayCount);
     writeInt(r, "FirstHr", FirstHr);
@@ -252,6 +256,12 @@ void SaveSettings()
     writeInt(r, "OutlkSyncMode", OutlkSyncMode);
     writeInt(r, "SyncBackTime", SyncBackTime);
     writeBool(r, "AllSync", AllSync);
+    r.WriteString(kParam, "LastSyncTime", DateTimeToStr(LastSyncTime));
+}
+
+void SaveLastSyncTime()
+{
+    TRegIniFile r(RegKey);
     r.WriteString(kParam, "LastSyncTime", DateTimeToStr(LastSyncTime));
 }
 

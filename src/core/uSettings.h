@@ -42,6 +42,7 @@ extern bool SkalaInvers, VirtualSNr, InvertRotation;
 extern int OutlkSyncMode, SyncBackTime;
 extern bool AllSync;
 extern TDateTime LastSyncTime;
+extern QString ICalFileName;  // the calendar exchange's file; empty: "Kalender.ics" in DataPath
 // Per printer.
 extern int OutputBin;
 extern bool WaitA5;
@@ -53,6 +54,8 @@ extern int PageIndex;
 void SetDefaultSettings();
 void LoadSettings();
 void SaveSettings();
+// Writes LastSyncTime at once, so a run is not replayed after a crash.
+void SaveLastSyncTime();
 void LoadPrinterSettings(const QString& name);
 void SavePrinterSettings(const QString& name);
 void LoadFormPos(TForm* form);

@@ -496,11 +496,13 @@ TEST_F(CalendarWindowTest, TheTimetableHolidaysHelpAndTheEntryPointsNotYetBuilt)
     EXPECT_EQ(shell->Opened[0].Verb, "OPEN");
     EXPECT_TRUE(shell->Opened[0].File.endsWith("HELP/Terminplanung.htm"));
 
-    // Print and exchange say that nothing happens; "Parameter abgleichen..." does nothing.
+    // Print says that nothing happens; the exchange runs and says so in the
+    // debug log; "Parameter abgleichen..." does nothing.
     dialogs->Answer("Der Ausdruck \"Termine\" ist in dieser Version noch nicht verfügbar.", mrOk);
     w->acPrint->Execute();
-    dialogs->Answer("Die Synchronisation mit Outlook ist in dieser Version noch nicht verfügbar", mrOk);
+    EXPECT_EQ(w->acOutlook->Caption(), "Synchronisation (externer Kalender)");
     w->acOutlook->Execute();
+    EXPECT_TRUE(FrmDebug->Lines().join('|').contains("Sync gestartet.|Sync beendet."));
     const int shown = dialogs->Shown.size();
     w->acParams->Execute();
     EXPECT_EQ(dialogs->Shown.size(), shown);
@@ -530,12 +532,13 @@ TEST_F(CalendarWindowTest, TheHiddenPurgeDeletesTheSplitLessonsOfDeletedSeries)
 TEST_F(CalendarWindowTest, WithTheExchangeSetToAskTheWindowAsksOnOpeningAndClosing)
 {
     OutlkSyncMode = 1;
-    dialogs->Answer("Termine mit Outlook synchronisieren?", mrNo);
+    dialogs->Answer("Termine mit dem externen Kalender synchronisieren?", mrNo);
     Open();
-    dialogs->Answer("Termine mit Outlook synchronisieren?", mrYes);
-    dialogs->Answer("Die Synchronisation mit Outlook ist in dieser Version noch nicht verfügbar", mrOk);
+    EXPECT_FALSE(FrmDebug->Lines().contains("Sync gestartet."));
+    dialogs->Answer("Termine mit dem externen Kalender synchronisieren?", mrYes);
     FrmCalendar->Close();
     EXPECT_FALSE(FrmCalendar->isVisible());
+    EXPECT_TRUE(FrmDebug->Lines().contains("Sync beendet."));
 }
 
 TEST_F(CalendarWindowTest, OtherInstancesAreAnsweredOnceAndMayAskTheWindowToClose)
