@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 TFrmCalendar* FrmCalendar = nullptr;
+std::function<void(TDateTime)> TFrmCalendar::PrintHandler;
 
 namespace {
 
@@ -179,6 +180,7 @@ void TFrmCalendar::buildActions()
     acClose = action("acClose", "Schließen", [this] { Close(); });
     for (TAction* a : {acEditTermin, acDelTermin, acArchTermin})
         a->SetEnabled(false);
+    acPrint->SetEnabled(static_cast<bool>(PrintHandler));
 }
 
 void TFrmCalendar::buildMenus()
@@ -667,7 +669,8 @@ void TFrmCalendar::acUPLExecute()
 
 void TFrmCalendar::acPrintExecute()
 {
-    MessageDlg("Der Ausdruck \"Termine\" ist in dieser Version noch nicht verfügbar.", mtInformation, {mbOK});
+    if (PrintHandler)
+        PrintHandler(aktDatum_);
 }
 
 void TFrmCalendar::acSTPLExecute()

@@ -5,6 +5,7 @@
 
 #include "platform/Forms.h"
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -49,6 +50,9 @@ public:
     TAction *acPrint, *acSTPL, *acFerien, *acParams, *acReload, *acHelp, *acOutlook, *acClose;
 
     TFrmEditTermin* FrmEditTermin = nullptr;  // created once, kept
+    // "Drucken...": the print centre on its appointments for the date; set
+    // by the print centre, which lives in a later folder.
+    static std::function<void(TDateTime date)> PrintHandler;
 
     // ---- what is shown
     int DayCount() const { return static_cast<int>(Tage.size()); }

@@ -496,9 +496,16 @@ TEST_F(CalendarWindowTest, TheTimetableHolidaysHelpAndTheEntryPointsNotYetBuilt)
     EXPECT_EQ(shell->Opened[0].Verb, "OPEN");
     EXPECT_TRUE(shell->Opened[0].File.endsWith("HELP/Terminplanung.htm"));
 
-    // Print and exchange say that nothing happens; "Parameter abgleichen..." does nothing.
-    dialogs->Answer("Der Ausdruck \"Termine\" ist in dieser Version noch nicht verfügbar.", mrOk);
+    // Printing goes to whoever prints appointments, with the active day.
+    const auto printing = TFrmCalendar::PrintHandler;
+    std::vector<TDateTime> printed;
+    TFrmCalendar::PrintHandler = [&printed](TDateTime date) { printed.push_back(date); };
+    w->SetAktDatum(D(2009, 11, 4));
     w->acPrint->Execute();
+    TFrmCalendar::PrintHandler = printing;
+    EXPECT_EQ(printed, std::vector<TDateTime>{D(2009, 11, 4)});
+
+    // The exchange says that nothing happens; "Parameter abgleichen..." does nothing.
     dialogs->Answer("Die Synchronisation mit Outlook ist in dieser Version noch nicht verfügbar", mrOk);
     w->acOutlook->Execute();
     const int shown = dialogs->Shown.size();
