@@ -31,6 +31,7 @@
 TFrmCalendar* FrmCalendar = nullptr;
 std::function<void(int TID)> TFrmCalendar::OpenPlanning;
 std::function<void()> TFrmCalendar::OnSyncOutlook;
+std::function<void(TDateTime)> TFrmCalendar::PrintHandler;
 
 namespace {
 
@@ -180,6 +181,7 @@ void TFrmCalendar::buildActions()
     acClose = action("acClose", "Schließen", [this] { Close(); });
     for (TAction* a : {acEditTermin, acDelTermin, acArchTermin})
         a->SetEnabled(false);
+    acPrint->SetEnabled(static_cast<bool>(PrintHandler));
 }
 
 void TFrmCalendar::buildMenus()
@@ -666,7 +668,8 @@ void TFrmCalendar::acUPLExecute()
 
 void TFrmCalendar::acPrintExecute()
 {
-    MessageDlg("Der Ausdruck \"Termine\" ist in dieser Version noch nicht verfügbar.", mtInformation, {mbOK});
+    if (PrintHandler)
+        PrintHandler(aktDatum_);
 }
 
 void TFrmCalendar::acSTPLExecute()

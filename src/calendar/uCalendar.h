@@ -50,6 +50,9 @@ public:
     TAction *acPrint, *acSTPL, *acFerien, *acParams, *acReload, *acHelp, *acOutlook, *acClose;
 
     TFrmEditTermin* FrmEditTermin = nullptr;  // created once, kept
+    // "Drucken...": the print centre on its appointments for the date; set
+    // by the print centre, which lives in a later folder.
+    static std::function<void(TDateTime date)> PrintHandler;
 
     // One exchange with the external calendar, which lies above this folder:
     // the main block sets it. Raises what ends the run.

@@ -1,6 +1,7 @@
 #include "calendar/uTagDaten.h"
 
 #include <algorithm>
+#include <cmath>
 
 TTermin* TTagDaten::Add(std::unique_ptr<TTermin> termin)
 {
@@ -26,4 +27,15 @@ TTermin* TTagDaten::Find(quint64 serial) const
 {
     auto it = std::find_if(Termine.begin(), Termine.end(), [serial](const auto& t) { return t->Serial == serial; });
     return it == Termine.end() ? nullptr : it->get();
+}
+
+// Deliberately: a single appointment over several days covers its first day
+// from its start, its middle days wholly and its last day up to its end, and
+// an occurrence of a series that runs past midnight reaches the end of its
+// day, instead of taking the times of day of its start and end wherever they
+// fall.
+std::pair<double, double> spanOn(const TTermin& t, TDateTime day)
+{
+    const double base = t.RepeatType == rtNone ? std::trunc(day) : std::trunc(t.Beginn);
+    return {std::max(t.Beginn - base, 0.0), std::min(t.Ende - base, 1.0)};
 }

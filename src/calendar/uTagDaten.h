@@ -5,6 +5,7 @@
 #include "calendar/uTermin.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Holiday marks of a day.
@@ -27,3 +28,7 @@ public:
     int Count() const { return static_cast<int>(Termine.size()); }
     TTermin* At(int i) const { return Termine.at(static_cast<size_t>(i)).get(); }
 };
+
+// The times of day (0 .. 1) the box covers on day, where the day view and
+// the printed pages place it.
+std::pair<double, double> spanOn(const TTermin& termin, TDateTime day);

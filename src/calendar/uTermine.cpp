@@ -121,17 +121,6 @@ void paintScale(TCanvas& canvas, const TTagAnsicht& a, int height, int header, i
     }
 }
 
-// The times of day the box covers on day. Deliberately: a single
-// appointment over several days covers its first day from its start, its
-// middle days wholly and its last day up to its end, and an occurrence of a
-// series that runs past midnight reaches the end of its day, instead of
-// taking the times of day of its start and end wherever they fall.
-std::pair<double, double> spanOn(const TTermin& t, double day)
-{
-    const double base = t.RepeatType == rtNone ? day : std::trunc(t.Beginn);
-    return {std::max(t.Beginn - base, 0.0), std::min(t.Ende - base, 1.0)};
-}
-
 int placeTimed(TTermin& t, const TRect& r, double day, double S, double P)
 {
     const auto [from, to] = spanOn(t, day);

@@ -1,5 +1,6 @@
 #include "printing/uFrmPrinter.h"
 
+#include "calendar/uCalendar.h"
 #include "calendar/uKlGrFach.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
@@ -157,6 +158,11 @@ TFrmPrinter::TFrmPrinter()
     OnClose = [this](TCloseAction& action) { FormClose(action); };
     InstallReportPreview();
     TfrmUPL::PrintHandler = [this](int KID, int FID) { ShowUPLPage(KID, FID); };
+    TFrmCalendar::PrintHandler = [this](TDateTime date) {
+        SetPrintDate(date);
+        pcPrint->SetActivePage(tsTermine);
+        ShowModal();
+    };
     FormCreate();
 }
 
@@ -165,6 +171,7 @@ TFrmPrinter::~TFrmPrinter()
     if (FrmPrinter == this) {
         FrmPrinter = nullptr;
         TfrmUPL::PrintHandler = nullptr;
+        TFrmCalendar::PrintHandler = nullptr;
     }
 }
 
@@ -664,10 +671,6 @@ void TFrmPrinter::notYetAvailable(const QString& document)
 {
     MessageDlg("Der Ausdruck \"" + document + "\" ist in dieser Version noch nicht verfügbar.", mtInformation, {mbOK});
 }
-
-void TFrmPrinter::btnTPrintClick() { notYetAvailable("Termine"); }
-
-void TFrmPrinter::btnTPrevClick() { notYetAvailable("Termine"); }
 
 void TFrmPrinter::btnUPrintClick()
 {

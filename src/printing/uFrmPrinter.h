@@ -204,6 +204,16 @@ public:
     void PrintKorrekturhilfe(bool Preview, bool Landscape);
     void PrintNotenliste(bool Preview, bool Landscape, bool Blank);
 
+    // One appointment page of the variant chosen in rgTermindruck; More for
+    // the first two of the week overview's three pages.
+    void DrawTerminPage(TCanvas& Canvas, TRect& Rect, bool& More, int Page);
+    // One day column into Rect: the hours at the left with ShowHours, black
+    // frames with Frames, the right third for tasks with ShowTasks.
+    void DrawTagSpalte(TCanvas& Canvas, TRect& Rect, TDateTime Date, double mmX, double mmY, bool ShowTasks,
+                       bool Frames, bool ShowHours);
+    // The day of the appointment pages (dtDate).
+    TDateTime GetPrintDate() const;
+
     // The lesson plan of the current class or group and subject. BeginUPL
     // reads its lessons and units and starts at the first page; each call of
     // DrawUPLPage draws the page after the one it drew before.
@@ -228,6 +238,11 @@ public:
     static int TextInRect(const QString& Text, bool WordWrap, int LineHeight, TRect Rect, TCanvas& Canvas);
     // Each line of Text word-wrapped below the previous; answers the height.
     static int TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineHeight, TRect Rect);
+    // The part of Rect inside the A4 margins, moved by the correction of the
+    // print position; mmX and mmY are the device's pixels per millimetre.
+    TRect A4Bereich(const TRect& Rect, double mmX, double mmY) const;
+    // The full name of the user logged in; empty when none is.
+    static QString UserName();
 
 private:
     struct TUPLEinheit {
@@ -258,6 +273,13 @@ private:
     int drawUPLStunde(TUPLSeite& s, const TUPLStunde& stunde);
     void drawUPLZeilen(TUPLSeite& s, const TUPLStunde& stunde, int x);
     void drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x, bool& progress);
+
+    struct TTerminSeite;
+    TRect drawTerminRahmen(TTerminSeite& s, const TRect& Rect);
+    void drawTimerTag(TTerminSeite& s, const TRect& Rect);
+    void drawTimerWoche(TTerminSeite& s, const TRect& Rect);
+    void DrawTimerWeekCell(TTerminSeite& s, int Left, int Top, int Right, TDateTime Date);
+    TPrinterOrientation terminOrientation() const;
 
     void buildTermine();
     void buildUPL();

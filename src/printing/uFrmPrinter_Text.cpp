@@ -1,6 +1,11 @@
-// The word-wrapping text routines the page renderers share.
+// What the page renderers share: word wrapping, the area inside the A4
+// margins, the user's name in the footer.
 
 #include "printing/uFrmPrinter.h"
+
+#include "core/uDmMain.h"
+
+#include <cmath>
 
 QString TFrmPrinter::CutNextWord(QString& S)
 {
@@ -61,4 +66,20 @@ int TFrmPrinter::TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineH
         used += TextInRect(line, true, LineHeight, Rect, Canvas);
     }
     return used;
+}
+
+TRect TFrmPrinter::A4Bereich(const TRect& Rect, double mmX, double mmY) const
+{
+    auto px = [](double tenths, double perMm) { return static_cast<int>(std::lround(tenths / 10.0 * perMm)); };
+    const int horz = px(edHorz->Value(), mmX), vert = px(edVert->Value(), mmY);
+    // Deliberately: the bottom margin is the one in the edit, as the other
+    // three are, not the stored one, which is updated only on closing.
+    return TRect{Rect.Left + px(edLeft->Value(), mmX) + horz, Rect.Top + px(edTop->Value(), mmY) + vert,
+                 Rect.Right - px(edRight->Value(), mmX) + horz, Rect.Bottom - px(edBottom->Value(), mmY) + vert};
+}
+
+QString TFrmPrinter::UserName()
+{
+    TADOTable& persons = dmMain->ADOPersonen;
+    return persons.Active() && !persons.IsEmpty() ? persons.FieldByName("Gesname")->AsString().trimmed() : QString();
 }

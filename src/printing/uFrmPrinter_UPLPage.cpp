@@ -6,6 +6,7 @@
 
 #include "core/uDmMain.h"
 #include "platform/SysUtils.h"
+#include "printing/uDruckSeite.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -14,17 +15,13 @@
 #include <functional>
 
 // Device measures of one page, its body and the place the next line goes.
-struct TFrmPrinter::TUPLSeite {
-    TCanvas& C;
-    double mmX, mmY;
+struct TFrmPrinter::TUPLSeite : TDruckSeite {
     int L8 = 0, L10 = 0, L12 = 0;
     int wD = 0, wN = 0, wT = 0;
     int left = 0, right = 0, top = 0, bottom = 0;
     int y = 0;
 
-    explicit TUPLSeite(TCanvas& canvas)
-        : C(canvas), mmX(double(canvas.DeviceCaps(HORZRES)) / std::max(1, canvas.DeviceCaps(HORZSIZE))),
-          mmY(double(canvas.DeviceCaps(VERTRES)) / std::max(1, canvas.DeviceCaps(VERTSIZE)))
+    explicit TUPLSeite(TCanvas& canvas) : TDruckSeite(canvas)
     {
         font(8);
         L8 = C.TextHeight("Gg");
@@ -36,15 +33,6 @@ struct TFrmPrinter::TUPLSeite {
         font(12);
         L12 = C.TextHeight("Gg");
     }
-    int mx(double mm) const { return static_cast<int>(std::lround(mm * mmX)); }
-    int my(double mm) const { return static_cast<int>(std::lround(mm * mmY)); }
-    void font(int size, TFontStyles style = 0)
-    {
-        C.Font.SetSize(size);
-        C.Font.SetStyle(style);
-        C.Font.SetColor(clBlack);
-    }
-    void textRight(int rightEdge, int atY, const QString& text) { C.TextOut(rightEdge - C.TextWidth(text), atY, text); }
     void textCentred(int atY, const QString& text) { C.TextOut((left + right - C.TextWidth(text)) / 2, atY, text); }
     void textClipped(int x, const QString& text)
     {
@@ -56,16 +44,6 @@ struct TFrmPrinter::TUPLSeite {
         return TFrmPrinter::TextLinesInRect(text, C, L8, TRect{from, y + my(1), to, bottom}) + my(1);
     }
 };
-
-namespace {
-
-QString userName()
-{
-    TADOTable& persons = dmMain->ADOPersonen;
-    return persons.Active() && !persons.IsEmpty() ? persons.FieldByName("Gesname")->AsString().trimmed() : QString();
-}
-
-}  // namespace
 
 void TFrmPrinter::BeginUPL()
 {
@@ -131,12 +109,11 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
 void TFrmPrinter::drawUPLRahmen(TUPLSeite& s, const TRect& Rect)
 {
     TCanvas& Canvas = s.C;
-    s.left = Rect.Left + s.mx(edLeft->Value() / 10.0) + s.mx(edHorz->Value() / 10.0);
-    s.right = Rect.Right - s.mx(edRight->Value() / 10.0) + s.mx(edHorz->Value() / 10.0);
-    s.top = Rect.Top + s.my(edTop->Value() / 10.0) + s.my(edVert->Value() / 10.0);
-    // Deliberately: the bottom margin is the one in the edit, as the other
-    // three are, not the stored one, which is updated only on closing.
-    s.bottom = Rect.Bottom - s.my(edBottom->Value() / 10.0) + s.my(edVert->Value() / 10.0);
+    const TRect area = A4Bereich(Rect, s.mmX, s.mmY);
+    s.left = area.Left;
+    s.right = area.Right;
+    s.top = area.Top;
+    s.bottom = area.Bottom;
     Canvas.Pen.SetColor(clWhite);
     Canvas.Brush.SetColor(clWhite);
     Canvas.Brush.SetStyle(bsSolid);
@@ -147,7 +124,7 @@ void TFrmPrinter::drawUPLRahmen(TUPLSeite& s, const TRect& Rect)
     Canvas.TextOut(s.left + s.mx(1), s.top + s.my(1), "Quilmar");
     s.textRight(s.right - s.mx(1), s.top + s.my(1), "Unterrichtsplanung");
     const int footerText = s.bottom - s.L8 - s.my(1);
-    if (const QString user = userName(); !user.isEmpty())
+    if (const QString user = UserName(); !user.isEmpty())
         Canvas.TextOut(s.left + s.mx(1), footerText, user);
     s.textRight(s.right - s.mx(1), footerText, FormatDateTime("dd/mm/yy hh:nn", Now()) + " S." + IntToStr(uplSeite_));
 

@@ -496,10 +496,17 @@ TEST_F(CalendarWindowTest, TheTimetableHolidaysHelpAndTheEntryPointsNotYetBuilt)
     EXPECT_EQ(shell->Opened[0].Verb, "OPEN");
     EXPECT_TRUE(shell->Opened[0].File.endsWith("HELP/Terminplanung.htm"));
 
-    // Print says that nothing happens; the exchange runs and says so in the
-    // debug log; "Parameter abgleichen..." does nothing.
-    dialogs->Answer("Der Ausdruck \"Termine\" ist in dieser Version noch nicht verfügbar.", mrOk);
+    // Printing goes to whoever prints appointments, with the active day.
+    const auto printing = TFrmCalendar::PrintHandler;
+    std::vector<TDateTime> printed;
+    TFrmCalendar::PrintHandler = [&printed](TDateTime date) { printed.push_back(date); };
+    w->SetAktDatum(D(2009, 11, 4));
     w->acPrint->Execute();
+    TFrmCalendar::PrintHandler = printing;
+    EXPECT_EQ(printed, std::vector<TDateTime>{D(2009, 11, 4)});
+
+    // The exchange runs and says so in the debug log; "Parameter abgleichen..."
+    // does nothing.
     EXPECT_EQ(w->acOutlook->Caption(), "Synchronisation (externer Kalender)");
     w->acOutlook->Execute();
     EXPECT_TRUE(FrmDebug->Lines().join('|').contains("Sync gestartet.|Sync beendet."));

@@ -31,6 +31,23 @@ TEST(SysUtils, FormatsAreGermanWhateverTheMachine)
     EXPECT_EQ(FormatFloat("0.00", 2.5), "2,50");
 }
 
+TEST(SysUtils, ThePrintedPagesDatePatternsComeOutGerman)
+{
+    // Wednesday 4 November 2009, 07:05; "nn" is minutes, "/" the point.
+    const TDateTime dt = EncodeDate(2009, 11, 4) + EncodeTime(7, 5, 0, 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"dd/mm/yy hh:nn", "04.11.09 07:05"},
+        {"dddd, dd/mm/yy", "Mittwoch, 04.11.09"},
+        {"dd/mm/yyy", "04.11.2009"},
+        {"dd/mm/yyyy", "04.11.2009"},
+        {"dd/mm", "04.11"},
+        {"hh:nn", "07:05"},
+        {"ddd, d.m.yy", "Mi., 4.11.09"},
+    };
+    for (const auto& [pattern, text] : cases)
+        EXPECT_EQ(FormatDateTime(pattern, dt), QString::fromUtf8(text)) << pattern;
+}
+
 TEST(SysUtils, ParsingTypedText)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "platform/ActnList.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/RecordingPage.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
 #include "support/ProgramFixture.h"
@@ -13,102 +14,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QPaintDevice>
-#include <QPaintEngine>
-#include <QTextItem>
-#include <QTransform>
 
 namespace {
-
-// A landscape A4 page at 300 dpi that keeps the texts and lines drawn on it.
-class RecordingPage : public QPaintDevice {
-public:
-    struct Text {
-        QString text;
-        QPointF at;  // the baseline's start
-    };
-    std::vector<Text> texts;
-    std::vector<QLineF> lines;
-
-    RecordingPage() : engine_(this) {}
-    QPaintEngine* paintEngine() const override { return &engine_; }
-
-    // The texts in the order drawn.
-    QStringList Texts() const
-    {
-        QStringList out;
-        for (const Text& t : texts)
-            out << t.text;
-        return out;
-    }
-    const Text* Find(const QString& text) const
-    {
-        for (const Text& t : texts)
-            if (t.text == text)
-                return &t;
-        return nullptr;
-    }
-    static constexpr int kWidth = 3508, kHeight = 2480, kDpi = 300;
-    static double Mm(double px) { return px * 25.4 / kDpi; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return kWidth;
-        case PdmHeight: return kHeight;
-        case PdmWidthMM: return 297;
-        case PdmHeightMM: return 210;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return kDpi;
-        case PdmDepth: return 32;
-        case PdmNumColors: return INT_MAX;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(RecordingPage* page) : QPaintEngine(AllFeatures), page_(page) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        // Text is drawn relative to the painter's transform.
-        void updateState(const QPaintEngineState& state) override
-        {
-            if (state.state() & DirtyTransform)
-                transform_ = state.transform();
-        }
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawLines(const QLineF* lines, int count) override
-        {
-            for (int i = 0; i < count; ++i)
-                page_->lines.push_back(transform_.map(lines[i]));
-        }
-        void drawLines(const QLine* lines, int count) override
-        {
-            for (int i = 0; i < count; ++i)
-                page_->lines.push_back(transform_.map(QLineF(lines[i])));
-        }
-        void drawTextItem(const QPointF& p, const QTextItem& item) override
-        {
-            page_->texts.push_back({item.text(), transform_.map(p)});
-        }
-        Type type() const override { return User; }
-
-    private:
-        RecordingPage* page_;
-        QTransform transform_;
-    };
-    mutable Engine engine_;
-};
 
 class LessonPlanPrintTest : public ProgramTest {
 protected:

@@ -365,13 +365,11 @@ TEST_F(PrintCentreTest, DocumentsNotBuiltYetSaySoAndPrintNothing)
     StartProgram();
     const QString notYet = "ist in dieser Version noch nicht verfügbar.";
     InPrintCentre([&](TFrmPrinter& p) {
-        for (const char* document :
-             {"Schülerliste", "Etiketten", "Termine", "Leistungsübersicht", "Endnoten - Übersicht"})
+        for (const char* document : {"Schülerliste", "Etiketten", "Leistungsübersicht", "Endnoten - Übersicht"})
             dialogs->Answer(QString("\"%1\" ").arg(document) + notYet, mrOk);
         p.btnListPrev->click();
         p.rbEtikett->click();
         p.btnListPrint->click();
-        p.btnTPrev->click();
         p.btnPrintN->click();
         p.rbEnd->click();
         p.btnPrevN->click();
