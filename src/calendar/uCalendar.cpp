@@ -8,6 +8,7 @@
 #include "calendar/uTermine.h"
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
