@@ -11,6 +11,7 @@
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 #include "printing/uFrmPrev.h"
+#include "printing/uFrmReports.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -688,7 +689,12 @@ void TFrmPrinter::PrintKorrekturhilfe(bool, bool) { notYetAvailable("Korrektur -
 
 void TFrmPrinter::PrintNotenliste(bool, bool, bool) { notYetAvailable("Notenübersicht"); }
 
-void TFrmPrinter::printListe(int, int, bool) { notYetAvailable("Schülerliste"); }
+void TFrmPrinter::printListe(int option, int fieldMask, bool preview)
+{
+    if (!Reports)
+        Reports = new TFrmReports(this);
+    Reports->PrintListe(option, fieldMask, preview);
+}
 
 void TFrmPrinter::printUebersicht(int, int, bool) { notYetAvailable("Leistungsübersicht"); }
 
