@@ -93,12 +93,15 @@ public:
     double LineHeight(const TQRFont& font) { return metrics(font).height() * kTenthsPerInch / kLayoutDpi; }
 
     // Greedy word wrap; a word wider than the width gets a line of its own.
+    // Blanks between words are kept as typed; a line starts at a word.
     QStringList Wrap(const TQRFont& font, const QString& text, double width)
     {
         QStringList lines;
         for (const QString& paragraph : text.split(u'\n')) {
             QString line;
-            for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            for (const QString& word : paragraph.split(u' ')) {
+                if (line.isEmpty() && word.isEmpty())
+                    continue;
                 const QString candidate = line.isEmpty() ? word : line + u' ' + word;
                 if (!line.isEmpty() && TextWidth(font, candidate) > width) {
                     lines << line;

@@ -10,6 +10,7 @@
 #include "platform/PrintDlg.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/uFrmEti.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmReports.h"
 
@@ -600,7 +601,11 @@ void TFrmPrinter::btnSetupClick()
     showPrinterSettings();
 }
 
-void TFrmPrinter::btnSetupEtiClick() { notYetAvailable("Etiketten - Einstellungen"); }
+void TFrmPrinter::btnSetupEtiClick()
+{
+    TFrmEti eti;
+    eti.ShowModal();
+}
 
 int TFrmPrinter::FieldMask() const
 {
@@ -700,6 +705,10 @@ void TFrmPrinter::printUebersicht(int, int, bool) { notYetAvailable("Leistungsü
 
 void TFrmPrinter::printEndnoten(int, bool) { notYetAvailable("Endnoten - Übersicht"); }
 
-void TFrmPrinter::printEtiketten(bool) { notYetAvailable("Etiketten"); }
+void TFrmPrinter::printEtiketten(bool preview)
+{
+    TFrmEti eti;
+    eti.PrintEtiketten(preview);
+}
 
 void TFrmPrinter::printNTimer(bool) { notYetAvailable("Dediv - Vordruck"); }

@@ -207,6 +207,19 @@ TEST_F(QuickRepTest, AStretchingMemoWrapsToItsWidthAndPushesTheNextBandDown)
     EXPECT_EQ(topOf(report.Pages()[0], "Bernd"), 100 + 80 + 60 + 40) << "without stretching the band keeps its height";
 }
 
+TEST_F(QuickRepTest, WrappedTextKeepsTheBlanksBetweenWordsAndStartsEachLineAtAWord)
+{
+    data = {"Anna"};
+    auto* memo = new TQRMemo(detail, "memo");
+    memo->Left = 400;
+    memo->Width = 2000;
+    memo->Lines = QStringList{"  An Anna  Berger", "eins zwei   drei"};
+    report.Prepare();
+    const QStringList page = texts(report.Pages()[0]);
+    EXPECT_TRUE(page.contains("An Anna  Berger"));
+    EXPECT_TRUE(page.contains("eins zwei   drei"));
+}
+
 TEST_F(QuickRepTest, ChildBandsPrintOnTheirConditionAndDisabledBandsStillSeeTheirRows)
 {
     data = {"Anna", "Bernd", "Clara"};
