@@ -104,6 +104,14 @@ QString geschlecht(TDataSet* ds) { return ds->FieldByName("Geschlecht")->AsBoole
 // made it negative, and the page then started outside the sheet.
 double margin(double tenths) { return std::max(0.0, tenths); }
 
+void setMargins(TQRPageSetup& page, double left, double right, double top, double bottom)
+{
+    page.LeftMargin = margin(left);
+    page.RightMargin = margin(right);
+    page.TopMargin = margin(top);
+    page.BottomMargin = margin(bottom);
+}
+
 }  // namespace
 
 TPrintPlacement TPrintPlacement::Current()
@@ -256,17 +264,10 @@ void TFrmReports::qrA5BeforePrint()
     const TPrintPlacement at = TPrintPlacement::Current();
     TQRPageSetup& page = qrA5.Page;
     const double v = at.Vert, h = at.Horz;
-    if (LandscapeRotation(at.InvertRotation) <= 180) {
-        page.RightMargin = margin(v + 70);
-        page.LeftMargin = margin(1500 + 130 - v);
-        page.TopMargin = margin(h + 100);
-        page.BottomMargin = margin(100 - h);
-    } else {
-        page.RightMargin = margin(1500 + 70 - v);
-        page.LeftMargin = margin(v + 130);
-        page.TopMargin = margin(100 - h);
-        page.BottomMargin = margin(h + 100);
-    }
+    if (LandscapeRotation(at.InvertRotation) <= 180)
+        setMargins(page, 1500 + 130 - v, v + 70, h + 100, 100 - h);
+    else
+        setMargins(page, v + 130, 1500 + 70 - v, 100 - h, h + 100);
     const double nameHeight = QRDBText6->Top + QRDBText6->Height;
     const double free = page.Length() - PageHeaderBand2->Height - QRGroup2->Height - GroupFooterBand2->Height -
                         page.TopMargin - page.BottomMargin;
@@ -307,19 +308,12 @@ void TFrmReports::qrSchTTBeforePrint()
     const TPrintPlacement at = TPrintPlacement::Current();
     TQRPageSetup& page = qrSchTT.Page;
     const double v = at.Vert, h = at.Horz;
-    if (LandscapeRotation(at.InvertRotation) <= 180) {
-        page.RightMargin = margin(v + 10 * ttRight_);
-        page.LeftMargin = margin(10 * ttLeft_ - v);
-        page.TopMargin = margin(h + 10 * ttTop_);
-        page.BottomMargin = margin(10 * ttBottom_ - h);
-    } else {
-        // Turned the other way, the form's short side lies at the other end.
-        const double e = (2970 - kFormLength) / 10;
-        page.RightMargin = margin(10 * (ttRight_ + e) - v);
-        page.LeftMargin = margin(v + 10 * (ttLeft_ - e));
-        page.TopMargin = margin(10 * ttTop_ - h);
-        page.BottomMargin = margin(h + 10 * ttBottom_);
-    }
+    // Turned the other way, the form's short side lies at the other end.
+    const double e = (2970 - kFormLength) / 10;
+    if (LandscapeRotation(at.InvertRotation) <= 180)
+        setMargins(page, 10 * ttLeft_ - v, v + 10 * ttRight_, h + 10 * ttTop_, 10 * ttBottom_ - h);
+    else
+        setMargins(page, v + 10 * (ttLeft_ - e), 10 * (ttRight_ + e) - v, 10 * ttTop_ - h, h + 10 * ttBottom_);
 }
 
 void TFrmReports::buildStammdaten()
@@ -479,10 +473,7 @@ void TFrmReports::takeHeaderTexts()
 void TFrmReports::ApplyMargins(TQuickRep& report)
 {
     const TPrintPlacement at = TPrintPlacement::Current();
-    report.Page.LeftMargin = margin(at.Left);
-    report.Page.RightMargin = margin(at.Right);
-    report.Page.TopMargin = margin(at.Top);
-    report.Page.BottomMargin = margin(at.Bottom);
+    setMargins(report.Page, at.Left, at.Right, at.Top, at.Bottom);
 }
 
 void TFrmReports::applyNumbering(TQRSysData* number, TQRDBText* katNr)

@@ -9,9 +9,9 @@
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/StdCtrls.h"
+#include "printing/ClassPrintFixture.h"
 #include "printing/uFrmEti.h"
 #include "printing/uFrmPrinter.h"
-#include "school/StudentFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,59 +21,21 @@
 
 namespace {
 
-// The text items of a page with their cells.
-std::vector<const TQRPageItem*> textItems(const TQRPage& page)
-{
-    std::vector<const TQRPageItem*> items;
-    for (const TQRPageItem& item : page.Items)
-        if (item.Kind == TQRPageItem::kText)
-            items.push_back(&item);
-    return items;
-}
-
 const TQRPageItem* find(const TQRPage& page, const QString& text)
 {
-    for (const TQRPageItem* item : textItems(page))
+    for (const TQRPageItem* item : TextItems(page))
         if (item->Text == text)
             return item;
     return nullptr;
 }
 
-class LabelPrintTest : public StudentProgramTest {
+class LabelPrintTest : public ClassPrintTest {
 protected:
-    void SetUp() override
-    {
-        SimulatePrinters(QStringList{"Laser", kPdfPrinterName}, Dir());
-        StudentProgramTest::SetUp();
-        Printer()->SetPrinterIndex(0);
-        year = AddYear("2009/10", 1);
-        k5a = AddKlasse(year, "5a");
-        Reload();
-        dmMain->SetAktKlGr(k5a);
-        ProcessPendingMessages();
-    }
-    void TearDown() override
-    {
-        StudentProgramTest::TearDown();
-        SimulatePrinters(std::nullopt);
-    }
-
-    void AddStudents(int first, int last)
-    {
-        for (int i = first; i <= last; ++i)
-            AddStudent({.SID = i,
-                        .KatNr = i,
-                        .Famname = QStringLiteral("Name%1").arg(i, 2, 10, QChar('0')),
-                        .Vorname = "Vorname"},
-                       k5a);
-    }
     static void Choose(QComboBox* combo, const QString& field)
     {
         combo->setCurrentIndex(combo->findText(field));
         ASSERT_GE(combo->currentIndex(), 0) << field.toStdString();
     }
-
-    int year = 0, k5a = 0;
 };
 
 TEST_F(LabelPrintTest, TheDefaultSheetHasFourColumnsOfTenLabelsFilledRowByRow)
@@ -163,7 +125,7 @@ TEST_F(LabelPrintTest, ALineIsTheFreeTextThenTheFirstFieldAndTheSecondAfterTwoBl
     const TQRPage& sheet = eti.qrPickerl.Pages()[0];
     EXPECT_TRUE(find(sheet, "An Vorname  Name01"));
     EXPECT_TRUE(find(sheet, "12345  Neustadt"));
-    EXPECT_EQ(textItems(sheet).size(), 2u) << "a second field alone prints nothing";
+    EXPECT_EQ(TextItems(sheet).size(), 2u) << "a second field alone prints nothing";
     EXPECT_EQ(find(sheet, "An Vorname  Name01")->Font.Style, fsBold);
     EXPECT_EQ(find(sheet, "12345  Neustadt")->Font.Style, 0);
 }

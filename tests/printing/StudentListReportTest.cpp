@@ -7,10 +7,10 @@
 #include "platform/Printers.h"
 #include "platform/QuickRep.h"
 #include "platform/StdCtrls.h"
+#include "printing/ClassPrintFixture.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmReports.h"
-#include "school/StudentFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,15 +20,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QStringList texts(const TQRPage& page)
-{
-    QStringList result;
-    for (const TQRPageItem& item : page.Items)
-        if (item.Kind == TQRPageItem::kText)
-            result << item.Text;
-    return result;
-}
 
 // The top of the first text that starts with text; -1 when there is none.
 double topOf(const TQRPage& page, const QString& text)
@@ -49,38 +40,8 @@ int verticalLinesAt(const TQRPage& page, double y)
     return n;
 }
 
-class StudentListReportTest : public StudentProgramTest {
+class StudentListReportTest : public ClassPrintTest {
 protected:
-    void SetUp() override
-    {
-        SimulatePrinters(QStringList{"Laser", kPdfPrinterName}, Dir());
-        StudentProgramTest::SetUp();
-        Printer()->SetPrinterIndex(0);
-        year = AddYear("2009/10", 1);
-        k5a = AddKlasse(year, "5a");
-        Reload();
-        dmMain->SetAktKlGr(k5a);
-        ProcessPendingMessages();
-        ASSERT_EQ(dmMain->GetAktKlGrID(), k5a);
-    }
-    void TearDown() override
-    {
-        StudentProgramTest::TearDown();
-        SimulatePrinters(std::nullopt);
-    }
-
-    // Students in the class, SID and KatNr from first to last, named after
-    // their number.
-    void AddStudents(int first, int last)
-    {
-        for (int i = first; i <= last; ++i)
-            AddStudent({.SID = i,
-                        .KatNr = i,
-                        .Famname = QStringLiteral("Name%1").arg(i, 2, 10, QChar('0')),
-                        .Vorname = "Vorname"},
-                       k5a);
-    }
-
     // Prints the option from the print centre's student page; the pages of
     // its job, or 0 when nothing was printed.
     int PrintFromCentre(QRadioButton* TFrmPrinter::*option, const std::function<void(TFrmPrinter&)>& set = {})
@@ -101,8 +62,6 @@ protected:
         return SimulatedJobs().back().Pages;
     }
     static TFrmReports& Reports() { return *FrmPrinter->Reports; }
-
-    int year = 0, k5a = 0;
 };
 
 TEST_F(StudentListReportTest, RowsFitToThePageFiveTallOnOnePageSixtyAtNameHeightOnTwo)
@@ -116,7 +75,7 @@ TEST_F(StudentListReportTest, RowsFitToThePageFiveTallOnOnePageSixtyAtNameHeight
     // the closing rule's 2 mm: 2970 - 200 - 60 - 100 - 50 - 40 = 2520.
     EXPECT_EQ(r.DetailBand1->Height, 2520 / 5);
     EXPECT_EQ(topOf(page, "Name05") - topOf(page, "Name01"), 4 * 504);
-    EXPECT_EQ(texts(page).filter(QRegularExpression("^Name\\d+")).size(), 5);
+    EXPECT_EQ(Texts(page).filter(QRegularExpression("^Name\\d+")).size(), 5);
 
     AddStudents(6, 60);
     ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbSpalte), 2);
@@ -151,7 +110,7 @@ TEST_F(StudentListReportTest, TheChosenDetailsStandBesideTheNameAndTheHeaderName
                                   p.clbListe->item(5)->setCheckState(Qt::Checked);  // "Geschlecht"
                               }),
               1);
-    const QStringList page = texts(Reports().qrSchuler.Pages()[0]);
+    const QStringList page = Texts(Reports().qrSchuler.Pages()[0]);
     EXPECT_TRUE(page.contains("0815, M"));
     EXPECT_TRUE(page.contains("W"));
     for (const char* text : {"Schülerliste", "Klasse/Gruppe:", "5a", "2009/10", "Seite 1", "Quilmar"})
@@ -182,7 +141,7 @@ TEST_F(StudentListReportTest, TheA5ListAndTheDedivFormNumberByCountOrByCatalogue
         VirtualSNr = c.virtualNr;
         ASSERT_EQ(PrintFromCentre(c.option), 1);
         const TQuickRep& report = c.option == &TFrmPrinter::rbA5 ? Reports().qrA5 : Reports().qrSchTT;
-        const QStringList numbers = texts(report.Pages()[0]).filter(QRegularExpression("^\\d$"));
+        const QStringList numbers = Texts(report.Pages()[0]).filter(QRegularExpression("^\\d$"));
         EXPECT_EQ(numbers, c.numbers) << report.Name.toStdString() << " " << c.virtualNr;
         EXPECT_EQ(SimulatedJobs().back().Orientation, poLandscape);
     }
@@ -200,7 +159,7 @@ TEST_F(StudentListReportTest, TheA5ListGroupsByTheListsClassOrGroupAndPrintsItsS
     ProcessPendingMessages();
     ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbA5), 1) << "students of two classes are one group";
     const TFrmReports& r = Reports();
-    EXPECT_EQ(texts(r.qrA5.Pages()[0]).count("Chor"), 2) << "page header and group header";
+    EXPECT_EQ(Texts(r.qrA5.Pages()[0]).count("Chor"), 2) << "page header and group header";
     // Five bands share the page between the margins of 10 mm: 210 - 20 - 6 - 6 - 2.
     EXPECT_EQ(r.DetailBand2->Height, (2100 - 200 - 60 - 60 - 20) / 2);
 }
@@ -273,12 +232,12 @@ TEST_F(StudentListReportTest, DataSheetsAreAPagePerStudentWithTheAddressesOnlyWh
     for (bool addresses : {true, false}) {
         ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbStamm, [&](TFrmPrinter& p) { p.cbAdressen->setChecked(addresses); }),
                   3);
-        const QStringList second = texts(Reports().qrStammdaten.Pages()[1]);
+        const QStringList second = Texts(Reports().qrStammdaten.Pages()[1]);
         EXPECT_EQ(second.contains("Straße, Nr.: "), addresses);
         EXPECT_EQ(second.contains("Hauptstraße 12"), addresses);
         EXPECT_TRUE(second.contains("Braucht einen Platz vorne."));
         EXPECT_TRUE(second.contains("Name02"));
-        EXPECT_FALSE(texts(Reports().qrStammdaten.Pages()[0]).contains("Name02"));
+        EXPECT_FALSE(Texts(Reports().qrStammdaten.Pages()[0]).contains("Name02"));
     }
 }
 
@@ -303,7 +262,7 @@ TEST_F(StudentListReportTest, AbsencesAreCountedInDaysAndHoursPerYearPartOfTheCu
     absence(1, other, 1, false, true, 7);
     absence(2, other, 1, true, true, 3);
     ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbFehl), 1);
-    const QStringList page = texts(Reports().qrFehl.Pages()[0]);
+    const QStringList page = Texts(Reports().qrFehl.Pages()[0]);
     // HJ, Fehltage, Stundensumme, E, UE after their captions, each year part a line.
     const qsizetype first = page.indexOf("HJ:");
     ASSERT_GE(first, 0);
