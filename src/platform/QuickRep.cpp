@@ -93,12 +93,15 @@ public:
     double LineHeight(const TQRFont& font) { return metrics(font).height() * kTenthsPerInch / kLayoutDpi; }
 
     // Greedy word wrap; a word wider than the width gets a line of its own.
+    // Blanks between words are kept as typed; a line starts at a word.
     QStringList Wrap(const TQRFont& font, const QString& text, double width)
     {
         QStringList lines;
         for (const QString& paragraph : text.split(u'\n')) {
             QString line;
-            for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            for (const QString& word : paragraph.split(u' ')) {
+                if (line.isEmpty() && word.isEmpty())
+                    continue;
                 const QString candidate = line.isEmpty() ? word : line + u' ' + word;
                 if (!line.isEmpty() && TextWidth(font, candidate) > width) {
                     lines << line;
@@ -341,7 +344,11 @@ TQRCustomBand::~TQRCustomBand()
 
 double TQRCustomBand::Width() const
 {
-    return report_->Page.Width() - report_->Page.LeftMargin - report_->Page.RightMargin;
+    const TQRPageSetup& page = report_->Page;
+    const double width = page.Width() - page.LeftMargin - page.RightMargin;
+    if (BandType == rbDetail && page.Columns > 1)
+        return page.ColumnWidth > 0 ? page.ColumnWidth : width / page.Columns;
+    return width;
 }
 
 TQRChildBand::TQRChildBand(TQRCustomBand* parent, const QString& name)
@@ -441,6 +448,8 @@ void TQuickRep::startPage()
     y_ = Page.TopMargin;
     bottom_ = Page.Length() - Page.BottomMargin - footerHeight();
     pageHasBody_ = false;
+    column_ = 0;
+    rowHeight_ = 0;
     if (TQRCustomBand* header = bandOfType(rbPageHeader))
         printBand(header);
     if (!titleDone_) {
@@ -455,11 +464,22 @@ void TQuickRep::startPage()
 void TQuickRep::endPage()
 {
     TQRCustomBand* footer = bandOfType(rbPageFooter);
+    column_ = 0;
+    rowHeight_ = 0;
     if (!footer)
         return;
     y_ = Page.Length() - Page.BottomMargin - footerHeight();
     bottom_ = Page.Length();
     printBand(footer);
+}
+
+void TQuickRep::endRow()
+{
+    if (column_ == 0)
+        return;
+    y_ += rowHeight_;
+    column_ = 0;
+    rowHeight_ = 0;
 }
 
 void TQuickRep::printBand(TQRCustomBand* band)
@@ -469,6 +489,9 @@ void TQuickRep::printBand(TQRCustomBand* band)
         band->BeforePrint(band, print);
     if (!band->Enabled || !print)
         return;
+    const bool columnar = band->BandType == rbDetail && Page.Columns > 1;
+    if (!columnar)
+        endRow();
     const bool body =
         band->BandType != rbPageHeader && band->BandType != rbColumnHeader && band->BandType != rbPageFooter;
     layout_->bandWidth = band->Width();
@@ -479,12 +502,12 @@ void TQuickRep::printBand(TQRCustomBand* band)
         if (c->Enabled)
             height = std::max(height, c->Top + heights.back());
     }
-    if (body && pageHasBody_ && (band->ForceNewPage || y_ + height > bottom_)) {
+    if (body && pageHasBody_ && ((band->ForceNewPage && column_ == 0) || y_ + height > bottom_)) {
         endPage();
         startPage();
         layout_->bandWidth = band->Width();
     }
-    const QPointF origin(Page.LeftMargin, y_);
+    const QPointF origin(Page.LeftMargin + column_ * band->Width(), y_);
     const QRectF area(origin, QSizeF(band->Width(), height));
     if (band->Color != clNone)
         layout_->AddFill(area, band->Color);
@@ -494,7 +517,13 @@ void TQuickRep::printBand(TQRCustomBand* band)
             c->Emit(*layout_, origin, heights[i]);
     }
     layout_->AddFrame(area, band->Frame);
-    y_ += height;
+    if (columnar) {
+        rowHeight_ = std::max(rowHeight_, height);
+        if (++column_ == Page.Columns)
+            endRow();
+    } else {
+        y_ += height;
+    }
     pageHasBody_ = pageHasBody_ || body;
     for (TQRChildBand* child : band->ChildBands())
         printBand(child);

@@ -320,6 +320,12 @@ struct TQRPageSetup {
     double RightMargin = 100;
     double TopMargin = 100;
     double BottomMargin = 100;
+    // Detail bands side by side, as on a sheet of labels: Columns of
+    // ColumnWidth each (0: the width between the margins shared out) from the
+    // left margin, filled row by row. Every other band spans the page and
+    // starts below the row.
+    int Columns = 1;
+    double ColumnWidth = 0;
     // The sheet as it prints, turned for landscape.
     double Width() const { return Orientation == poLandscape ? PaperLength : PaperWidth; }
     double Length() const { return Orientation == poLandscape ? PaperWidth : PaperLength; }
@@ -381,6 +387,8 @@ private:
     void printSubDetails();
     void startPage();
     void endPage();
+    // Moves below the row of detail columns begun.
+    void endRow();
     double footerHeight();
     TQRCustomBand* bandOfType(TQRBandType type) const;
 
@@ -394,6 +402,8 @@ private:
     double bottom_ = 0;
     bool pageHasBody_ = false;
     bool titleDone_ = false;
+    int column_ = 0;        // the next detail column of the row
+    double rowHeight_ = 0;  // the tallest band of the row so far
 };
 
 // The program's preview of a prepared report; answers the preview's modal

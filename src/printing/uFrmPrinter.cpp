@@ -11,7 +11,9 @@
 #include "platform/PrintDlg.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/uFrmEti.h"
 #include "printing/uFrmPrev.h"
+#include "printing/uFrmReports.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -606,7 +608,11 @@ void TFrmPrinter::btnSetupClick()
     showPrinterSettings();
 }
 
-void TFrmPrinter::btnSetupEtiClick() { notYetAvailable("Etiketten - Einstellungen"); }
+void TFrmPrinter::btnSetupEtiClick()
+{
+    TFrmEti eti;
+    eti.ShowModal();
+}
 
 int TFrmPrinter::FieldMask() const
 {
@@ -691,12 +697,21 @@ void TFrmPrinter::PrintKorrekturhilfe(bool, bool) { notYetAvailable("Korrektur -
 
 void TFrmPrinter::PrintNotenliste(bool, bool, bool) { notYetAvailable("Notenübersicht"); }
 
-void TFrmPrinter::printListe(int, int, bool) { notYetAvailable("Schülerliste"); }
+void TFrmPrinter::printListe(int option, int fieldMask, bool preview)
+{
+    if (!Reports)
+        Reports = new TFrmReports(this);
+    Reports->PrintListe(option, fieldMask, preview);
+}
 
 void TFrmPrinter::printUebersicht(int, int, bool) { notYetAvailable("Leistungsübersicht"); }
 
 void TFrmPrinter::printEndnoten(int, bool) { notYetAvailable("Endnoten - Übersicht"); }
 
-void TFrmPrinter::printEtiketten(bool) { notYetAvailable("Etiketten"); }
+void TFrmPrinter::printEtiketten(bool preview)
+{
+    TFrmEti eti;
+    eti.PrintEtiketten(preview);
+}
 
 void TFrmPrinter::printNTimer(bool) { notYetAvailable("Dediv - Vordruck"); }

@@ -19,6 +19,7 @@ class QListWidget;
 class QRadioButton;
 class TButton;
 class TRadioGroup;
+class TFrmReports;
 class TfraKlGrFach;
 
 // Pages of pcPrint.
@@ -229,6 +230,8 @@ public:
     TDateTime PrintDate = 0;
     int ListOption = loSpalte;
     int NotenOption = noSF;
+    // The student list reports, made on first use and kept.
+    TFrmReports* Reports = nullptr;
 
     // Word wrapping shared by the page renderers. CutNextWord takes the text
     // up to the first blank or line feed off S and answers it trimmed.

@@ -139,6 +139,45 @@ TEST_F(QuickRepTest, GroupsPrintHeadersOnEachChangeAndFootersAfterTheGroup)
     EXPECT_EQ(texts(report.Pages()[1]).mid(0, 2), (QStringList{"Kopf", "Klasse 2b"}));
 }
 
+TEST_F(QuickRepTest, DetailColumnsFillTheRowsOfASheetAndOtherBandsSpanThePageBelowTheRow)
+{
+    // (2970 - 100 - 100 - 80 - 50) / 60 = 44 rows of three labels on a page.
+    for (int i = 1; i <= 3 * 44 + 4; ++i)
+        data << QStringLiteral("L%1").arg(i);
+    report.Page.Columns = 3;
+    report.Page.ColumnWidth = 700;
+    auto* name = static_cast<TQRExpr*>(detail->Controls()[0]);
+    name->AlignToBand = true;
+    name->Alignment = taRightJustify;
+    auto* summary = new TQRBand(&report, rbSummary, "summary");
+    label(summary, "Summe");
+    report.Prepare();
+    ASSERT_EQ(report.PageCount(), 2);
+    const TQRPage& first = report.Pages()[0];
+    struct Case {
+        const char* text;
+        double left, top;
+    };
+    for (const Case& c : {Case{"L1", 100, 180}, Case{"L2", 800, 180}, Case{"L3", 1500, 180}, Case{"L4", 100, 240},
+                          Case{"L132", 1500, 180 + 43 * 60}}) {
+        const TQRPageItem* item = find(first, c.text);
+        ASSERT_TRUE(item) << c.text;
+        EXPECT_EQ(item->Rect.left(), c.left) << c.text;
+        EXPECT_EQ(item->Rect.width(), 700) << c.text << ": aligned within its column";
+        EXPECT_EQ(item->Rect.top(), c.top) << c.text;
+    }
+    const TQRPage& second = report.Pages()[1];
+    EXPECT_EQ(topOf(second, "L133"), 180);
+    EXPECT_EQ(find(second, "L136")->Rect.left(), 100);
+    EXPECT_EQ(topOf(second, "L136"), 240);
+    EXPECT_EQ(topOf(second, "Summe"), 300) << "below the last, unfinished row";
+    EXPECT_EQ(find(second, "Seite 2")->Rect.left(), 100) << "the footer spans the page";
+
+    report.Page.ColumnWidth = 0;
+    report.Prepare();
+    EXPECT_EQ(find(report.Pages()[0], "L2")->Rect.left(), 100 + 1900 / 3.0) << "the width shared out";
+}
+
 TEST_F(QuickRepTest, AStretchingMemoWrapsToItsWidthAndPushesTheNextBandDown)
 {
     data = {"Anna", "Bernd"};
@@ -166,6 +205,19 @@ TEST_F(QuickRepTest, AStretchingMemoWrapsToItsWidthAndPushesTheNextBandDown)
     memo->AutoStretch = false;
     report.Prepare();
     EXPECT_EQ(topOf(report.Pages()[0], "Bernd"), 100 + 80 + 60 + 40) << "without stretching the band keeps its height";
+}
+
+TEST_F(QuickRepTest, WrappedTextKeepsTheBlanksBetweenWordsAndStartsEachLineAtAWord)
+{
+    data = {"Anna"};
+    auto* memo = new TQRMemo(detail, "memo");
+    memo->Left = 400;
+    memo->Width = 2000;
+    memo->Lines = QStringList{"  An Anna  Berger", "eins zwei   drei"};
+    report.Prepare();
+    const QStringList page = texts(report.Pages()[0]);
+    EXPECT_TRUE(page.contains("An Anna  Berger"));
+    EXPECT_TRUE(page.contains("eins zwei   drei"));
 }
 
 TEST_F(QuickRepTest, ChildBandsPrintOnTheirConditionAndDisabledBandsStillSeeTheirRows)

@@ -365,11 +365,8 @@ TEST_F(PrintCentreTest, DocumentsNotBuiltYetSaySoAndPrintNothing)
     StartProgram();
     const QString notYet = "ist in dieser Version noch nicht verfügbar.";
     InPrintCentre([&](TFrmPrinter& p) {
-        for (const char* document : {"Schülerliste", "Etiketten", "Leistungsübersicht", "Endnoten - Übersicht"})
+        for (const char* document : {"Leistungsübersicht", "Endnoten - Übersicht"})
             dialogs->Answer(QString("\"%1\" ").arg(document) + notYet, mrOk);
-        p.btnListPrev->click();
-        p.rbEtikett->click();
-        p.btnListPrint->click();
         p.btnPrintN->click();
         p.rbEnd->click();
         p.btnPrevN->click();
