@@ -10,6 +10,7 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "grades/uDmNoten.h"
 #include "grades/uObjects.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +46,7 @@ int addArbeit(int jid, int kid, int fid, const QString& name, int tasks, const T
     arbeit.SetAufgabenCount(tasks);
     if (key)
         arbeit.SetKeyInfo(key->ToKeyInfo());
-    arbeit.Save(&dmMain->ADONotengruppen);
+    arbeit.Save(&dmNoten->ADONotengruppen);
     return arbeit.NGID;
 }
 

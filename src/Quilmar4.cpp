@@ -9,6 +9,7 @@
 #include "core/uMain.h"
 #include "core/uPersData.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "planning/uFrmEditDoc.h"
 #include "planning/uUPL.h"
 #include "printing/uFrmListendruck.h"
@@ -75,6 +76,7 @@ void CreateMainBlockForms()
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
+    Application->CreateForm(dmNoten);
     Application->CreateForm(dmQuilmar);
     Application->CreateForm(FrmStplAll);
     Application->CreateForm(FrmSTPL);

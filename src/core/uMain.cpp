@@ -4,6 +4,7 @@
 #include "core/uDmMain.h"
 #include "core/uLogin.h"
 #include "core/uPasswort.h"
+#include "core/uSchluesselListe.h"
 #include "core/uSettings.h"
 #include "core/uSplash.h"
 #include "core/uUtils.h"
@@ -306,13 +307,11 @@ void TFrmMain::pcMainChange()
             InitLeistung();
             break;
         case pgParams:
-            dmMain->FillSchluessel(cbKeys);
+            if (Schluesselliste)
+                Schluesselliste->FillSchluessel(cbKeys);
             pcEinstellungenChange();
             break;
-        case pgDebug:
-            if (!dmMain->ADONoten.Active())
-                dmMain->ADONoten.Open();
-            break;
+        case pgDebug: OpenNotenDebug(); break;
         default: break;
         }
         if (TMainPage* p = Page(page))
@@ -340,7 +339,7 @@ void TFrmMain::RefreshPage(bool reload)
         break;
     case pgKorrektur:
         LoadSchuelerList();
-        dmMain->LoadArbeiten(cbArbeit);
+        LoadArbeitenList();
         LoadArbeitMatrix();
         break;
     case pgLeistung: LoadLeistung(); break;

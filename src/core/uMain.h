@@ -250,6 +250,9 @@ public:
     void SetupMatrixGrid();
     void BuildNotenMatrizen();
     void ReloadArbeiten();
+    // Until the grade pages are classes of their own.
+    void LoadArbeitenList();
+    void OpenNotenDebug();
     void LoadSchuelerList();
     void ShowArbeitInfo();
     void InitLeistung();

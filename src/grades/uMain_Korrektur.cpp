@@ -9,6 +9,7 @@
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "grades/USkala.h"
+#include "grades/uDmNoten.h"
 #include "grades/uFrmPunkte.h"
 #include "grades/uNeueArbeit.h"
 #include "grades/uNotenRoutinen.h"
@@ -247,9 +248,17 @@ void TFrmMain::GotoKorrektur(int NGID)
 void TFrmMain::ReloadArbeiten()
 {
     SetAktNGID(-1);
-    dmMain->LoadArbeiten(cbArbeit);
-    dmMain->FillSchluessel(cbSchluessel);
+    dmNoten->LoadArbeiten(cbArbeit);
+    dmNoten->FillSchluessel(cbSchluessel);
     LoadSchuelerList();
+}
+
+void TFrmMain::LoadArbeitenList() { dmNoten->LoadArbeiten(cbArbeit); }
+
+void TFrmMain::OpenNotenDebug()
+{
+    if (!dmNoten->ADONoten.Active())
+        dmNoten->ADONoten.Open();
 }
 
 void TFrmMain::WMKorrekturRefresh(TMessage&)
@@ -266,7 +275,7 @@ int TFrmMain::GetAktNGID()
 
 std::shared_ptr<TNotengruppe> TFrmMain::GetAktNotengruppe()
 {
-    return TdmMain::GetArbeit(cbArbeit, cbArbeit->currentIndex());
+    return TdmNoten::GetArbeit(cbArbeit, cbArbeit->currentIndex());
 }
 
 void TFrmMain::SetAktNGID(int NGID)
@@ -336,7 +345,7 @@ void TFrmMain::LoadSchuelerList()
         return;
     sgMatrix->SetEditorMode(false);
     sgMatrix->ClearObjects();
-    TADOQuery& q = dmMain->OpenKorrekturSchueler(dmMain->GetAktKlGrID());
+    TADOQuery& q = dmNoten->OpenKorrekturSchueler(dmMain->GetAktKlGrID());
     const int count = q.RecordCount();
     sgMatrix->SetRowCount(std::max(count, 1) + 1);
     int row = 1;
@@ -395,7 +404,7 @@ void TFrmMain::LoadArbeitMatrix()
         const int tasks = arbeit->AufgabenCount();
         sgMatrix->SetColCount(kmAufgabe1 + (tasks > 0 ? tasks : kLeereAufgaben));
         const bool deleted = tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
-        TADOQuery& q = dmMain->OpenArbeitNoten(arbeit->NGID, deleted);
+        TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID, deleted);
         int row = -1;
         int sid = -1;
         for (q.First(); !q.Eof(); q.Next()) {
@@ -427,7 +436,7 @@ void TFrmMain::LoadArbeitMatrix()
         cbSchluessel->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(cbSchluessel, keyID) : -1);
         std::unique_ptr<TKeyParam> key = arbeit->Key() ? arbeit->Key()->Clone() : nullptr;
         if (!key && keyID > 0)
-            key = dmMain->LoadSchluessel(keyID);
+            key = dmNoten->LoadSchluessel(keyID);
         SetAktKey(std::move(key));
     }
     KorrLoading = false;
@@ -507,12 +516,12 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
     if (!KorrLoading && arbeit) {
         t.emplace(dmMain->ADOConn);
         arbeit->SetKeyID(AktKey ? AktKey->KeyID : -1);
-        arbeit->SetKeyInfo(dmMain->KeyToBlob(AktKey.get()));
+        arbeit->SetKeyInfo(dmNoten->KeyToBlob(AktKey.get()));
         arbeit->MaxPunkte = AktKey ? AktKey->MaxPunkte : 0;
         arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
-        if (!arbeit->Save(&dmMain->ADONotengruppen))
+        if (!arbeit->Save(&dmNoten->ADONotengruppen))
             MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
-        dmMain->LoadArbeiten(cbArbeit);
+        dmNoten->LoadArbeiten(cbArbeit);
         // The list holds new copies of its tests now; the grades follow the
         // one chosen, so what changes on the test reaches them.
         if (const auto listed = GetAktNotengruppe())
@@ -634,7 +643,7 @@ void TFrmMain::SaveMatrixRow(int row)
         ReadBackMatrixNote(row);
         return;
     }
-    if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
+    if (!note->Save(dmNoten->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     note->UpdateCell();
 }
@@ -642,7 +651,7 @@ void TFrmMain::SaveMatrixRow(int row)
 void TFrmMain::ReadBackMatrixNote(int row)
 {
     const TNote* note = GetMatrixNote(row);
-    std::unique_ptr<TNote> stored = note ? dmMain->LoadNoteByNID(note->NID) : nullptr;
+    std::unique_ptr<TNote> stored = note ? dmNoten->LoadNoteByNID(note->NID) : nullptr;
     if (!stored) {
         sgMatrix->SetCellObject(kmNote, row, nullptr);
         sgMatrix->SetCells(kmNote, row, QString());
@@ -789,7 +798,7 @@ void TFrmMain::acNeueArbeitExecute()
     TFrmNeueArbeit dialog;
     if (dialog.ShowModal() != mrOk)
         return;
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->LoadArbeiten(cbArbeit);
     SetAktNGID(dialog.GetNGID());
 }
 
@@ -802,7 +811,7 @@ void TFrmMain::acEditArbeitExecute()
     dialog.LoadArbeit(ngid);
     if (dialog.ShowModal() != mrOk)
         return;
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->LoadArbeiten(cbArbeit);
     SetAktNGID(ngid);
 }
 
@@ -824,15 +833,15 @@ void TFrmMain::acDelArbeitExecute()
         return;
     const int ngid = arbeit->NGID;
     SetAktNGID(-1);
-    dmMain->DeleteArbeit(ngid);
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->DeleteArbeit(ngid);
+    dmNoten->LoadArbeiten(cbArbeit);
 }
 
 void TFrmMain::acAdjustArbeitExecute()
 {
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->LoadArbeiten(cbArbeit);
     const int keyID = cbSchluessel->currentIndex() >= 0 ? ComboObject(cbSchluessel, cbSchluessel->currentIndex()) : 0;
-    dmMain->FillSchluessel(cbSchluessel);
+    dmNoten->FillSchluessel(cbSchluessel);
     cbSchluessel->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(cbSchluessel, keyID) : -1);
     LoadArbeitMatrix();
 }
@@ -847,7 +856,7 @@ void TFrmMain::acUpdateNGExecute()
         return;
     arbeit->Datum = datum;
     arbeit->Anmerkung = edAnmerkung->text();
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
 }
 
@@ -861,7 +870,7 @@ void TFrmMain::acAddColExecute()
     sgMatrix->SetColCount(sgMatrix->ColCount() + 1);
     layoutTasks(sgMatrix);
     arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
     LayoutXStat();
 }
@@ -878,7 +887,7 @@ void TFrmMain::acDelColExecute()
         return;
     sgMatrix->SetColCount(sgMatrix->ColCount() - 1);
     arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
     LayoutXStat();
 }
@@ -927,7 +936,7 @@ void TFrmMain::acPunkteExecute()
         return;
     for (int i = 1; i <= tasks; ++i)
         arbeit->SetAufgabenPunkte(i, form.GetPunkte(i));
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
     sgMatrix->viewport()->update();
 }
@@ -947,7 +956,7 @@ void TFrmMain::acDelXNoteExecute()
     for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c)
         sgMatrix->SetCells(c, row, QString());
     note->SetTeilnotenCount(0);
-    if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
+    if (!note->Save(dmNoten->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     ComputeMatrixRow(row);
     RecalcStatistik();
@@ -960,7 +969,7 @@ void TFrmMain::acChangeKeyExecute()
     if (!CanWriteArbeit())
         return;
     const int index = cbSchluessel->currentIndex();
-    SetAktKey(index >= 0 ? dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
+    SetAktKey(index >= 0 ? dmNoten->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
 }
 
 void TFrmMain::acBasisKeyExecute()
@@ -971,7 +980,7 @@ void TFrmMain::acBasisKeyExecute()
                    "der aktuellen Arbeit verloren. Weitermachen?",
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    SetAktKey(dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)));
+    SetAktKey(dmNoten->LoadSchluessel(ComboObject(cbSchluessel, index)));
 }
 
 void TFrmMain::acNoKeyExecute()
@@ -993,7 +1002,7 @@ void TFrmMain::popKeyPopup()
     acNewKey->SetEnabled(write || GetAktNGID() < 1);
     bool differs = false;
     if (write && AktKey && cbSchluessel->currentIndex() >= 0) {
-        const auto stored = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
+        const auto stored = dmNoten->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
         differs = stored && !stored->Equals(AktKey.get());
     }
     acBasisKey->SetEnabled(differs);
@@ -1002,7 +1011,7 @@ void TFrmMain::popKeyPopup()
 // The key list shows a stored key under the name it has now.
 static void refillKeys(QComboBox* combo, int keyID)
 {
-    dmMain->FillSchluessel(combo);
+    dmNoten->FillSchluessel(combo);
     combo->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(combo, keyID) : -1);
 }
 
@@ -1016,7 +1025,7 @@ void TFrmMain::EditAktKey(bool copy)
     if (!copy && AktKey)
         key = AktKey->Clone();
     else if (cbSchluessel->currentIndex() >= 0)
-        key = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
+        key = dmNoten->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
     if (!key)
         return;
     const QString listed = cbSchluessel->currentText();
@@ -1035,7 +1044,7 @@ void TFrmMain::EditAktKey(bool copy)
             return;
         key = std::move(forLibrary);
     }
-    if (!dmMain->SaveSchluessel(*key))
+    if (!dmNoten->SaveSchluessel(*key))
         MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
     if (key->Name() != listed)
         refillKeys(cbSchluessel, keyID);
@@ -1054,7 +1063,7 @@ void TFrmMain::acNewKeyExecute()
     auto key = editor.GetKey()->Clone();
     key->KeyID = -1;
     if (GetAktNGID() < 1) {
-        dmMain->SaveSchluessel(*key);
+        dmNoten->SaveSchluessel(*key);
         refillKeys(cbSchluessel, key->KeyID);
         return;
     }
@@ -1064,7 +1073,7 @@ void TFrmMain::acNewKeyExecute()
     const bool taken = AktKey.get() == neu;
     if (MessageDlg("Neuen Schlüssel als allgemeinen Schlüssel speichern?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    if (!dmMain->SaveSchluessel(*forLibrary)) {
+    if (!dmNoten->SaveSchluessel(*forLibrary)) {
         MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
         return;
     }
@@ -1074,7 +1083,7 @@ void TFrmMain::acNewKeyExecute()
         AktKey->KeyID = forLibrary->KeyID;
         if (const auto arbeit = GetAktNotengruppe()) {
             arbeit->SetKeyID(forLibrary->KeyID);
-            if (!arbeit->Save(&dmMain->ADONotengruppen))
+            if (!arbeit->Save(&dmNoten->ADONotengruppen))
                 MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
         }
     }

@@ -7,6 +7,7 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "grades/uLeistungsGraph.h"
 #include "grades/uObjects.h"
 #include "platform/DBCtrls.h"
@@ -110,8 +111,8 @@ void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
 
 void TFrmMain::InitLeistung()
 {
-    dbnLeistung->SetDataSource(&dmMain->dsNotenliste);
-    TJahresteile teile = dmMain->GetJahresteile();
+    dbnLeistung->SetDataSource(&dmNoten->dsNotenliste);
+    TJahresteile teile = dmNoten->GetJahresteile();
     LHJVon = std::move(teile.Von);
     LHJBis = std::move(teile.Bis);
     const int fixedCols = static_cast<int>(LHJVon.size()) + 1;
@@ -135,12 +136,12 @@ void TFrmMain::LoadLeistung()
     // Filled on every load, so the student list follows the class or group.
     dmMain->FillSchuelerCombo(cbSchueler);
     const bool alle = cbAlleNoten->isChecked();
-    TADOQuery& q = dmMain->OpenNotenliste(dmMain->GetAktSchuelerID(), alle ? -1 : dmMain->GetAktFachID());
+    TADOQuery& q = dmNoten->OpenNotenliste(dmMain->GetAktSchuelerID(), alle ? -1 : dmMain->GetAktFachID());
     // Deliberately: with all subjects shown the right on the current subject
     // does not decide; the query holds only the subjects the user may read.
     if (alle || dmMain->CanRead()) {
-        dbgNoten->SetDataSource(&dmMain->dsNotenliste);
-        dmMain->LoadLeistungsNoten(q, LNoten);
+        dbgNoten->SetDataSource(&dmNoten->dsNotenliste);
+        dmNoten->LoadLeistungsNoten(q, LNoten);
     } else {
         dbgNoten->SetDataSource(nullptr);
     }

@@ -7,6 +7,7 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "grades/USkala.h"
+#include "grades/uDmNoten.h"
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
@@ -120,24 +121,24 @@ void TFrmMain::BuildNotenPages()
 
 void TFrmMain::DBGrid3DblClick()
 {
-    if (!dmMain->ADOKeys.Active())
-        dmMain->ADOKeys.Open();
+    if (!dmNoten->ADOKeys.Active())
+        dmNoten->ADOKeys.Open();
 }
 
 // The key chosen on the settings page, in the key editor; stored on OK.
 void TFrmMain::acEditKey2Execute()
 {
     const int id = ComboObject(cbKeys, cbKeys->currentIndex());
-    std::unique_ptr<TKeyParam> key = dmMain->LoadSchluessel(id);
+    std::unique_ptr<TKeyParam> key = dmNoten->LoadSchluessel(id);
     if (!key)
         return;
     TfrmSkala editor;
     editor.SetKey(key.get());
     if (editor.ShowModal() != mrOk)
         return;
-    dmMain->SaveSchluessel(*editor.GetKey());
+    dmNoten->SaveSchluessel(*editor.GetKey());
     // The list shows the key under the name it has now.
-    dmMain->FillSchluessel(cbKeys);
+    dmNoten->FillSchluessel(cbKeys);
     cbKeys->setCurrentIndex(ComboIndexOfObject(cbKeys, id));
     UpdateKeyButtons();
 }

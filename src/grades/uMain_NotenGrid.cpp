@@ -12,6 +12,7 @@
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "grades/uDmNoten.h"
 #include "grades/uFrmNote.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uNotenRoutinen.h"
@@ -268,7 +269,7 @@ void TFrmMain::BuildNotenMatrizen()
 {
     EndNotenEdit();
     mnAnzeige->clear();
-    const auto typen = dmMain->GetNotentypen();
+    const auto typen = dmNoten->GetNotentypen();
     const int T = static_cast<int>(typen.size());
     const int N = sgNoten->FixedCols() - 4;
     auto freeLast = [this] {
@@ -413,7 +414,7 @@ int TFrmMain::LoadNotenGrid()
     const int N = sgNoten->FixedCols() - 4;
     const int fixed = sgNoten->FixedCols();
 
-    dmMain->OpenNotenSchueler(KID);
+    dmNoten->OpenNotenSchueler(KID);
     TADOQuery& schueler = dmMain->ADOQuery;
     const int count = schueler.RecordCount();
     SetSchuelerCount(count);
@@ -465,7 +466,7 @@ int TFrmMain::LoadNotenGrid()
             shown->UpdateCell();
     };
     {
-        auto q = dmMain->OpenNotenListe(KID, FID, JID, true, geloeschte);
+        auto q = dmNoten->OpenNotenListe(KID, FID, JID, true, geloeschte);
         for (q->First(); !q->Eof(); q->Next()) {
             auto note = std::make_unique<TNote>();
             // The group is read from the row; a default one would ask the clock.
@@ -474,7 +475,7 @@ int TFrmMain::LoadNotenGrid()
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
                 continue;
-            dmMain->SetNotengruppeNamen(*note);
+            dmNoten->SetNotengruppeNamen(*note);
             const int col = note->GetNotengruppe().JSubID + fixed - 1;
             // Deliberately: a grade shown as deleted never hides the live
             // total grade of its cell.
@@ -485,7 +486,7 @@ int TFrmMain::LoadNotenGrid()
         }
     }
     {
-        auto q = dmMain->OpenNotenListe(KID, FID, JID, false, geloeschte);
+        auto q = dmNoten->OpenNotenListe(KID, FID, JID, false, geloeschte);
         const int P = N + 1;
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
@@ -521,7 +522,7 @@ int TFrmMain::LoadNotenGrid()
             }
             if (row < 1)
                 continue;
-            dmMain->SetNotengruppeNamen(*note);
+            dmNoten->SetNotengruppeNamen(*note);
             int column = -1;
             if (g.STypID < 1 && g.KGID > 0)
                 column = block->FindOrAddColumn(-g.NGID, note->GruppeRef());
@@ -563,7 +564,7 @@ TSchnittKontext schnittKontext(int N)
     ctx.Reformiert = dmMain->IsReformiert();
     ctx.Maxnote = Maxnote;
     ctx.Schnittart = dmMain->GetSchnittart();
-    ctx.HJGewicht = dmMain->GetHJGewichte(N);
+    ctx.HJGewicht = dmNoten->GetHJGewichte(N);
     return ctx;
 }
 
@@ -766,7 +767,7 @@ void removeNote(TMatrix* grid, int col, int row)
 // never bound to another grade.
 void restoreStored(TMatrix* grid, int col, int row, int NID)
 {
-    std::unique_ptr<TNote> stored = NID > 0 ? dmMain->LoadNoteByNID(NID) : nullptr;
+    std::unique_ptr<TNote> stored = NID > 0 ? dmNoten->LoadNoteByNID(NID) : nullptr;
     if (!stored) {
         removeNote(grid, col, row);
         return;
@@ -774,7 +775,7 @@ void restoreStored(TMatrix* grid, int col, int row, int NID)
     stored->SetGrid(grid);
     stored->SetCol(col);
     stored->SetRow(row);
-    dmMain->SetNotengruppeNamen(*stored);
+    dmNoten->SetNotengruppeNamen(*stored);
     TNote* shown = stored.get();
     grid->SetCellObject(col, row, stored.release());
     shown->UpdateCell();
@@ -845,7 +846,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
             const auto* info = isHeaderGrid(grid) ? dynamic_cast<TKlassInfo*>(block->GetColumnObject(ACol)) : nullptr;
             g.STypID = info ? info->KIID : 0;
         }
-        dmMain->SetNotengruppeNamen(*note);
+        dmNoten->SetNotengruppeNamen(*note);
         grid->SetCellObject(ACol, ARow, created.release());
     } else if (text == note->GetText() && !note->HasFehler()) {
         // Escape, or the same grade again: nothing to store.
@@ -855,7 +856,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
 
     if (text.isEmpty()) {
         note->SetDeleted(true);
-        const bool saved = dmMain->SaveNote(*note);
+        const bool saved = dmNoten->SaveNote(*note);
         if (!saved)
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (saved && cbShowDeleted && cbShowDeleted->isChecked())
@@ -876,7 +877,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
     note->SetModified(true);
     const bool parsed = note->SetText(text);
     if (parsed && IsNoteInRange(*note)) {
-        if (!dmMain->SaveNote(*note))
+        if (!dmNoten->SaveNote(*note))
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (!showStoredIfChanged(grid, ACol, ARow, *note))
             note->UpdateCell();
@@ -1031,7 +1032,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
         g.TypID = block->GetTypID();
         g.JSubID = dmMain->GetHJForDate(g.Datum);
         g.STypID = 0;
-        dmMain->SetNotengruppeNamen(*note);
+        dmNoten->SetNotengruppeNamen(*note);
         grid->SetCellObject(col, row, fresh.release());
         created = true;
     }
@@ -1050,7 +1051,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
         restoreStored(grid, col, row, note->NID);
     } else {
-        if (!dmMain->SaveNote(*note))
+        if (!dmNoten->SaveNote(*note))
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (note->IsDeleted() && !note->HasFehler())
             removeNote(grid, col, row);

@@ -6,6 +6,7 @@
 
 #include "core/uDmMain.h"
 #include "core/uParamNeu.h"
+#include "core/uSchluesselListe.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/DBGrids.h"
@@ -268,12 +269,12 @@ void TFrmMain::acDelKeyExecute()
         return;
     if (MessageDlg("Schlüssel löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    if (dmMain->SchluesselVerwendet(key) > 0 &&
+    if (Schluesselliste->SchluesselVerwendet(key) > 0 &&
         MessageDlg("Dieser Schlüssel wird in Arbeiten verwendet. Trotzdem löschen?", mtConfirmation, {mbYes, mbNo}) !=
             mrYes)
         return;
-    dmMain->DeleteSchluessel(key);
-    dmMain->FillSchluessel(cbKeys);
+    Schluesselliste->DeleteSchluessel(key);
+    Schluesselliste->FillSchluessel(cbKeys);
     UpdateKeyButtons();
 }
 

@@ -43,7 +43,7 @@ protected:
         key.SetArt(kaPunkte);
         key.MaxPunkte = 20;
         key.Entries = {{10, 5, 0}, {13, 4, 0}, {16, 3, 0}, {18, 2, 0}, {20, 1, 0}};
-        dmMain->SaveSchluessel(key);
+        dmNoten->SaveSchluessel(key);
         return key.KeyID;
     }
 
@@ -61,9 +61,9 @@ protected:
         arbeit.SetAufgabenCount(tasks);
         if (keyID > 0) {
             arbeit.SetKeyID(keyID);
-            arbeit.SetKeyInfo(dmMain->LoadSchluessel(keyID)->ToKeyInfo());
+            arbeit.SetKeyInfo(dmNoten->LoadSchluessel(keyID)->ToKeyInfo());
         }
-        EXPECT_TRUE(arbeit.Save(&dmMain->ADONotengruppen));
+        EXPECT_TRUE(arbeit.Save(&dmNoten->ADONotengruppen));
         return arbeit.NGID;
     }
 
@@ -106,7 +106,7 @@ protected:
         key.SetArt(art);
         key.MaxPunkte = max;
         key.Entries = rows;
-        dmMain->SaveSchluessel(key);
+        dmNoten->SaveSchluessel(key);
         FrmMain->acAdjustArbeit->Execute();
         return key.KeyID;
     }

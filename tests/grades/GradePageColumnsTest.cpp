@@ -142,7 +142,7 @@ TEST_F(GradePageTest, AnInformationRowThatCannotBeStoredStaysOpenOnAbortAndIsDro
     EXPECT_TRUE(dialogs->Messages[0].Text.contains("Datenträger voll"));
     EXPECT_EQ(dialogs->Messages[0].Type, mtConfirmation);
     EXPECT_EQ(block->ColumnCount(), 0);
-    EXPECT_FALSE(dmMain->ADOKlassInfo.IsEditing());
+    EXPECT_FALSE(dmNoten->ADOKlassInfo.IsEditing());
 
     // After Abort the teacher's text is still there to be stored once the
     // cause is gone.
@@ -173,7 +173,7 @@ TEST_F(GradePageTest, ANegativeWeightIsRefusedWithAMessageWhereverItIsTyped)
             .arg(Fach)
             .arg(Typ));
     // The program reads the row written beside it.
-    dmMain->ADOKlassInfo.Close();
+    dmNoten->ADOKlassInfo.Close();
     FrmMain->LoadNotenGrid();
     TNotenMatrix* block = FrmMain->NotenMatrizen[1];
     auto typeWeight = [](const char* text) {

@@ -44,7 +44,7 @@ protected:
                 .arg(Typ));
         Referat = Count("SELECT MAX(KIID) FROM KlassInfo");
         // The program reads the row written beside it.
-        dmMain->ADOKlassInfo.Close();
+        dmNoten->ADOKlassInfo.Close();
         StoreGrade(3, Typ, 1, 4, 0, 0, 1, Referat);
         // The page shows the class as the administrator saw it before.
         FrmMain->LoadNotenGrid();

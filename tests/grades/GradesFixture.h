@@ -5,6 +5,7 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "platform/ComCtrls.h"
 #include "platform/Grids.h"
 #include "support/ProgramFixture.h"

@@ -96,16 +96,16 @@ TEST_F(PerformanceOverviewTest, ThePageShowsTheStudentsGradesOfTheSubjectOrOfAll
     EXPECT_EQ(FrmMain->sgLUeb->RowCount(), 1);
     EXPECT_EQ(Row(0), (QStringList{"Mathematik", "2", "3+", "1"}));
     EXPECT_EQ(FrmMain->sgLUeb->Objects(3, 0), FrmMain->LNoten[0].get());
-    EXPECT_EQ(FrmMain->dbgNoten->DataSource(), &dmMain->dsNotenliste);
-    EXPECT_EQ(dmMain->dsNotenliste.DataSet(), &dmMain->ADOquSchuelerNoten);
+    EXPECT_EQ(FrmMain->dbgNoten->DataSource(), &dmNoten->dsNotenliste);
+    EXPECT_EQ(dmNoten->dsNotenliste.DataSet(), &dmNoten->ADOquSchuelerNoten);
     EXPECT_EQ(ListRows(), 3);
-    EXPECT_EQ(dmMain->ADOquSchuelerNoten.FieldByName("strNote")->AsString(), "2");
-    EXPECT_DOUBLE_EQ(dmMain->ADOquSchuelerNoten.FieldByName("TypGewicht")->AsFloat(), 1.0);
+    EXPECT_EQ(dmNoten->ADOquSchuelerNoten.FieldByName("strNote")->AsString(), "2");
+    EXPECT_DOUBLE_EQ(dmNoten->ADOquSchuelerNoten.FieldByName("TypGewicht")->AsFloat(), 1.0);
     EXPECT_EQ(FrmMain->ImageL->Picture().pixelColor(2, 2), Color(clYellow));
 
     ClickAlleNoten();
     EXPECT_FALSE(FrmMain->cbFachL->isEnabled());
-    EXPECT_EQ(dmMain->dsNotenliste.DataSet(), &dmMain->ADOquSchuelerAlleNoten);
+    EXPECT_EQ(dmNoten->dsNotenliste.DataSet(), &dmNoten->ADOquSchuelerAlleNoten);
     EXPECT_EQ(ListRows(), 4);
     ASSERT_EQ(FrmMain->sgLUeb->RowCount(), 2);
     EXPECT_EQ(Row(0), (QStringList{"Mathematik", "2", "1", "3+"}));

@@ -45,7 +45,7 @@ TEST_F(PrintCorrectionTest, TheCorrectionPageNeedsAChosenTestAndIsNotPrintedYet)
     arbeit.FID = Fach;
     arbeit.JID = Jahr;
     arbeit.Datum = EncodeDate(2010, 2, 20);
-    ASSERT_TRUE(arbeit.Save(&dmMain->ADONotengruppen));
+    ASSERT_TRUE(arbeit.Save(&dmNoten->ADONotengruppen));
 
     FrmMain->GotoKorrektur(arbeit.NGID);
     ASSERT_EQ(FrmMain->GetAktNGID(), arbeit.NGID);

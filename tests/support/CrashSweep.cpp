@@ -7,6 +7,7 @@
 #include "core/uMain.h"
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "grades/uObjects.h"
 #include "planning/uUPL.h"
 #include "platform/Dialogs.h"
@@ -97,7 +98,8 @@ int inChild(Fn&& body)
 }
 
 // The start of the program as far as the database goes: settings of the
-// program folder, the data module with its open, upgrade and selection.
+// program folder, the data module with its open, upgrade and selection, and
+// the grade book's module on it.
 void startDataModule(const QString& prog)
 {
     SetDialogService(std::make_unique<AnswerAll>());
@@ -108,6 +110,7 @@ void startDataModule(const QString& prog)
     BackupPath = prog + "BACKUP/";
     InitDmMainUnit();
     new TdmMain;  // lives until the child ends
+    new TdmNoten;
 }
 
 // The whole program with its windows, logged in, on the program folder.
@@ -495,7 +498,7 @@ void chooseClassAndSubject()
 
 void saveNote(TNote& note, const QString& text)
 {
-    if (!note.SetText(text) || !dmMain->SaveNote(note))
+    if (!note.SetText(text) || !dmNoten->SaveNote(note))
         throw Exception("Note nicht gespeichert: " + note.Fehler());
 }
 
@@ -570,7 +573,7 @@ std::vector<CrashScenario> CrashScenarios()
          .prepare = gradeBook,
          .act =
              [](const QString&) {
-                 const std::unique_ptr<TNote> note = dmMain->LoadNoteByNID(5);
+                 const std::unique_ptr<TNote> note = dmNoten->LoadNoteByNID(5);
                  if (!note)
                      throw Exception("Note 5 fehlt");
                  saveNote(*note, "1-");
@@ -614,7 +617,7 @@ std::vector<CrashScenario> CrashScenarios()
         {.name = "Arbeit mit ihren Noten löschen",
          .key = "DeleteATestWithItsGrades",
          .prepare = gradeBook,
-         .act = [](const QString&) { dmMain->DeleteArbeit(1); },
+         .act = [](const QString&) { dmNoten->DeleteArbeit(1); },
          .files = {"DATA/Quilmar4.mdb"}},
         {.name = "Stundenplan-Serie splitten",
          .key = "SplitATimetableSeries",
