@@ -11,6 +11,7 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "grades/uDmNoten.h"
+#include "grades/uFraNoten.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
@@ -188,8 +189,8 @@ void BM_SchnittArt_Layer(benchmark::State& state)
     dmMain->SetSchnittart(static_cast<int>(state.range(0)));
     ProcessPendingMessages();
     for (auto _ : state)
-        FrmMain->RecalcAll();
-    state.counters["students"] = FrmMain->SchuelerCount;
+        FraNoten->RecalcAll();
+    state.counters["students"] = FraNoten->SchuelerCount;
 }
 
 // ---------------------------------------------------------------- the same with SQLite's C API

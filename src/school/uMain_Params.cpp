@@ -238,7 +238,6 @@ void TFrmMain::BuildNotengebungTab()
     cbKeys->setObjectName("cbKeys");
     keys->addWidget(cbKeys);
     acEditKey2 = new TAction(this, "acEditKey2", "Bearbeiten...", "Korr");
-    acEditKey2->OnExecute = [this] { acEditKey2Execute(); };
     acDelKey = new TAction(this, "acDelKey", "Löschen", "Korr");
     acDelKey->OnExecute = [this] { acDelKeyExecute(); };
     auto* keyButtons = new QHBoxLayout;

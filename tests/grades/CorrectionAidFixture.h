@@ -67,10 +67,10 @@ protected:
         return arbeit.NGID;
     }
 
-    static TMatrix& grid() { return *FrmMain->sgMatrix; }
+    static TMatrix& grid() { return *FraKorrektur->sgMatrix; }
     static QString cell(int col, int row) { return grid().Cells(col, row); }
-    static QString stat(int col) { return FrmMain->sgXStat->Cells(col, 1); }
-    static int task(int i) { return TFrmMain::kmAufgabe1 + i - 1; }
+    static QString stat(int col) { return FraKorrektur->sgXStat->Cells(col, 1); }
+    static int task(int i) { return TFraKorrektur::kmAufgabe1 + i - 1; }
     // Types the points of tasks 1.. into a student's row, each committed.
     static void TypePoints(int row, const QStringList& points)
     {
@@ -83,7 +83,7 @@ protected:
     }
     void ChooseKey(int keyID)
     {
-        QComboBox* keys = FrmMain->cbSchluessel;
+        QComboBox* keys = FraKorrektur->cbSchluessel;
         keys->setCurrentIndex(ComboIndexOfObject(keys, keyID));
         emit keys->activated(keys->currentIndex());
     }
@@ -107,7 +107,7 @@ protected:
         key.MaxPunkte = max;
         key.Entries = rows;
         dmNoten->SaveSchluessel(key);
-        FrmMain->acAdjustArbeit->Execute();
+        FraKorrektur->acAdjustArbeit->Execute();
         return key.KeyID;
     }
 

@@ -203,7 +203,7 @@ TEST_F(NotengruppeTest, TheTestListKeepsItsTestsAliveForTheGradesThatHoldThem)
     other->FID = Fach + 100;
     other->Save(&dmNoten->ADONotengruppen);
 
-    QComboBox* combo = FrmMain->cbArbeit;
+    QComboBox* combo = FraKorrektur->cbArbeit;
     dmNoten->LoadArbeiten(combo);
     EXPECT_EQ(ComboItems(combo), (QStringList{"SA 2", "SA 1"}));
     EXPECT_EQ(combo->currentIndex(), -1);
@@ -228,8 +228,8 @@ TEST_F(NotengruppeTest, TheTestListKeepsItsTestsAliveForTheGradesThatHoldThem)
     EXPECT_EQ(b.GetNotengruppe().NGID, older->NGID);
 
     // The correction page lists the tests of the chosen class and subject.
-    FrmMain->GotoKorrektur(-1);
-    EXPECT_EQ(ComboItems(FrmMain->cbArbeit), (QStringList{"SA 2", "SA 1"}));
+    FraKorrektur->GotoKorrektur(-1);
+    EXPECT_EQ(ComboItems(FraKorrektur->cbArbeit), (QStringList{"SA 2", "SA 1"}));
 }
 
 TEST_F(NotengruppeTest, GradeTypesOfAClassCarryTheirWeight)

@@ -310,11 +310,11 @@ TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterAResta
         FrmMain->findChild<QComboBox*>(c.combo)->setCurrentIndex(c.type);
         ProcessPendingMessages();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
+        EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
         EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
         Restart();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
+        EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
         EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
         EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
     }

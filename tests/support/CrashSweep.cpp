@@ -8,6 +8,7 @@
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
 #include "grades/uDmNoten.h"
+#include "grades/uFraKorrektur.h"
 #include "grades/uObjects.h"
 #include "planning/uUPL.h"
 #include "platform/Dialogs.h"
@@ -599,8 +600,8 @@ std::vector<CrashScenario> CrashScenarios()
          .act =
              [](const QString&) {
                  chooseClassAndSubject();
-                 FrmMain->GotoKorrektur(1);
-                 QComboBox* keys = FrmMain->cbSchluessel;
+                 FraKorrektur->GotoKorrektur(1);
+                 QComboBox* keys = FraKorrektur->cbSchluessel;
                  keys->setCurrentIndex(ComboIndexOfObject(keys, 2));
                  emit keys->activated(keys->currentIndex());
                  // Every grade of the test is computed anew and written.

@@ -3,13 +3,15 @@
 // grades of each task; the grade follows through the test's key, or is typed
 // when the test has none. Statistics of the test sit below the grid.
 
-#include "core/uMain.h"
+#include "grades/uFraKorrektur.h"
 
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "grades/USkala.h"
 #include "grades/uDmNoten.h"
+#include "grades/uFraNoten.h"
 #include "grades/uFrmPunkte.h"
 #include "grades/uNeueArbeit.h"
 #include "grades/uNotenRoutinen.h"
@@ -94,18 +96,83 @@ void markGiven(TNote& note)
 // The menu item's check says whether its column is shown. The menu bar
 // toggles the check itself when the item is chosen, so it is set again from
 // the column whenever the column changes.
-void showColumnChecks(const TFrmMain& main)
+void showColumnChecks(const TFraKorrektur& main)
 {
-    main.acShowHideSumme->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmSumme) > 1);
-    main.acShowHideSchnitt->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmSchnitt) > 1);
-    main.acShowHideAnm->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmAnm) > 1);
+    main.acShowHideSumme->SetChecked(main.sgMatrix->ColWidths(TFraKorrektur::kmSumme) > 1);
+    main.acShowHideSchnitt->SetChecked(main.sgMatrix->ColWidths(TFraKorrektur::kmSchnitt) > 1);
+    main.acShowHideAnm->SetChecked(main.sgMatrix->ColWidths(TFraKorrektur::kmAnm) > 1);
 }
 
 }  // namespace
 
+TFraKorrektur* FraKorrektur = nullptr;
+
 // ---------------------------------------------------------------- building
 
-void TFrmMain::BuildKorrektur()
+TFraKorrektur::TFraKorrektur(TTabSheet* page) : tsKorrektur(page)
+{
+    FraKorrektur = this;
+    buildTop();
+    dtKorr->setDate(CurrentDate());
+    buildMirroredMenu();
+    FrmMain->OnMessage(WM_KORREKTURREFRESH, [this](TMessage& m) { WMKorrekturRefresh(m); });
+}
+
+TFraKorrektur::~TFraKorrektur()
+{
+    if (FraKorrektur == this)
+        FraKorrektur = nullptr;
+}
+
+// The menu Korrektur offers the actions of the page's popups.
+void TFraKorrektur::buildMirroredMenu()
+{
+    QMenu* mnKorr = FrmMain->mnKorr;
+    auto mirror = [mnKorr](QMenu* popup, bool separatorAfter) {
+        for (QAction* item : popup->actions())
+            if (!item->isSeparator())
+                mnKorr->addAction(item);
+        if (separatorAfter)
+            mnKorr->addSeparator();
+    };
+    mirror(FrmMain->popMatrix, true);
+    mirror(FrmMain->popArbeit, true);
+    mirror(FrmMain->popKey, false);
+    // The menu bar offers what the popups would offer now.
+    QObject::connect(mnKorr, &QMenu::aboutToShow, this, [] {
+        for (TPopupMenu* popup : {FrmMain->popMatrix, FrmMain->popArbeit, FrmMain->popKey})
+            if (popup->OnPopup)
+                popup->OnPopup();
+    });
+}
+
+// ---------------------------------------------------------------- the shell's calls
+
+void TFraKorrektur::DatabaseReady() { SetupMatrixGrid(); }
+
+// What is being typed in the correction grid is stored as when the cell is left.
+void TFraKorrektur::BeforePageChange() { sgMatrix->SetEditorMode(false); }
+
+void TFraKorrektur::Show()
+{
+    dmMain->SetSchuelerQuelle(false);
+    ReloadArbeiten();
+}
+
+void TFraKorrektur::Refresh(bool)
+{
+    LoadSchuelerList();
+    dmNoten->LoadArbeiten(cbArbeit);
+    LoadArbeitMatrix();
+}
+
+void TFraKorrektur::SelectionChanged() { SetupMatrixGrid(); }
+
+void TFraKorrektur::JahrChanged() { SetupMatrixGrid(); }
+
+QString TFraKorrektur::CaptionDetail() const { return NotenCaptionDetail(); }
+
+void TFraKorrektur::BuildKorrektur()
 {
     panKorrTop = tsKorrektur->findChild<TPanel*>("panKorrTop");
     edAnmerkung = tsKorrektur->findChild<QLineEdit*>("edAnmerkung");
@@ -146,40 +213,42 @@ void TFrmMain::BuildKorrektur()
 
     auto action = [this](TAction*& a, const char* name, const char* caption, TPopupMenu* popup,
                          std::function<void()> run) {
-        a = new TAction(this, name, QString::fromUtf8(caption), "Korrektur");
+        a = new TAction(FrmMain, name, QString::fromUtf8(caption), "Korrektur");
         a->OnExecute = std::move(run);
         popup->addAction(a);
     };
-    action(acAddCol, "acAddCol", "Spalte hinzu", popMatrix, [this] { acAddColExecute(); });
-    action(acDelCol, "acDelCol", "Spalte weg", popMatrix, [this] { acDelColExecute(); });
-    action(acPunkte, "acPunkte", "Punkte bearbeiten...", popMatrix, [this] { acPunkteExecute(); });
-    action(acDelXNote, "acDelXNote", "Note löschen", popMatrix, [this] { acDelXNoteExecute(); });
-    action(acShowHideSumme, "acShowHideSumme", "Summenspalte", popMatrix, [this] { acShowHideExecute(kmSumme); });
-    action(acShowHideSchnitt, "acShowHideSchnitt", "Schnittspalte", popMatrix,
+    action(acAddCol, "acAddCol", "Spalte hinzu", FrmMain->popMatrix, [this] { acAddColExecute(); });
+    action(acDelCol, "acDelCol", "Spalte weg", FrmMain->popMatrix, [this] { acDelColExecute(); });
+    action(acPunkte, "acPunkte", "Punkte bearbeiten...", FrmMain->popMatrix, [this] { acPunkteExecute(); });
+    action(acDelXNote, "acDelXNote", "Note löschen", FrmMain->popMatrix, [this] { acDelXNoteExecute(); });
+    action(acShowHideSumme, "acShowHideSumme", "Summenspalte", FrmMain->popMatrix,
+           [this] { acShowHideExecute(kmSumme); });
+    action(acShowHideSchnitt, "acShowHideSchnitt", "Schnittspalte", FrmMain->popMatrix,
            [this] { acShowHideExecute(kmSchnitt); });
-    action(acShowHideAnm, "acShowHideAnm", "Anmerkungen", popMatrix, [this] { acShowHideExecute(kmAnm); });
-    action(acPrevKorr, "acPrevKorr", "Vorschau...", popMatrix, [this] { PrintKorrekturhilfe(true); });
-    action(acPrintKorr, "acPrintKorr", "Drucken", popMatrix, [this] { PrintKorrekturhilfe(false); });
+    action(acShowHideAnm, "acShowHideAnm", "Anmerkungen", FrmMain->popMatrix, [this] { acShowHideExecute(kmAnm); });
+    action(acPrevKorr, "acPrevKorr", "Vorschau...", FrmMain->popMatrix, [] { FrmMain->PrintKorrekturhilfe(true); });
+    action(acPrintKorr, "acPrintKorr", "Drucken", FrmMain->popMatrix, [] { FrmMain->PrintKorrekturhilfe(false); });
     for (TAction* a : {acShowHideSumme, acShowHideSchnitt, acShowHideAnm})
         a->setCheckable(true);
-    action(acNeueArbeit, "acNeueArbeit", "Neue Arbeit...", popArbeit, [this] { acNeueArbeitExecute(); });
-    action(acEditArbeit, "acEditArbeit", "Arbeit editieren...", popArbeit, [this] { acEditArbeitExecute(); });
-    action(acDelArbeit, "acDelArbeit", "Arbeit löschen", popArbeit, [this] { acDelArbeitExecute(); });
-    action(acAdjustArbeit, "acAdjustArbeit", "Arbeit anpassen", popArbeit, [this] { acAdjustArbeitExecute(); });
-    action(acUpdateNG, "acUpdateNG", "Notengruppe aktualisieren", popArbeit, [this] { acUpdateNGExecute(); });
-    action(acChangeKey, "acChangeKey", "Schlüssel ändern", popKey, [this] { acChangeKeyExecute(); });
-    action(acEditThisKey, "acEditThisKey", "Schlüssel dieser Arbeit bearbeiten...", popKey,
+    action(acNeueArbeit, "acNeueArbeit", "Neue Arbeit...", FrmMain->popArbeit, [this] { acNeueArbeitExecute(); });
+    action(acEditArbeit, "acEditArbeit", "Arbeit editieren...", FrmMain->popArbeit, [this] { acEditArbeitExecute(); });
+    action(acDelArbeit, "acDelArbeit", "Arbeit löschen", FrmMain->popArbeit, [this] { acDelArbeitExecute(); });
+    action(acAdjustArbeit, "acAdjustArbeit", "Arbeit anpassen", FrmMain->popArbeit,
+           [this] { acAdjustArbeitExecute(); });
+    action(acUpdateNG, "acUpdateNG", "Notengruppe aktualisieren", FrmMain->popArbeit, [this] { acUpdateNGExecute(); });
+    action(acChangeKey, "acChangeKey", "Schlüssel ändern", FrmMain->popKey, [this] { acChangeKeyExecute(); });
+    action(acEditThisKey, "acEditThisKey", "Schlüssel dieser Arbeit bearbeiten...", FrmMain->popKey,
            [this] { EditAktKey(false); });
-    action(acEditKey, "acEditKey", "Schlüssel bearbeiten...", popKey, [this] { EditAktKey(true); });
-    action(acNewKey, "acNewKey", "Neuer Schlüssel...", popKey, [this] { acNewKeyExecute(); });
-    action(acBasisKey, "acBasisKey", "Basisschlüssel verwenden", popKey, [this] { acBasisKeyExecute(); });
-    action(acNoKey, "acNoKey", "Kein Schlüssel", popKey, [this] { acNoKeyExecute(); });
-    popMatrix->AttachTo(sgMatrix);
-    popArbeit->AttachTo(cbArbeit);
-    popKey->AttachTo(cbSchluessel);
-    popMatrix->OnPopup = [this] { popMatrixPopup(); };
-    popArbeit->OnPopup = [this] { popArbeitPopup(); };
-    popKey->OnPopup = [this] { popKeyPopup(); };
+    action(acEditKey, "acEditKey", "Schlüssel bearbeiten...", FrmMain->popKey, [this] { EditAktKey(true); });
+    action(acNewKey, "acNewKey", "Neuer Schlüssel...", FrmMain->popKey, [this] { acNewKeyExecute(); });
+    action(acBasisKey, "acBasisKey", "Basisschlüssel verwenden", FrmMain->popKey, [this] { acBasisKeyExecute(); });
+    action(acNoKey, "acNoKey", "Kein Schlüssel", FrmMain->popKey, [this] { acNoKeyExecute(); });
+    FrmMain->popMatrix->AttachTo(sgMatrix);
+    FrmMain->popArbeit->AttachTo(cbArbeit);
+    FrmMain->popKey->AttachTo(cbSchluessel);
+    FrmMain->popMatrix->OnPopup = [this] { popMatrixPopup(); };
+    FrmMain->popArbeit->OnPopup = [this] { popArbeitPopup(); };
+    FrmMain->popKey->OnPopup = [this] { popKeyPopup(); };
 
     btnNeu->OnClick = [this] { acNeueArbeit->Execute(); };
     ConnectGuarded(cbArbeit, &QComboBox::activated, this, [this] { cbArbeitChange(); });
@@ -227,10 +296,10 @@ void TFrmMain::BuildKorrektur()
 
 // ---------------------------------------------------------------- the page
 
-void TFrmMain::GotoKorrektur(int NGID)
+void TFraKorrektur::GotoKorrektur(int NGID)
 {
-    pcMain->SetActivePageIndex(pgKorrektur);
-    pcMainChange();
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgKorrektur);
+    FrmMain->pcMainChange();
     if (!DBReady)
         return;
     ReloadArbeiten();
@@ -245,7 +314,7 @@ void TFrmMain::GotoKorrektur(int NGID)
         sgMatrix->SelectRowOf(sid);
 }
 
-void TFrmMain::ReloadArbeiten()
+void TFraKorrektur::ReloadArbeiten()
 {
     SetAktNGID(-1);
     dmNoten->LoadArbeiten(cbArbeit);
@@ -253,43 +322,35 @@ void TFrmMain::ReloadArbeiten()
     LoadSchuelerList();
 }
 
-void TFrmMain::LoadArbeitenList() { dmNoten->LoadArbeiten(cbArbeit); }
-
-void TFrmMain::OpenNotenDebug()
+void TFraKorrektur::WMKorrekturRefresh(TMessage&)
 {
-    if (!dmNoten->ADONoten.Active())
-        dmNoten->ADONoten.Open();
-}
-
-void TFrmMain::WMKorrekturRefresh(TMessage&)
-{
-    if (pcMain->ActivePageIndex() == pgKorrektur)
+    if (FrmMain->pcMain->ActivePageIndex() == TFrmMain::pgKorrektur)
         LoadArbeitMatrix();
 }
 
-int TFrmMain::GetAktNGID()
+int TFraKorrektur::GetAktNGID()
 {
     const auto arbeit = GetAktNotengruppe();
     return arbeit ? arbeit->NGID : -1;
 }
 
-std::shared_ptr<TNotengruppe> TFrmMain::GetAktNotengruppe()
+std::shared_ptr<TNotengruppe> TFraKorrektur::GetAktNotengruppe()
 {
     return TdmNoten::GetArbeit(cbArbeit, cbArbeit->currentIndex());
 }
 
-void TFrmMain::SetAktNGID(int NGID)
+void TFraKorrektur::SetAktNGID(int NGID)
 {
     cbArbeit->setCurrentIndex(NGID < 1 ? -1 : cbArbeit->findData(NGID));
     LoadArbeitMatrix();
 }
 
-void TFrmMain::cbArbeitChange() { LoadArbeitMatrix(); }
+void TFraKorrektur::cbArbeitChange() { LoadArbeitMatrix(); }
 
 // The fixed layout of the grid. A test shown is loaded again into it, so a
 // change of class, year or sort never leaves the grid with another test's
 // rows.
-void TFrmMain::SetupMatrixGrid()
+void TFraKorrektur::SetupMatrixGrid()
 {
     sgMatrix->SetEditorMode(false);
     sgMatrix->SetDefaultColWidth(NumColWidth);
@@ -320,7 +381,7 @@ void TFrmMain::SetupMatrixGrid()
 }
 
 // on: a test is shown; it takes changes only with the write right.
-void TFrmMain::EnableKorrektur(bool on)
+void TFraKorrektur::EnableKorrektur(bool on)
 {
     const bool mayWrite = dmMain && dmMain->CanWrite();
     const bool write = on && mayWrite;
@@ -336,10 +397,10 @@ void TFrmMain::EnableKorrektur(bool on)
 }
 
 // The grade page's rights on the current class and subject decide here too.
-bool TFrmMain::CanWriteArbeit() { return GetAktNGID() > 0 && dmMain && dmMain->CanWrite(); }
+bool TFraKorrektur::CanWriteArbeit() { return GetAktNGID() > 0 && dmMain && dmMain->CanWrite(); }
 
 // One row per student of the class or group who is not signed off.
-void TFrmMain::LoadSchuelerList()
+void TFraKorrektur::LoadSchuelerList()
 {
     if (!dmMain || !dmMain->ADOConn.Connected())
         return;
@@ -369,13 +430,13 @@ static void placeNote(TMatrix* grid, int row, std::unique_ptr<TNote> note)
 {
     note->SetGrid(grid);
     note->SetRow(row);
-    note->SetCol(TFrmMain::kmNote);
+    note->SetCol(TFraKorrektur::kmNote);
     note->UpdateCell();
     note->SetModified(false);
-    grid->SetCellObject(TFrmMain::kmNote, row, note.release());
+    grid->SetCellObject(TFraKorrektur::kmNote, row, note.release());
 }
 
-void TFrmMain::LoadArbeitMatrix()
+void TFraKorrektur::LoadArbeitMatrix()
 {
     // What is being typed belongs to the test shown so far.
     sgMatrix->SetEditorMode(false);
@@ -403,7 +464,7 @@ void TFrmMain::LoadArbeitMatrix()
         edAnmerkung->setText(arbeit->Anmerkung);
         const int tasks = arbeit->AufgabenCount();
         sgMatrix->SetColCount(kmAufgabe1 + (tasks > 0 ? tasks : kLeereAufgaben));
-        const bool deleted = tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
+        const bool deleted = FrmMain->tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
         TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID, deleted);
         int row = -1;
         int sid = -1;
@@ -444,7 +505,7 @@ void TFrmMain::LoadArbeitMatrix()
     LayoutXStat();
 }
 
-void TFrmMain::ShowArbeitInfo()
+void TFraKorrektur::ShowArbeitInfo()
 {
     const int ngid = GetAktNGID();
     QString info = ngid > 0 ? "NGID: " + IntToStr(ngid) : QString();
@@ -458,9 +519,9 @@ void TFrmMain::ShowArbeitInfo()
 // Task columns are NumColWidth wide and numbered.
 static void layoutTasks(TMatrix* grid)
 {
-    for (int c = TFrmMain::kmAufgabe1; c < grid->ColCount(); ++c) {
+    for (int c = TFraKorrektur::kmAufgabe1; c < grid->ColCount(); ++c) {
         grid->SetColWidths(c, NumColWidth);
-        grid->SetCells(c, 0, IntToStr(c - TFrmMain::kmAnm));
+        grid->SetCells(c, 0, IntToStr(c - TFraKorrektur::kmAnm));
     }
 }
 
@@ -472,7 +533,7 @@ static bool taskColEmpty(const TMatrix* grid, int col)
     return true;
 }
 
-void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
+void TFraKorrektur::SetAktKey(std::unique_ptr<TKeyParam> key)
 {
     if (key && !KorrLoading) {
         bool graded = false;
@@ -537,9 +598,12 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
 
 // ---------------------------------------------------------------- rows
 
-TNote* TFrmMain::GetMatrixNote(int row) const { return dynamic_cast<TNote*>(sgMatrix->GetCellObject(kmNote, row)); }
+TNote* TFraKorrektur::GetMatrixNote(int row) const
+{
+    return dynamic_cast<TNote*>(sgMatrix->GetCellObject(kmNote, row));
+}
 
-TNote* TFrmMain::GetOrCreateMatrixNote(int row)
+TNote* TFraKorrektur::GetOrCreateMatrixNote(int row)
 {
     if (TNote* note = GetMatrixNote(row))
         return note;
@@ -562,7 +626,7 @@ TNote* TFrmMain::GetOrCreateMatrixNote(int row)
 
 // Deliberately: a row without a grade and without anything typed gets no
 // grade, so a student who did not take part is not stored with an empty one.
-bool TFrmMain::ReadMatrixRow(int row)
+bool TFraKorrektur::ReadMatrixRow(int row)
 {
     int count = 0;
     for (int c = sgMatrix->ColCount() - 1; c >= kmAufgabe1 && count == 0; --c)
@@ -595,7 +659,7 @@ bool TFrmMain::ReadMatrixRow(int row)
     return true;
 }
 
-void TFrmMain::ComputeMatrixRow(int row)
+void TFraKorrektur::ComputeMatrixRow(int row)
 {
     TNote* note = GetMatrixNote(row);
     if (!note)
@@ -619,7 +683,7 @@ void TFrmMain::ComputeMatrixRow(int row)
 // of a row with points or a remark stays as an empty grade, so they are
 // kept instead of being stored as deleted; a deleted grade, whose cell is
 // empty, stays deleted.
-void TFrmMain::SaveMatrixRow(int row)
+void TFraKorrektur::SaveMatrixRow(int row)
 {
     TNote* note = GetMatrixNote(row);
     if (KorrLoading || !note || note->HasFehler())
@@ -638,7 +702,7 @@ void TFrmMain::SaveMatrixRow(int row)
         }
         markGiven(*note);
     }
-    if (!IsNoteInRange(*note)) {
+    if (!FraNoten->IsNoteInRange(*note)) {
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
         ReadBackMatrixNote(row);
         return;
@@ -648,7 +712,7 @@ void TFrmMain::SaveMatrixRow(int row)
     note->UpdateCell();
 }
 
-void TFrmMain::ReadBackMatrixNote(int row)
+void TFraKorrektur::ReadBackMatrixNote(int row)
 {
     const TNote* note = GetMatrixNote(row);
     std::unique_ptr<TNote> stored = note ? dmNoten->LoadNoteByNID(note->NID) : nullptr;
@@ -663,7 +727,7 @@ void TFrmMain::ReadBackMatrixNote(int row)
 }
 
 // The grades of all rows are written in one go.
-void TFrmMain::RecalcMatrix()
+void TFraKorrektur::RecalcMatrix()
 {
     if (GetAktNGID() > 0) {
         TADOTransaction t(dmMain->ADOConn);
@@ -679,7 +743,7 @@ void TFrmMain::RecalcMatrix()
 
 // A cell's text is stored when its editing ends (Enter, Tab, arrows, another
 // cell, leaving the grid); while typing the cell only shows the text.
-void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
+void TFraKorrektur::sgMatrixSetEditText(int col, int row, const QString& value)
 {
     if (sgMatrix->EditorMode() || KorrLoading || row < 1 || sgMatrix->IntObject(kmNr, row) < 1 || !CanWriteArbeit())
         return;
@@ -710,7 +774,7 @@ void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
 
 // ---------------------------------------------------------------- statistics
 
-void TFrmMain::RecalcStatistik()
+void TFraKorrektur::RecalcStatistik()
 {
     const bool reformiert = dmMain && dmMain->IsReformiert();
     const int noten = reformiert ? kReformNoten : Maxnote;
@@ -746,7 +810,7 @@ void TFrmMain::RecalcStatistik()
             continue;
         const TNote* note = GetMatrixNote(row);
         bool zaehlt = false;
-        if (note && !note->IsDeleted() && !note->IsEmpty() && IsNoteInRange(*note))
+        if (note && !note->IsDeleted() && !note->IsEmpty() && FraNoten->IsNoteInRange(*note))
             zaehlt = reformiert ? !(note->Flags & nfOffen) : note->Wert() >= 1e-5;
         if (!zaehlt) {
             ++abwesend;
@@ -776,7 +840,7 @@ void TFrmMain::RecalcStatistik()
         sgXTeil->SetCells(t, 1, teilAnzahl[t] > 0 ? FixedNote(teilSumme[t] / teilAnzahl[t], 2) : QString());
 }
 
-void TFrmMain::LayoutXStat()
+void TFraKorrektur::LayoutXStat()
 {
     RecalcStatistik();
     const int cols = sgXStat->ColCount();
@@ -791,7 +855,7 @@ void TFrmMain::LayoutXStat()
 
 // ---------------------------------------------------------------- tests
 
-void TFrmMain::acNeueArbeitExecute()
+void TFraKorrektur::acNeueArbeitExecute()
 {
     if (!dmMain->CanWrite())
         return;
@@ -802,7 +866,7 @@ void TFrmMain::acNeueArbeitExecute()
     SetAktNGID(dialog.GetNGID());
 }
 
-void TFrmMain::acEditArbeitExecute()
+void TFraKorrektur::acEditArbeitExecute()
 {
     const int ngid = GetAktNGID();
     if (!CanWriteArbeit())
@@ -824,7 +888,7 @@ static QString arbeitTitel(const TNotengruppe& arbeit)
     return titel;
 }
 
-void TFrmMain::acDelArbeitExecute()
+void TFraKorrektur::acDelArbeitExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit() ||
@@ -837,7 +901,7 @@ void TFrmMain::acDelArbeitExecute()
     dmNoten->LoadArbeiten(cbArbeit);
 }
 
-void TFrmMain::acAdjustArbeitExecute()
+void TFraKorrektur::acAdjustArbeitExecute()
 {
     dmNoten->LoadArbeiten(cbArbeit);
     const int keyID = cbSchluessel->currentIndex() >= 0 ? ComboObject(cbSchluessel, cbSchluessel->currentIndex()) : 0;
@@ -846,7 +910,7 @@ void TFrmMain::acAdjustArbeitExecute()
     LoadArbeitMatrix();
 }
 
-void TFrmMain::acUpdateNGExecute()
+void TFraKorrektur::acUpdateNGExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit())
@@ -862,7 +926,7 @@ void TFrmMain::acUpdateNGExecute()
 
 // A weighting key has one column per part grade; tasks are added only
 // without a key or with a points key.
-void TFrmMain::acAddColExecute()
+void TFraKorrektur::acAddColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit() || (AktKey && AktKey->Art() == kaGewichtung))
@@ -875,12 +939,12 @@ void TFrmMain::acAddColExecute()
     LayoutXStat();
 }
 
-bool TFrmMain::CanDelAufgabe()
+bool TFraKorrektur::CanDelAufgabe()
 {
     return sgMatrix->ColCount() > kmAufgabe1 + 1 && taskColEmpty(sgMatrix, sgMatrix->ColCount() - 1);
 }
 
-void TFrmMain::acDelColExecute()
+void TFraKorrektur::acDelColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit() || !CanDelAufgabe())
@@ -892,7 +956,7 @@ void TFrmMain::acDelColExecute()
     LayoutXStat();
 }
 
-void TFrmMain::acShowHideExecute(int col)
+void TFraKorrektur::acShowHideExecute(int col)
 {
     const int shown = col == kmAnm ? 5 * NumColWidth : kStatWidth;
     const bool show = sgMatrix->ColWidths(col) <= 1;
@@ -902,7 +966,7 @@ void TFrmMain::acShowHideExecute(int col)
     showColumnChecks(*this);
 }
 
-void TFrmMain::popMatrixPopup()
+void TFraKorrektur::popMatrixPopup()
 {
     showColumnChecks(*this);
     const bool write = CanWriteArbeit();
@@ -912,7 +976,7 @@ void TFrmMain::popMatrixPopup()
     acDelXNote->SetEnabled(write && GetMatrixNote(sgMatrix->Row()));
 }
 
-void TFrmMain::popArbeitPopup()
+void TFraKorrektur::popArbeitPopup()
 {
     const bool write = CanWriteArbeit();
     acNeueArbeit->SetEnabled(dmMain && dmMain->CanWrite());
@@ -921,7 +985,7 @@ void TFrmMain::popArbeitPopup()
     acUpdateNG->SetEnabled(write);
 }
 
-void TFrmMain::acPunkteExecute()
+void TFraKorrektur::acPunkteExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit())
@@ -941,7 +1005,7 @@ void TFrmMain::acPunkteExecute()
     sgMatrix->viewport()->update();
 }
 
-void TFrmMain::acDelXNoteExecute()
+void TFraKorrektur::acDelXNoteExecute()
 {
     const int row = sgMatrix->Row();
     TNote* note = GetMatrixNote(row);
@@ -964,7 +1028,7 @@ void TFrmMain::acDelXNoteExecute()
 
 // ---------------------------------------------------------------- keys
 
-void TFrmMain::acChangeKeyExecute()
+void TFraKorrektur::acChangeKeyExecute()
 {
     if (!CanWriteArbeit())
         return;
@@ -972,7 +1036,7 @@ void TFrmMain::acChangeKeyExecute()
     SetAktKey(index >= 0 ? dmNoten->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
 }
 
-void TFrmMain::acBasisKeyExecute()
+void TFraKorrektur::acBasisKeyExecute()
 {
     const int index = cbSchluessel->currentIndex();
     if (index < 0 || !CanWriteArbeit() ||
@@ -983,7 +1047,7 @@ void TFrmMain::acBasisKeyExecute()
     SetAktKey(dmNoten->LoadSchluessel(ComboObject(cbSchluessel, index)));
 }
 
-void TFrmMain::acNoKeyExecute()
+void TFraKorrektur::acNoKeyExecute()
 {
     if (!CanWriteArbeit())
         return;
@@ -991,7 +1055,7 @@ void TFrmMain::acNoKeyExecute()
     cbSchluessel->setCurrentIndex(-1);
 }
 
-void TFrmMain::popKeyPopup()
+void TFraKorrektur::popKeyPopup()
 {
     const bool write = CanWriteArbeit();
     acEditThisKey->SetEnabled(write && AktKey);
@@ -1017,7 +1081,7 @@ static void refillKeys(QComboBox* combo, int keyID)
 
 // copy: the key chosen in the list is edited and stored in the library;
 // otherwise the test's own key, and the library only when the user says so.
-void TFrmMain::EditAktKey(bool copy)
+void TFraKorrektur::EditAktKey(bool copy)
 {
     if (!copy && !CanWriteArbeit())
         return;
@@ -1052,7 +1116,7 @@ void TFrmMain::EditAktKey(bool copy)
 
 // Deliberately: the new key reaches the library only on "Ja"; the test
 // keeps its own copy either way.
-void TFrmMain::acNewKeyExecute()
+void TFraKorrektur::acNewKeyExecute()
 {
     if (GetAktNGID() > 0 && !CanWriteArbeit())
         return;
