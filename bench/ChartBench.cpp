@@ -9,6 +9,7 @@
 #include "BenchProgram.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "grades/uLeistungsGraph.h"
 #include "grades/uObjects.h"
 
@@ -109,11 +110,11 @@ void drawChart(benchmark::State& state, int FID)
     QImage image(kW, kH, QImage::Format_RGB32);
     for (auto _ : state) {
         TCanvas canvas(&image);
-        dmMain->DrawLeistungsuebersicht(kSchueler, FID, Rect(0, 0, kW, kH), canvas);
+        dmNoten->DrawLeistungsuebersicht(kSchueler, FID, Rect(0, 0, kW, kH), canvas);
         canvas.End();
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["grades"] = double(dmMain->LeistungsNoten.size());
+    state.counters["grades"] = double(dmNoten->LeistungsNoten.size());
 }
 
 void BM_Chart_OneSubject(benchmark::State& state) { drawChart(state, kFaecher[0]); }
@@ -124,13 +125,13 @@ void BM_Chart_PaintOnly(benchmark::State& state)
     QImage image(kW, kH, QImage::Format_RGB32);
     {
         TCanvas canvas(&image);
-        dmMain->DrawLeistungsuebersicht(kSchueler, -1, Rect(0, 0, kW, kH), canvas);
+        dmNoten->DrawLeistungsuebersicht(kSchueler, -1, Rect(0, 0, kW, kH), canvas);
     }
-    const TJahresteile teile = dmMain->GetJahresteile();
+    const TJahresteile teile = dmNoten->GetJahresteile();
     for (auto _ : state) {
         TCanvas canvas(&image);
         TLeistungsGraph graph(canvas, Rect(0, 0, kW, kH), teile, Maxnote, false);
-        graph.Draw("Leistungsübersicht: Berger Anna", dmMain->LeistungsNoten, true, TMonatsnamen::Lang);
+        graph.Draw("Leistungsübersicht: Berger Anna", dmNoten->LeistungsNoten, true, TMonatsnamen::Lang);
         canvas.End();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -140,8 +141,8 @@ void BM_LoadGrades_Layer(benchmark::State& state)
 {
     for (auto _ : state) {
         std::vector<std::shared_ptr<TNote>> list;
-        TADOQuery& q = dmMain->OpenNotenliste(kSchueler, -1);
-        dmMain->LoadLeistungsNoten(q, list);
+        TADOQuery& q = dmNoten->OpenNotenliste(kSchueler, -1);
+        dmNoten->LoadLeistungsNoten(q, list);
         benchmark::DoNotOptimize(list.size());
     }
 }

@@ -10,6 +10,8 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraKorrektur.h"
 #include "grades/uObjects.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +47,7 @@ int addArbeit(int jid, int kid, int fid, const QString& name, int tasks, const T
     arbeit.SetAufgabenCount(tasks);
     if (key)
         arbeit.SetKeyInfo(key->ToKeyInfo());
-    arbeit.Save(&dmMain->ADONotengruppen);
+    arbeit.Save(&dmNoten->ADONotengruppen);
     return arbeit.NGID;
 }
 
@@ -107,15 +109,15 @@ int gNGID = 0;
 
 void BM_KeyChange_Page(benchmark::State& state)
 {
-    FrmMain->GotoKorrektur(gNGID);
+    FraKorrektur->GotoKorrektur(gNGID);
     const auto a = punkteKey("A", 0);
     const auto b = punkteKey("B", 5);
     bool flip = false;
     for (auto _ : state) {
-        FrmMain->SetAktKey((flip ? a : b)->Clone());
+        FraKorrektur->SetAktKey((flip ? a : b)->Clone());
         flip = !flip;
     }
-    if (FrmMain->sgMatrix->RowCount() != kSchueler + 1 || FrmMain->GetAktNGID() != gNGID)
+    if (FraKorrektur->sgMatrix->RowCount() != kSchueler + 1 || FraKorrektur->GetAktNGID() != gNGID)
         state.SkipWithError("the test is not shown");
 }
 BENCHMARK(BM_KeyChange_Page)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "grades/uFraNoten.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uObjects.h"
 
@@ -118,7 +119,7 @@ void BM_SwitchToPageAndLoad(benchmark::State& state)
         state.ResumeTiming();
         showPage(TFrmMain::pgNoten);
     }
-    state.counters["rows"] = FrmMain->sgNoten->RowCount() - 1;
+    state.counters["rows"] = FraNoten->sgNoten->RowCount() - 1;
 }
 BENCHMARK(BM_SwitchToPageAndLoad)->Unit(benchmark::kMillisecond);
 
@@ -127,8 +128,8 @@ void BM_LoadLargeGroup(benchmark::State& state)
     choose(gKurs);
     showPage(TFrmMain::pgNoten);
     for (auto _ : state)
-        FrmMain->LoadNotenGrid();
-    state.counters["rows"] = FrmMain->sgNoten->RowCount() - 1;
+        FraNoten->LoadNotenGrid();
+    state.counters["rows"] = FraNoten->sgNoten->RowCount() - 1;
     choose(gKlasse);
 }
 BENCHMARK(BM_LoadLargeGroup)->Unit(benchmark::kMillisecond);
@@ -138,7 +139,7 @@ void BM_CommitTypedGrade(benchmark::State& state)
 {
     choose(gKlasse);
     showPage(TFrmMain::pgNoten);
-    TMatrix& grid = *FrmMain->NotenMatrizen[1]->Matrix;
+    TMatrix& grid = *FraNoten->NotenMatrizen[1]->Matrix;
     const int col = grid.FixedCols();
     grid.SetCol(col);
     grid.SetRow(5);
@@ -159,7 +160,7 @@ void BM_SwitchAverageType(benchmark::State& state)
     showPage(TFrmMain::pgNoten);
     int i = 0;
     for (auto _ : state)
-        FrmMain->cbSchnittArt->setCurrentIndex(i++ % 3);
+        FraNoten->cbSchnittArt->setCurrentIndex(i++ % 3);
 }
 BENCHMARK(BM_SwitchAverageType)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +170,7 @@ void BM_RecalcAll(benchmark::State& state)
     choose(gKlasse);
     showPage(TFrmMain::pgNoten);
     for (auto _ : state)
-        FrmMain->RecalcAll();
+        FraNoten->RecalcAll();
 }
 BENCHMARK(BM_RecalcAll)->Unit(benchmark::kMillisecond);
 
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     StartBenchProgram(home);
     fillDatabase();
     dmMain->RefreshLists(ptAlle);
-    FrmMain->SetupNotenGrid();
+    FraNoten->SetupNotenGrid();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ShutdownProgram();

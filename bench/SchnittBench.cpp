@@ -10,6 +10,8 @@
 #include "BenchProgram.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraNoten.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
@@ -112,7 +114,7 @@ void fillDatabase()
         }
     t.Commit();
     for (TDataSet* ds : std::initializer_list<TDataSet*>{&dmMain->ADOJahre, &dmMain->ADOJSub, &dmMain->ADOKlassen,
-                                                         &dmMain->ADOKlGr, &dmMain->ADOFaecher, &dmMain->ADOKlassInfo})
+                                                         &dmMain->ADOKlGr, &dmMain->ADOFaecher, &dmNoten->ADOKlassInfo})
         ds->Refresh();
     dmMain->RefreshLists(ptAlle);
     dmMain->SetAktJahr(klasse.JID);
@@ -133,15 +135,15 @@ void BM_KlassenSchnitte_Layer(benchmark::State& state)
         gradeChanged();
         state.ResumeTiming();
         for (int ngid : klasse.NGIDs)
-            benchmark::DoNotOptimize(dmMain->GetKlassenSchnitt(ngid));
+            benchmark::DoNotOptimize(dmNoten->GetKlassenSchnitt(ngid));
     }
 }
 
 void openNList(int SID)
 {
-    dmMain->ADOquNList.Close();
-    dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = SID;
-    dmMain->ADOquNList.Open();
+    dmNoten->ADOquNList.Close();
+    dmNoten->ADOquNList.Parameters.ParamByName("SID")->Value = SID;
+    dmNoten->ADOquNList.Open();
 }
 
 void BM_Klasse_Layer(benchmark::State& state)
@@ -155,11 +157,11 @@ void BM_Klasse_Layer(benchmark::State& state)
             openNList(s);
             TSchnitt schnitt(teile);
             schnitt.SetID(klasse.FID);
-            dmMain->FillSchnitt(schnitt);
+            dmNoten->FillSchnitt(schnitt);
             benchmark::DoNotOptimize(schnitt.Noten[1][0].Summe);
         }
     }
-    dmMain->ADOquNList.Close();
+    dmNoten->ADOquNList.Close();
 }
 
 void BM_NList_Layer(benchmark::State& state)
@@ -168,11 +170,11 @@ void BM_NList_Layer(benchmark::State& state)
         int rows = 0;
         for (int s = 1; s <= kSchueler; ++s) {
             openNList(s);
-            rows += dmMain->ADOquNList.RecordCount();
+            rows += dmNoten->ADOquNList.RecordCount();
         }
         benchmark::DoNotOptimize(rows);
     }
-    dmMain->ADOquNList.Close();
+    dmNoten->ADOquNList.Close();
 }
 
 // The grade page of the class, its averages of every student computed again
@@ -187,8 +189,8 @@ void BM_SchnittArt_Layer(benchmark::State& state)
     dmMain->SetSchnittart(static_cast<int>(state.range(0)));
     ProcessPendingMessages();
     for (auto _ : state)
-        FrmMain->RecalcAll();
-    state.counters["students"] = FrmMain->SchuelerCount;
+        FraNoten->RecalcAll();
+    state.counters["students"] = FraNoten->SchuelerCount;
 }
 
 // ---------------------------------------------------------------- the same with SQLite's C API

@@ -11,6 +11,10 @@
 #include "core/uMain.h"
 #include "core/uPersData.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraKorrektur.h"
+#include "grades/uFraLeistung.h"
+#include "grades/uFraNoten.h"
 #include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
 #include "planning/uPlanningShell.h"
@@ -45,7 +49,7 @@ void registerSelectors(TdmMain& dm)
         TFrmMain& f = *FrmMain;
         for (QComboBox* combo : {f.cbKlasse0, f.cbKlasse6, f.cbKlasse03, f.cbKlasseFehl})
             dm.RegisterKlassenCombo(combo);
-        for (QComboBox* combo : {f.cbGruppeL, f.cbGruppe6, f.cbKGN, f.cbKlGrKorr})
+        for (QComboBox* combo : {FraLeistung->cbGruppeL, f.cbGruppe6, FraNoten->cbKGN, FraKorrektur->cbKlGrKorr})
             dm.RegisterKlGrCombo(combo);
     }
     if (FrmPrinter) {
@@ -59,7 +63,7 @@ void registerSelectors(TdmMain& dm)
         dm.RegisterKlGrCombo(f.cbKlGrL);
         for (QComboBox* combo : {f.cbGruppe03, f.cbGruppen6})
             dm.RegisterGruppenCombo(combo);
-        for (QComboBox* combo : {f.cbFachL, f.cbFN, f.cbFachKorr})
+        for (QComboBox* combo : {FraLeistung->cbFachL, FraNoten->cbFN, FraKorrektur->cbFachKorr})
             dm.RegisterFaecherCombo(combo);
     }
     if (FrmPrinter)
@@ -91,12 +95,23 @@ void plugInSync()
         box->insertWidget(box->count() - 1, frame);
 }
 
+// The grade book's pages, built on the shell's tab sheets before the data
+// module registers their selectors.
+void plugGradePages()
+{
+    FrmMain->AddPage(TFrmMain::pgNoten, std::make_unique<TFraNoten>(FrmMain->tsNoten));
+    FrmMain->AddPage(TFrmMain::pgKorrektur, std::make_unique<TFraKorrektur>(FrmMain->tsKorrektur));
+    FrmMain->AddPage(TFrmMain::pgLeistung, std::make_unique<TFraLeistung>(FrmMain->tsLeistung));
+    FrmMain->AddPage(TFrmMain::pgDebug, std::make_unique<TFraNotenDebug>());
+}
+
 }  // namespace
 
 void CreateMainBlockForms()
 {
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
+    plugGradePages();
     Application->CreateForm(FrmPrinter);
     PlugInPrinting(*FrmMain);
     Application->CreateForm(frmUPL);
@@ -106,6 +121,7 @@ void CreateMainBlockForms()
     Application->CreateForm(dmMain);
     Application->CreateForm(dmUPL);
     PlugInPlanning(*FrmMain);
+    Application->CreateForm(dmNoten);
     Application->CreateForm(dmQuilmar);
     PlugInCalendar(*FrmMain);
     plugInSync();

@@ -53,8 +53,7 @@ TdmMain::TdmMain()
       ADOJSub(&ADOConn), ADOSchueler(&ADOConn), ADOquSchueler(&ADOConn), ADOquKGSchueler(&ADOConn),
       ADOquGSchueler(&ADOConn), ADOquNGSchueler(&ADOConn), ADOquLookS(&ADOConn), ADOquVorklassen(&ADOConn),
       ADOquSA(&ADOConn), ADOquSB(&ADOConn), ADOSchueler2(&ADOConn), ADOFehl(&ADOConn), ADOquFehlSum(&ADOConn),
-      ADOVerbal(&ADOConn), ADOKlassInfo(&ADOConn), ADOquSNoten(&ADOConn), ADONoten(&ADOConn), ADOKeys(&ADOConn),
-      ADOquBez(&ADOConn), ADOquNGBez(&ADOConn)
+      ADOVerbal(&ADOConn)
 {
     setObjectName("dmMain");
     dmMain = this;
@@ -300,10 +299,12 @@ void TdmMain::OpenDatabase()
 
 void TdmMain::openBaseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{
-             &ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte, &ADOKlassen, &ADOKlGr, &ADOFaecher,
-             &ADOSchueler, &ADOquKGSchueler, &ADOGruppen, &ADOquSchueler, &ADOKlassInfo, &ADOquSNoten})
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte,
+                                                         &ADOKlassen, &ADOKlGr, &ADOFaecher, &ADOSchueler,
+                                                         &ADOquKGSchueler, &ADOGruppen, &ADOquSchueler})
         ds->Open();
+    if (AfterOpenBaseTables)
+        AfterOpenBaseTables();
 }
 
 namespace {
@@ -542,10 +543,11 @@ int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool f
 
 void TdmMain::CloseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSNoten,
-                                                         &ADOKlassInfo, &ADOquSchueler, &ADOquNGSchueler,
-                                                         &ADOquKGSchueler, &ADOquGSchueler, &ADOGruppen, &ADOKlGr,
-                                                         &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
+    if (BeforeCloseTables)
+        BeforeCloseTables();
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{
+             &ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSchueler, &ADOquNGSchueler, &ADOquKGSchueler,
+             &ADOquGSchueler, &ADOGruppen, &ADOKlGr, &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
         ds->Close();
     ADOConn.Close();
 }

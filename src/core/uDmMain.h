@@ -21,14 +21,6 @@
 
 class QComboBox;
 class QWidget;
-class TKeyParam;
-class TKlassInfo;
-class TNote;
-class TNotengruppe;
-class TSchnitt;
-class TCanvas;
-struct TJahresteile;
-struct TRect;
 
 // Start-up globals of the data module's unit.
 extern TDateTime NeverDate;
@@ -116,6 +108,10 @@ public:
     void DataModuleDestroy();
     void RestoreSelection();
     bool LoggedIn = false;
+    // Set by a subsystem's module for its own tables: opened after the base
+    // tables, closed before them.
+    std::function<void()> AfterOpenBaseTables;
+    std::function<void()> BeforeCloseTables;
 
     // ---------------------------------------------------------- connection and structure
     TADOConnection ADOConn;
@@ -222,9 +218,6 @@ public:
     void MoveParam(bool down);
     void FillJahre(QComboBox* combo);
     void FillKlassenOfJahr(QComboBox* combo, int JID);
-    void FillArbeitBezeichnungen(QComboBox* combo);
-    void FillNGBezeichnungen(QComboBox* combo);
-    void FillSchluessel(QComboBox* combo);
     void FillSchuelerCombo(QComboBox* combo);
 
     // The registration lists, in their order.
@@ -328,6 +321,9 @@ public:
     TDataSource dsquSList, dsquSListFehl;
     void SetSListModus(int mode);
     int GetSListModus() const { return SListModus; }
+    // Set by the grade book: the total grades the reports read beside the
+    // list follow its year when it opens.
+    std::function<void()> BeforeSListOpen;
 
     // ---------------------------------------------------------- photos, absences, verbal assessments
     TADOTable ADOSchueler2;
@@ -336,116 +332,10 @@ public:
     TADOTable ADOVerbal;
     TDataSource dsSchueler2, dsFehl, dsquFehlSum, dsVerbal;
 
-    // ---------------------------------------------------------- grade book
-    TADOTable ADOKlassInfo;
-    TADOQuery ADOquSNoten;
-    TADOTable ADONoten;
-    TADOTable ADOKeys;  // calculated fields KeyName and KeyLength
-    TADOQuery ADOquBez;
-    TADOQuery ADOquNGBez;
-    TADOTable ADONotengruppen{&ADOConn};
-    TADOQuery ADOquArbeiten{&ADOConn};
-    TADOQuery ADOquKlTypen{&ADOConn};
+    // ---------------------------------------------------------- average type (the grade book's setting)
     int Schnittart = 1;
     void SetSchnittart(int n);
     int GetSchnittart() const { return Schnittart; }
-
-    // Grading keys of the library (table Schluessel).
-    QByteArray KeyToBlob(const TKeyParam* key);
-    std::unique_ptr<TKeyParam> LoadSchluessel(int KeyID);
-    bool SaveSchluessel(TKeyParam& key);  // false when its row is gone
-    int SchluesselVerwendet(int KeyID);   // the number of tests that use the key
-    void DeleteSchluessel(int KeyID);     // the tests keep their own copies
-
-    // Tests, grade types of a class, year parts.
-    std::shared_ptr<TNotengruppe> LoadNotengruppe(int NGID);
-    void DeleteArbeit(int NGID);
-    void LoadArbeiten(QComboBox* combo);
-    // The test of an item of a test list LoadArbeiten filled; none outside it.
-    static std::shared_ptr<TNotengruppe> GetArbeit(const QComboBox* combo, int index);
-    int SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, double Gewicht, bool Showing);
-    double GetTypGewicht(int KID, int FID, int TypID);
-    std::unique_ptr<TKlassInfo> EditKlassInfo(int KIID, int TypID);
-    void DeleteKlassInfo(int KIID);
-    int GetHJRecord(TDateTime date);
-    double GetHJGewicht(int JSub);
-    // The correction aid's rows (grades/uDmMain_Korrektur.cpp): the students of
-    // a class or group who are not signed off, in the current sort, and the
-    // grades of a test by student; both opened on ADOQuery.
-    TADOQuery& OpenKorrekturSchueler(int KGID);
-    TADOQuery& OpenArbeitNoten(int NGID, bool mitGeloeschten);
-    // The grades of one test, for storing its grades: a grade is found among
-    // the test's few rows instead of the whole table.
-    TADOQuery ADOquArbeitNoten{&ADOConn};
-    TDataSet* ArbeitNotenSet(int NGID);
-
-    // Averages and one student's grade list for the printed lists
-    // (grades/uDmMain_Schnitt.cpp). The list's calculated fields: EffWert,
-    // KlSchnitt, GewTyp, EffGewicht, EffBezeichnung; its parameter SID.
-    TADOQuery ADOquNList{&ADOConn};
-    TADOQuery ADOquKlInfoList{&ADOConn};  // the test types of the class, for the list's lookups
-    TDataSource dsquNList;
-    enum TNListModus : int { nlmNurFach = 0x100, nlmNachDatum = 0x400 };
-    int NListModus = 0;
-    void SetNListModus(int modus);
-    // The class average of a test as text; empty when no grade counts.
-    QString GetKlassenSchnitt(int NGID);
-    // The current row of the grade list into the averages table, or every
-    // row of the table's subject.
-    void AddToSchnitt(TSchnitt& schnitt);
-    void FillSchnitt(TSchnitt& schnitt);
-    // The stored grade with its group; null when it is not stored.
-    std::unique_ptr<TNote> LoadNoteByNID(int NID);
-    // Reads the grade back from its stored row; false when it is not stored.
-    bool LoadSchuelerNoten(TNote* note);
-
-    // A student's grades and the performance chart (grades/uDmMain_Leistung.cpp).
-    TADOQuery ADOquSchuelerNoten{&ADOConn};      // of one subject
-    TADOQuery ADOquSchuelerAlleNoten{&ADOConn};  // of every subject
-    TADOQuery ADOquSemnoten{&ADOConn};           // the year-part total grades
-    TDataSource dsNotenliste;                    // the one of the two the performance page shows
-    // The grades of the last chart, with their points on it.
-    std::vector<std::shared_ptr<TNote>> LeistungsNoten;
-    QString GetFachNameByID(int ID);  // empty when the subject list has no such item
-    QString GetLTypNameByID(int ID);
-    void SetNotengruppeNamen(TNote& note);
-    // Opens the student grade query of one subject, or of all with FID < 0,
-    // and shows it in dsNotenliste.
-    TADOQuery& OpenNotenliste(int SID, int FID);
-    // The valid grades of an open student grade query, named, in its order.
-    void LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote>>& list);
-    TJahresteile GetJahresteile();  // of the current school year
-    void DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas);
-
-    // The grade page (grades/uDmMain_NotenGrid.cpp).
-    struct TKlassInfoZeile {
-        int KIID = -1;
-        int Flags = 0;
-        double Gewicht = 1.0;
-        bool Showing = true;
-    };
-    // The row of a grade-type block (Flags 0); none when the class has none.
-    std::optional<TKlassInfoZeile> FindKlassInfo(int KID, int FID, int TypID);
-    // The assigned columns of a grade-type block.
-    std::vector<std::unique_ptr<TKlassInfo>> LoadKlassInfoSpalten(int KID, int FID, int TypID);
-    // The students of a class-or-group in the current sort, on ADOQuery.
-    void OpenNotenSchueler(int KID);
-    // The total grades (gesamt) or the grades of the types of a class-or-group.
-    std::unique_ptr<TADOQuery> OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte);
-    struct TNotentyp {
-        int PID = 0;
-        QString Bezeichnung;
-        int Sort = 0;
-        int Flags = 0;
-    };
-    // The grade types in use, in their order.
-    std::vector<TNotentyp> GetNotentypen();
-    // The weights of the current year's parts, index = part; 1 where none is stored.
-    std::vector<double> GetHJGewichte(int count);
-    // Stores a grade with its group in one transaction; false with the
-    // grade's error text set when that failed.
-    bool SaveNote(TNote& note);
-
     // ---------------------------------------------------------- lesson planning
     // Lesson planning follows the class-or-group and subject, and filters its
     // topics by subject again when the selection is restored; both set by
@@ -455,26 +345,6 @@ public:
 
 private:
     void createDataSets();
-    void createGradeDataSets();    // grades/uDmMain_Noten.cpp
-    void createSchnittDataSets();  // grades/uDmMain_Schnitt.cpp
-    void ADOquNListBeforeOpen();
-    void ADOquNListCalcFields();
-    struct TNListStand;
-    std::shared_ptr<TNListStand> nList_;
-    TADOQuery ADOquKlSchnitt{&ADOConn};
-    TADOQuery ADOquKlSchnitte{&ADOConn};
-    void checkKlSchnittCache();
-    void fillKlassenSchnitte(int NGID);
-    TADOQuery ADOquNoteByNID{&ADOConn};
-    QHash<int, QString> klSchnittCache_;
-    struct TKlSchnittStand {
-        TADOConnection::TDataVersion daten;
-        double tendenz = 0;
-        bool invers = false;
-        bool operator==(const TKlSchnittStand&) const = default;
-    } klSchnittStand_;
-    void createLeistungDataSets();  // grades/uDmMain_Leistung.cpp
-    void setupSchuelerNoten(TADOQuery& q, bool alleFaecher);
     void wireSelection();
     void wireRights();
     void wireStudents();

@@ -97,8 +97,6 @@ void TdmMain::createDataSets()
     };
     dsJSub.SetDataSet(&ADOJSub);
 
-    createGradeDataSets();
-    createLeistungDataSets();
     wireSelection();
     wireRights();
     wireParams();
@@ -439,39 +437,6 @@ void TdmMain::FillKlassenOfJahr(QComboBox* combo, int JID)
     for (ADOKlassenB.First(); !ADOKlassenB.Eof(); ADOKlassenB.Next())
         combo->addItem(ADOKlassenB.FieldByName("Kurz")->AsString(), ADOKlassenB.FieldByName("KID")->AsInteger());
     combo->setCurrentIndex(-1);
-}
-
-namespace {
-void fillTexts(TADOQuery& query, QComboBox* combo)
-{
-    if (!combo)
-        return;
-    combo->clear();
-    query.Close();
-    query.Open();
-    for (query.First(); !query.Eof(); query.Next())
-        combo->addItem(query.FieldByName("Bezeichnung")->AsString());
-    combo->setCurrentIndex(-1);
-    query.Close();
-}
-}  // namespace
-
-void TdmMain::FillArbeitBezeichnungen(QComboBox* combo) { fillTexts(ADOquBez, combo); }
-void TdmMain::FillNGBezeichnungen(QComboBox* combo) { fillTexts(ADOquNGBez, combo); }
-
-void TdmMain::FillSchluessel(QComboBox* combo)
-{
-    if (!combo)
-        return;
-    combo->clear();
-    const bool wasOpen = ADOKeys.Active();
-    if (!wasOpen)
-        ADOKeys.Open();
-    for (ADOKeys.First(); !ADOKeys.Eof(); ADOKeys.Next())
-        combo->addItem(ADOKeys.FieldByName("KeyName")->AsString(), ADOKeys.FieldByName("KeyID")->AsInteger());
-    combo->setCurrentIndex(-1);
-    if (!wasOpen)
-        ADOKeys.Close();
 }
 
 // ---------------------------------------------------------------- change handlers

@@ -4,6 +4,7 @@
 #include "core/uDmMain.h"
 #include "core/uLogin.h"
 #include "core/uPasswort.h"
+#include "core/uSchluesselListe.h"
 #include "core/uSettings.h"
 #include "core/uSplash.h"
 #include "core/uUtils.h"
@@ -61,7 +62,6 @@ TFrmMain::TFrmMain()
 
     buildActions();
     BuildSchuelerPage();
-    BuildNotenPages();
     BuildParamsPage();
     BuildDebugPage();
     buildMenus();
@@ -137,30 +137,9 @@ void TFrmMain::buildMenus()
     mnKorr->setObjectName("mnKorr");
     mnAnzeige = bar->addMenu("&Anzeige");
     mnAnzeige->setObjectName("mnAnzeige");
-    QObject::connect(mnAnzeige, &QMenu::aboutToShow, this, [this] { mnAnzeigeClick(); });
     QMenu* help = bar->addMenu("&?");
     help->setObjectName("mnHilfe");
     help->addAction(acHelp);
-}
-
-void TFrmMain::buildMirroredMenu()
-{
-    auto mirror = [this](QMenu* popup, bool separatorAfter) {
-        for (QAction* item : popup->actions())
-            if (!item->isSeparator())
-                mnKorr->addAction(item);
-        if (separatorAfter)
-            mnKorr->addSeparator();
-    };
-    mirror(popMatrix, true);
-    mirror(popArbeit, true);
-    mirror(popKey, false);
-    // The menu bar offers what the popups would offer now.
-    QObject::connect(mnKorr, &QMenu::aboutToShow, this, [this] {
-        for (TPopupMenu* popup : {popMatrix, popArbeit, popKey})
-            if (popup->OnPopup)
-                popup->OnPopup();
-    });
 }
 
 void TFrmMain::wireMessages()
@@ -171,11 +150,8 @@ void TFrmMain::wireMessages()
     OnMessage(WM_SCHUELERCHANGED, [this](TMessage& m) { WMSchuelerChanged(m); });
     OnMessage(WM_JAHRCHANGED, [this](TMessage& m) { WMJahrChanged(m); });
     OnMessage(WM_SORTCHANGED, [this](TMessage& m) { WMSortChanged(m); });
-    OnMessage(WM_MATRIXCHANGED, [this](TMessage& m) { WMMatrixChanged(m); });
-    OnMessage(WM_KORREKTURREFRESH, [this](TMessage& m) { WMKorrekturRefresh(m); });
     OnMessage(WM_PARAMSCHANGED, [this](TMessage& m) { WMParamsChanged(m); });
     OnMessage(WM_NOTIFY_QM, [this](TMessage& m) { WMNotify(m); });
-    OnMessage(WM_REFORMCHANGED, [this](TMessage& m) { WMReformChanged(m); });
     OnMessage(WM_UPDATECAPTION, [this](TMessage& m) { WMUpdateCaption(m); });
 }
 
@@ -190,15 +166,12 @@ void TFrmMain::FormCreate()
     gridNames_ = {"MAIN"};
     Application->ShowHint = true;
     NumColWidth = fontMetrics().horizontalAdvance("0.00") + 6;
-    dtVorgabe->setDate(CurrentDate());
-    dtKorr->setDate(CurrentDate());
     for (int i = 0; i < pcMain->PageCount(); ++i)
         pcMain->Pages(i)->SetTabVisible(false);
     pcMain->SetActivePageIndex(PageIndex < pgParams ? PageIndex : pgSchueler);
     pcSchueler->SetActivePageIndex(tabStamm);
     for (int i = tabUebungen; i < pcSchueler->PageCount(); ++i)
         pcSchueler->Pages(i)->SetTabVisible(false);
-    buildMirroredMenu();
     seJSubCnt->setMaximum(4);
     acUser->SetVisible(false);
     pcEinstellungen->SetActivePageIndex(0);
@@ -242,14 +215,9 @@ void TFrmMain::StartupDone(TMessage& msg)
     DBReady = msg.WParam != 0;
     LoadSettingsControls();
     if (DBReady) {
-        VerticalFont = font();
-        VerticalFont.setBold(true);
-        VerticalFont.setPointSize(8);
-        SetupNotenGrid();
-        SetupMatrixGrid();
-        const int parts = 2 * dmMain->GetHJCount() + 1;
-        SumHJ.assign(parts, 0.0);
-        CntHJ.assign(parts, 0.0);
+        for (const auto& p : pages_)
+            if (p)
+                p->DatabaseReady();
         ShowJSubCount();
         pcMainChange();
         Application->ProcessMessages();
@@ -271,8 +239,9 @@ void TFrmMain::StartupDone(TMessage& msg)
 
 void TFrmMain::pcMainChange()
 {
-    // What is being typed in the correction grid is stored as when the cell is left.
-    sgMatrix->SetEditorMode(false);
+    for (const auto& p : pages_)
+        if (p)
+            p->BeforePageChange();
     if (dmMain) {
         dmMain->ADOSchueler2.Close();
         if (dmMain->ADOVerbal.IsEditing())
@@ -288,28 +257,10 @@ void TFrmMain::pcMainChange()
             RefreshPage(true);
             pcSchuelerChange();
             break;
-        case pgNoten:
-            dmMain->SetSchuelerQuelle(false);
-            BuildNotenMatrizen();
-            LoadNotenGrid();
-            break;
-        case pgKorrektur:
-            dmMain->SetSchuelerQuelle(false);
-            ReloadArbeiten();
-            break;
-        case pgLeistung:
-            dmMain->SetSchuelerQuelle(false);
-            if (!dmMain->ADOquSchueler.Active())
-                dmMain->ADOquSchueler.Open();
-            InitLeistung();
-            break;
         case pgParams:
-            dmMain->FillSchluessel(cbKeys);
+            if (Schluesselliste)
+                Schluesselliste->FillSchluessel(cbKeys);
             pcEinstellungenChange();
-            break;
-        case pgDebug:
-            if (!dmMain->ADONoten.Active())
-                dmMain->ADONoten.Open();
             break;
         default: break;
         }
@@ -332,16 +283,6 @@ void TFrmMain::RefreshPage(bool reload)
 {
     switch (pcMain->ActivePageIndex()) {
     case pgSchueler: dmMain->FillSchuelerCombo(cbSchuelerFehl); break;
-    case pgNoten:
-        if (reload)
-            LoadNotenGrid();
-        break;
-    case pgKorrektur:
-        LoadSchuelerList();
-        dmMain->LoadArbeiten(cbArbeit);
-        LoadArbeitMatrix();
-        break;
-    case pgLeistung: LoadLeistung(); break;
     default: break;
     }
     if (TMainPage* p = Page(pcMain->ActivePageIndex()))
@@ -382,9 +323,6 @@ void TFrmMain::UpdateCaption()
             caption += ": " + dmMain->GetAktKlasseKurz();
         else if (page == pgSchueler)
             caption += ": " + dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
-        else if (page >= pgNoten && page <= pgLeistung)
-            caption +=
-                ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " + dmMain->GetSchuelerCaption();
         else if (const TMainPage* p = Page(page); p && !p->CaptionDetail().isEmpty())
             caption += ": " + p->CaptionDetail();
     }
@@ -399,7 +337,9 @@ void TFrmMain::WMSelectionChanged(TMessage& msg)
     if (!DBReady)
         return;
     RefreshPage(msg.WParam & 1);
-    SetupMatrixGrid();
+    for (const auto& p : pages_)
+        if (p)
+            p->SelectionChanged();
 }
 
 void TFrmMain::WMFachChanged(TMessage&)
@@ -416,14 +356,6 @@ void TFrmMain::WMSchuelerChanged(TMessage&)
         if (pcSchueler->ActivePageIndex() == tabFehl)
             cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
         break;
-    case pgNoten:
-        sgNoten->SelectRowOf(dmMain->GetAktSchuelerID());
-        UpdateCaption();
-        break;
-    case pgLeistung:
-        if (DBReady)
-            RefreshPage(true);
-        break;
     default: break;
     }
     if (TMainPage* p = Page(pcMain->ActivePageIndex()))
@@ -439,12 +371,6 @@ void TFrmMain::WMJahrChanged(TMessage&)
     ShowJSubCount();
     if (!DBReady)
         return;
-    SetupNotenGrid();
-    SetupMatrixGrid();
-    BuildNotenMatrizen();
-    const int count = dmMain->GetHJCount();
-    SumHJ.assign(2 * count + 1, 0.0);
-    CntHJ.assign(2 * count + 1, 0.0);
     for (const auto& p : pages_)
         if (p)
             p->JahrChanged();
@@ -459,7 +385,6 @@ void TFrmMain::WMSortChanged(TMessage&)
 
 void TFrmMain::WMParamsChanged(TMessage&)
 {
-    BuildNotenMatrizen();
     for (const auto& p : pages_)
         if (p)
             p->ParamsChanged();
@@ -469,15 +394,12 @@ void TFrmMain::WMNotify(TMessage& msg)
 {
     if (msg.WParam != nkSchnittart)
         return;
-    for (QComboBox* combo : {cbSchnittArt, cbSchnittart2})
-        if (combo)
-            combo->setCurrentIndex(static_cast<int>(msg.LParam));
-}
-
-void TFrmMain::WMReformChanged(TMessage&)
-{
-    cbReformiert->setChecked(dmMain->IsReformiert());
-    RefreshPage(true);
+    const int n = static_cast<int>(msg.LParam);
+    for (const auto& p : pages_)
+        if (p)
+            p->SchnittartChanged(n);
+    if (cbSchnittart2)
+        cbSchnittart2->setCurrentIndex(n);
 }
 
 void TFrmMain::WMUpdateCaption(TMessage&) { UpdateCaption(); }
@@ -499,7 +421,6 @@ void TFrmMain::WndProc(TMessage& msg)
         dmMain->SetAktSchueler(sid);
         break;
     }
-    case pgNoten: LoadNotenGrid(); break;
     default: break;
     }
     if (TMainPage* p = Page(pcMain->ActivePageIndex()))

@@ -1,6 +1,7 @@
 #include "grades/uEditKlassInfo.h"
 
 #include "core/uDmMain.h"
+#include "grades/uDmNoten.h"
 #include "grades/uNotenMatrix.h"
 #include "platform/DBCtrls.h"
 #include "platform/StdCtrls.h"
@@ -26,7 +27,7 @@ TFrmEditKlassInfo::TFrmEditKlassInfo()
     setObjectName("FrmEditKlassInfo");
     SetCaption("RA4: Zusatzinformation");
     SetBorderStyle(bsDialog);
-    dsKlassInfo.SetDataSet(&dmMain->ADOKlassInfo);
+    dsKlassInfo.SetDataSet(&dmNoten->ADOKlassInfo);
     // Deliberately: a negative weight would take the averages off the scale;
     // it is refused when the typed values reach the row, before it is stored.
     dsKlassInfo.OnUpdateData = [](TDataSource* source) {
@@ -58,7 +59,7 @@ TFrmEditKlassInfo::TFrmEditKlassInfo()
 
 void TFrmEditKlassInfo::Prepare(int KIID, int KID, int FID, int TypID)
 {
-    TADOTable& info = dmMain->ADOKlassInfo;
+    TADOTable& info = dmNoten->ADOKlassInfo;
     if (!info.Active())
         info.Open();
     // Deliberately: a row the caller has already appended is the one to edit;
@@ -79,7 +80,7 @@ void TFrmEditKlassInfo::Prepare(int KIID, int KID, int FID, int TypID)
 
 void TFrmEditKlassInfo::FormCloseQuery(bool& canClose)
 {
-    TADOTable& info = dmMain->ADOKlassInfo;
+    TADOTable& info = dmNoten->ADOKlassInfo;
     if (ModalResult() != mrOk) {
         if (info.IsEditing())
             info.Cancel();
@@ -109,6 +110,6 @@ bool EditKlassInfo(int& KIID, int KID, int FID, int TypID)
     dialog.Prepare(KIID, KID, FID, TypID);
     if (dialog.ShowModal() != mrOk)
         return false;
-    KIID = dmMain->ADOKlassInfo.FieldByName("KIID")->AsInteger();
+    KIID = dmNoten->ADOKlassInfo.FieldByName("KIID")->AsInteger();
     return true;
 }

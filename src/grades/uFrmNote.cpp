@@ -2,6 +2,7 @@
 
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ComCtrls.h"
@@ -35,7 +36,7 @@ public:
     {
         const QString text = currentText();
         if (dmMain)
-            dmMain->FillArbeitBezeichnungen(this);
+            dmNoten->FillArbeitBezeichnungen(this);
         setEditText(text);
         QComboBox::showPopup();
     }

@@ -2,6 +2,7 @@
 
 #include "core/uDmMain.h"
 #include "core/uUtils.h"
+#include "grades/uDmNoten.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 
@@ -218,7 +219,7 @@ void TLeistungsGraph::drawGrades(const std::vector<std::shared_ptr<TNote>>& note
             } else {
                 canvas_.Font.SetColor(clBlack);
             }
-            canvas_.TextOut(r_.Left + cw_, subjectTop, dmMain->GetFachNameByID(fach));
+            canvas_.TextOut(r_.Left + cw_, subjectTop, dmNoten->GetFachNameByID(fach));
             subjectTop += 2 * ch_;
         }
         if (first || g.TypID != typ) {
@@ -233,7 +234,7 @@ void TLeistungsGraph::drawGrades(const std::vector<std::shared_ptr<TNote>>& note
             }
             if (typesSeen.insert(typ).second) {
                 marker(canvas_, r_.Left + cw_, legendTop + ch_);
-                canvas_.TextOut(r_.Left + cw_ + px(10), legendTop, dmMain->GetLTypNameByID(typ));
+                canvas_.TextOut(r_.Left + cw_ + px(10), legendTop, dmNoten->GetLTypNameByID(typ));
                 legendTop -= 2 * ch_;
             }
         }

@@ -1,6 +1,7 @@
 #include "grades/uNeueArbeit.h"
 
 #include "core/uDmMain.h"
+#include "grades/uDmNoten.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
@@ -80,7 +81,7 @@ TFrmNeueArbeit::TFrmNeueArbeit() : arbeit_(std::make_unique<TNotengruppe>())
     arbeit_->KGID = dmMain->GetAktKlGrID();
     arbeit_->FID = dmMain->GetAktFachID();
     arbeit_->NGFlags = ngfArbeit;
-    dmMain->FillNGBezeichnungen(cbBezNeu);
+    dmNoten->FillNGBezeichnungen(cbBezNeu);
     cbBezNeu->setCurrentIndex(-1);
     dmMain->RegisterLTypenCombo(cbTypNeu);
     if (cbTypNeu->count() > 0)
@@ -120,7 +121,7 @@ void TFrmNeueArbeit::seHJChange()
 
 void TFrmNeueArbeit::LoadArbeit(int NGID)
 {
-    TADOTable& gruppen = dmMain->ADONotengruppen;
+    TADOTable& gruppen = dmNoten->ADONotengruppen;
     if (NGID > 0 && !gruppen.Active())
         gruppen.Open();
     if (NGID > 0) {
@@ -163,7 +164,7 @@ void TFrmNeueArbeit::FormCloseQuery(bool& canClose)
         arbeit_->Bezeichnung = cbBezNeu->currentText();
         arbeit_->Anmerkung = edAnmerkung->text();
         arbeit_->TypID = cbTypNeu->currentData().isValid() ? cbTypNeu->currentData().toInt() : TypKeiner;
-        if (!arbeit_->Save(&dmMain->ADONotengruppen))
+        if (!arbeit_->Save(&dmNoten->ADONotengruppen))
             throw Exception("Die Arbeit wurde nicht gespeichert.");
     } catch (const std::exception& e) {
         MessageDlg(kFehlt + " " + ExceptionMessage(e), mtError, {mbOK});
@@ -171,7 +172,7 @@ void TFrmNeueArbeit::FormCloseQuery(bool& canClose)
         return;
     }
     if (neu) {
-        dmMain->ADONotengruppen.Close();
-        dmMain->ADONotengruppen.Open();
+        dmNoten->ADONotengruppen.Close();
+        dmNoten->ADONotengruppen.Open();
     }
 }

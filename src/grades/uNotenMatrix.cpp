@@ -3,6 +3,7 @@
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
+#include "grades/uDmNoten.h"
 #include "grades/uEditKlassInfo.h"
 #include "grades/uNeueArbeit.h"
 #include "grades/uNotenRoutinen.h"
@@ -296,7 +297,7 @@ void TNotenMatrix::ShowRowSchnitt(int row, const TSchnittZeile& R, const TSchnit
 
 void TNotenMatrix::readKlassInfoRow()
 {
-    const auto row = dmMain->FindKlassInfo(klasseID_, fachID_, typID_);
+    const auto row = dmNoten->FindKlassInfo(klasseID_, fachID_, typID_);
     infoID_ = row ? row->KIID : -1;
     infoFlags_ = row ? row->Flags : 0;
     active_ = row ? row->Showing : true;
@@ -311,7 +312,7 @@ void TNotenMatrix::LoadKlassInfo(int KID, int FID)
     Spalten->SetColCount(1);
     Spalten->SetCellObject(0, 0, nullptr);
     Spalten->SetCells(0, 0, QString());
-    for (auto& info : dmMain->LoadKlassInfoSpalten(KID, FID, typID_)) {
+    for (auto& info : dmNoten->LoadKlassInfoSpalten(KID, FID, typID_)) {
         auto* spalte = new TSpalte;
         spalte->Info = std::move(info);
         const int col = ColumnCount();
@@ -335,7 +336,7 @@ int TNotenMatrix::FindOrAddColumn(int id, std::shared_ptr<TNotengruppe> test)
                 return c;
             }
         }
-        spalte->Info = dmMain->EditKlassInfo(id, typID_);
+        spalte->Info = dmNoten->EditKlassInfo(id, typID_);
         if (!spalte->Info) {
             delete spalte;
             return -1;
@@ -354,7 +355,7 @@ int TNotenMatrix::FindOrAddColumn(int id, std::shared_ptr<TNotengruppe> test)
             if ((!s || !s->Gruppe) && firstOther == columns)
                 firstOther = c;
         }
-        spalte->Gruppe = test ? std::move(test) : dmMain->LoadNotengruppe(-id);
+        spalte->Gruppe = test ? std::move(test) : dmNoten->LoadNotengruppe(-id);
         if (!spalte->Gruppe) {
             delete spalte;
             return -1;
@@ -398,7 +399,7 @@ void TNotenMatrix::SaveKlassInfo()
 {
     if (klasseID_ < 1 || fachID_ < 1)
         return;
-    infoID_ = dmMain->SaveKlassInfo(infoID_, klasseID_, fachID_, typID_, infoFlags_, gewicht_, active_);
+    infoID_ = dmNoten->SaveKlassInfo(infoID_, klasseID_, fachID_, typID_, infoFlags_, gewicht_, active_);
 }
 
 void TNotenMatrix::changed()
@@ -476,7 +477,7 @@ void TNotenMatrix::acNeueSpalteExecute()
 {
     if (locked_)
         return;
-    std::unique_ptr<TKlassInfo> info = dmMain->EditKlassInfo(-1, typID_);
+    std::unique_ptr<TKlassInfo> info = dmNoten->EditKlassInfo(-1, typID_);
     if (!info)
         return;
     auto* spalte = new TSpalte;
@@ -499,7 +500,7 @@ void TNotenMatrix::acEditInfoExecute()
         dialog.LoadArbeit(s->Gruppe->NGID);
         if (dialog.ShowModal() != mrOk)
             return;
-        if (auto gruppe = dmMain->LoadNotengruppe(dialog.GetNGID()))
+        if (auto gruppe = dmNoten->LoadNotengruppe(dialog.GetNGID()))
             s->Gruppe = gruppe;
         Spalten->viewport()->update();
         changed();
@@ -508,7 +509,7 @@ void TNotenMatrix::acEditInfoExecute()
     int KIID = s->Info->KIID;
     if (!EditKlassInfo(KIID, klasseID_, fachID_, typID_))
         return;
-    if (auto info = dmMain->EditKlassInfo(KIID, typID_))
+    if (auto info = dmNoten->EditKlassInfo(KIID, typID_))
         s->Info = std::move(info);
     Spalten->viewport()->update();
     changed();
@@ -525,7 +526,7 @@ void TNotenMatrix::acDelSpalteExecute()
     if (hasGrades && MessageDlg("Spalte mit zugehörigen Noten löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     const int KIID = spalteOf(Spalten, col)->Info->KIID;
-    dmMain->DeleteKlassInfo(KIID);
+    dmNoten->DeleteKlassInfo(KIID);
     const int count = Spalten->ColCount();
     for (int r = 0; r < Spalten->RowCount(); ++r) {
         Spalten->SetCellObject(col, r, nullptr);

@@ -6,6 +6,7 @@
 #include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "grades/uFraKorrektur.h"
 #include "planning/uUPL.h"
 #include "platform/ExtCtrls.h"
 #include "platform/PrintDlg.h"
@@ -502,7 +503,7 @@ void TFrmPrinter::FormShow()
     ADQTermine.Open();
     ADQUPL.Open();
     KlGrFachChange();
-    rbMatrix->setEnabled(FrmMain && FrmMain->GetAktNGID() > 0);
+    rbMatrix->setEnabled(FraKorrektur && FraKorrektur->GetAktNGID() > 0);
     dmMain->FillSchuelerCombo(cbSchueler);
 }
 
@@ -660,7 +661,7 @@ void TFrmPrinter::NotenPrint(QObject* Sender)
     case noKF: printUebersicht(noKF, flags | nfAktFach | seitenweise, preview); break;
     case noKA: printUebersicht(noKA, flags | seitenweise, preview); break;
     case noMatrix:
-        if (!FrmMain || FrmMain->GetAktNGID() < 1)
+        if (!FraKorrektur || FraKorrektur->GetAktNGID() < 1)
             MessageDlg("Es ist aktuell keine Arbeit ausgewählt.", mtError, {mbOK});
         else
             PrintKorrekturhilfe(preview, false);

@@ -9,6 +9,7 @@
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "grades/uDmNoten.h"
 #include "platform/ExtCtrls.h"
 #include "printing/uDruckSeite.h"
 
@@ -367,7 +368,7 @@ void TFrmPrinter::drawTimerWoche(TTerminSeite& s, const TRect& Rect)
     const TDateTime date = Trunc(GetPrintDate());
     const TDateTime monday = date - isoWeekday(date) + 1;
     field(15, "XXXX", IntToStr(seUW->Value()) + ".");
-    field(50, "XXXX", IntToStr(dmMain->GetHJRecord(date)) + ".");
+    field(50, "XXXX", IntToStr(dmNoten->GetHJRecord(date)) + ".");
     field(80, "XXXXXXX", dmMain->GetAktJahrName());
     field(247, "XX.XX", FormatDateTime("dd/mm", monday));
     field(263, "XX.XX", FormatDateTime("dd/mm", monday + 5));

@@ -28,11 +28,6 @@ const QString kSListFehl[] = {
     "ORDER BY p.Bezeichnung DESC"};
 constexpr int kSListFehlJahr = 7;
 
-// The line of ADOquSemnoten that names year and year part, and the bits of
-// the grade-list mode that give the year part.
-constexpr int kSemnotenJahr = 3;
-constexpr int kSemnotenJSubMask = 15;
-
 template <size_t N>
 QString sqlText(const QString (&lines)[N])
 {
@@ -119,12 +114,8 @@ void TdmMain::ADOquSListBeforeOpen()
 {
     ADOquSList.SQL[kSListSchueler] =
         (SListModus & slNurAktSchueler) ? " AND s.SID=" + IntToStr(GetAktSchuelerID()) : QStringLiteral(" ");
-    // The reports read the students' total grades beside the list: those of
-    // the current year and of the year part the grade-list mode names.
-    const QString semnoten =
-        "AND ng.JID=" + IntToStr(GetAktJahrID()) + " AND ng.JSubID=" + IntToStr(NListModus & kSemnotenJSubMask);
-    if (ADOquSemnoten.SQL.Strings(kSemnotenJahr) != semnoten)
-        ADOquSemnoten.SQL.SetStrings(kSemnotenJahr, semnoten);
+    if (BeforeSListOpen)
+        BeforeSListOpen();
     for (TDataSet* look : {&ADOLookRel, &ADOLookMSpr, &ADOLookLand})
         if (!look->Active())
             look->Open();

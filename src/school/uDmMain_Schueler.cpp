@@ -120,7 +120,6 @@ void TdmMain::wireStudents()
     ADOSchueler.BeforeDelete = [this](TDataSet*) { ADOSchuelerBeforeDelete(); };
     ADOSchueler.AfterDelete = [this](TDataSet*) { ADOSchuelerAfterDelete(); };
     dsSchueler.SetDataSet(&ADOSchueler);
-    ADOquSNoten.SetDataSource(&dsSchueler);
     dsSchueler.OnDataChange = [this](TDataSource*, TField* f) {
         if (!f)
             dsSchuelerDataChange();

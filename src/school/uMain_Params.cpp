@@ -6,6 +6,7 @@
 
 #include "core/uDmMain.h"
 #include "core/uParamNeu.h"
+#include "core/uSchluesselListe.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/DBGrids.h"
@@ -237,7 +238,6 @@ void TFrmMain::BuildNotengebungTab()
     cbKeys->setObjectName("cbKeys");
     keys->addWidget(cbKeys);
     acEditKey2 = new TAction(this, "acEditKey2", "Bearbeiten...", "Korr");
-    acEditKey2->OnExecute = [this] { acEditKey2Execute(); };
     acDelKey = new TAction(this, "acDelKey", "Löschen", "Korr");
     acDelKey->OnExecute = [this] { acDelKeyExecute(); };
     auto* keyButtons = new QHBoxLayout;
@@ -268,12 +268,12 @@ void TFrmMain::acDelKeyExecute()
         return;
     if (MessageDlg("Schlüssel löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    if (dmMain->SchluesselVerwendet(key) > 0 &&
+    if (Schluesselliste->SchluesselVerwendet(key) > 0 &&
         MessageDlg("Dieser Schlüssel wird in Arbeiten verwendet. Trotzdem löschen?", mtConfirmation, {mbYes, mbNo}) !=
             mrYes)
         return;
-    dmMain->DeleteSchluessel(key);
-    dmMain->FillSchluessel(cbKeys);
+    Schluesselliste->DeleteSchluessel(key);
+    Schluesselliste->FillSchluessel(cbKeys);
     UpdateKeyButtons();
 }
 

@@ -2,6 +2,7 @@
 #include "core/uMain.h"
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
+#include "grades/uFraNoten.h"
 #include "platform/StdCtrls.h"
 #include "support/ProgramFixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(LookupListsTest, NewRowsGoBelowTheHighestSortAndKeepTheTypedText)
     EXPECT_EQ(Value("SELECT Anmerkung FROM Params WHERE PID=" + IntToStr(kunst)).toString(), "O'Neill's");
     EXPECT_EQ(Value("SELECT Disabled FROM Params WHERE PID=" + IntToStr(kunst)).toInt(), 0);
     // The subject selectors take the new rows at once.
-    EXPECT_EQ(ComboItems(FrmMain->cbFN), (QStringList{"Deutsch", "Kunst'n Werken"}));
+    EXPECT_EQ(ComboItems(FraNoten->cbFN), (QStringList{"Deutsch", "Kunst'n Werken"}));
 
     // A gap in the order: the next row goes below the highest, other kinds do not count.
     add(1, 7, "Musik");

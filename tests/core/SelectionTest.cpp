@@ -1,6 +1,7 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
+#include "grades/uFraNoten.h"
 #include "planning/uUPL.h"
 #include "printing/uFrmPrinter.h"
 #include "support/ProgramFixture.h"
@@ -72,11 +73,11 @@ TEST_F(SelectionTest, ChangingTheYearRefillsEveryRegisteredCombo)
     EXPECT_EQ(dmMain->GetAktKlasseKurz(), "2a");
     EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"2a", "2b"}));
     EXPECT_EQ(ComboItems(FrmMain->cbKlasseFehl), (QStringList{"2a", "2b"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbKGN), (QStringList{"2a", "2b", "G2"}));
+    EXPECT_EQ(ComboItems(FraNoten->cbKGN), (QStringList{"2a", "2b", "G2"}));
     EXPECT_EQ(ComboItems(FrmPrinter->cbKlGrSList), (QStringList{"2a", "2b", "G2"}));
     EXPECT_EQ(ComboItems(frmUPL->cbKlGrUPL), (QStringList{"2a", "2b", "G2"}));
     EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), (QStringList{"G2"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbFN), (QStringList{"Deutsch", "Mathematik"}));
+    EXPECT_EQ(ComboItems(FraNoten->cbFN), (QStringList{"Deutsch", "Mathematik"}));
     EXPECT_EQ(FrmMain->cbJahr->currentText(), "2010/11");
     EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "2a");
     EXPECT_EQ(FrmMain->cbKlasse0->toolTip(), "Klasse 2a");
@@ -94,7 +95,7 @@ TEST_F(SelectionTest, PickingInAComboMovesTheCursorAndEveryComboOfTheList)
     EXPECT_EQ(dmMain->GetAktKlasseID(), kid("1b"));
     EXPECT_EQ(dmMain->GetAktKlGrID(), kid("1b"));
     EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "1b");
-    EXPECT_EQ(FrmMain->cbKGN->currentText(), "1b");
+    EXPECT_EQ(FraNoten->cbKGN->currentText(), "1b");
 }
 
 TEST_F(SelectionTest, AChangeOfYearKeepsTheChosenSubjectWhileItIsStillListed)
@@ -105,19 +106,19 @@ TEST_F(SelectionTest, AChangeOfYearKeepsTheChosenSubjectWhileItIsStillListed)
         emit combo->activated(index);
         ProcessPendingMessages();
     };
-    pick(FrmMain->cbFN, "Mathematik");
+    pick(FraNoten->cbFN, "Mathematik");
     for (const QString year : {"2010/11", "2009/10"}) {
         pick(FrmMain->cbJahr, year);
         EXPECT_EQ(dmMain->GetAktJahrName(), year);
         EXPECT_EQ(dmMain->GetAktFachName(), "Mathematik") << year.toStdString();
-        EXPECT_EQ(FrmMain->cbFN->currentText(), "Mathematik");
+        EXPECT_EQ(FraNoten->cbFN->currentText(), "Mathematik");
         EXPECT_EQ(FrmPrinter->cbFachNList->currentText(), "Mathematik");
     }
 
     dmMain->ADOConn.Execute("UPDATE Params SET Disabled=-1 WHERE Bezeichnung='Mathematik'");
     pick(FrmMain->cbJahr, "2010/11");
     EXPECT_EQ(dmMain->GetAktFachName(), "Deutsch") << "a subject no longer listed gives way to the first";
-    EXPECT_EQ(FrmMain->cbFN->currentText(), "Deutsch");
+    EXPECT_EQ(FraNoten->cbFN->currentText(), "Deutsch");
 }
 
 TEST_F(SelectionTest, AGroupMovesTheGroupCursorAndAClassTheClassCursor)
@@ -170,16 +171,16 @@ TEST_F(SelectionTest, ChangeMessagesAreIgnoredBeforeStartUpIsComplete)
     // The grade page's sums are laid out only once start-up is complete; the
     // year's part count is shown at once, so nothing works on a wrong one.
     DBReady = false;
-    FrmMain->SumHJ.clear();
+    FraNoten->SumHJ.clear();
     FrmMain->lbJSubCnt->setText("unverändert");
     PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
     ProcessPendingMessages();
-    EXPECT_TRUE(FrmMain->SumHJ.empty());
+    EXPECT_TRUE(FraNoten->SumHJ.empty());
     EXPECT_EQ(FrmMain->lbJSubCnt->text(), IntToStr(dmMain->GetHJCount()));
     DBReady = true;
     PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
     ProcessPendingMessages();
-    EXPECT_EQ(FrmMain->SumHJ.size(), static_cast<size_t>(2 * dmMain->GetHJCount() + 1));
+    EXPECT_EQ(FraNoten->SumHJ.size(), static_cast<size_t>(2 * dmMain->GetHJCount() + 1));
 }
 
 TEST_F(SelectionTest, TestTypeCombosAreRegisteredOnceAndUnknownRefreshesDoNothing)
@@ -207,5 +208,5 @@ TEST_F(SelectionTest, TheSelectionIsRestoredAfterARestart)
     EXPECT_EQ(dmMain->GetAktJahrName(), "2010/11");
     EXPECT_EQ(dmMain->GetAktKlGrKurz(), "2b");
     EXPECT_EQ(dmMain->GetAktFachName(), "Mathematik");
-    EXPECT_EQ(FrmMain->cbKGN->currentText(), "2b");
+    EXPECT_EQ(FraNoten->cbKGN->currentText(), "2b");
 }

@@ -1,6 +1,7 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "support/ProgramFixture.h"
@@ -51,7 +52,7 @@ TEST_F(StartupShutdownTest, OnlyAnExactSlashNRunsTheScriptsAndAnyParameterLeaves
         StartProgram({param});
         EXPECT_TRUE(dmMain->ADOConn.Connected()) << param.toStdString();
         EXPECT_FALSE(dmMain->ADOJahre.Active()) << param.toStdString();
-        EXPECT_FALSE(dmMain->ADOquSNoten.Active()) << param.toStdString();
+        EXPECT_FALSE(dmNoten->ADOquSNoten.Active()) << param.toStdString();
         EXPECT_EQ(Count(scriptRows), param == "/N" ? 1 : 0) << param.toStdString();
         StopProgram();
     }

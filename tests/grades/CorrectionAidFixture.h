@@ -43,7 +43,7 @@ protected:
         key.SetArt(kaPunkte);
         key.MaxPunkte = 20;
         key.Entries = {{10, 5, 0}, {13, 4, 0}, {16, 3, 0}, {18, 2, 0}, {20, 1, 0}};
-        dmMain->SaveSchluessel(key);
+        dmNoten->SaveSchluessel(key);
         return key.KeyID;
     }
 
@@ -61,16 +61,16 @@ protected:
         arbeit.SetAufgabenCount(tasks);
         if (keyID > 0) {
             arbeit.SetKeyID(keyID);
-            arbeit.SetKeyInfo(dmMain->LoadSchluessel(keyID)->ToKeyInfo());
+            arbeit.SetKeyInfo(dmNoten->LoadSchluessel(keyID)->ToKeyInfo());
         }
-        EXPECT_TRUE(arbeit.Save(&dmMain->ADONotengruppen));
+        EXPECT_TRUE(arbeit.Save(&dmNoten->ADONotengruppen));
         return arbeit.NGID;
     }
 
-    static TMatrix& grid() { return *FrmMain->sgMatrix; }
+    static TMatrix& grid() { return *FraKorrektur->sgMatrix; }
     static QString cell(int col, int row) { return grid().Cells(col, row); }
-    static QString stat(int col) { return FrmMain->sgXStat->Cells(col, 1); }
-    static int task(int i) { return TFrmMain::kmAufgabe1 + i - 1; }
+    static QString stat(int col) { return FraKorrektur->sgXStat->Cells(col, 1); }
+    static int task(int i) { return TFraKorrektur::kmAufgabe1 + i - 1; }
     // Types the points of tasks 1.. into a student's row, each committed.
     static void TypePoints(int row, const QStringList& points)
     {
@@ -83,7 +83,7 @@ protected:
     }
     void ChooseKey(int keyID)
     {
-        QComboBox* keys = FrmMain->cbSchluessel;
+        QComboBox* keys = FraKorrektur->cbSchluessel;
         keys->setCurrentIndex(ComboIndexOfObject(keys, keyID));
         emit keys->activated(keys->currentIndex());
     }
@@ -106,8 +106,8 @@ protected:
         key.SetArt(art);
         key.MaxPunkte = max;
         key.Entries = rows;
-        dmMain->SaveSchluessel(key);
-        FrmMain->acAdjustArbeit->Execute();
+        dmNoten->SaveSchluessel(key);
+        FraKorrektur->acAdjustArbeit->Execute();
         return key.KeyID;
     }
 

@@ -39,11 +39,11 @@ protected:
         Ngid = AddArbeit("SA 1", 3, Punkte);
         Ohne = AddArbeit("SA 2", 2);
         Prozent = SaveKey("Prozent", kaProzent, 15, {{50, 5, 0}, {60, 4, 0}, {75, 3, 0}, {90, 2, 0}, {100, 1, 0}});
-        FrmMain->GotoKorrektur(Ngid);
+        FraKorrektur->GotoKorrektur(Ngid);
         TypePoints(1, {"5", "5"});
-        Note = cell(TFrmMain::kmNote, 1);
+        Note = cell(TFraKorrektur::kmNote, 1);
         LogInAs(std::get<0>(GetParam()));
-        FrmMain->GotoKorrektur(Ngid);
+        FraKorrektur->GotoKorrektur(Ngid);
     }
 
     void LogInAs(Recht recht)
@@ -90,9 +90,9 @@ protected:
     // Chooses a key in the list and runs "Schlüssel ändern" from the menu.
     static void ChangeKeyFromMenu(int keyID)
     {
-        FrmMain->cbSchluessel->setCurrentIndex(ComboIndexOfObject(FrmMain->cbSchluessel, keyID));
+        FraKorrektur->cbSchluessel->setCurrentIndex(ComboIndexOfObject(FraKorrektur->cbSchluessel, keyID));
         FrmMain->popKey->OnPopup();
-        FrmMain->acChangeKey->Execute();
+        FraKorrektur->acChangeKey->Execute();
     }
 
     int Ngid = 0, Ohne = 0, Prozent = 0;
@@ -106,18 +106,18 @@ const std::vector<T::Operation>& T::Operations()
     static const std::vector<Operation> operations = {
         {"SiehtDieNoten", true, [](T&, bool) {},
          [](T& t) {
-             return FrmMain->GetAktNGID() == t.Ngid && grid().isVisibleTo(FrmMain) && cell(task(1), 1) == "5" &&
-                    cell(TFrmMain::kmNote, 1) == t.Note && !t.Note.isEmpty();
+             return FraKorrektur->GetAktNGID() == t.Ngid && grid().isVisibleTo(FrmMain) && cell(task(1), 1) == "5" &&
+                    cell(TFraKorrektur::kmNote, 1) == t.Note && !t.Note.isEmpty();
          }},
         {"TipptPunkte", false, [](T&, bool) { TypeIfEditable(task(1), 2, "4"); },
          [](T& t) { return t.Stored(2, "NID", t.Ngid).isValid(); }},
         {"TipptEineNote", false,
          [](T& t, bool) {
-             FrmMain->SetAktNGID(t.Ohne);
-             TypeIfEditable(TFrmMain::kmNote, 1, "2");
+             FraKorrektur->SetAktNGID(t.Ohne);
+             TypeIfEditable(TFraKorrektur::kmNote, 1, "2");
          },
          [](T& t) { return t.Stored(1, "NID", t.Ohne).isValid(); }},
-        {"TipptEineAnmerkung", false, [](T&, bool) { TypeIfEditable(TFrmMain::kmAnm, 1, "gut"); },
+        {"TipptEineAnmerkung", false, [](T&, bool) { TypeIfEditable(TFraKorrektur::kmAnm, 1, "gut"); },
          [](T& t) { return t.Stored(1, "Anm1", t.Ngid).toString() == "gut"; }},
         {"LoeschtEineNote", false,
          [](T& t, bool allowed) {
@@ -125,33 +125,33 @@ const std::vector<T::Operation>& T::Operations()
              FrmMain->popMatrix->OnPopup();
              if (allowed)
                  t.dialogs->Answer("Note und Teilnoten löschen für Anger Anna (1)", mrYes);
-             FrmMain->acDelXNote->Execute();
+             FraKorrektur->acDelXNote->Execute();
          },
          [](T& t) { return (t.Stored(1, "Flags", t.Ngid).toInt() & nfLeer) != 0; }},
         {"AendertDasDatum", false,
          [](T&, bool) {
-             if (FrmMain->dtKorr->isEnabled())
-                 FrmMain->dtKorr->setDate(QDate(2010, 2, 21));
+             if (FraKorrektur->dtKorr->isEnabled())
+                 FraKorrektur->dtKorr->setDate(QDate(2010, 2, 21));
          },
          [](T& t) { return t.Arbeit("Datum", t.Ngid).toDouble() == EncodeDate(2010, 2, 21); }},
         {"AendertDieAnmerkungDerArbeit", false,
          [](T&, bool) {
-             if (!FrmMain->edAnmerkung->isEnabled())
+             if (!FraKorrektur->edAnmerkung->isEnabled())
                  return;
-             FrmMain->edAnmerkung->setText("Nachtermin");
-             emit FrmMain->edAnmerkung->editingFinished();
+             FraKorrektur->edAnmerkung->setText("Nachtermin");
+             emit FraKorrektur->edAnmerkung->editingFinished();
          },
          [](T& t) { return t.Arbeit("Anmerkung", t.Ngid).toString() == "Nachtermin"; }},
         {"FuegtEineAufgabeHinzu", false,
          [](T&, bool) {
              FrmMain->popMatrix->OnPopup();
-             FrmMain->acAddCol->Execute();
+             FraKorrektur->acAddCol->Execute();
          },
          [](T& t) { return t.Tasks() == 4; }},
         {"NimmtEineAufgabeWeg", false,
          [](T&, bool) {
              FrmMain->popMatrix->OnPopup();
-             FrmMain->acDelCol->Execute();
+             FraKorrektur->acDelCol->Execute();
          },
          [](T& t) { return t.Tasks() == 2; }},
         {"VerteiltDiePunkte", false,
@@ -163,7 +163,7 @@ const std::vector<T::Operation>& T::Operations()
                      p.btnOK->click();
                  });
              FrmMain->popMatrix->OnPopup();
-             FrmMain->acPunkte->Execute();
+             FraKorrektur->acPunkte->Execute();
          },
          [](T& t) { return t.Tasks() > 0 && t.Arbeit("PunkteVerteilung", t.Ngid).toByteArray().at(0) == 8; }},
         {"WaehltEinenAnderenSchluessel", false,
@@ -175,7 +175,7 @@ const std::vector<T::Operation>& T::Operations()
         {"NimmtDenSchluesselWeg", false,
          [](T&, bool) {
              FrmMain->popKey->OnPopup();
-             FrmMain->acNoKey->Execute();
+             FraKorrektur->acNoKey->Execute();
          },
          [](T& t) { return t.Arbeit("KeyID", t.Ngid).toInt() == -1; }},
         {"BearbeitetDenSchluesselDerArbeit", false,
@@ -190,13 +190,13 @@ const std::vector<T::Operation>& T::Operations()
                  t.dialogs->Answer("Geänderten Schlüssel als Standard speichern?", mrNo);
              }
              FrmMain->popKey->OnPopup();
-             FrmMain->acEditThisKey->Execute();
+             FraKorrektur->acEditThisKey->Execute();
          },
          [](T& t) { return KeyInfoName(t.Arbeit("KeyInfo", t.Ngid).toByteArray()) == "Streng"; }},
         {"GibtDerArbeitEinenNeuenSchluessel", false,
          [](T& t, bool allowed) {
              // Without a test chosen a new key goes into the library only.
-             if (FrmMain->GetAktNGID() < 1)
+             if (FraKorrektur->GetAktNGID() < 1)
                  return;
              if (allowed) {
                  t.dialogs->OnForm("frmSkala", [](TForm& f) { static_cast<TfrmSkala&>(f).btnOK->click(); });
@@ -204,21 +204,21 @@ const std::vector<T::Operation>& T::Operations()
                  t.dialogs->Answer("Neuen Schlüssel als allgemeinen Schlüssel speichern?", mrNo);
              }
              FrmMain->popKey->OnPopup();
-             FrmMain->acNewKey->Execute();
+             FraKorrektur->acNewKey->Execute();
          },
          [](T& t) { return KeyInfoName(t.Arbeit("KeyInfo", t.Ngid).toByteArray()) == "NEU"; }},
         {"LegtEineArbeitAn", false,
          [](T& t, bool allowed) {
              t.NameArbeit(allowed, "SA 3");
              FrmMain->popArbeit->OnPopup();
-             FrmMain->btnNeu->click();
+             FraKorrektur->btnNeu->click();
          },
          [](T& t) { return t.Count("SELECT COUNT(*) FROM Notengruppen WHERE Bezeichnung='SA 3'") == 1; }},
         {"BearbeitetDieArbeit", false,
          [](T& t, bool allowed) {
              t.NameArbeit(allowed, "SA 1 (Nachtrag)");
              FrmMain->popArbeit->OnPopup();
-             FrmMain->acEditArbeit->Execute();
+             FraKorrektur->acEditArbeit->Execute();
          },
          [](T& t) { return t.Arbeit("Bezeichnung", t.Ngid).toString() == "SA 1 (Nachtrag)"; }},
         {"LoeschtDieArbeit", false,
@@ -226,7 +226,7 @@ const std::vector<T::Operation>& T::Operations()
              if (allowed)
                  t.dialogs->Answer("und alle zugehörigen Noten löschen?", mrYes);
              FrmMain->popArbeit->OnPopup();
-             FrmMain->acDelArbeit->Execute();
+             FraKorrektur->acDelArbeit->Execute();
          },
          [](T& t) { return !t.Arbeit("NGID", t.Ngid).isValid(); }},
     };

@@ -27,30 +27,30 @@ TEST_F(CorrectionAidTest, PointsTypedTaskByTaskGiveTheGradeThroughTheKeyAndStayA
     const int ngid = AddArbeit("SA 1", 4, Punkte);
     AddArbeit("SA 0", 2, 0, EncodeDate(2009, 10, 1));
     AddStudent(4, "Dorn", "Dora", true);
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
-    EXPECT_EQ(ComboItems(FrmMain->cbArbeit), (QStringList{"SA 1", "SA 0"}));
-    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Punkte20");
-    EXPECT_EQ(FrmMain->lbDebug->text(), "NGID: " + IntToStr(ngid) + " Key: Punkte20");
-    EXPECT_EQ(FrmMain->lbDebug2->text(), "Punktemax: 20");
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), ngid);
+    EXPECT_EQ(ComboItems(FraKorrektur->cbArbeit), (QStringList{"SA 1", "SA 0"}));
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentText(), "Punkte20");
+    EXPECT_EQ(FraKorrektur->lbDebug->text(), "NGID: " + IntToStr(ngid) + " Key: Punkte20");
+    EXPECT_EQ(FraKorrektur->lbDebug2->text(), "Punktemax: 20");
 
     // One row per student still in the class, four task columns; with a
     // points key the sum shows and the average does not.
     EXPECT_EQ(grid().RowCount(), 4);
-    EXPECT_EQ(cell(TFrmMain::kmName, 2), "Berger Ben");
-    EXPECT_EQ(cell(TFrmMain::kmNr, 3), "3");
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+    EXPECT_EQ(cell(TFraKorrektur::kmName, 2), "Berger Ben");
+    EXPECT_EQ(cell(TFraKorrektur::kmNr, 3), "3");
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 4);
     EXPECT_EQ(cell(task(4), 0), "4");
-    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmAnm);
-    EXPECT_GT(grid().ColWidths(TFrmMain::kmSumme), 1);
-    EXPECT_LT(grid().ColWidths(TFrmMain::kmSchnitt), 1);
+    EXPECT_EQ(grid().FixedCols(), TFraKorrektur::kmAnm);
+    EXPECT_GT(grid().ColWidths(TFraKorrektur::kmSumme), 1);
+    EXPECT_LT(grid().ColWidths(TFraKorrektur::kmSchnitt), 1);
 
     TypePoints(1, {"5", "4,5", "4.5", "3"});
-    EXPECT_EQ(cell(TFrmMain::kmSumme, 1), "17,00");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "2");
+    EXPECT_EQ(cell(TFraKorrektur::kmSumme, 1), "17,00");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "2");
     TypePoints(2, {"5", "5", "5", "5"});
-    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "1");
-    TypeIntoCell(grid(), TFrmMain::kmAnm, 2, "sauber");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 2), "1");
+    TypeIntoCell(grid(), TFraKorrektur::kmAnm, 2, "sauber");
 
     // The statistics: one absent, two took part, mean 1.5; the task means.
     EXPECT_EQ(stat(0), "1");
@@ -59,9 +59,9 @@ TEST_F(CorrectionAidTest, PointsTypedTaskByTaskGiveTheGradeThroughTheKeyAndStayA
     EXPECT_EQ(stat(3), "1");  // one grade 1
     EXPECT_EQ(stat(4), "1");  // one grade 2
     EXPECT_EQ(stat(5), "0");
-    EXPECT_EQ(FrmMain->sgXStat->Cells(3 + 4, 0), "5");
-    EXPECT_EQ(FrmMain->sgXTeil->Cells(1, 1), "4,75");
-    EXPECT_EQ(FrmMain->sgXTeil->Cells(3, 1), "4,00");
+    EXPECT_EQ(FraKorrektur->sgXStat->Cells(3 + 4, 0), "5");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(1, 1), "4,75");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(3, 1), "4,00");
 
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", ngid).toDouble(), 2);
     EXPECT_EQ(Stored(1, "Punkte", ngid).toInt(), 17);
@@ -69,14 +69,14 @@ TEST_F(CorrectionAidTest, PointsTypedTaskByTaskGiveTheGradeThroughTheKeyAndStayA
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=3"), 0) << "an absent student gets no grade";
 
     Restart();
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     EXPECT_EQ((QStringList{cell(task(1), 1), cell(task(2), 1), cell(task(3), 1), cell(task(4), 1)}),
               (QStringList{"5", "4,5", "4,5", "3"}));
-    EXPECT_EQ(cell(TFrmMain::kmSumme, 1), "17,00");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "2");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "1");
-    EXPECT_EQ(cell(TFrmMain::kmAnm, 2), "sauber");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmSumme, 1), "17,00");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "2");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 2), "1");
+    EXPECT_EQ(cell(TFraKorrektur::kmAnm, 2), "sauber");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 3), "");
     EXPECT_EQ(stat(2), "1,50");
     EXPECT_TRUE(dialogs->Done());
 }
@@ -85,17 +85,17 @@ TEST_F(CorrectionAidTest, WhatIsTypedIsStoredAndCheckedWhenTheEditEndsAndEscapeB
 {
     const int ohne = AddArbeit("Test ohne Schlüssel", 2);
     const int mit = AddArbeit("Test mit Schlüssel", 2, Punkte);
-    FrmMain->GotoKorrektur(ohne);
+    FraKorrektur->GotoKorrektur(ohne);
     // Without a key the grade is typed; nothing is stored while typing.
-    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmNote);
-    TypeOnly(TFrmMain::kmNote, 1, "2");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "2");
+    EXPECT_EQ(grid().FixedCols(), TFraKorrektur::kmNote);
+    TypeOnly(TFraKorrektur::kmNote, 1, "2");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "2");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
     PressKey(grid().InplaceEditor(), Qt::Key_Escape, "\x1b");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
 
-    TypeOnly(TFrmMain::kmNote, 1, "3+");
+    TypeOnly(TFraKorrektur::kmNote, 1, "3+");
     PressKey(grid().InplaceEditor(), Qt::Key_Tab, "\t");
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", ohne).toDouble(), 3);
     EXPECT_EQ(Stored(1, "Flags", ohne).toInt() & nfPlus, nfPlus);
@@ -103,10 +103,10 @@ TEST_F(CorrectionAidTest, WhatIsTypedIsStoredAndCheckedWhenTheEditEndsAndEscapeB
 
     // A wrong text is said once, when the edit ends, and stores nothing.
     dialogs->Answer("'gut' ist kein gültiger Gleitkommawert.", mrOk);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "gut");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "gut");
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", ohne).toDouble(), 3);
     dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "7");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 2, "7");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=2"), 0);
 
     // Points without a grade are kept with an empty grade; leaving the page
@@ -118,23 +118,23 @@ TEST_F(CorrectionAidTest, WhatIsTypedIsStoredAndCheckedWhenTheEditEndsAndEscapeB
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=3 AND Deleted=0"), 1);
 
     // With a key the points are checked when the edit ends, not per key.
-    FrmMain->GotoKorrektur(mit);
-    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmAnm) << "the grade follows from the key";
+    FraKorrektur->GotoKorrektur(mit);
+    EXPECT_EQ(grid().FixedCols(), TFraKorrektur::kmAnm) << "the grade follows from the key";
     TypeOnly(task(1), 1, "25");
     dialogs->Answer("Mehr Punkte als maximal möglich!", mrOk);
     PressKey(grid().InplaceEditor(), Qt::Key_Down, "");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "-");
-    EXPECT_EQ(cell(TFrmMain::kmSumme, 1), "25,00");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "-");
+    EXPECT_EQ(cell(TFraKorrektur::kmSumme, 1), "25,00");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=1 AND NGID=" + IntToStr(mit)), 0);
     TypeIntoCell(grid(), task(1), 1, "15");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "3");
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", mit).toDouble(), 3);
 
     Restart();
-    FrmMain->GotoKorrektur(ohne);
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3+");
+    FraKorrektur->GotoKorrektur(ohne);
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "3+");
     EXPECT_EQ(cell(task(2), 3), "4,5");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 3), "");
     EXPECT_TRUE(dialogs->Done());
 }
 
@@ -144,49 +144,49 @@ TEST_F(CorrectionAidTest, AnotherKeyRecomputesTheGradesOnlyWhenTheTeacherAgrees)
     // Percent of 40: 50, 60, 75, 90 for the grades 5 down to 2.
     const int prozent =
         SaveKey("Prozent", kaProzent, 40, {{50, 5, 0}, {60, 4, 0}, {75, 3, 0}, {90, 2, 0}, {100, 1, 0}});
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     TypePoints(1, {"5", "5", "5", "2"});  // 17 of 20: grade 2; 42.5 % of 40: grade 5
-    ASSERT_EQ(cell(TFrmMain::kmNote, 1), "2");
-    const TNote* note = dynamic_cast<TNote*>(grid().GetCellObject(TFrmMain::kmNote, 1));
+    ASSERT_EQ(cell(TFraKorrektur::kmNote, 1), "2");
+    const TNote* note = dynamic_cast<TNote*>(grid().GetCellObject(TFraKorrektur::kmNote, 1));
     ASSERT_TRUE(note);
 
     dialogs->Answer("Durch das Ändern des Schlüssels werden alle Noten neu berechnet. Weitermachen?", mrNo);
     ChooseKey(prozent);
-    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Punkte20");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "2");
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentText(), "Punkte20");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "2");
     EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toInt(), Punkte);
 
     // The test list is refilled with new copies of the tests while the
     // grades hold the one they had: they follow the new one and stay valid.
-    const std::weak_ptr<TNotengruppe> listed = FrmMain->GetAktNotengruppe();
+    const std::weak_ptr<TNotengruppe> listed = FraKorrektur->GetAktNotengruppe();
     dialogs->Answer("Durch das Ändern des Schlüssels werden alle Noten neu berechnet. Weitermachen?", mrYes);
     ChooseKey(prozent);
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "5");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "5");
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", ngid).toDouble(), 5);
-    EXPECT_EQ(FrmMain->lbDebug2->text(), "Punktemax: 40");
-    ASSERT_EQ(note, dynamic_cast<TNote*>(grid().GetCellObject(TFrmMain::kmNote, 1)));
+    EXPECT_EQ(FraKorrektur->lbDebug2->text(), "Punktemax: 40");
+    ASSERT_EQ(note, dynamic_cast<TNote*>(grid().GetCellObject(TFraKorrektur::kmNote, 1)));
     EXPECT_TRUE(listed.expired());
-    EXPECT_EQ(&const_cast<TNote*>(note)->GetNotengruppe(), FrmMain->GetAktNotengruppe().get());
+    EXPECT_EQ(&const_cast<TNote*>(note)->GetNotengruppe(), FraKorrektur->GetAktNotengruppe().get());
     EXPECT_EQ(const_cast<TNote*>(note)->GetNotengruppe().MaxPunkte, 40);
     TypeIntoCell(grid(), task(1), 2, "38");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "1");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 2), "1");
 
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Prozent");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "5");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "1");
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentText(), "Prozent");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "5");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 2), "1");
 
     // A test without grades takes another key without a question.
     const int leer = AddArbeit("SA 2", 4, Punkte);
-    FrmMain->acAdjustArbeit->Execute();
-    FrmMain->SetAktNGID(leer);
+    FraKorrektur->acAdjustArbeit->Execute();
+    FraKorrektur->SetAktNGID(leer);
     ChooseKey(prozent);
     EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(leer)).toInt(), prozent);
-    FrmMain->acNoKey->Execute();
-    EXPECT_EQ(FrmMain->cbSchluessel->currentIndex(), -1);
+    FraKorrektur->acNoKey->Execute();
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentIndex(), -1);
     EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(leer)).toInt(), -1);
-    EXPECT_EQ(grid().FixedCols(), TFrmMain::kmNote);
+    EXPECT_EQ(grid().FixedCols(), TFraKorrektur::kmNote);
     EXPECT_TRUE(dialogs->Done());
 }
 
@@ -196,62 +196,62 @@ TEST_F(CorrectionAidTest, AWeightingKeyLaysOutOneColumnPerPartGrade)
     const int sechs =
         SaveKey("Sechs", kaGewichtung, 0, {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}, {1, 5, 0}, {1, 6, 0}});
     const int ngid = AddArbeit("Mündlich", 0);
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4) << "a test without tasks shows four";
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 4) << "a test without tasks shows four";
     ChooseKey(drei);
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 3);
-    EXPECT_LT(grid().ColWidths(TFrmMain::kmSumme), 1);
-    EXPECT_GT(grid().ColWidths(TFrmMain::kmSchnitt), 1);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 3);
+    EXPECT_LT(grid().ColWidths(TFraKorrektur::kmSumme), 1);
+    EXPECT_GT(grid().ColWidths(TFraKorrektur::kmSchnitt), 1);
     TypePoints(1, {"2", "3", "4"});
-    EXPECT_EQ(cell(TFrmMain::kmSchnitt, 1), "3,25");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3,25");
+    EXPECT_EQ(cell(TFraKorrektur::kmSchnitt, 1), "3,25");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "3,25");
     TypePoints(2, {"2", "3"});
-    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "") << "a missing part grade leaves the grade empty";
-    EXPECT_EQ(FrmMain->sgXTeil->ColCount(), 3);
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 2), "") << "a missing part grade leaves the grade empty";
+    EXPECT_EQ(FraKorrektur->sgXTeil->ColCount(), 3);
 
     dialogs->Answer("Durch das Ändern des Schlüssels", mrYes);
     ChooseKey(sechs);
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 6);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 6);
     EXPECT_EQ(cell(task(6), 0), "6");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "");
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 6);
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 6);
     EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(CorrectionAidTest, ANewKeyGoesIntoTheLibraryOnlyOnYesAndTheTestKeepsItsCopyEitherWay)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     const int keys = Count("SELECT COUNT(*) FROM Schluessel");
     auto newKey = [&](int answer) {
         dialogs->OnForm("frmSkala", [](TForm& f) { static_cast<TfrmSkala&>(f).btnOK->click(); });
         dialogs->Answer("Neuen Schlüssel als allgemeinen Schlüssel speichern?", answer);
-        FrmMain->acNewKey->Execute();
+        FraKorrektur->acNewKey->Execute();
     };
     newKey(mrNo);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), keys);
     EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toByteArray()), "NEU");
-    EXPECT_EQ(FrmMain->cbSchluessel->currentIndex(), -1);
-    EXPECT_EQ(FrmMain->lbDebug->text(), "NGID: " + IntToStr(ngid) + " Key: NEU");
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentIndex(), -1);
+    EXPECT_EQ(FraKorrektur->lbDebug->text(), "NGID: " + IntToStr(ngid) + " Key: NEU");
 
     newKey(mrYes);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), keys + 1);
     const int keyID = Count("SELECT MAX(KeyID) FROM Schluessel");
-    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "NEU");
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentText(), "NEU");
     EXPECT_EQ(Value("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toInt(), keyID);
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "NEU");
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + Maxnote) << "one column per row of the new key";
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentText(), "NEU");
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + Maxnote) << "one column per row of the new key";
     EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(CorrectionAidTest, TheTestsOwnKeyIsEditedAndTheLibraryAsked)
 {
     const int ngid = AddArbeit("SA 1", 4, Punkte);
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     TypePoints(1, {"5", "5", "5", "2"});
     auto editThisKey = [&](int answer) {
         dialogs->OnForm("frmSkala", [](TForm& f) {
@@ -262,8 +262,8 @@ TEST_F(CorrectionAidTest, TheTestsOwnKeyIsEditedAndTheLibraryAsked)
         dialogs->Answer("Durch das Ändern des Schlüssels", mrYes);
         dialogs->Answer("Geänderten Schlüssel als Standard speichern?", answer);
         FrmMain->popKey->OnPopup();
-        ASSERT_TRUE(FrmMain->acEditThisKey->Enabled());
-        FrmMain->acEditThisKey->Execute();
+        ASSERT_TRUE(FraKorrektur->acEditThisKey->Enabled());
+        FraKorrektur->acEditThisKey->Execute();
     };
     editThisKey(mrNo);
     EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Schluessel WHERE KeyID=" + IntToStr(Punkte)).toByteArray()),
@@ -271,13 +271,13 @@ TEST_F(CorrectionAidTest, TheTestsOwnKeyIsEditedAndTheLibraryAsked)
     EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Notengruppen WHERE NGID=" + IntToStr(ngid)).toByteArray()),
               "Streng");
     FrmMain->popKey->OnPopup();
-    EXPECT_TRUE(FrmMain->acBasisKey->Enabled()) << "the test's key differs from the library's";
+    EXPECT_TRUE(FraKorrektur->acBasisKey->Enabled()) << "the test's key differs from the library's";
     editThisKey(mrYes);
     EXPECT_EQ(KeyInfoName(Value("SELECT KeyInfo FROM Schluessel WHERE KeyID=" + IntToStr(Punkte)).toByteArray()),
               "Streng");
-    EXPECT_EQ(FrmMain->cbSchluessel->currentText(), "Streng");
+    EXPECT_EQ(FraKorrektur->cbSchluessel->currentText(), "Streng");
     FrmMain->popKey->OnPopup();
-    EXPECT_FALSE(FrmMain->acBasisKey->Enabled());
+    EXPECT_FALSE(FraKorrektur->acBasisKey->Enabled());
     EXPECT_TRUE(dialogs->Done());
 }
 
@@ -285,27 +285,27 @@ TEST_F(CorrectionAidTest, ATestIsDeletedWithItsGradesOnlyOnYes)
 {
     const int ngid = AddArbeit("SA 1", 2, Punkte);
     const int other = AddArbeit("SA 0", 2, 0, EncodeDate(2009, 11, 1));
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     TypePoints(1, {"5", "5"});
     // The question names the test with its title and date.
     const QString frage = "Arbeit \"SA 1\" vom 20.02.2010 und alle zugehörigen Noten löschen?";
     dialogs->Answer(frage, mrNo);
-    FrmMain->acDelArbeit->Execute();
+    FraKorrektur->acDelArbeit->Execute();
     EXPECT_EQ(dialogs->Shown.last(), frage);
-    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), ngid);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE NGID=" + IntToStr(ngid)), 1);
 
     dialogs->Answer(frage, mrYes);
-    FrmMain->acDelArbeit->Execute();
-    EXPECT_EQ(FrmMain->GetAktNGID(), -1);
-    EXPECT_EQ(ComboItems(FrmMain->cbArbeit), QStringList{"SA 0"});
+    FraKorrektur->acDelArbeit->Execute();
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), -1);
+    EXPECT_EQ(ComboItems(FraKorrektur->cbArbeit), QStringList{"SA 0"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE NGID=" + IntToStr(ngid)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen WHERE NGID=" + IntToStr(ngid)), 0);
     EXPECT_EQ(cell(task(1), 1), "");
-    EXPECT_FALSE(FrmMain->cbSchluessel->isEnabled());
+    EXPECT_FALSE(FraKorrektur->cbSchluessel->isEnabled());
     EXPECT_FALSE(grid().Options() & goEditing);
-    EXPECT_EQ(FrmMain->lbDebug->text(), "");
-    FrmMain->SetAktNGID(other);
+    EXPECT_EQ(FraKorrektur->lbDebug->text(), "");
+    FraKorrektur->SetAktNGID(other);
     EXPECT_TRUE(grid().Options() & goEditing);
     EXPECT_TRUE(dialogs->Done());
 }
@@ -313,35 +313,35 @@ TEST_F(CorrectionAidTest, ATestIsDeletedWithItsGradesOnlyOnYes)
 TEST_F(CorrectionAidTest, ANewTestIsChosenWithEmptyRowsAndAnEditedOneStaysChosen)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     TypePoints(1, {"3", "4"});
     dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
         auto& d = static_cast<TFrmNeueArbeit&>(f);
         d.cbBezNeu->setEditText("SA 2");
         d.btnOK->click();
     });
-    FrmMain->btnNeu->click();
+    FraKorrektur->btnNeu->click();
     const int neu = Count("SELECT MAX(NGID) FROM Notengruppen");
     ASSERT_NE(neu, ngid);
-    EXPECT_EQ(FrmMain->GetAktNGID(), neu);
-    EXPECT_EQ(FrmMain->cbArbeit->currentText(), "SA 2");
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), neu);
+    EXPECT_EQ(FraKorrektur->cbArbeit->currentText(), "SA 2");
     EXPECT_EQ(cell(task(1), 1), "");
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 4);
 
     // Cancel changes nothing; OK keeps the edited test chosen with its grades.
-    FrmMain->SetAktNGID(ngid);
+    FraKorrektur->SetAktNGID(ngid);
     dialogs->OnForm("FrmNeueArbeit", [](TForm& f) { static_cast<TFrmNeueArbeit&>(f).btnCancel->click(); });
-    FrmMain->acNeueArbeit->Execute();
-    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
+    FraKorrektur->acNeueArbeit->Execute();
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), ngid);
     dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
         auto& d = static_cast<TFrmNeueArbeit&>(f);
         EXPECT_EQ(d.cbBezNeu->currentText(), "SA 1");
         d.cbBezNeu->setEditText("SA 1 (Nachtrag)");
         d.btnOK->click();
     });
-    FrmMain->acEditArbeit->Execute();
-    EXPECT_EQ(FrmMain->GetAktNGID(), ngid);
-    EXPECT_EQ(FrmMain->cbArbeit->currentText(), "SA 1 (Nachtrag)");
+    FraKorrektur->acEditArbeit->Execute();
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), ngid);
+    EXPECT_EQ(FraKorrektur->cbArbeit->currentText(), "SA 1 (Nachtrag)");
     EXPECT_EQ(cell(task(2), 1), "4");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen WHERE NGFlags >= 65536"), 2);
     EXPECT_TRUE(dialogs->Done());
@@ -350,13 +350,13 @@ TEST_F(CorrectionAidTest, ANewTestIsChosenWithEmptyRowsAndAnEditedOneStaysChosen
 TEST_F(CorrectionAidTest, TaskColumnsTheirMaximumPointsAndAGradeDeleted)
 {
     const int ngid = AddArbeit("SA 1", 0);
-    FrmMain->GotoKorrektur(ngid);
-    FrmMain->acAddCol->Execute();
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 5);
+    FraKorrektur->GotoKorrektur(ngid);
+    FraKorrektur->acAddCol->Execute();
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 5);
     EXPECT_EQ(cell(task(5), 0), "5");
     TypeIntoCell(grid(), task(5), 2, "1");
-    FrmMain->acDelCol->Execute();
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 5) << "a task with an entry stays";
+    FraKorrektur->acDelCol->Execute();
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 5) << "a task with an entry stays";
 
     dialogs->OnForm("FrmPunkte", [](TForm& f) {
         auto& p = static_cast<TFrmPunkte&>(f);
@@ -365,43 +365,43 @@ TEST_F(CorrectionAidTest, TaskColumnsTheirMaximumPointsAndAGradeDeleted)
         TypeIntoCell(*p.gridPunkte, 1, 5, "3");
         p.btnOK->click();
     });
-    FrmMain->acPunkte->Execute();
+    FraKorrektur->acPunkte->Execute();
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 5);
-    const auto arbeit = FrmMain->GetAktNotengruppe();
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 5);
+    const auto arbeit = FraKorrektur->GetAktNotengruppe();
     EXPECT_EQ(arbeit->GetAufgabenPunkte(1), 8);
     EXPECT_EQ(arbeit->GetAufgabenPunkte(2), 0) << "an empty row counts as no points";
     EXPECT_EQ(arbeit->GetAufgabenPunkte(5), 3);
 
     // The grade of a row goes with its points, on Yes.
-    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "2");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 2, "2");
     grid().SetRow(2);
     dialogs->Answer("Note und Teilnoten löschen für Berger Ben (2)", mrNo);
-    FrmMain->acDelXNote->Execute();
+    FraKorrektur->acDelXNote->Execute();
     EXPECT_EQ(cell(task(5), 2), "1");
     dialogs->Answer("Note und Teilnoten löschen für Berger Ben (2)", mrYes);
-    FrmMain->acDelXNote->Execute();
+    FraKorrektur->acDelXNote->Execute();
     EXPECT_EQ(cell(task(5), 2), "");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 2), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 2), "");
     EXPECT_EQ(Stored(2, "Flags", ngid).toInt() & nfLeer, nfLeer);
     EXPECT_EQ(Stored(2, "Teilnoten", ngid).toByteArray().size(), 0);
-    FrmMain->acDelCol->Execute();
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+    FraKorrektur->acDelCol->Execute();
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 4);
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(grid().ColCount(), TFrmMain::kmAufgabe1 + 4);
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(grid().ColCount(), TFraKorrektur::kmAufgabe1 + 4);
     EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(CorrectionAidTest, TheStatisticsCountGradesIntoTheirBuckets)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     EXPECT_EQ(stat(2), "*") << "nobody graded";
     EXPECT_EQ(stat(0), "3");
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "2,5");
-    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "2,51");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "2,5");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 2, "2,51");
     TypeIntoCell(grid(), task(1), 1, "3");
     TypeIntoCell(grid(), task(1), 2, "4");
     TypeIntoCell(grid(), task(1), 3, "9");  // a row without a grade is absent
@@ -409,8 +409,8 @@ TEST_F(CorrectionAidTest, TheStatisticsCountGradesIntoTheirBuckets)
     EXPECT_EQ(stat(1), "2");
     EXPECT_EQ(stat(3 + 1), "1") << "2.5 counts as a 2";
     EXPECT_EQ(stat(3 + 2), "1") << "2.51 counts as a 3";
-    EXPECT_EQ(FrmMain->sgXTeil->Cells(0, 1), "3,50");
-    EXPECT_EQ(FrmMain->sgXTeil->Cells(1, 1), "");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(0, 1), "3,50");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(1, 1), "");
     EXPECT_TRUE(dialogs->Done());
 }
 
@@ -418,20 +418,20 @@ TEST_F(CorrectionAidTest, AReformedClassCountsPointsFromZeroToFifteen)
 {
     dmMain->SetReformiert(true);
     const int ngid = AddArbeit("Klausur", 2);
-    FrmMain->GotoKorrektur(ngid);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "0");
-    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "15");
+    FraKorrektur->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "0");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 2, "15");
     TypeIntoCell(grid(), task(1), 2, "7");
     TypeIntoCell(grid(), task(2), 2, "8");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "0") << "no points are a grade";
-    EXPECT_EQ(cell(TFrmMain::kmSchnitt, 2), "8");
-    EXPECT_EQ(FrmMain->sgXStat->ColCount(), 19);
-    EXPECT_EQ(FrmMain->sgXStat->Cells(3, 0), "0");
-    EXPECT_EQ(FrmMain->sgXStat->Cells(18, 0), "15");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "0") << "no points are a grade";
+    EXPECT_EQ(cell(TFraKorrektur::kmSchnitt, 2), "8");
+    EXPECT_EQ(FraKorrektur->sgXStat->ColCount(), 19);
+    EXPECT_EQ(FraKorrektur->sgXStat->Cells(3, 0), "0");
+    EXPECT_EQ(FraKorrektur->sgXStat->Cells(18, 0), "15");
     EXPECT_EQ((QStringList{stat(0), stat(1), stat(2), stat(3), stat(18)}), (QStringList{"1", "2", "7,50", "1", "1"}));
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "0");
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "0");
     EXPECT_EQ(stat(1), "2");
     EXPECT_TRUE(dialogs->Done());
 }
@@ -439,41 +439,42 @@ TEST_F(CorrectionAidTest, AReformedClassCountsPointsFromZeroToFifteen)
 TEST_F(CorrectionAidTest, TheRemarkColumnIsShownOrHiddenAcrossARestart)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
-    ASSERT_GT(grid().ColWidths(TFrmMain::kmAnm), 1);
-    FrmMain->acShowHideAnm->Execute();
-    FrmMain->acShowHideSumme->Execute();
+    FraKorrektur->GotoKorrektur(ngid);
+    ASSERT_GT(grid().ColWidths(TFraKorrektur::kmAnm), 1);
+    FraKorrektur->acShowHideAnm->Execute();
+    FraKorrektur->acShowHideSumme->Execute();
     FrmMain->popMatrix->OnPopup();
-    EXPECT_FALSE(FrmMain->acShowHideAnm->Checked());
-    EXPECT_FALSE(FrmMain->acShowHideSumme->Checked());
-    EXPECT_TRUE(FrmMain->acShowHideSchnitt->Checked());
+    EXPECT_FALSE(FraKorrektur->acShowHideAnm->Checked());
+    EXPECT_FALSE(FraKorrektur->acShowHideSumme->Checked());
+    EXPECT_TRUE(FraKorrektur->acShowHideSchnitt->Checked());
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_LT(grid().ColWidths(TFrmMain::kmAnm), 1);
-    FrmMain->acShowHideAnm->Execute();
-    EXPECT_EQ(grid().ColWidths(TFrmMain::kmAnm), 5 * NumColWidth);
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_LT(grid().ColWidths(TFraKorrektur::kmAnm), 1);
+    FraKorrektur->acShowHideAnm->Execute();
+    EXPECT_EQ(grid().ColWidths(TFraKorrektur::kmAnm), 5 * NumColWidth);
 }
 
 TEST_F(CorrectionAidTest, TheMenuChecksSayWhichColumnsAreShownAlsoWhenChosenFromTheMenuBar)
 {
     const int ngid = AddArbeit("SA 1", 2, Punkte);
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     // A points key shows the sum and hides the average; nothing was opened.
-    EXPECT_TRUE(FrmMain->acShowHideSumme->isChecked());
-    EXPECT_FALSE(FrmMain->acShowHideSchnitt->isChecked());
-    EXPECT_TRUE(FrmMain->acShowHideAnm->isChecked());
+    EXPECT_TRUE(FraKorrektur->acShowHideSumme->isChecked());
+    EXPECT_FALSE(FraKorrektur->acShowHideSchnitt->isChecked());
+    EXPECT_TRUE(FraKorrektur->acShowHideAnm->isChecked());
     // Chosen from the menu bar, the item toggles its own check first.
-    for (TAction* item : {FrmMain->acShowHideSumme, FrmMain->acShowHideSchnitt, FrmMain->acShowHideAnm}) {
+    for (TAction* item :
+         {FraKorrektur->acShowHideSumme, FraKorrektur->acShowHideSchnitt, FraKorrektur->acShowHideAnm}) {
         const bool shown = item->isChecked();
         item->trigger();
         EXPECT_EQ(item->isChecked(), !shown) << item->objectName().toStdString();
     }
-    EXPECT_LT(grid().ColWidths(TFrmMain::kmSumme), 1);
-    EXPECT_GT(grid().ColWidths(TFrmMain::kmSchnitt), 1);
-    EXPECT_LT(grid().ColWidths(TFrmMain::kmAnm), 1);
-    FrmMain->acNoKey->Execute();
-    EXPECT_TRUE(FrmMain->acShowHideSumme->isChecked()) << "without a key both columns show";
-    EXPECT_TRUE(FrmMain->acShowHideSchnitt->isChecked());
+    EXPECT_LT(grid().ColWidths(TFraKorrektur::kmSumme), 1);
+    EXPECT_GT(grid().ColWidths(TFraKorrektur::kmSchnitt), 1);
+    EXPECT_LT(grid().ColWidths(TFraKorrektur::kmAnm), 1);
+    FraKorrektur->acNoKey->Execute();
+    EXPECT_TRUE(FraKorrektur->acShowHideSumme->isChecked()) << "without a key both columns show";
+    EXPECT_TRUE(FraKorrektur->acShowHideSchnitt->isChecked());
     EXPECT_TRUE(dialogs->Done());
 }
 
@@ -482,7 +483,7 @@ TEST_F(CorrectionAidTest, ADeletedGradeStaysDeletedWhenShownRecomputedOrSavedUnt
     const int ngid = AddArbeit("SA 1", 4, Punkte);
     const int prozent =
         SaveKey("Prozent", kaProzent, 20, {{50, 5, 0}, {60, 4, 0}, {75, 3, 0}, {90, 2, 0}, {100, 1, 0}});
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     TypePoints(1, {"5", "5", "5", "5"});
     TypePoints(2, {"4", "4", "4", "4"});
     Sql("UPDATE Noten SET Deleted=TRUE WHERE SID=1");
@@ -490,30 +491,30 @@ TEST_F(CorrectionAidTest, ADeletedGradeStaysDeletedWhenShownRecomputedOrSavedUnt
     showDeleted()->setChecked(true);
     auto deleted = [&] { return Stored(1, "Deleted", ngid).toInt() != 0; };
 
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     EXPECT_EQ(cell(task(1), 1), "5") << "the deleted grade's points show";
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "");
     EXPECT_EQ((QStringList{stat(0), stat(1)}), (QStringList{"2", "1"})) << "it counts nowhere";
     // A new key recomputes and stores every row; a remark stores the row.
     dialogs->Answer("Durch das Ändern des Schlüssels", mrYes);
     ChooseKey(prozent);
     EXPECT_TRUE(deleted());
-    TypeIntoCell(grid(), TFrmMain::kmAnm, 1, "nachgeschrieben");
+    TypeIntoCell(grid(), TFraKorrektur::kmAnm, 1, "nachgeschrieben");
     EXPECT_TRUE(deleted());
     EXPECT_EQ(Stored(1, "Anm1", ngid).toString(), "nachgeschrieben");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "");
     EXPECT_EQ(stat(1), "1");
 
     Restart();
     showDeleted()->setChecked(true);
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "");
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "");
     EXPECT_EQ(stat(1), "1");
     EXPECT_TRUE(deleted());
     // Typing its points brings it back on purpose.
     TypeIntoCell(grid(), task(4), 1, "4");
     EXPECT_FALSE(deleted());
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "1");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "1");
     EXPECT_EQ(stat(1), "2");
     EXPECT_TRUE(dialogs->Done());
 }
@@ -521,14 +522,14 @@ TEST_F(CorrectionAidTest, ADeletedGradeStaysDeletedWhenShownRecomputedOrSavedUnt
 TEST_F(CorrectionAidTest, ARemarkForAStudentWithoutAGradeIsStoredAndStaysAfterARestart)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
-    TypeIntoCell(grid(), TFrmMain::kmAnm, 3, "krank");
+    FraKorrektur->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFraKorrektur::kmAnm, 3, "krank");
     EXPECT_EQ(Stored(3, "Anm1", ngid).toString(), "krank");
     EXPECT_EQ(stat(0), "3") << "a remark is no grade";
     Restart();
-    FrmMain->GotoKorrektur(ngid);
-    EXPECT_EQ(cell(TFrmMain::kmAnm, 3), "krank");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(TFraKorrektur::kmAnm, 3), "krank");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 3), "");
     EXPECT_EQ(stat(0), "3");
     EXPECT_TRUE(dialogs->Done());
 }
@@ -536,19 +537,19 @@ TEST_F(CorrectionAidTest, ARemarkForAStudentWithoutAGradeIsStoredAndStaysAfterAR
 TEST_F(CorrectionAidTest, ARefusedGradeLeavesTheStoredOneShownAndCounted)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "3");
-    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "2");
+    FraKorrektur->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "3");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 2, "2");
     dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "7");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "7");
     dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 3, "9");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 1), "3");
-    EXPECT_EQ(cell(TFrmMain::kmNote, 3), "");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 3, "9");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 1), "3");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 3), "");
     EXPECT_EQ((QStringList{stat(0), stat(1), stat(2)}), (QStringList{"1", "2", "2,50"}));
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", ngid).toDouble(), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=3"), 0);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "4");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "4");
     EXPECT_EQ(stat(2), "3,00") << "the grade takes typing again";
     EXPECT_TRUE(dialogs->Done());
 }
@@ -556,15 +557,15 @@ TEST_F(CorrectionAidTest, ARefusedGradeLeavesTheStoredOneShownAndCounted)
 TEST_F(CorrectionAidTest, PointsBeyondWhatAGradeHoldsShowNothingAndCountNowhere)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
-    TypeIntoCell(grid(), TFrmMain::kmNote, 1, "2");
+    FraKorrektur->GotoKorrektur(ngid);
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 1, "2");
     TypePoints(1, {"3", "4"});
-    TypeIntoCell(grid(), TFrmMain::kmNote, 2, "3");
+    TypeIntoCell(grid(), TFraKorrektur::kmNote, 2, "3");
     for (const char* punkte : {"1e20", "40000", "-3"}) {
         dialogs->Answer("Notenwert/Punktezahl ungültig.", mrOk);
         TypeIntoCell(grid(), task(1), 2, punkte);
-        EXPECT_EQ(cell(TFrmMain::kmSumme, 2), "") << punkte;
-        EXPECT_EQ(FrmMain->sgXTeil->Cells(0, 1), "3,00") << punkte;
+        EXPECT_EQ(cell(TFraKorrektur::kmSumme, 2), "") << punkte;
+        EXPECT_EQ(FraKorrektur->sgXTeil->Cells(0, 1), "3,00") << punkte;
         EXPECT_EQ(stat(2), "2,50") << punkte;
     }
     EXPECT_EQ(Stored(2, "Teilnoten", ngid).toByteArray().size(), 0);
@@ -582,12 +583,12 @@ TEST_F(CorrectionAidTest, PointsBeyondWhatAGradeHoldsShowNothingAndCountNowhere)
     q.Parameters.ParamByName("T")->Value = teilnoten;
     q.ExecSQL();
     Restart();
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     EXPECT_EQ(cell(task(1), 3), "");
     EXPECT_EQ(cell(task(2), 3), "2");
-    EXPECT_EQ(cell(TFrmMain::kmSumme, 3), "2,00");
-    EXPECT_EQ(FrmMain->sgXTeil->Cells(0, 1), "3,00");
-    EXPECT_EQ(FrmMain->sgXTeil->Cells(1, 1), "3,00");
+    EXPECT_EQ(cell(TFraKorrektur::kmSumme, 3), "2,00");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(0, 1), "3,00");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(1, 1), "3,00");
     EXPECT_EQ(stat(2), "3,00");
     EXPECT_TRUE(dialogs->Done());
 }
@@ -595,11 +596,11 @@ TEST_F(CorrectionAidTest, PointsBeyondWhatAGradeHoldsShowNothingAndCountNowhere)
 TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
 {
     const int ngid = AddArbeit("SA 1", 2);
-    FrmMain->GotoKorrektur(ngid);
+    FraKorrektur->GotoKorrektur(ngid);
     dialogs->Answer("\"Korrektur - Übersicht\" ist in dieser Version noch nicht verfügbar.", mrOk);
-    FrmMain->acPrevKorr->Execute();
+    FraKorrektur->acPrevKorr->Execute();
     dialogs->Answer("\"Korrektur - Übersicht\" ist in dieser Version noch nicht verfügbar.", mrOk);
-    FrmMain->acPrintKorr->Execute();
+    FraKorrektur->acPrintKorr->Execute();
     EXPECT_TRUE(dialogs->Done());
 }
 
@@ -608,24 +609,24 @@ TEST_F(CorrectionAidTest, PointsARemarkOrAGradeTypedAndNotConfirmedAreStoredOrRe
     const int mit = AddArbeit("SA 1", 2, Punkte);
     const int ohne = AddArbeit("Test ohne Schlüssel", 2);
     FrmMain->Show();
-    FrmMain->GotoKorrektur(mit);
+    FraKorrektur->GotoKorrektur(mit);
     TypeOnly(task(1), 1, "15");
     FrmMain->close();
     ASSERT_TRUE(Application->Terminated);
     Restart();
-    FrmMain->GotoKorrektur(mit);
-    TypeOnly(TFrmMain::kmAnm, 1, "krank");
+    FraKorrektur->GotoKorrektur(mit);
+    TypeOnly(TFraKorrektur::kmAnm, 1, "krank");
     FrmMain->acClose->Execute();
     ASSERT_TRUE(Application->Terminated);
     Restart();
     EXPECT_DOUBLE_EQ(Stored(1, "Wert", mit).toDouble(), 3);
     EXPECT_EQ(Stored(1, "Anm1", mit).toString(), "krank");
-    FrmMain->GotoKorrektur(mit);
+    FraKorrektur->GotoKorrektur(mit);
     EXPECT_EQ(cell(task(1), 1), "15");
 
     // A grade that is no grade keeps the program open with its message.
-    FrmMain->GotoKorrektur(ohne);
-    TypeOnly(TFrmMain::kmNote, 2, "gut");
+    FraKorrektur->GotoKorrektur(ohne);
+    TypeOnly(TFraKorrektur::kmNote, 2, "gut");
     dialogs->Answer("'gut' ist kein gültiger Gleitkommawert.", mrOk);
     FrmMain->acClose->Execute();
     EXPECT_FALSE(Application->Terminated);

@@ -36,7 +36,7 @@ protected:
         Sql("UPDATE Notengruppen SET MaxPunkte=40 WHERE NGID=" + IntToStr(ngid));
         nid = NeueNote(1, ngid, 3, nfPlus);
         Sql("UPDATE Noten SET Punkte=31, Anm1='knapp' WHERE NID=" + IntToStr(nid));
-        note = dmMain->LoadNoteByNID(nid);
+        note = dmNoten->LoadNoteByNID(nid);
         ASSERT_TRUE(note);
     }
 
@@ -67,7 +67,7 @@ protected:
         return s;
     }
 
-    bool save() { return note->Save(&dmMain->ADONoten, &dmMain->ADONotengruppen); }
+    bool save() { return note->Save(&dmNoten->ADONoten, &dmNoten->ADONotengruppen); }
 
     int ngid = 0, nid = 0;
     std::unique_ptr<TNote> note;
@@ -150,7 +150,7 @@ TEST_F(FrmNoteTest, OkWritesEverythingBackAndTheStoredGradeReadsTheSameAfterARes
                                "4/"};
     EXPECT_EQ(stand(*note), expected);
     Restart();
-    note = dmMain->LoadNoteByNID(nid);
+    note = dmNoten->LoadNoteByNID(nid);
     ASSERT_TRUE(note);
     EXPECT_EQ(stand(*note), expected);
 }
@@ -166,7 +166,7 @@ TEST_F(FrmNoteTest, TheWeightTakesEitherDecimalMarkAndRefusesWhatIsNoNumberOrNeg
                           Case{"", -1}, Case{"1,5,0", -1}, Case{"-1", -1, "darf nicht negativ sein."},
                           Case{"-0,5", -1, "darf nicht negativ sein."}}) {
         SCOPED_TRACE(c.typed);
-        note = dmMain->LoadNoteByNID(nid);
+        note = dmNoten->LoadNoteByNID(nid);
         const QStringList vorher = stand(*note);
         dialogs->OnForm("FrmNote", [&c](TForm& form) {
             frm(form).edGewicht->setText(c.typed);
@@ -233,7 +233,7 @@ TEST_F(FrmNoteTest, AGradeOutsideTheRangeKeepsTheDialogOpenUnlessTheClassIsRefor
     for (const bool reformiert : {false, true}) {
         SCOPED_TRACE(reformiert);
         dmMain->SetReformiert(reformiert);
-        note = dmMain->LoadNoteByNID(nid);
+        note = dmNoten->LoadNoteByNID(nid);
         dialogs->OnForm("FrmNote", [](TForm& form) {
             frm(form).edNote->setText("7");
             frm(form).btnOK->click();
@@ -341,7 +341,7 @@ TEST_F(FrmNoteTest, TheTitleListHoldsTheStoredTitlesAndKeepsWhatWasTyped)
 TEST_F(FrmNoteTest, AYearPartTheYearNoLongerHasIsKept)
 {
     Sql("UPDATE Notengruppen SET JSubID=3 WHERE NGID=" + IntToStr(ngid));
-    note = dmMain->LoadNoteByNID(nid);
+    note = dmNoten->LoadNoteByNID(nid);
     dialogs->OnForm("FrmNote", [](TForm& form) {
         EXPECT_EQ(frm(form).seJSubID->Value(), 3);
         frm(form).btnOK->click();

@@ -25,7 +25,7 @@ protected:
     static QList<int> TopRows()
     {
         QList<int> tops{Students().TopRow()};
-        for (size_t b = 1; b < FrmMain->NotenMatrizen.size(); ++b)
+        for (size_t b = 1; b < FraNoten->NotenMatrizen.size(); ++b)
             tops << Grades(b).TopRow() << Header(b).TopRow();
         return tops;
     }
@@ -69,7 +69,7 @@ TEST_F(GradeCellsTest, AGradeTypedAndNotConfirmedIsStoredWhenTheProgramIsClosed)
 TEST_F(GradeCellsTest, AGradeRefusedWhenTheProgramIsClosedIsReportedAndTheProgramStaysOpen)
 {
     StoreGrade(1, Typ, 1, 2);
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     for (const CloseWay& way : kCloseWays) {
         SCOPED_TRACE(way.name);
         dialogs->Shown.clear();
@@ -92,7 +92,7 @@ TEST_F(GradeCellsTest, DeleteAndBackspaceClearAGradeAsAnEmptyGradeTypedDoes)
     StoreGrade(1, Typ, 1, 2);
     StoreGrade(2, Typ, 1, 4);
     StoreGrade(3, 0, 1, 3);
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     struct Case {
         TMatrix* grid;
         int col, row, sid, key;
@@ -131,7 +131,7 @@ TEST_F(GradeCellsTest, GridsScrollOnlyForARowOutOfView)
     TypeIntoCell(Grades(1), 3, 1, "9");
     EXPECT_EQ(TopRows(), start) << "after an error box";
 
-    FrmMain->GotoKorrektur(-1);
+    FraKorrektur->GotoKorrektur(-1);
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 2);
     OpenPage();
     EXPECT_EQ(Students().Row(), 2);

@@ -33,7 +33,7 @@ bool DelColOffered(TNotenMatrix& block)
 
 TEST_F(GradePageTest, GradeColumnsAndTheBlockWidthGrowAndShrinkByOneColumn)
 {
-    TNotenMatrix& block = *FrmMain->NotenMatrizen[1];
+    TNotenMatrix& block = *FraNoten->NotenMatrizen[1];
     TMatrix& m = Grades(1);
     const int cols = m.ColCount();
     const int width = block.width();
@@ -80,7 +80,7 @@ TEST_F(GradePageTest, GradeColumnsAndTheBlockWidthGrowAndShrinkByOneColumn)
 
 TEST_F(GradePageTest, ANewAssignedColumnKeepsItsTitleWeightAndGradesAfterARestart)
 {
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
     const int width = block->width();
     dialogs->OnForm("FrmEditKlassInfo", [](TForm& f) {
         TypeInto(f, "edBezeichnung", "Referat");
@@ -112,18 +112,18 @@ TEST_F(GradePageTest, ANewAssignedColumnKeepsItsTitleWeightAndGradesAfterARestar
 
     Restart();
     OpenPage();
-    block = FrmMain->NotenMatrizen[1];
+    block = FraNoten->NotenMatrizen[1];
     ASSERT_EQ(block->ColumnCount(), 1);
     EXPECT_EQ(block->GetColumnHint(0), "Referat Gewicht: ,5");
     EXPECT_EQ(Header(1).Cells(0, 2), "2");
-    EXPECT_EQ(FrmMain->NotenMatrizen[2]->ColumnCount(), 0);
+    EXPECT_EQ(FraNoten->NotenMatrizen[2]->ColumnCount(), 0);
 }
 
 TEST_F(GradePageTest, AnInformationRowThatCannotBeStoredStaysOpenOnAbortAndIsDroppedOnIgnore)
 {
     Sql("CREATE TRIGGER trFull BEFORE INSERT ON KlassInfo BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END");
     const QString failed = "Zusatzinformation konnte nicht gespeichert werden.\r\n";
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
 
     dialogs->OnForm("FrmEditKlassInfo", [](TForm& f) {
         TypeInto(f, "edBezeichnung", "Referat");
@@ -142,7 +142,7 @@ TEST_F(GradePageTest, AnInformationRowThatCannotBeStoredStaysOpenOnAbortAndIsDro
     EXPECT_TRUE(dialogs->Messages[0].Text.contains("Datenträger voll"));
     EXPECT_EQ(dialogs->Messages[0].Type, mtConfirmation);
     EXPECT_EQ(block->ColumnCount(), 0);
-    EXPECT_FALSE(dmMain->ADOKlassInfo.IsEditing());
+    EXPECT_FALSE(dmNoten->ADOKlassInfo.IsEditing());
 
     // After Abort the teacher's text is still there to be stored once the
     // cause is gone.
@@ -173,9 +173,9 @@ TEST_F(GradePageTest, ANegativeWeightIsRefusedWithAMessageWhereverItIsTyped)
             .arg(Fach)
             .arg(Typ));
     // The program reads the row written beside it.
-    dmMain->ADOKlassInfo.Close();
-    FrmMain->LoadNotenGrid();
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    dmNoten->ADOKlassInfo.Close();
+    FraNoten->LoadNotenGrid();
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
     auto typeWeight = [](const char* text) {
         return [text](TForm& f) {
             TypeInto(f, "edGewicht", text);

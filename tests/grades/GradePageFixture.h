@@ -20,9 +20,9 @@
 #include <QScrollBar>
 
 // The grade grid of block b, as the teacher sees it.
-inline TMatrix& Grades(int b) { return *FrmMain->NotenMatrizen[b]->Matrix; }
-inline TMatrix& Header(int b) { return *FrmMain->NotenMatrizen[b]->Spalten; }
-inline TMatrix& Students() { return *FrmMain->sgNoten; }
+inline TMatrix& Grades(int b) { return *FraNoten->NotenMatrizen[b]->Matrix; }
+inline TMatrix& Header(int b) { return *FraNoten->NotenMatrizen[b]->Spalten; }
+inline TMatrix& Students() { return *FraNoten->sgNoten; }
 
 // Types text into a cell without finishing the edit.
 inline void TypeOnly(TDrawGrid& grid, int col, int row, const QString& text)
@@ -65,7 +65,7 @@ protected:
         ProcessPendingMessages();
     }
 
-    void SetVorgabe(int y, int m, int d) { FrmMain->dtVorgabe->setDate(QDate(y, m, d)); }
+    void SetVorgabe(int y, int m, int d) { FraNoten->dtVorgabe->setDate(QDate(y, m, d)); }
 
     // A stored grade, straight into the tables.
     int StoreGrade(int SID, int TypID, int JSubID, double Wert, int KGID = 0, int NGFlags = 0, double Gewicht = 1,

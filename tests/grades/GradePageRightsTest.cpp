@@ -44,10 +44,10 @@ protected:
                 .arg(Typ));
         Referat = Count("SELECT MAX(KIID) FROM KlassInfo");
         // The program reads the row written beside it.
-        dmMain->ADOKlassInfo.Close();
+        dmNoten->ADOKlassInfo.Close();
         StoreGrade(3, Typ, 1, 4, 0, 0, 1, Referat);
         // The page shows the class as the administrator saw it before.
-        FrmMain->LoadNotenGrid();
+        FraNoten->LoadNotenGrid();
         Sql("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('lehrer', '', 0, FALSE)");
         const int prid = Count("SELECT MAX(PrID) FROM Personen");
         const int flags[] = {0, 2, 4};
@@ -61,13 +61,13 @@ protected:
     }
 
 public:
-    TNotenMatrix& Block() { return *FrmMain->NotenMatrizen[1]; }
+    TNotenMatrix& Block() { return *FraNoten->NotenMatrizen[1]; }
 
     // A double click on the header row of a block's column.
     static void DoubleClickColumnTitle(int col)
     {
         const TRect r = Header(1).CellRect(col, 0);
-        FrmMain->NotenMouseDown(&Header(1), Qt::LeftButton, ssDouble, r.Left + 2, r.Top + 2);
+        FraNoten->NotenMouseDown(&Header(1), Qt::LeftButton, ssDouble, r.Left + 2, r.Top + 2);
     }
 
     static void SetGewicht(TForm& f, const QString& text)
@@ -112,14 +112,14 @@ void typeInto(TMatrix& grid, int col, int row, const QString& key)
 
 bool seeTheGrades(GradePageRightsTest&, bool)
 {
-    return FrmMain->LoadNotenGrid() == 0 && Students().isVisibleTo(FrmMain) && Grades(1).Cells(3, 0) == "2";
+    return FraNoten->LoadNotenGrid() == 0 && Students().isVisibleTo(FrmMain) && Grades(1).Cells(3, 0) == "2";
 }
 
 bool seeStatisticsOrWeightShares(GradePageRightsTest&, bool)
 {
-    bool shown = !FrmMain->panStatusRight->Caption().isEmpty();
-    for (int c = 0; c < FrmMain->sgNStat->ColCount(); ++c)
-        shown = shown || !FrmMain->sgNStat->Cells(c, 0).isEmpty();
+    bool shown = !FraNoten->panStatusRight->Caption().isEmpty();
+    for (int c = 0; c < FraNoten->sgNStat->ColCount(); ++c)
+        shown = shown || !FraNoten->sgNStat->Cells(c, 0).isEmpty();
     return shown;
 }
 
@@ -144,7 +144,7 @@ bool editAGradeInItsDialog(GradePageRightsTest& t, bool allowed)
         });
     Grades(1).SetCol(3);
     Grades(1).SetRow(0);
-    FrmMain->NotenDblClick(&Grades(1));
+    FraNoten->NotenDblClick(&Grades(1));
     return t.Stored("n.SID=1 AND ng.TypID>0 AND ng.KGID=0") == "1";
 }
 
@@ -212,7 +212,7 @@ bool deleteAnAssignedColumn(GradePageRightsTest& t, bool allowed)
 
 bool markTheClassReformed(GradePageRightsTest& t, bool)
 {
-    FrmMain->cbReformiert->click();
+    FraNoten->cbReformiert->click();
     ProcessPendingMessages();
     return (t.Count("SELECT Flags FROM Klassen WHERE KID=" + IntToStr(t.Klasse)) & 0x1000) != 0;
 }
@@ -220,8 +220,8 @@ bool markTheClassReformed(GradePageRightsTest& t, bool)
 bool seeTheGradesOfTheStudentsPerformance(GradePageRightsTest& t, bool)
 {
     t.ShowLeistung();
-    return !FrmMain->LNoten.empty() && FrmMain->dbgNoten->DataSource() != nullptr &&
-           !FrmMain->sgLUeb->Cells(FrmMain->sgLUeb->FixedCols(), 0).isEmpty();
+    return !FraLeistung->LNoten.empty() && FraLeistung->dbgNoten->DataSource() != nullptr &&
+           !FraLeistung->sgLUeb->Cells(FraLeistung->sgLUeb->FixedCols(), 0).isEmpty();
 }
 
 bool printThePerformanceChartWithItsGrades(GradePageRightsTest& t, bool)
@@ -229,10 +229,10 @@ bool printThePerformanceChartWithItsGrades(GradePageRightsTest& t, bool)
     t.ShowLeistung();
     SimulatePrinters(QStringList{"Laser"}, t.Path(""));
     Printer()->SetPrinterIndex(0);
-    FrmMain->acPrintLGraph->Execute();
+    FraLeistung->acPrintLGraph->Execute();
     const bool printed = SimulatedJobs().size() == 1;
     SimulatePrinters(std::nullopt);
-    return printed && !FrmMain->LNoten.empty() && FrmMain->LNoten[0]->GraphX() != kNichtGezeichnet;
+    return printed && !FraLeistung->LNoten.empty() && FraLeistung->LNoten[0]->GraphX() != kNichtGezeichnet;
 }
 
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }

@@ -17,14 +17,14 @@ TEST_F(GradePageTest, ThePageShowsTheStudentsAndOneBlockPerGradeType)
     for (int c = 0; c < s.ColCount(); ++c)
         header << s.Cells(c, 0);
     EXPECT_EQ(header, QStringList({"Nr.", " #", "Name", "Ø", "Ø1", "Ø2", "1", "2"}));
-    ASSERT_EQ(FrmMain->NotenMatrizen.size(), 3u);
-    EXPECT_EQ(FrmMain->NotenMatrizen[1]->GetTypCaption(), "Schularbeit");
-    EXPECT_EQ(FrmMain->NotenMatrizen[2]->GetTypCaption(), "Mitarbeit");
-    EXPECT_EQ(FrmMain->NotenMatrizen[1]->edGewicht->text(), "1");
-    EXPECT_TRUE(FrmMain->NotenMatrizen[1]->IsActive());
+    ASSERT_EQ(FraNoten->NotenMatrizen.size(), 3u);
+    EXPECT_EQ(FraNoten->NotenMatrizen[1]->GetTypCaption(), "Schularbeit");
+    EXPECT_EQ(FraNoten->NotenMatrizen[2]->GetTypCaption(), "Mitarbeit");
+    EXPECT_EQ(FraNoten->NotenMatrizen[1]->edGewicht->text(), "1");
+    EXPECT_TRUE(FraNoten->NotenMatrizen[1]->IsActive());
     EXPECT_EQ(Grades(1).RowCount(), 3);
     EXPECT_EQ(Grades(1).FixedCols(), 3);
-    EXPECT_EQ(FrmMain->sgNStat->Cells(0, 0), "Statistik für 3 Schüler/innen");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(0, 0), "Statistik für 3 Schüler/innen");
     const QList<QAction*> items = FrmMain->mnAnzeige->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "Schularbeit");
@@ -67,7 +67,7 @@ TEST_F(GradePageTest, EscapeRestoresTheStoredGradeAndADeletedGradeLeavesOrStays)
 {
     StoreGrade(1, Typ, 1, 2);
     StoreGrade(2, Typ, 1, 4);
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     ASSERT_EQ(Grades(1).Cells(3, 0), "2");
     TypeOnly(Grades(1), 3, 0, "5");
     PressKey(Grades(1).InplaceEditor(), Qt::Key_Escape, "\x1b");
@@ -83,7 +83,7 @@ TEST_F(GradePageTest, EscapeRestoresTheStoredGradeAndADeletedGradeLeavesOrStays)
     EXPECT_EQ(Students().Cells(3, 1), "");
 
     // Checked: the deleted grade keeps its cell.
-    FrmMain->cbShowDeleted->setChecked(true);
+    FraNoten->cbShowDeleted->setChecked(true);
     TypeOnly(Grades(1), 3, 1, "");
     Grades(1).SetCol(3);
     Grades(1).SetRow(1);
@@ -102,7 +102,7 @@ TEST_F(GradePageTest, AnOutOfRangeOrUnreadableGradeIsReportedOnceAndTheStoredGra
     // Anna's first stored grade is another one: the cell gets its own back.
     StoreGrade(1, Typ2, 1, 3);
     StoreGrade(1, Typ, 1, 2);
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     struct Case {
         const char* typed;
         const char* message;
@@ -133,13 +133,13 @@ TEST_F(GradePageTest, TheDefaultDateDecidesTheYearPartEvenInAGapOrAfterTheYear)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date.toString().toStdString());
         Sql("DELETE FROM Noten");
-        FrmMain->LoadNotenGrid();
-        FrmMain->dtVorgabe->setDate(c.date);
+        FraNoten->LoadNotenGrid();
+        FraNoten->dtVorgabe->setDate(c.date);
         TypeIntoCell(Grades(2), 3, row, "3");
         EXPECT_EQ(Value("SELECT ng.JSubID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID").toInt(), c.part);
         EXPECT_EQ(Students().Cells(3 + c.part, row + 1), "3,00");
         // Read back, the grade is in the same place, counted once.
-        FrmMain->LoadNotenGrid();
+        FraNoten->LoadNotenGrid();
         EXPECT_EQ(Grades(2).Cells(3, row), "3");
         EXPECT_EQ(Students().Cells(3 + c.part, row + 1), "3,00");
         EXPECT_EQ(Students().Cells(3, row + 1), "3,00");
@@ -150,12 +150,12 @@ TEST_F(GradePageTest, AGradeOfAYearPartTheYearNoLongerHasCountsNowhere)
 {
     StoreGrade(1, Typ, 1, 2);
     StoreGrade(1, Typ, 3, 5);  // a part taken away
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     EXPECT_EQ(Students().Cells(3, 1), "2,00");
     EXPECT_EQ(Grades(1).Cells(0, 0), "2,00");
     EXPECT_EQ(Grades(1).Cells(1, 0), "2,00");
     for (int kind : {0, 1, 2}) {
-        FrmMain->cbSchnittArt->setCurrentIndex(kind);
+        FraNoten->cbSchnittArt->setCurrentIndex(kind);
         EXPECT_EQ(Students().Cells(3, 1), "2,00") << kind;
     }
 }
@@ -167,9 +167,9 @@ TEST_F(GradePageTest, TheThreeAverageKindsWeighTypesAndYearParts)
     StoreGrade(1, Typ, 1, 3);
     StoreGrade(1, Typ, 2, 1);
     StoreGrade(1, Typ2, 1, 1);
-    FrmMain->LoadNotenGrid();
-    FrmMain->NotenMatrizen[1]->edGewicht->setText("2");
-    FrmMain->NotenMatrizen[1]->edGewichtExit();
+    FraNoten->LoadNotenGrid();
+    FraNoten->NotenMatrizen[1]->edGewicht->setText("2");
+    FraNoten->NotenMatrizen[1]->edGewichtExit();
     ProcessPendingMessages();
     EXPECT_EQ(Value("SELECT Gewicht FROM KlassInfo WHERE TypID=" + IntToStr(Typ)).toDouble(), 2.0);
     struct Case {
@@ -182,20 +182,20 @@ TEST_F(GradePageTest, TheThreeAverageKindsWeighTypesAndYearParts)
     for (const Case& c :
          {Case{0, "1,86", "2,20", "1,00"}, Case{1, "1,67", "2,00", "1,00"}, Case{2, "1,40", "2,20", "1,00"}}) {
         SCOPED_TRACE(c.kind);
-        FrmMain->cbSchnittArt->setCurrentIndex(c.kind);
+        FraNoten->cbSchnittArt->setCurrentIndex(c.kind);
         EXPECT_EQ(dmMain->GetSchnittart(), c.kind);
         EXPECT_EQ(Students().Cells(3, 1), c.all);
         EXPECT_EQ(Students().Cells(4, 1), c.part1);
         EXPECT_EQ(Students().Cells(5, 1), c.part2);
     }
-    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 66,67% Mitarbeit 33,33%");
+    EXPECT_EQ(FraNoten->panStatusRight->Caption(), " Schularbeit 66,67% Mitarbeit 33,33%");
     // Switched off, a type counts nothing.
     QAction* mitarbeit = FrmMain->mnAnzeige->actions()[1];
-    FrmMain->KategorieClick(mitarbeit);
-    EXPECT_FALSE(FrmMain->NotenMatrizen[2]->IsActive());
+    FraNoten->KategorieClick(mitarbeit);
+    EXPECT_FALSE(FraNoten->NotenMatrizen[2]->IsActive());
     EXPECT_FALSE(mitarbeit->isChecked());
     EXPECT_EQ(Students().Cells(4, 1), "2,50");
-    EXPECT_EQ(FrmMain->panStatusRight->Caption(), " Schularbeit 100,00%");
+    EXPECT_EQ(FraNoten->panStatusRight->Caption(), " Schularbeit 100,00%");
     EXPECT_FALSE(Value("SELECT Showing FROM KlassInfo WHERE TypID=" + IntToStr(Typ2)).toBool());
 }
 
@@ -204,16 +204,16 @@ TEST_F(GradePageTest, TheStatisticsRowAveragesEachColumn)
     StoreGrade(1, Typ, 1, 2);
     StoreGrade(2, Typ, 1, 3);
     StoreGrade(1, 0, 1, 1);
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     EXPECT_EQ(Students().Cells(6, 1), "1");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(1, 0), "2,50");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(2, 0), "2,50");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(3, 0), "");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,00");
-    EXPECT_EQ(FrmMain->NotenGridHint(FrmMain->sgNStat, 1, 0), "Schnitt gesamt (Anz=2)");
-    EXPECT_EQ(FrmMain->NotenGridHint(FrmMain->sgNStat, 3, 0), "Schnitt 2. Halbjahr (Anz=0)");
-    EXPECT_EQ(FrmMain->NotenGridHint(&Students(), 2, 1), "Name");
-    EXPECT_EQ(FrmMain->NotenGridHint(&Grades(1), 1, 0), "Schnitt 1. HJ");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(1, 0), "2,50");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(2, 0), "2,50");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(3, 0), "");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(4, 0), "1,00");
+    EXPECT_EQ(FraNoten->NotenGridHint(FraNoten->sgNStat, 1, 0), "Schnitt gesamt (Anz=2)");
+    EXPECT_EQ(FraNoten->NotenGridHint(FraNoten->sgNStat, 3, 0), "Schnitt 2. Halbjahr (Anz=0)");
+    EXPECT_EQ(FraNoten->NotenGridHint(&Students(), 2, 1), "Name");
+    EXPECT_EQ(FraNoten->NotenGridHint(&Grades(1), 1, 0), "Schnitt 1. HJ");
 }
 
 TEST_F(GradePageTest, ATotalGradeTypedIntoTheStudentGridIsStoredForItsYearPart)
@@ -227,8 +227,8 @@ TEST_F(GradePageTest, ATotalGradeTypedIntoTheStudentGridIsStoredForItsYearPart)
 TEST_F(GradePageTest, GradesOfATestGoToTheCorrectionAidAndStayAsTheyAre)
 {
     const int NGID = StoreGrade(1, Typ, 2, 2, Klasse, ngfArbeit);
-    FrmMain->LoadNotenGrid();
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    FraNoten->LoadNotenGrid();
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
     ASSERT_EQ(block->ColumnCount(), 1);
     EXPECT_TRUE(block->IsNotengruppeColumn(0));
     EXPECT_EQ(Header(1).Cells(0, 1), "2");
@@ -236,14 +236,14 @@ TEST_F(GradePageTest, GradesOfATestGoToTheCorrectionAidAndStayAsTheyAre)
 
     TypeIntoCell(Header(1), 0, 1, "4");
     EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), TFrmMain::pgKorrektur);
-    EXPECT_EQ(FrmMain->GetAktNGID(), NGID);
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), NGID);
     EXPECT_EQ(Stored("n.SID=1"), "2");
 
     // An empty cell of the test column: the grade belongs to the test too.
     OpenPage();
     TypeIntoCell(Header(1), 0, 2, "3");
     EXPECT_EQ(FrmMain->pcMain->ActivePageIndex(), TFrmMain::pgKorrektur);
-    EXPECT_EQ(FrmMain->GetAktNGID(), NGID);
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), NGID);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 1);
     EXPECT_TRUE(dialogs->Shown.isEmpty());
 }
@@ -258,8 +258,8 @@ TEST_F(GradePageTest, ATestColumnOffersNoDeleteAndAnAssignedColumnAsksFirst)
             .arg(Typ));
     const int KIID = Count("SELECT MAX(KIID) FROM KlassInfo");
     StoreGrade(2, Typ, 1, 1, 0, 0, 1, KIID);
-    FrmMain->LoadNotenGrid();
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    FraNoten->LoadNotenGrid();
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
     ASSERT_EQ(block->ColumnCount(), 2);
     EXPECT_TRUE(block->IsNotengruppeColumn(0));
     EXPECT_EQ(block->GetColumnHint(1), "Referat Gewicht: ,5");
@@ -293,8 +293,8 @@ TEST_F(GradePageTest, AReformedClassShowsWholePointsAndNoOverallColumn)
     StoreGrade(1, Typ, 1, 12);
     StoreGrade(1, Typ, 1, 13);
     StoreGrade(1, Typ, 2, 9);
-    FrmMain->LoadNotenGrid();
-    EXPECT_TRUE(FrmMain->cbReformiert->isChecked());
+    FraNoten->LoadNotenGrid();
+    EXPECT_TRUE(FraNoten->cbReformiert->isChecked());
     EXPECT_EQ(Students().ColWidths(3), -1);
     EXPECT_EQ(Grades(1).ColWidths(0), -1);
     EXPECT_EQ(Students().Cells(4, 1), "13");
@@ -311,13 +311,13 @@ TEST_F(GradePageTest, WithoutReadRightNothingShowsAndWithoutWriteRightEverything
     dmMain->ADOPersonen.Refresh();
     dmMain->SetAktPerson(prid);
     dmMain->ReopenKFRechte();
-    EXPECT_EQ(FrmMain->LoadNotenGrid(), -1);
+    EXPECT_EQ(FraNoten->LoadNotenGrid(), -1);
     EXPECT_FALSE(Students().isVisibleTo(FrmMain));
-    EXPECT_FALSE(FrmMain->NotenMatrizen[1]->isVisibleTo(FrmMain));
+    EXPECT_FALSE(FraNoten->NotenMatrizen[1]->isVisibleTo(FrmMain));
 
     dmMain->SetRechte(prid, Klasse, Fach, 2);
     dmMain->ReopenKFRechte();
-    EXPECT_EQ(FrmMain->LoadNotenGrid(), 0);
+    EXPECT_EQ(FraNoten->LoadNotenGrid(), 0);
     EXPECT_TRUE(Students().isVisibleTo(FrmMain));
     EXPECT_EQ(Grades(1).Cells(3, 0), "2");
     for (TMatrix* grid : {&Students(), &Grades(1), &Header(1)})
@@ -337,21 +337,21 @@ TEST_F(GradePageTest, TheScrollBarAndTheSelectionMoveEveryGridAlike)
     EXPECT_EQ(Grades(1).Row(), 2);
     EXPECT_EQ(Header(1).Row(), 3);
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 3);
-    FrmMain->sbSchueler->setValue(1);
+    FraNoten->sbSchueler->setValue(1);
     EXPECT_EQ(Students().Row(), 2);
     EXPECT_EQ(Grades(1).Row(), 1);
     EXPECT_EQ(Grades(2).Row(), 1);
-    EXPECT_EQ(FrmMain->sbSchueler->maximum(), 2);
+    EXPECT_EQ(FraNoten->sbSchueler->maximum(), 2);
 }
 
 TEST_F(GradePageTest, AClassWithoutStudentsTakesNoGrades)
 {
     Sql("DELETE FROM Gruppen");
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     EXPECT_EQ(Students().Cells(2, 1), "KEINE SCHÜLERDATEN");
     EXPECT_FALSE(Students().Options() & goEditing);
-    EXPECT_FALSE(FrmMain->sbSchueler->isEnabled());
-    EXPECT_EQ(FrmMain->sgNStat->Cells(0, 0), "Statistik für 0 Schüler/innen");
+    EXPECT_FALSE(FraNoten->sbSchueler->isEnabled());
+    EXPECT_EQ(FraNoten->sgNStat->Cells(0, 0), "Statistik für 0 Schüler/innen");
 }
 
 TEST_F(GradePageTest, TypedGradesAreInTheSameCellsWithTheSameAveragesAfterARestart)
@@ -380,7 +380,7 @@ TEST_F(GradePageTest, TypedGradesAreInTheSameCellsWithTheSameAveragesAfterAResta
 TEST_F(GradePageTest, ADoubleClickEditsTheGradeInItsDialogAndStoresItOnOk)
 {
     StoreGrade(2, Typ, 1, 3);
-    FrmMain->LoadNotenGrid();
+    FraNoten->LoadNotenGrid();
     auto edit = [](const QString& text, bool ok) {
         return [text, ok](TForm& f) {
             f.findChild<QLineEdit*>("edNote")->setText(text);
@@ -390,7 +390,7 @@ TEST_F(GradePageTest, ADoubleClickEditsTheGradeInItsDialogAndStoresItOnOk)
     Grades(1).SetCol(3);
     Grades(1).SetRow(1);
     dialogs->OnForm("FrmNote", edit("2-", true));
-    FrmMain->NotenDblClick(&Grades(1));
+    FraNoten->NotenDblClick(&Grades(1));
     EXPECT_EQ(Grades(1).Cells(3, 1), "2-");
     EXPECT_EQ(Stored("n.SID=2"), "2");
     EXPECT_EQ(Count("SELECT Flags FROM Noten WHERE SID=2") & nfMinus, nfMinus);
@@ -399,20 +399,20 @@ TEST_F(GradePageTest, ADoubleClickEditsTheGradeInItsDialogAndStoresItOnOk)
     // A new grade given up in the dialog leaves its cell again.
     Grades(1).SetRow(0);
     dialogs->OnForm("FrmNote", edit("1", false));
-    FrmMain->NotenDblClick(&Grades(1));
+    FraNoten->NotenDblClick(&Grades(1));
     EXPECT_EQ(Grades(1).GetCellObject(3, 0), nullptr);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 1);
 
     // The total grades' double click recomputes the row.
     Students().SetRow(2);
     Students().SetCells(3, 2, "");
-    FrmMain->sgNotenDblClick();
+    FraNoten->sgNotenDblClick();
     EXPECT_EQ(Students().Cells(3, 2), "2,25");
 }
 
 TEST_F(GradePageTest, ABlocksWeightIsStoredOnlyWhenItChangesAndATextThatIsNoNumberCountsOne)
 {
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
     block->edGewicht->setText("1.0005");
     block->edGewichtExit();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), 0);
@@ -428,15 +428,15 @@ TEST_F(GradePageTest, ABlocksWeightIsStoredOnlyWhenItChangesAndATextThatIsNoNumb
     EXPECT_DOUBLE_EQ(block->GetGewicht(), 1.5);
     Restart();
     OpenPage();
-    EXPECT_EQ(FrmMain->NotenMatrizen[1]->edGewicht->text(), "1,5");
-    EXPECT_DOUBLE_EQ(FrmMain->NotenMatrizen[1]->GetGewicht(), 1.5);
+    EXPECT_EQ(FraNoten->NotenMatrizen[1]->edGewicht->text(), "1,5");
+    EXPECT_DOUBLE_EQ(FraNoten->NotenMatrizen[1]->GetGewicht(), 1.5);
 }
 
 TEST_F(GradePageTest, ATestIsEditedInItsDialogFromItsColumnAndANewTestNeedsAType)
 {
     const int NGID = StoreGrade(1, Typ, 2, 2, Klasse, ngfArbeit);
-    FrmMain->LoadNotenGrid();
-    TNotenMatrix* block = FrmMain->NotenMatrizen[1];
+    FraNoten->LoadNotenGrid();
+    TNotenMatrix* block = FraNoten->NotenMatrizen[1];
     Header(1).SetCol(0);
     dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
         EXPECT_EQ(f.Caption(), "QM: Arbeit editieren");
@@ -471,28 +471,28 @@ TEST_F(GradePageTest, ADeletedTotalGradeShownOnRequestCountsNowhereAndStaysDelet
     StoreGrade(1, TypGesamtnote, 1, 4);
     StoreGrade(2, TypGesamtnote, 1, 5);
     Sql("UPDATE Noten SET Deleted=TRUE WHERE Wert>3");
-    FrmMain->cbShowDeleted->click();
-    ASSERT_TRUE(FrmMain->cbShowDeleted->isChecked());
+    FraNoten->cbShowDeleted->click();
+    ASSERT_TRUE(FraNoten->cbShowDeleted->isChecked());
     auto* ben = dynamic_cast<TNote*>(Students().GetCellObject(6, 2));
     ASSERT_NE(ben, nullptr);
     EXPECT_TRUE(ben->IsDeleted());
     EXPECT_EQ(Students().Cells(6, 1), "1");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,00");
-    EXPECT_EQ(FrmMain->NotenGridHint(FrmMain->sgNStat, 4, 0), "Schnitt 1. Halbjahr (Anz=1)");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(4, 0), "1,00");
+    EXPECT_EQ(FraNoten->NotenGridHint(FraNoten->sgNStat, 4, 0), "Schnitt 1. Halbjahr (Anz=1)");
 
     // A grade typed over Ben's deleted one is a grade of its own.
     SetVorgabe(2009, 9, 15);
     TypeIntoCell(Students(), 6, 2, "2");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE SID=2 AND Wert=5 AND Deleted<>0"), 1);
     EXPECT_EQ(Stored("n.SID=2 AND ng.TypID=0"), "2");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,50");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(4, 0), "1,50");
 
     Restart();
     OpenPage();
-    FrmMain->cbShowDeleted->click();
+    FraNoten->cbShowDeleted->click();
     EXPECT_EQ(Students().Cells(6, 1), "1");
     EXPECT_EQ(Students().Cells(6, 2), "2");
-    EXPECT_EQ(FrmMain->sgNStat->Cells(4, 0), "1,50");
+    EXPECT_EQ(FraNoten->sgNStat->Cells(4, 0), "1,50");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten WHERE Deleted<>0"), 2);
 }
 
@@ -512,7 +512,7 @@ TEST_F(GradePageTest, AYearPartAddedOrRemovedOnTheSettingsPageChangesThePageAtOn
     EXPECT_EQ(Grades(1).FixedCols(), 4);
     EXPECT_EQ(Students().Cells(6, 1), "4,00");
     EXPECT_EQ(Students().Cells(3, 1), "3,00");
-    EXPECT_EQ(FrmMain->sgNStat->ColCount(), 8);
+    EXPECT_EQ(FraNoten->sgNStat->ColCount(), 8);
     TypeIntoCell(Students(), 9, 2, "3");
     EXPECT_EQ(Value("SELECT ng.JSubID FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND ng.TypID=0").toInt(), 3);
 
@@ -522,13 +522,13 @@ TEST_F(GradePageTest, AYearPartAddedOrRemovedOnTheSettingsPageChangesThePageAtOn
     OpenPage();
     EXPECT_EQ(Students().FixedCols(), 6);
     EXPECT_EQ(Students().Cells(5, 0), "Ø2");
-    EXPECT_EQ(FrmMain->sgNStat->ColCount(), 6);
+    EXPECT_EQ(FraNoten->sgNStat->ColCount(), 6);
     EXPECT_EQ(Grades(1).FixedCols(), 3);
     EXPECT_EQ(Students().Cells(3, 1), "2,00");
 }
 
 TEST_F(GradePageTest, BothAverageTypeBoxesSayWhatTheyChoose)
 {
-    for (QComboBox* box : {FrmMain->cbSchnittArt, FrmMain->cbSchnittart2})
+    for (QComboBox* box : {FraNoten->cbSchnittArt, FrmMain->cbSchnittart2})
         EXPECT_EQ(box->toolTip(), "Berechnungsart für Notenschnitte") << box->objectName().toStdString();
 }

@@ -170,7 +170,7 @@ TEST_F(NoteStoreTest, AGradeIsStoredWithItsTestAndPartGradesAndReadBackAfterARes
     t.Wert = 7.5f;
     t.SetText("a)");
     note->SetTeilnote(1, t);
-    ASSERT_TRUE(note->Save(&dmMain->ADONoten, &dmMain->ADONotengruppen)) << note->Fehler().toStdString();
+    ASSERT_TRUE(note->Save(&dmNoten->ADONoten, &dmNoten->ADONotengruppen)) << note->Fehler().toStdString();
     EXPECT_GT(note->NID, 0);
     EXPECT_GT(g.NGID, 0);
     EXPECT_FALSE(note->Modified());
@@ -197,7 +197,7 @@ TEST_F(NoteStoreTest, AGradeIsStoredWithItsTestAndPartGradesAndReadBackAfterARes
     back->TypText = "Schularbeit";
     EXPECT_EQ(back->GetHint(), "SA 2, Mathematik Schularbeit: 2,50-, 20.02.2010");
     back->SetText("");
-    ASSERT_TRUE(back->Save(&dmMain->ADONoten, nullptr));
+    ASSERT_TRUE(back->Save(&dmNoten->ADONoten, nullptr));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 1);
     EXPECT_TRUE(Value("SELECT Deleted FROM Noten").toBool());
     EXPECT_TRUE(load(note->NID)->IsDeleted());
@@ -208,7 +208,7 @@ TEST_F(NoteStoreTest, WhatIsStoredOfTheFlagsAndWhatIsNotStoredAtAll)
     // A grade never stored and deleted is not written.
     TNote gone;
     gone.SetText("");
-    EXPECT_TRUE(gone.Save(&dmMain->ADONoten, nullptr));
+    EXPECT_TRUE(gone.Save(&dmNoten->ADONoten, nullptr));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
 
     // An open grade loses its open bit once it has a value; the error bit
@@ -216,11 +216,11 @@ TEST_F(NoteStoreTest, WhatIsStoredOfTheFlagsAndWhatIsNotStoredAtAll)
     TNote open;
     open.SetSID(3);
     open.IncludeFlag(nfOffen | 0x40);
-    ASSERT_TRUE(open.Save(&dmMain->ADONoten, nullptr));
+    ASSERT_TRUE(open.Save(&dmNoten->ADONoten, nullptr));
     EXPECT_EQ(Count("SELECT Flags FROM Noten WHERE NID=" + IntToStr(open.NID)), nfLeer | nfOffen | 0x40);
     open.SetText("4");
     open.IncludeFlag(nfFehler);
-    ASSERT_TRUE(open.Save(&dmMain->ADONoten, nullptr));
+    ASSERT_TRUE(open.Save(&dmNoten->ADONoten, nullptr));
     EXPECT_EQ(Count("SELECT Flags FROM Noten WHERE NID=" + IntToStr(open.NID)), 0x40);
     EXPECT_EQ(open.GetText(), "-");  // the error stays in memory until the next typing
     open.SetText("4");
@@ -228,7 +228,7 @@ TEST_F(NoteStoreTest, WhatIsStoredOfTheFlagsAndWhatIsNotStoredAtAll)
 
     // A grade whose row is gone says so.
     Sql("DELETE FROM Noten");
-    EXPECT_FALSE(open.Save(&dmMain->ADONoten, nullptr));
+    EXPECT_FALSE(open.Save(&dmNoten->ADONoten, nullptr));
     EXPECT_EQ(open.Fehler(), "NID nicht gefunden. Speichern nicht möglich.");
     EXPECT_TRUE(open.HasFehler());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
@@ -240,12 +240,12 @@ TEST_F(NoteStoreTest, AFailedSaveSaysWhyAndKeepsTheGrade)
     TNote note;
     note.SetSID(5);
     note.SetText("3");
-    EXPECT_FALSE(note.Save(&dmMain->ADONoten, &dmMain->ADONotengruppen));
+    EXPECT_FALSE(note.Save(&dmNoten->ADONoten, &dmNoten->ADONotengruppen));
     EXPECT_EQ(note.Fehler(), "-1 - Note konnte nicht gespeichert werden.");
     EXPECT_TRUE(note.HasFehler());
     EXPECT_TRUE(note.Modified());
     EXPECT_DOUBLE_EQ(note.Wert(), 3);
-    EXPECT_FALSE(dmMain->ADONoten.Active());
+    EXPECT_FALSE(dmNoten->ADONoten.Active());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
 
     // A test that cannot be stored keeps its grade from being written.
@@ -253,7 +253,7 @@ TEST_F(NoteStoreTest, AFailedSaveSaysWhyAndKeepsTheGrade)
     Block("INSERT", "Notengruppen", "Arbeiten sind gesperrt");
     TNote other;
     other.SetText("2");
-    EXPECT_FALSE(other.Save(&dmMain->ADONoten, &dmMain->ADONotengruppen));
+    EXPECT_FALSE(other.Save(&dmNoten->ADONoten, &dmNoten->ADONotengruppen));
     EXPECT_EQ(other.Fehler(), "Notengruppe konnte nicht gespeichert werden.");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
 }
@@ -263,7 +263,7 @@ TEST_F(NoteStoreTest, PartGradesOfABrokenLengthKeepTheirWholeRecords)
     TNote note;
     note.SetSID(1);
     note.SetText("2");
-    ASSERT_TRUE(note.Save(&dmMain->ADONoten, nullptr));
+    ASSERT_TRUE(note.Save(&dmNoten->ADONoten, nullptr));
     TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText("UPDATE Noten SET Teilnoten=:T");
     QByteArray blob(12, '\0');
@@ -273,17 +273,17 @@ TEST_F(NoteStoreTest, PartGradesOfABrokenLengthKeepTheirWholeRecords)
     blob[5] = 'x';
     q.Parameters.ParamByName("T")->Value = blob;
     q.ExecSQL();
-    dmMain->ADONoten.Open();
+    dmNoten->ADONoten.Open();
     TNote back;
-    ASSERT_TRUE(back.LoadFromDataSet(dmMain->ADONoten));
+    ASSERT_TRUE(back.LoadFromDataSet(dmNoten->ADONoten));
     ASSERT_EQ(back.TeilnotenCount(), 1);
     EXPECT_EQ(back.GetTeilnote(0).Wert, 3.5f);
     EXPECT_EQ(back.GetTeilnote(0).Text(), "x");
 
     // A closed dataset reads nothing and is no failure.
-    dmMain->ADONoten.Close();
+    dmNoten->ADONoten.Close();
     TNote untouched;
-    EXPECT_TRUE(untouched.LoadFromDataSet(dmMain->ADONoten));
+    EXPECT_TRUE(untouched.LoadFromDataSet(dmNoten->ADONoten));
     EXPECT_EQ(untouched.NID, -1);
 }
 

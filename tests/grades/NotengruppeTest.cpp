@@ -49,7 +49,7 @@ protected:
         g->NGFlags = ngfArbeit;
         g->Bezeichnung = title;
         g->Datum = datum;
-        EXPECT_TRUE(g->Save(&dmMain->ADONotengruppen));
+        EXPECT_TRUE(g->Save(&dmNoten->ADONotengruppen));
         return g;
     }
 };
@@ -74,15 +74,15 @@ TEST_F(NotengruppeTest, ATestIsStoredWithItsKeyAndTasksAndReadBackAfterARestart)
     g.SetKeyInfo(key.ToKeyInfo());
     g.SetKeyID(4);
     g.SetPunkteVerteilung(verteilung({10, 20, 18}));
-    ASSERT_TRUE(g.Save(&dmMain->ADONotengruppen));
+    ASSERT_TRUE(g.Save(&dmNoten->ADONotengruppen));
     ASSERT_GT(g.NGID, 0);
-    EXPECT_FALSE(dmMain->ADONotengruppen.Active());
+    EXPECT_FALSE(dmNoten->ADONotengruppen.Active());
     // A keyed test stores the key's maximum, not its own.
     EXPECT_EQ(Count("SELECT MaxPunkte FROM Notengruppen"), 48);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 1);
 
     Restart();
-    auto back = dmMain->LoadNotengruppe(g.NGID);
+    auto back = dmNoten->LoadNotengruppe(g.NGID);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->NGID, g.NGID);
     EXPECT_EQ(back->JSubID, 2);
@@ -107,17 +107,17 @@ TEST_F(NotengruppeTest, ATestIsStoredWithItsKeyAndTasksAndReadBackAfterARestart)
     back->SetKeyInfo(QByteArray());
     EXPECT_EQ(back->Key(), nullptr);
     EXPECT_EQ(back->GetMaxPunkte(), 48);  // its own maximum, as loaded
-    ASSERT_TRUE(back->Save(&dmMain->ADONotengruppen));
+    ASSERT_TRUE(back->Save(&dmNoten->ADONotengruppen));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 1);
     EXPECT_EQ(Value("SELECT Bezeichnung FROM Notengruppen").toString(), "SA 1");
 
     // A test whose row is gone is not stored again.
     Sql("DELETE FROM Notengruppen");
-    EXPECT_FALSE(back->Save(&dmMain->ADONotengruppen));
+    EXPECT_FALSE(back->Save(&dmNoten->ADONotengruppen));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 0);
-    EXPECT_FALSE(dmMain->LoadNotengruppe(back->NGID));
+    EXPECT_FALSE(dmNoten->LoadNotengruppe(back->NGID));
     TNotengruppe none;
-    EXPECT_FALSE(none.LoadByID(dmMain->ADONotengruppen, 0));
+    EXPECT_FALSE(none.LoadByID(dmNoten->ADONotengruppen, 0));
     EXPECT_TRUE(none.Save(nullptr));
 }
 
@@ -127,7 +127,7 @@ TEST_F(NotengruppeTest, ATestWithoutADayIsStoredWithToday)
         TNotengruppe g;
         g.NGID = -1;
         g.Datum = datum;
-        ASSERT_TRUE(g.Save(&dmMain->ADONotengruppen));
+        ASSERT_TRUE(g.Save(&dmNoten->ADONotengruppen));
         EXPECT_DOUBLE_EQ(g.Datum, heute()) << datum;
         EXPECT_DOUBLE_EQ(Value("SELECT Datum FROM Notengruppen WHERE NGID=" + IntToStr(g.NGID)).toDouble(), heute());
     }
@@ -180,15 +180,15 @@ TEST_F(NotengruppeTest, DeletingATestDeletesItsGradesInOneStep)
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (1, " + IntToStr(g->NGID) + ", 2)");
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, " + IntToStr(g->NGID) + ", 3)");
     Block("DELETE", "Notengruppen", "Arbeiten sind gesperrt");
-    EXPECT_THROW(dmMain->DeleteArbeit(g->NGID), EDatabaseError);
+    EXPECT_THROW(dmNoten->DeleteArbeit(g->NGID), EDatabaseError);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 2);
     EXPECT_FALSE(dmMain->ADOConn.InTransaction());
 
     Sql("DROP TRIGGER trBlockNotengruppen");
-    dmMain->DeleteArbeit(g->NGID);
+    dmNoten->DeleteArbeit(g->NGID);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 0);
-    EXPECT_TRUE(dmMain->ADONotengruppen.Active());
+    EXPECT_TRUE(dmNoten->ADONotengruppen.Active());
 }
 
 TEST_F(NotengruppeTest, TheTestListKeepsItsTestsAliveForTheGradesThatHoldThem)
@@ -198,20 +198,20 @@ TEST_F(NotengruppeTest, TheTestListKeepsItsTestsAliveForTheGradesThatHoldThem)
     // Not listed: an oral column, and a test of another subject.
     auto oral = arbeit("Mündlich", EncodeDate(2010, 1, 1));
     oral->NGFlags = 0;
-    oral->Save(&dmMain->ADONotengruppen);
+    oral->Save(&dmNoten->ADONotengruppen);
     auto other = arbeit("Andere", EncodeDate(2010, 1, 1));
     other->FID = Fach + 100;
-    other->Save(&dmMain->ADONotengruppen);
+    other->Save(&dmNoten->ADONotengruppen);
 
-    QComboBox* combo = FrmMain->cbArbeit;
-    dmMain->LoadArbeiten(combo);
+    QComboBox* combo = FraKorrektur->cbArbeit;
+    dmNoten->LoadArbeiten(combo);
     EXPECT_EQ(ComboItems(combo), (QStringList{"SA 2", "SA 1"}));
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(ComboObject(combo, 1), older->NGID);
-    auto listed = TdmMain::GetArbeit(combo, 1);
+    auto listed = TdmNoten::GetArbeit(combo, 1);
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->Bezeichnung, "SA 1");
-    EXPECT_EQ(TdmMain::GetArbeit(combo, 2), nullptr);
+    EXPECT_EQ(TdmNoten::GetArbeit(combo, 2), nullptr);
 
     // Grades of the test hold its group while the list is refilled.
     TNote a, b;
@@ -219,45 +219,45 @@ TEST_F(NotengruppeTest, TheTestListKeepsItsTestsAliveForTheGradesThatHoldThem)
     b.SetNotengruppe(listed);
     listed.reset();
     combo->setCurrentIndex(1);
-    dmMain->LoadArbeiten(combo);
+    dmNoten->LoadArbeiten(combo);
     EXPECT_EQ(combo->currentIndex(), 1);  // the test chosen before stays chosen
     EXPECT_EQ(a.GetNotengruppe().Bezeichnung, "SA 1");
     EXPECT_EQ(&a.GetNotengruppe(), &b.GetNotengruppe());
-    EXPECT_NE(TdmMain::GetArbeit(combo, 1).get(), &a.GetNotengruppe());
+    EXPECT_NE(TdmNoten::GetArbeit(combo, 1).get(), &a.GetNotengruppe());
     a.SetNotengruppe(nullptr);
     EXPECT_EQ(b.GetNotengruppe().NGID, older->NGID);
 
     // The correction page lists the tests of the chosen class and subject.
-    FrmMain->GotoKorrektur(-1);
-    EXPECT_EQ(ComboItems(FrmMain->cbArbeit), (QStringList{"SA 2", "SA 1"}));
+    FraKorrektur->GotoKorrektur(-1);
+    EXPECT_EQ(ComboItems(FraKorrektur->cbArbeit), (QStringList{"SA 2", "SA 1"}));
 }
 
 TEST_F(NotengruppeTest, GradeTypesOfAClassCarryTheirWeight)
 {
-    EXPECT_DOUBLE_EQ(dmMain->GetTypGewicht(Klasse, Fach, Typ), 1.0);
-    const int kiid = dmMain->SaveKlassInfo(-1, Klasse, Fach, Typ, 0, 2.5, true);
+    EXPECT_DOUBLE_EQ(dmNoten->GetTypGewicht(Klasse, Fach, Typ), 1.0);
+    const int kiid = dmNoten->SaveKlassInfo(-1, Klasse, Fach, Typ, 0, 2.5, true);
     ASSERT_GT(kiid, 0);
-    EXPECT_EQ(dmMain->SaveKlassInfo(kiid, Klasse, Fach, Typ, 0, 3.0, false), kiid);
+    EXPECT_EQ(dmNoten->SaveKlassInfo(kiid, Klasse, Fach, Typ, 0, 3.0, false), kiid);
     // An assigned column (flags 1) is no weight of the type.
-    dmMain->SaveKlassInfo(-1, Klasse, Fach, Typ, kifSpalte, 7.0, true);
+    dmNoten->SaveKlassInfo(-1, Klasse, Fach, Typ, kifSpalte, 7.0, true);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), 2);
 
     Restart();
-    EXPECT_DOUBLE_EQ(dmMain->GetTypGewicht(Klasse, Fach, Typ), 3.0);
-    EXPECT_DOUBLE_EQ(dmMain->GetTypGewicht(Klasse, Fach + 1, Typ), 1.0);
+    EXPECT_DOUBLE_EQ(dmNoten->GetTypGewicht(Klasse, Fach, Typ), 3.0);
+    EXPECT_DOUBLE_EQ(dmNoten->GetTypGewicht(Klasse, Fach + 1, Typ), 1.0);
     EXPECT_FALSE(Value("SELECT Showing FROM KlassInfo WHERE KIID=" + IntToStr(kiid)).toBool());
-    auto info = dmMain->EditKlassInfo(kiid, Typ);
+    auto info = dmNoten->EditKlassInfo(kiid, Typ);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->KIID, kiid);
     EXPECT_DOUBLE_EQ(info->Gewicht, 3.0);
-    EXPECT_FALSE(dmMain->EditKlassInfo(kiid + 100, Typ));
+    EXPECT_FALSE(dmNoten->EditKlassInfo(kiid + 100, Typ));
 
     // Deleting a type marks its tests' grades deleted and keeps the tests.
     auto g = arbeit("SA", EncodeDate(2010, 1, 10));
     g->STypID = kiid;
-    g->Save(&dmMain->ADONotengruppen);
+    g->Save(&dmNoten->ADONotengruppen);
     Sql("INSERT INTO Noten (SID, NGID, Wert, Deleted) VALUES (1, " + IntToStr(g->NGID) + ", 2, FALSE)");
-    dmMain->DeleteKlassInfo(kiid);
+    dmNoten->DeleteKlassInfo(kiid);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo WHERE KIID=" + IntToStr(kiid)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 1);
     EXPECT_TRUE(Value("SELECT Deleted FROM Noten").toBool());
@@ -279,7 +279,7 @@ TEST_F(NotengruppeTest, ANewAssignedColumnIsOneRowWhateverTheDialogEnds)
             QTest::keyClicks(f.edBezeichnung, "Hausarbeit");
             (c.result == mrOk ? f.btnOK : f.btnCancel)->click();
         });
-        auto info = dmMain->EditKlassInfo(-1, Typ);
+        auto info = dmNoten->EditKlassInfo(-1, Typ);
         EXPECT_EQ(bool(info), c.stored);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), c.stored ? 1 : 0);
         if (c.stored) {
@@ -308,12 +308,12 @@ TEST_F(NotengruppeTest, TheYearPartOfADay)
     };
     for (const Case& c : cases)
         EXPECT_EQ(dmMain->GetHJForDate(c.day), c.part) << DateToStr(c.day).toStdString();
-    EXPECT_EQ(dmMain->GetHJRecord(EncodeDate(2010, 2, 5)), 2);
-    EXPECT_EQ(dmMain->GetHJRecord(EncodeDate(2010, 9, 1)), 0);
+    EXPECT_EQ(dmNoten->GetHJRecord(EncodeDate(2010, 2, 5)), 2);
+    EXPECT_EQ(dmNoten->GetHJRecord(EncodeDate(2010, 9, 1)), 0);
     EXPECT_EQ(dmMain->GetHJCount(), 2);
-    EXPECT_DOUBLE_EQ(dmMain->GetHJGewicht(2), 2.0);
-    EXPECT_DOUBLE_EQ(dmMain->GetHJGewicht(1), 1.0);
-    EXPECT_DOUBLE_EQ(dmMain->GetHJGewicht(3), 1.0);
+    EXPECT_DOUBLE_EQ(dmNoten->GetHJGewicht(2), 2.0);
+    EXPECT_DOUBLE_EQ(dmNoten->GetHJGewicht(1), 1.0);
+    EXPECT_DOUBLE_EQ(dmNoten->GetHJGewicht(3), 1.0);
     EXPECT_EQ(dmMain->GetJahrNameByID(Jahr), "2009/10");
     EXPECT_EQ(dmMain->GetJahrNameByID(Fach), "");
 }
@@ -326,8 +326,8 @@ TEST_F(NotengruppeTest, AColumnThatCannotBeStoredIsSaidAndNotReportedAsMade)
         .Answer("Zusatzinformation konnte nicht gespeichert werden.\r\n", mrAbort)
         .OnForm("FrmEditKlassInfo", clickOk)  // Abort kept the dialog open
         .Answer("Spalten sind gesperrt", mrIgnore);
-    EXPECT_FALSE(dmMain->EditKlassInfo(-1, Typ));
+    EXPECT_FALSE(dmNoten->EditKlassInfo(-1, Typ));
     EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
-    EXPECT_FALSE(dmMain->ADOKlassInfo.IsEditing());
+    EXPECT_FALSE(dmNoten->ADOKlassInfo.IsEditing());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo"), 0);
 }

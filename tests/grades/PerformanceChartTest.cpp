@@ -23,7 +23,7 @@ protected:
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(Qt::white);
         TCanvas canvas(&image);
-        dmMain->DrawLeistungsuebersicht(7, FID, Rect(0, 0, w, h), canvas);
+        dmNoten->DrawLeistungsuebersicht(7, FID, Rect(0, 0, w, h), canvas);
         if (fontSize)
             *fontSize = canvas.Font.Size();
         canvas.End();
@@ -32,7 +32,7 @@ protected:
 
     static const TNote& Note(int NID)
     {
-        for (const auto& n : dmMain->LeistungsNoten)
+        for (const auto& n : dmNoten->LeistungsNoten)
             if (n->NID == NID)
                 return *n;
         throw std::runtime_error("grade not drawn");
@@ -148,7 +148,7 @@ TEST_F(PerformanceChartTest, ANewYearAndAYearWithoutPartsDrawTheirFrameSafely)
     QImage image = Draw(Fach);
     EXPECT_EQ(BlackRows(image, kXRechts, 40, kYDatum).size(), 5u);
     EXPECT_EQ(Note(nid).GraphX(), kXErsterTag);
-    for (const auto& note : dmMain->LeistungsNoten)
+    for (const auto& note : dmNoten->LeistungsNoten)
         EXPECT_GE(note->GraphX(), kXErsterTag);
 
     // Without parts: frame, title and grade lines, no grade.
@@ -161,8 +161,8 @@ TEST_F(PerformanceChartTest, ANewYearAndAYearWithoutPartsDrawTheirFrameSafely)
         for (int x = 0; x < 200 && !title; ++x)
             title = qGray(image.pixel(x, y)) < 100;
     EXPECT_TRUE(title);
-    ASSERT_EQ(dmMain->LeistungsNoten.size(), 2u);
-    for (const auto& note : dmMain->LeistungsNoten)
+    ASSERT_EQ(dmNoten->LeistungsNoten.size(), 2u);
+    for (const auto& note : dmNoten->LeistungsNoten)
         EXPECT_EQ(note->GraphX(), kNichtGezeichnet);
     EXPECT_FALSE(ColorNear(image, kW / 2, kH / 2, kH / 2 - 1, kRot));
 }
@@ -194,7 +194,7 @@ TEST_F(PerformanceChartTest, AllSubjectsDrawOneSeriesPerSubjectInItsColour)
     const int m2 = AddNote(Fach, Mitarbeit, "03/15/2010", 1);
     const int d1 = AddNote(Deutsch, Typ, "11/15/2009", 4);
     const QImage image = Draw(-1);
-    ASSERT_EQ(dmMain->LeistungsNoten.size(), 3u);
+    ASSERT_EQ(dmNoten->LeistungsNoten.size(), 3u);
     for (int nid : {m1, m2})
         EXPECT_TRUE(ColorNear(image, Note(nid).GraphX(), Note(nid).GraphY(), 3, kGruen));
     EXPECT_TRUE(ColorNear(image, Note(d1).GraphX(), Note(d1).GraphY(), 3, kBlau));
@@ -207,27 +207,27 @@ TEST_F(PerformanceChartTest, AllSubjectsDrawOneSeriesPerSubjectInItsColour)
     const QImage one = Draw(Fach);
     EXPECT_TRUE(ColorNear(one, Note(m1).GraphX(), Note(m1).GraphY(), 3, kRot));
     EXPECT_TRUE(ColorNear(one, Note(m2).GraphX(), Note(m2).GraphY(), 3, kBlau));
-    EXPECT_EQ(dmMain->LeistungsNoten.size(), 2u);
+    EXPECT_EQ(dmNoten->LeistungsNoten.size(), 2u);
 }
 
 TEST_F(PerformanceChartTest, SubjectAndTypeNamesComeFromTheSelectorLists)
 {
-    EXPECT_EQ(dmMain->GetFachNameByID(Fach), "Mathematik");
-    EXPECT_EQ(dmMain->GetLTypNameByID(Mitarbeit), "Mitarbeit");
-    EXPECT_EQ(dmMain->GetFachNameByID(Mitarbeit), "");
-    EXPECT_EQ(dmMain->GetLTypNameByID(-5), "");
+    EXPECT_EQ(dmNoten->GetFachNameByID(Fach), "Mathematik");
+    EXPECT_EQ(dmNoten->GetLTypNameByID(Mitarbeit), "Mitarbeit");
+    EXPECT_EQ(dmNoten->GetFachNameByID(Mitarbeit), "");
+    EXPECT_EQ(dmNoten->GetLTypNameByID(-5), "");
 
     AddNote(Fach, Typ, "10/15/2009", 2, 0, "SA 1");
     Draw(Fach);
-    ASSERT_EQ(dmMain->LeistungsNoten.size(), 1u);
-    EXPECT_EQ(dmMain->LeistungsNoten[0]->GetHint(), "SA 1, Mathematik Schularbeit: 2, 15.10.2009");
+    ASSERT_EQ(dmNoten->LeistungsNoten.size(), 1u);
+    EXPECT_EQ(dmNoten->LeistungsNoten[0]->GetHint(), "SA 1, Mathematik Schularbeit: 2, 15.10.2009");
 }
 
 TEST_F(PerformanceChartTest, TotalGradesShowTheirTendency)
 {
     for (auto [wert, flags] : {std::pair{2.0, 0x100}, std::pair{3.5, 0x200}, std::pair{4.0, 0}})
         AddNote(Fach, TypGesamtnote, "01/31/2010", wert, flags);
-    TADOQuery& q = dmMain->ADOquSemnoten;
+    TADOQuery& q = dmNoten->ADOquSemnoten;
     q.SQL[3] = "AND ng.JID=" + IntToStr(Jahr) + " AND ng.JSubID=1";
     q.Parameters.ParamByName("SID")->Value = 7;
     q.Open();
@@ -279,7 +279,7 @@ TEST_F(PerformanceChartTest, OnAPrinterOrPdfTheMarkersKeepTheirSizeOnPaper)
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
     TCanvas canvas(&image);
-    dmMain->DrawLeistungsuebersicht(7, Fach, Rect(0, 0, image.width(), image.height()), canvas);
+    dmNoten->DrawLeistungsuebersicht(7, Fach, Rect(0, 0, image.width(), image.height()), canvas);
     canvas.End();
     const TNote& note = Note(nid);
     int left = note.GraphX(), right = note.GraphX(), inked = 0;

@@ -33,7 +33,7 @@ protected:
 
     static void ClickAlleNoten()
     {
-        FrmMain->cbAlleNoten->click();
+        FraLeistung->cbAlleNoten->click();
         ProcessPendingMessages();
     }
 
@@ -41,7 +41,7 @@ protected:
     // year parts' columns.
     static QStringList Row(int row)
     {
-        const TMatrix& g = *FrmMain->sgLUeb;
+        const TMatrix& g = *FraLeistung->sgLUeb;
         QStringList cells{g.Cells(0, row)};
         for (int col = g.FixedCols(); col < g.ColCount() && !g.Cells(col, row).isEmpty(); ++col)
             cells << g.Cells(col, row);
@@ -51,13 +51,13 @@ protected:
     static QString MoveMouse(int x, int y)
     {
         QMouseEvent ev(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(FrmMain->ImageL, &ev);
-        return FrmMain->panLStatus->Caption();
+        QApplication::sendEvent(FraLeistung->ImageL, &ev);
+        return FraLeistung->panLStatus->Caption();
     }
 
     static int ListRows()
     {
-        TDataSource* source = FrmMain->dbgNoten->DataSource();
+        TDataSource* source = FraLeistung->dbgNoten->DataSource();
         return source && source->DataSet() && source->DataSet()->Active() ? source->DataSet()->RecordCount() : -1;
     }
 
@@ -89,31 +89,31 @@ TEST_F(PerformanceOverviewTest, ThePageShowsTheStudentsGradesOfTheSubjectOrOfAll
 {
     AddGrades();
     ShowPage();
-    EXPECT_EQ(FrmMain->cbSchueler->currentText(), "Berger Anna");
+    EXPECT_EQ(FraLeistung->cbSchueler->currentText(), "Berger Anna");
     // Two year parts: the grades start in column 3, ordered by type and date.
-    EXPECT_EQ(FrmMain->sgLUeb->FixedCols(), 3);
-    EXPECT_EQ(FrmMain->sgLUeb->FixedRows(), 0);
-    EXPECT_EQ(FrmMain->sgLUeb->RowCount(), 1);
+    EXPECT_EQ(FraLeistung->sgLUeb->FixedCols(), 3);
+    EXPECT_EQ(FraLeistung->sgLUeb->FixedRows(), 0);
+    EXPECT_EQ(FraLeistung->sgLUeb->RowCount(), 1);
     EXPECT_EQ(Row(0), (QStringList{"Mathematik", "2", "3+", "1"}));
-    EXPECT_EQ(FrmMain->sgLUeb->Objects(3, 0), FrmMain->LNoten[0].get());
-    EXPECT_EQ(FrmMain->dbgNoten->DataSource(), &dmMain->dsNotenliste);
-    EXPECT_EQ(dmMain->dsNotenliste.DataSet(), &dmMain->ADOquSchuelerNoten);
+    EXPECT_EQ(FraLeistung->sgLUeb->Objects(3, 0), FraLeistung->LNoten[0].get());
+    EXPECT_EQ(FraLeistung->dbgNoten->DataSource(), &dmNoten->dsNotenliste);
+    EXPECT_EQ(dmNoten->dsNotenliste.DataSet(), &dmNoten->ADOquSchuelerNoten);
     EXPECT_EQ(ListRows(), 3);
-    EXPECT_EQ(dmMain->ADOquSchuelerNoten.FieldByName("strNote")->AsString(), "2");
-    EXPECT_DOUBLE_EQ(dmMain->ADOquSchuelerNoten.FieldByName("TypGewicht")->AsFloat(), 1.0);
-    EXPECT_EQ(FrmMain->ImageL->Picture().pixelColor(2, 2), Color(clYellow));
+    EXPECT_EQ(dmNoten->ADOquSchuelerNoten.FieldByName("strNote")->AsString(), "2");
+    EXPECT_DOUBLE_EQ(dmNoten->ADOquSchuelerNoten.FieldByName("TypGewicht")->AsFloat(), 1.0);
+    EXPECT_EQ(FraLeistung->ImageL->Picture().pixelColor(2, 2), Color(clYellow));
 
     ClickAlleNoten();
-    EXPECT_FALSE(FrmMain->cbFachL->isEnabled());
-    EXPECT_EQ(dmMain->dsNotenliste.DataSet(), &dmMain->ADOquSchuelerAlleNoten);
+    EXPECT_FALSE(FraLeistung->cbFachL->isEnabled());
+    EXPECT_EQ(dmNoten->dsNotenliste.DataSet(), &dmNoten->ADOquSchuelerAlleNoten);
     EXPECT_EQ(ListRows(), 4);
-    ASSERT_EQ(FrmMain->sgLUeb->RowCount(), 2);
+    ASSERT_EQ(FraLeistung->sgLUeb->RowCount(), 2);
     EXPECT_EQ(Row(0), (QStringList{"Mathematik", "2", "1", "3+"}));
     EXPECT_EQ(Row(1), (QStringList{"Deutsch", "4"}));
 
     ClickAlleNoten();
-    EXPECT_TRUE(FrmMain->cbFachL->isEnabled());
-    EXPECT_EQ(FrmMain->sgLUeb->RowCount(), 1);
+    EXPECT_TRUE(FraLeistung->cbFachL->isEnabled());
+    EXPECT_EQ(FraLeistung->sgLUeb->RowCount(), 1);
     EXPECT_EQ(ListRows(), 3);
 }
 
@@ -121,11 +121,11 @@ TEST_F(PerformanceOverviewTest, GradeCellsOfTheOverviewLookAsOnTheGradePage)
 {
     AddGrades();
     ShowPage();
-    FrmMain->pcLeistung->SetActivePage(FrmMain->tsLUeb);
+    FraLeistung->pcLeistung->SetActivePage(FraLeistung->tsLUeb);
     ProcessPendingMessages();
-    const QImage shot = FrmMain->sgLUeb->viewport()->grab().toImage();
+    const QImage shot = FraLeistung->sgLUeb->viewport()->grab().toImage();
     auto background = [&](int col) {
-        const TRect r = FrmMain->sgLUeb->CellRect(col, 0);
+        const TRect r = FraLeistung->sgLUeb->CellRect(col, 0);
         return shot.pixelColor(r.Right - 3, r.Bottom - 3);
     };
     // The grades of the first year part on its light colour, the free cells plain.
@@ -138,7 +138,7 @@ TEST_F(PerformanceOverviewTest, TheStatusLineNamesTheGradeUnderTheMouse)
 {
     AddGrades();
     ShowPage();
-    const int x = FrmMain->LNoten[0]->GraphX(), y = FrmMain->LNoten[0]->GraphY();
+    const int x = FraLeistung->LNoten[0]->GraphX(), y = FraLeistung->LNoten[0]->GraphY();
     ASSERT_GT(x, 0);
     EXPECT_EQ(MoveMouse(x + 6, y + 5), "SA 1, Mathematik Schularbeit: 2, 15.10.2009   ");
     // A squared distance of 100 is too far.
@@ -179,15 +179,15 @@ TEST_F(PerformanceOverviewTest, AllSubjectsShowOnlyTheSubjectsTheUserMayRead)
         FrmMain->RefreshPage(true);
         EXPECT_EQ(ListRows(), c.rows);
         EXPECT_EQ(Row(0), c.first);
-        EXPECT_EQ(FrmMain->LNoten.size(), size_t(c.rows));
+        EXPECT_EQ(FraLeistung->LNoten.size(), size_t(c.rows));
     }
 
     // One subject: the right on it decides.
     ClickAlleNoten();
     dmMain->SetAktFach(Fach);
     ProcessPendingMessages();
-    EXPECT_TRUE(FrmMain->LNoten.empty());
-    EXPECT_EQ(FrmMain->dbgNoten->DataSource(), nullptr);
+    EXPECT_TRUE(FraLeistung->LNoten.empty());
+    EXPECT_EQ(FraLeistung->dbgNoten->DataSource(), nullptr);
     EXPECT_EQ(Row(0), QStringList{""});
     dmMain->SetAktFach(Deutsch);
     ProcessPendingMessages();
@@ -200,17 +200,17 @@ TEST_F(PerformanceOverviewTest, AYearWithoutPartsOrWithPartsOfOneDayShowsThePage
     Sql("UPDATE JSub SET DVon=#03/01/2010#, DBis=#03/01/2010#");
     ShowPage();
     EXPECT_EQ(Row(0), (QStringList{"Mathematik", "2", "3+", "1"}));
-    for (const auto& note : FrmMain->LNoten)
+    for (const auto& note : FraLeistung->LNoten)
         EXPECT_GT(note->GraphX(), 0);
 
     Sql("DELETE FROM JSub");
     ShowPage();
-    EXPECT_EQ(FrmMain->sgLUeb->FixedCols(), 1);
+    EXPECT_EQ(FraLeistung->sgLUeb->FixedCols(), 1);
     EXPECT_EQ(Row(0), (QStringList{"Mathematik", "2", "3+", "1"}));
     EXPECT_EQ(MoveMouse(0, 0), "   ");
     FrmMain->resize(900, 600);
     ProcessPendingMessages();
-    EXPECT_EQ(FrmMain->ImageL->Picture().pixelColor(2, 2), Color(clYellow));
+    EXPECT_EQ(FraLeistung->ImageL->Picture().pixelColor(2, 2), Color(clYellow));
 }
 
 TEST_F(PerformanceOverviewTest, TheChartIsPrintedOnOneLandscapePage)
@@ -219,7 +219,7 @@ TEST_F(PerformanceOverviewTest, TheChartIsPrintedOnOneLandscapePage)
     Printer()->SetPrinterIndex(0);
     AddGrades();
     ShowPage();
-    FrmMain->acPrintLGraph->Execute();
+    FraLeistung->acPrintLGraph->Execute();
     ASSERT_EQ(SimulatedJobs().size(), 1u);
     EXPECT_EQ(SimulatedJobs()[0].Printer, "Laser");
     EXPECT_EQ(SimulatedJobs()[0].Orientation, poLandscape);

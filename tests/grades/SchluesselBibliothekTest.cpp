@@ -59,25 +59,25 @@ protected:
 TEST_F(SchluesselBibliothekTest, KeysAreStoredAndReadBackAfterARestart)
 {
     TKeyParam key = punkteKey("Schularbeit");
-    ASSERT_TRUE(dmMain->SaveSchluessel(key));
+    ASSERT_TRUE(dmNoten->SaveSchluessel(key));
     ASSERT_GT(key.KeyID, 0);
     const int id = key.KeyID;
     EXPECT_EQ(Value("SELECT KeyInfo FROM Schluessel").toByteArray(), key.ToKeyInfo());
 
     // Storing it again replaces its row.
     key.Punktemin = 40;
-    ASSERT_TRUE(dmMain->SaveSchluessel(key));
+    ASSERT_TRUE(dmNoten->SaveSchluessel(key));
     EXPECT_EQ(key.KeyID, id);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), 1);
 
-    dmMain->ADOKeys.Open();
-    EXPECT_EQ(dmMain->ADOKeys.FieldByName("KeyName")->AsString(), "Schularbeit");
-    EXPECT_EQ(dmMain->ADOKeys.FieldByName("KeyLength")->AsInteger(), 40 + 5 * 24);
-    dmMain->ADOKeys.Close();
+    dmNoten->ADOKeys.Open();
+    EXPECT_EQ(dmNoten->ADOKeys.FieldByName("KeyName")->AsString(), "Schularbeit");
+    EXPECT_EQ(dmNoten->ADOKeys.FieldByName("KeyLength")->AsInteger(), 40 + 5 * 24);
+    dmNoten->ADOKeys.Close();
 
     StopProgram();
     StartProgram();
-    auto back = dmMain->LoadSchluessel(id);
+    auto back = dmNoten->LoadSchluessel(id);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->KeyID, id);
     EXPECT_TRUE(back->Equals(&key));
@@ -86,12 +86,12 @@ TEST_F(SchluesselBibliothekTest, KeysAreStoredAndReadBackAfterARestart)
     EXPECT_EQ(ComboItems(FrmMain->cbKeys), QStringList{"Schularbeit"});
 
     // A key whose row is gone writes nothing.
-    EXPECT_FALSE(dmMain->LoadSchluessel(id + 1));
+    EXPECT_FALSE(dmNoten->LoadSchluessel(id + 1));
     TKeyParam gone = punkteKey("Weg");
     gone.KeyID = id + 1;
-    EXPECT_FALSE(dmMain->SaveSchluessel(gone));
+    EXPECT_FALSE(dmNoten->SaveSchluessel(gone));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), 1);
-    EXPECT_EQ(dmMain->KeyToBlob(nullptr), QByteArray());
+    EXPECT_EQ(dmNoten->KeyToBlob(nullptr), QByteArray());
 }
 
 TEST_F(SchluesselBibliothekTest, DeletingAKeyAsksAndTheTestsKeepTheirCopies)
@@ -102,7 +102,7 @@ TEST_F(SchluesselBibliothekTest, DeletingAKeyAsksAndTheTestsKeepTheirCopies)
     };
     for (const Case& c : {Case{{mrNo}, false}, Case{{mrYes, mrNo}, false}, Case{{mrYes, mrYes}, true}}) {
         TKeyParam key = punkteKey("Benutzt");
-        dmMain->SaveSchluessel(key);
+        dmNoten->SaveSchluessel(key);
         const int test = addArbeit(key);
         chooseKey(key.KeyID);
         dialogs->Answer("Schlüssel löschen?", c.answers[0]);
@@ -120,7 +120,7 @@ TEST_F(SchluesselBibliothekTest, DeletingAKeyAsksAndTheTestsKeepTheirCopies)
 
     // A key no test uses asks once.
     TKeyParam unused = punkteKey("Frei");
-    dmMain->SaveSchluessel(unused);
+    dmNoten->SaveSchluessel(unused);
     chooseKey(unused.KeyID);
     dialogs->Answer("Schlüssel löschen?", mrYes);
     FrmMain->btnDelKey->click();
@@ -131,7 +131,7 @@ TEST_F(SchluesselBibliothekTest, DeletingAKeyAsksAndTheTestsKeepTheirCopies)
 TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
 {
     TKeyParam key = punkteKey("Gesperrt");
-    dmMain->SaveSchluessel(key);
+    dmNoten->SaveSchluessel(key);
     const int test = addArbeit(key);
     Block("DELETE", "Schluessel", "Schlüssel sind gesperrt");
     chooseKey(key.KeyID);
@@ -148,7 +148,7 @@ TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
 TEST_F(SchluesselBibliothekTest, TheEditorChangesAKeyFromTheSettingsPage)
 {
     TKeyParam key = punkteKey("SA");
-    dmMain->SaveSchluessel(key);
+    dmNoten->SaveSchluessel(key);
     chooseKey(key.KeyID);
     dialogs->OnForm("frmSkala", [](TForm& form) {
         auto& f = static_cast<TfrmSkala&>(form);
@@ -176,7 +176,7 @@ TEST_F(SchluesselBibliothekTest, TheEditorChangesAKeyFromTheSettingsPage)
 
     StopProgram();
     StartProgram();
-    auto back = dmMain->LoadSchluessel(key.KeyID);
+    auto back = dmNoten->LoadSchluessel(key.KeyID);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Name(), "SA 2. Semester");
     ASSERT_EQ(back->Count(), 5);
@@ -189,7 +189,7 @@ TEST_F(SchluesselBibliothekTest, TheEditorChangesAKeyFromTheSettingsPage)
 TEST_F(SchluesselBibliothekTest, TheEditorKeepsWhatIsMissingOrWrongOpen)
 {
     TKeyParam key = punkteKey("SA");
-    dmMain->SaveSchluessel(key);
+    dmNoten->SaveSchluessel(key);
     const QByteArray stored = key.ToKeyInfo();
     chooseKey(key.KeyID);
     dialogs

@@ -29,7 +29,7 @@ protected:
                 .arg(Fach)
                 .arg(Mitarbeit));
         TestA = Count("SELECT max(KIID) FROM KlassInfo");
-        dmMain->ADOKlassInfo.Refresh();
+        dmNoten->ADOKlassInfo.Refresh();
         dmMain->ADOFaecher.Refresh();
     }
 

@@ -29,19 +29,19 @@ TEST_F(SchnittTest, ClassAverageCountsTendenciesAndLeavesOutEmptyAndDeletedGrade
     NeueNote(2, ngid, 3, nfMinus);
     NeueNote(3, ngid, 0, nfLeer);
     NeueNote(4, ngid, 5, 0, true);
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2,50");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(ngid), "2,50");
 
     const int other = Arbeit("2. Schularbeit");
     NeueNote(1, other, 2, nfPlus);
     NeueNote(2, other, 1);
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,38");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(other), "1,38");
     // The tendency settings in force count, also for an average asked before.
     const bool invers = SkalaInvers;
     const double tendenz = cTendenz;
     SkalaInvers = true;
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,63");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(other), "1,63");
     cTendenz = 0.5;
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(other), "1,75");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(other), "1,75");
     // The settings are the process's; the tests after this one keep theirs.
     SkalaInvers = invers;
     cTendenz = tendenz;
@@ -52,20 +52,20 @@ TEST_F(SchnittTest, ATestWithoutCountingGradesHasAnEmptyAverageUntilAGradeIsStor
     const int ngid = Arbeit("1. Schularbeit");
     NeueNote(1, ngid, 0, nfLeer);
     NeueNote(2, ngid, 4, 0, true);
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "");
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "");
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(0), "");
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(-5), "");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(ngid), "");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(ngid), "");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(0), "");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(-5), "");
 
     // A grade stored since, here or by another program, counts at once.
     NeueNote(3, ngid, 2);
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "2");
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(ngid), "2");
     TADOConnection other;
     other.SetConnectionString(dmMain->ADOConn.ConnectionString());
     other.Execute("UPDATE Noten SET Wert=3 WHERE SID=3");
-    dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = 3;
-    dmMain->ADOquNList.Open();
-    EXPECT_EQ(dmMain->GetKlassenSchnitt(ngid), "3");
+    dmNoten->ADOquNList.Parameters.ParamByName("SID")->Value = 3;
+    dmNoten->ADOquNList.Open();
+    EXPECT_EQ(dmNoten->GetKlassenSchnitt(ngid), "3");
 }
 
 // ---------------------------------------------------------------- grade list
@@ -96,9 +96,9 @@ protected:
 
     void open(int SID)
     {
-        dmMain->ADOquNList.Close();
-        dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = SID;
-        dmMain->ADOquNList.Open();
+        dmNoten->ADOquNList.Close();
+        dmNoten->ADOquNList.Parameters.ParamByName("SID")->Value = SID;
+        dmNoten->ADOquNList.Open();
     }
 
     int deutsch = 0, mathe1 = 0, mathe2 = 0, spalte = 0;
@@ -106,21 +106,21 @@ protected:
 
 TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
 {
-    TADOQuery& list = dmMain->ADOquNList;
+    TADOQuery& list = dmNoten->ADOquNList;
     open(1);
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat", "Diktat"}));
     EXPECT_EQ(column(list, "Fach"), (QStringList{"Mathematik", "Mathematik", "Mathematik", "Deutsch"}));
 
-    dmMain->SetNListModus(TdmMain::nlmNachDatum);
+    dmNoten->SetNListModus(TdmNoten::nlmNachDatum);
     EXPECT_TRUE(list.Active());
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
 
     // The high half goes to the student list, whose own details stay.
     dmMain->SetSListModus(slAdresse | slKlasse);
-    dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum | slNurAktSchueler);
+    dmNoten->SetNListModus(TdmNoten::nlmNurFach | TdmNoten::nlmNachDatum | slNurAktSchueler);
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat"}));
     EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse | slNurAktSchueler);
-    dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum);
+    dmNoten->SetNListModus(TdmNoten::nlmNurFach | TdmNoten::nlmNachDatum);
     EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse);
 
     // The subject in force when the list opens.
@@ -132,7 +132,7 @@ TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
 
 TEST_F(NListTest, EachRowHasItsWeightedValuesAndTheClassAverageOfItsTest)
 {
-    TADOQuery& list = dmMain->ADOquNList;
+    TADOQuery& list = dmNoten->ADOquNList;
     open(1);
     EXPECT_EQ(column(list, "EffWert"), (QStringList{"1", "2,25", "3,75", "3"}));
     EXPECT_EQ(column(list, "KlSchnitt"), (QStringList{"1,50", "3,13", "", "3"}));
@@ -149,7 +149,7 @@ TEST_F(NListTest, EachRowHasItsWeightedValuesAndTheClassAverageOfItsTest)
     open(1);
     EXPECT_EQ(column(list, "EffGewicht"), (QStringList{"1", "1", "0,5", "1"}));
     list.Close();
-    EXPECT_FALSE(dmMain->ADOquKlInfoList.Active());
+    EXPECT_FALSE(dmNoten->ADOquKlInfoList.Active());
 }
 
 // ---------------------------------------------------------------- averages table
@@ -164,9 +164,9 @@ TEST_F(NListTest, TheAveragesTableSumsEachTypePerYearPartWithTheClassWeights)
     TSchnitt schnitt(dmMain->GetHJCount());
     schnitt.SetID(Fach);
     schnitt.SetText("Mathematik");
-    dmMain->ADOquNList.SetRecNo(2);
-    dmMain->FillSchnitt(schnitt);
-    EXPECT_EQ(dmMain->ADOquNList.RecNo(), 2) << "the list's cursor stays where it was";
+    dmNoten->ADOquNList.SetRecNo(2);
+    dmNoten->FillSchnitt(schnitt);
+    EXPECT_EQ(dmNoten->ADOquNList.RecNo(), 2) << "the list's cursor stays where it was";
 
     const TSchnittEintrag* typ = schnitt.Find(1, Typ);
     ASSERT_TRUE(typ);
@@ -212,11 +212,11 @@ TEST_F(SchnittTest, TheYearPartOfAGradeBeyondTheYearsPartsIsLeftOutOfTheTable)
     NeueNote(1, ngid, 2);
     const int gesamt = NeueGruppe({Fach, TypGesamtnote, 3, 1, EncodeDate(2010, 7, 1), 0, 0, ""});
     NeueNote(1, gesamt, 1);
-    dmMain->ADOquNList.Parameters.ParamByName("SID")->Value = 1;
-    dmMain->ADOquNList.Open();
+    dmNoten->ADOquNList.Parameters.ParamByName("SID")->Value = 1;
+    dmNoten->ADOquNList.Open();
     TSchnitt schnitt(dmMain->GetHJCount());
     schnitt.SetID(Fach);
-    dmMain->FillSchnitt(schnitt);
+    dmNoten->FillSchnitt(schnitt);
     for (const auto& row : schnitt.Noten)
         for (const TSchnittEintrag& slot : row)
             EXPECT_EQ(slot.TypID, 0);
@@ -272,7 +272,7 @@ TEST_F(SchnittTest, AGradeIsReadBackByItsOwnKeyNotAsTheFirstOfItsStudent)
     NeueNote(1, erste, 1);
     const int nid = NeueNote(1, zweite, 4, nfMinus);
 
-    std::unique_ptr<TNote> stored = dmMain->LoadNoteByNID(nid);
+    std::unique_ptr<TNote> stored = dmNoten->LoadNoteByNID(nid);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->GetText(), "4-");
     EXPECT_EQ(stored->GetNotengruppe().NGID, zweite);
@@ -282,7 +282,7 @@ TEST_F(SchnittTest, AGradeIsReadBackByItsOwnKeyNotAsTheFirstOfItsStudent)
     note.NID = nid;
     note.SetSID(1);
     note.SetText("2");
-    EXPECT_TRUE(dmMain->LoadSchuelerNoten(&note));
+    EXPECT_TRUE(dmNoten->LoadSchuelerNoten(&note));
     EXPECT_EQ(note.GetText(), "4-");
     EXPECT_EQ(note.NID, nid);
     EXPECT_EQ(note.GetNotengruppe().NGID, zweite);
@@ -290,11 +290,11 @@ TEST_F(SchnittTest, AGradeIsReadBackByItsOwnKeyNotAsTheFirstOfItsStudent)
     // A grade never stored, or stored and gone, is not found.
     TNote neu = TNote();
     neu.SetSID(1);
-    EXPECT_FALSE(dmMain->LoadSchuelerNoten(&neu));
-    EXPECT_FALSE(dmMain->LoadSchuelerNoten(nullptr));
+    EXPECT_FALSE(dmNoten->LoadSchuelerNoten(&neu));
+    EXPECT_FALSE(dmNoten->LoadSchuelerNoten(nullptr));
     Sql("DELETE FROM Noten WHERE NID=" + IntToStr(nid));
-    EXPECT_FALSE(dmMain->LoadNoteByNID(nid));
-    EXPECT_FALSE(dmMain->LoadNoteByNID(0));
+    EXPECT_FALSE(dmNoten->LoadNoteByNID(nid));
+    EXPECT_FALSE(dmNoten->LoadNoteByNID(0));
 }
 
 // ---------------------------------------------------------------- average type and upper school
@@ -310,11 +310,11 @@ TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterAResta
         FrmMain->findChild<QComboBox*>(c.combo)->setCurrentIndex(c.type);
         ProcessPendingMessages();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
+        EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
         EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
         Restart();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
+        EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
         EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
         EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
     }

@@ -45,10 +45,10 @@ TEST_F(PrintCorrectionTest, TheCorrectionPageNeedsAChosenTestAndIsNotPrintedYet)
     arbeit.FID = Fach;
     arbeit.JID = Jahr;
     arbeit.Datum = EncodeDate(2010, 2, 20);
-    ASSERT_TRUE(arbeit.Save(&dmMain->ADONotengruppen));
+    ASSERT_TRUE(arbeit.Save(&dmNoten->ADONotengruppen));
 
-    FrmMain->GotoKorrektur(arbeit.NGID);
-    ASSERT_EQ(FrmMain->GetAktNGID(), arbeit.NGID);
+    FraKorrektur->GotoKorrektur(arbeit.NGID);
+    ASSERT_EQ(FraKorrektur->GetAktNGID(), arbeit.NGID);
     InPrintCentre([&](TFrmPrinter& p) {
         EXPECT_TRUE(p.rbMatrix->isEnabled());
         p.rbMatrix->click();
@@ -59,8 +59,8 @@ TEST_F(PrintCorrectionTest, TheCorrectionPageNeedsAChosenTestAndIsNotPrintedYet)
     });
 
     // The option stays chosen while the correction aid lets go of its test.
-    FrmMain->SetAktNGID(-1);
-    EXPECT_EQ(FrmMain->GetAktNGID(), -1);
+    FraKorrektur->SetAktNGID(-1);
+    EXPECT_EQ(FraKorrektur->GetAktNGID(), -1);
     InPrintCentre([&](TFrmPrinter& p) {
         EXPECT_FALSE(p.rbMatrix->isEnabled());
         dialogs->Answer("Es ist aktuell keine Arbeit ausgewählt.", mrOk);

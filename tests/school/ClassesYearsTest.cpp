@@ -2,6 +2,7 @@
 #include "core/uMain.h"
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
+#include "grades/uFraNoten.h"
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
 #include "school/uEditHJ.h"
@@ -101,7 +102,7 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
     EXPECT_EQ(Count("SELECT Gruppe FROM Klassen WHERE Kurz='1a'"), 0);
     EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='1a'"), year);
     EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
-    EXPECT_EQ(ComboItems(FrmMain->cbKGN), QStringList{"1a"});
+    EXPECT_EQ(ComboItems(FraNoten->cbKGN), QStringList{"1a"});
 
     // The popup menu of the groups grid makes the same action create a group.
     dialogs->OnForm("FrmGruppeNeu", [](TForm& f) {
@@ -113,7 +114,7 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
     FrmMain->acKGNeu->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen WHERE Kurz='Rel''k' AND Gruppe=TRUE"), 1);
     EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), QStringList{"Rel'k"});
-    EXPECT_EQ(ComboItems(FrmMain->cbKGN), (QStringList{"1a", "Rel'k"}));
+    EXPECT_EQ(ComboItems(FraNoten->cbKGN), (QStringList{"1a", "Rel'k"}));
     EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
 
     dialogs->OnForm("FrmGruppeNeu", enter("G2", "Zweite"));
@@ -198,7 +199,7 @@ TEST_F(ClassesYearsTest, ClassesWithDetailsAreNotDeleted)
     FrmMain->acKGDelete->Execute();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1").arg(free)), 0);
     EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"1b", "1c", "1d"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbKGN), (QStringList{"1b", "1c", "1d"}));
+    EXPECT_EQ(ComboItems(FraNoten->cbKGN), (QStringList{"1b", "1c", "1d"}));
 }
 
 TEST_F(ClassesYearsTest, YearPartsGrowAndShrinkWithinTheirLimits)

@@ -5,6 +5,7 @@
 #include "StudentFixture.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uTermin.h"
+#include "grades/uDmNoten.h"
 #include "grades/uObjects.h"
 #include "platform/DBCtrls.h"
 
@@ -76,19 +77,19 @@ protected:
     std::vector<Writer> writers()
     {
         return {
-            {"Note", [&] { note = dmMain->LoadNoteByNID(nid); },
+            {"Note", [&] { note = dmNoten->LoadNoteByNID(nid); },
              [&](const QString& v) {
                  note->SetText(v);
-                 return dmMain->SaveNote(*note) ? QString() : note->Fehler();
+                 return dmNoten->SaveNote(*note) ? QString() : note->Fehler();
              },
              nullptr, "UPDATE Noten SET Wert=%1 WHERE NID=" + QString::number(nid),
              "DELETE FROM Noten WHERE NID=" + QString::number(nid),
              "SELECT Wert FROM Noten WHERE NID=" + QString::number(nid),
              "NID nicht gefunden. Speichern nicht möglich."},
-            {"Arbeit", [&] { gruppe = dmMain->LoadNotengruppe(ngid); },
+            {"Arbeit", [&] { gruppe = dmNoten->LoadNotengruppe(ngid); },
              [&](const QString& v) {
                  gruppe->Bezeichnung = v;
-                 return gruppe->Save(&dmMain->ADONotengruppen) ? QString() : gruppe->Fehler();
+                 return gruppe->Save(&dmNoten->ADONotengruppen) ? QString() : gruppe->Fehler();
              },
              nullptr, "UPDATE Notengruppen SET Bezeichnung='%1' WHERE NGID=" + QString::number(ngid),
              "DELETE FROM Notengruppen WHERE NGID=" + QString::number(ngid),

@@ -1,4 +1,5 @@
 #include "StudentFixture.h"
+#include "grades/uDmNoten.h"
 
 // The data the student list reports print: one line of details per student,
 // chosen by the mode word.
@@ -228,10 +229,10 @@ TEST_F(StudentListDataTest, OpeningTheListLimitsTheTotalGradesToTheYearAndTheYea
     total(older, 2, 4);
 
     for (int part : {1, 2}) {
-        dmMain->SetNListModus(part);
+        dmNoten->SetNListModus(part);
         dmMain->ADOquSList.Close();
         dmMain->ADOquSList.Open();
-        TADOQuery& semnoten = dmMain->ADOquSemnoten;
+        TADOQuery& semnoten = dmNoten->ADOquSemnoten;
         semnoten.Close();
         semnoten.Parameters.ParamByName("SID")->Value = 1;
         semnoten.Open();

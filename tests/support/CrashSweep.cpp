@@ -7,6 +7,8 @@
 #include "core/uMain.h"
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraKorrektur.h"
 #include "grades/uObjects.h"
 #include "planning/uDmUPL.h"
 #include "planning/uUPL.h"
@@ -98,7 +100,8 @@ int inChild(Fn&& body)
 }
 
 // The start of the program as far as the database goes: settings of the
-// program folder, the data module with its open, upgrade and selection.
+// program folder, the data module with its open, upgrade and selection, and
+// the grade book's module on it.
 void startDataModule(const QString& prog)
 {
     SetDialogService(std::make_unique<AnswerAll>());
@@ -109,6 +112,7 @@ void startDataModule(const QString& prog)
     BackupPath = prog + "BACKUP/";
     InitDmMainUnit();
     new TdmMain;  // lives until the child ends
+    new TdmNoten;
 }
 
 // The whole program with its windows, logged in, on the program folder.
@@ -496,7 +500,7 @@ void chooseClassAndSubject()
 
 void saveNote(TNote& note, const QString& text)
 {
-    if (!note.SetText(text) || !dmMain->SaveNote(note))
+    if (!note.SetText(text) || !dmNoten->SaveNote(note))
         throw Exception("Note nicht gespeichert: " + note.Fehler());
 }
 
@@ -571,7 +575,7 @@ std::vector<CrashScenario> CrashScenarios()
          .prepare = gradeBook,
          .act =
              [](const QString&) {
-                 const std::unique_ptr<TNote> note = dmMain->LoadNoteByNID(5);
+                 const std::unique_ptr<TNote> note = dmNoten->LoadNoteByNID(5);
                  if (!note)
                      throw Exception("Note 5 fehlt");
                  saveNote(*note, "1-");
@@ -597,8 +601,8 @@ std::vector<CrashScenario> CrashScenarios()
          .act =
              [](const QString&) {
                  chooseClassAndSubject();
-                 FrmMain->GotoKorrektur(1);
-                 QComboBox* keys = FrmMain->cbSchluessel;
+                 FraKorrektur->GotoKorrektur(1);
+                 QComboBox* keys = FraKorrektur->cbSchluessel;
                  keys->setCurrentIndex(ComboIndexOfObject(keys, 2));
                  emit keys->activated(keys->currentIndex());
                  // Every grade of the test is computed anew and written.
@@ -615,7 +619,7 @@ std::vector<CrashScenario> CrashScenarios()
         {.name = "Arbeit mit ihren Noten löschen",
          .key = "DeleteATestWithItsGrades",
          .prepare = gradeBook,
-         .act = [](const QString&) { dmMain->DeleteArbeit(1); },
+         .act = [](const QString&) { dmNoten->DeleteArbeit(1); },
          .files = {"DATA/Quilmar4.mdb"}},
         {.name = "Stundenplan-Serie splitten",
          .key = "SplitATimetableSeries",

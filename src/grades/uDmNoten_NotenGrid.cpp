@@ -1,13 +1,13 @@
-// What the grade page reads and writes through the main data module: the
+// What the grade page reads and writes through the grade book's data module: the
 // students and grades of a class-or-group and subject, the rows of the
 // grade-type blocks, and the names a grade shows in its hint.
 
-#include "core/uDmMain.h"
+#include "grades/uDmNoten.h"
 
 #include "core/uUtils.h"
 #include "grades/uObjects.h"
 
-std::optional<TdmMain::TKlassInfoZeile> TdmMain::FindKlassInfo(int KID, int FID, int TypID)
+std::optional<TdmNoten::TKlassInfoZeile> TdmNoten::FindKlassInfo(int KID, int FID, int TypID)
 {
     if (!ADOKlassInfo.Active())
         ADOKlassInfo.Open();
@@ -21,9 +21,9 @@ std::optional<TdmMain::TKlassInfoZeile> TdmMain::FindKlassInfo(int KID, int FID,
     return row;
 }
 
-std::vector<std::unique_ptr<TKlassInfo>> TdmMain::LoadKlassInfoSpalten(int KID, int FID, int TypID)
+std::vector<std::unique_ptr<TKlassInfo>> TdmNoten::LoadKlassInfoSpalten(int KID, int FID, int TypID)
 {
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText(" SELECT * FROM KlassInfo WHERE KID=" + IntToStr(KID) + " AND FID=" + IntToStr(FID) +
                   "                               AND TypID=" + IntToStr(TypID) + " AND Flags=1 ");
     q.Open();
@@ -36,17 +36,17 @@ std::vector<std::unique_ptr<TKlassInfo>> TdmMain::LoadKlassInfoSpalten(int KID, 
     return spalten;
 }
 
-void TdmMain::OpenNotenSchueler(int KID)
+void TdmNoten::OpenNotenSchueler(int KID)
 {
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(" SELECT * FROM Schueler s WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) +
-                         ") " + GetSchuelerOrderBy(SchuelerSort));
-    ADOQuery.Open();
+    dmMain->ADOQuery.Close();
+    dmMain->ADOQuery.SQL.SetText(" SELECT * FROM Schueler s WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
+                                 IntToStr(KID) + ") " + dmMain->GetSchuelerOrderBy(dmMain->SchuelerSort));
+    dmMain->ADOQuery.Open();
 }
 
-std::unique_ptr<TADOQuery> TdmMain::OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte)
+std::unique_ptr<TADOQuery> TdmNoten::OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte)
 {
-    auto q = std::make_unique<TADOQuery>(&ADOConn);
+    auto q = std::make_unique<TADOQuery>(&dmMain->ADOConn);
     QString sql = " SELECT * FROM Noten n, Notengruppen ng  WHERE n.NGID=ng.NGID AND ng.FID=" + IntToStr(FID) +
                   "     AND n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") ";
     if (gesamt)
@@ -62,9 +62,9 @@ std::unique_ptr<TADOQuery> TdmMain::OpenNotenListe(int KID, int FID, int JID, bo
     return q;
 }
 
-std::vector<TdmMain::TNotentyp> TdmMain::GetNotentypen()
+std::vector<TdmNoten::TNotentyp> TdmNoten::GetNotentypen()
 {
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText(" SELECT PID, Bezeichnung, Sort, Flags FROM Params WHERE PTyp=6 AND Disabled=0 ORDER BY Sort");
     q.Open();
     std::vector<TNotentyp> typen;
@@ -74,11 +74,11 @@ std::vector<TdmMain::TNotentyp> TdmMain::GetNotentypen()
     return typen;
 }
 
-std::vector<double> TdmMain::GetHJGewichte(int count)
+std::vector<double> TdmNoten::GetHJGewichte(int count)
 {
     std::vector<double> gewichte(count + 1, 1.0);
-    TADOQuery q(&ADOConn);
-    q.SQL.SetText(" SELECT JSub, Gewicht FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) + " ");
+    TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(" SELECT JSub, Gewicht FROM JSub WHERE JID=" + IntToStr(dmMain->GetAktJahrID()) + " ");
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
         const int k = q.FieldByName("JSub")->AsInteger();
@@ -91,7 +91,7 @@ std::vector<double> TdmMain::GetHJGewichte(int count)
 // Deliberately: a new grade and its new column are written together or not
 // at all; a grade whose column was stored without it would be a column
 // tied to nothing.
-bool TdmMain::SaveNote(TNote& note)
+bool TdmNoten::SaveNote(TNote& note)
 {
     TNotengruppe& g = note.GetNotengruppe();
     const int NGID = g.NGID;
@@ -99,11 +99,11 @@ bool TdmMain::SaveNote(TNote& note)
     bool saved = false;
     try {
         // Only the grade's own rows are read, not the whole tables.
-        TADOQuery noten(&ADOConn);
+        TADOQuery noten(&dmMain->ADOConn);
         noten.SQL.SetText("SELECT * FROM Noten WHERE NID=" + IntToStr(NID));
-        TADOQuery gruppen(&ADOConn);
+        TADOQuery gruppen(&dmMain->ADOConn);
         gruppen.SQL.SetText("SELECT * FROM Notengruppen WHERE NGID=" + IntToStr(NGID));
-        TADOTransaction t(ADOConn);
+        TADOTransaction t(dmMain->ADOConn);
         saved = note.Save(&noten, &gruppen);
         if (saved)
             t.Commit();

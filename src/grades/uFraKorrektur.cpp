@@ -3,12 +3,15 @@
 // grades of each task; the grade follows through the test's key, or is typed
 // when the test has none. Statistics of the test sit below the grid.
 
-#include "core/uMain.h"
+#include "grades/uFraKorrektur.h"
 
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "grades/USkala.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraNoten.h"
 #include "grades/uFrmPunkte.h"
 #include "grades/uNeueArbeit.h"
 #include "grades/uNotenRoutinen.h"
@@ -93,18 +96,83 @@ void markGiven(TNote& note)
 // The menu item's check says whether its column is shown. The menu bar
 // toggles the check itself when the item is chosen, so it is set again from
 // the column whenever the column changes.
-void showColumnChecks(const TFrmMain& main)
+void showColumnChecks(const TFraKorrektur& main)
 {
-    main.acShowHideSumme->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmSumme) > 1);
-    main.acShowHideSchnitt->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmSchnitt) > 1);
-    main.acShowHideAnm->SetChecked(main.sgMatrix->ColWidths(TFrmMain::kmAnm) > 1);
+    main.acShowHideSumme->SetChecked(main.sgMatrix->ColWidths(TFraKorrektur::kmSumme) > 1);
+    main.acShowHideSchnitt->SetChecked(main.sgMatrix->ColWidths(TFraKorrektur::kmSchnitt) > 1);
+    main.acShowHideAnm->SetChecked(main.sgMatrix->ColWidths(TFraKorrektur::kmAnm) > 1);
 }
 
 }  // namespace
 
+TFraKorrektur* FraKorrektur = nullptr;
+
 // ---------------------------------------------------------------- building
 
-void TFrmMain::BuildKorrektur()
+TFraKorrektur::TFraKorrektur(TTabSheet* page) : tsKorrektur(page)
+{
+    FraKorrektur = this;
+    buildTop();
+    dtKorr->setDate(CurrentDate());
+    buildMirroredMenu();
+    FrmMain->OnMessage(WM_KORREKTURREFRESH, [this](TMessage& m) { WMKorrekturRefresh(m); });
+}
+
+TFraKorrektur::~TFraKorrektur()
+{
+    if (FraKorrektur == this)
+        FraKorrektur = nullptr;
+}
+
+// The menu Korrektur offers the actions of the page's popups.
+void TFraKorrektur::buildMirroredMenu()
+{
+    QMenu* mnKorr = FrmMain->mnKorr;
+    auto mirror = [mnKorr](QMenu* popup, bool separatorAfter) {
+        for (QAction* item : popup->actions())
+            if (!item->isSeparator())
+                mnKorr->addAction(item);
+        if (separatorAfter)
+            mnKorr->addSeparator();
+    };
+    mirror(FrmMain->popMatrix, true);
+    mirror(FrmMain->popArbeit, true);
+    mirror(FrmMain->popKey, false);
+    // The menu bar offers what the popups would offer now.
+    QObject::connect(mnKorr, &QMenu::aboutToShow, this, [] {
+        for (TPopupMenu* popup : {FrmMain->popMatrix, FrmMain->popArbeit, FrmMain->popKey})
+            if (popup->OnPopup)
+                popup->OnPopup();
+    });
+}
+
+// ---------------------------------------------------------------- the shell's calls
+
+void TFraKorrektur::DatabaseReady() { SetupMatrixGrid(); }
+
+// What is being typed in the correction grid is stored as when the cell is left.
+void TFraKorrektur::BeforePageChange() { sgMatrix->SetEditorMode(false); }
+
+void TFraKorrektur::Show()
+{
+    dmMain->SetSchuelerQuelle(false);
+    ReloadArbeiten();
+}
+
+void TFraKorrektur::Refresh(bool)
+{
+    LoadSchuelerList();
+    dmNoten->LoadArbeiten(cbArbeit);
+    LoadArbeitMatrix();
+}
+
+void TFraKorrektur::SelectionChanged() { SetupMatrixGrid(); }
+
+void TFraKorrektur::JahrChanged() { SetupMatrixGrid(); }
+
+QString TFraKorrektur::CaptionDetail() const { return NotenCaptionDetail(); }
+
+void TFraKorrektur::BuildKorrektur()
 {
     panKorrTop = tsKorrektur->findChild<TPanel*>("panKorrTop");
     edAnmerkung = tsKorrektur->findChild<QLineEdit*>("edAnmerkung");
@@ -145,40 +213,42 @@ void TFrmMain::BuildKorrektur()
 
     auto action = [this](TAction*& a, const char* name, const char* caption, TPopupMenu* popup,
                          std::function<void()> run) {
-        a = new TAction(this, name, QString::fromUtf8(caption), "Korrektur");
+        a = new TAction(FrmMain, name, QString::fromUtf8(caption), "Korrektur");
         a->OnExecute = std::move(run);
         popup->addAction(a);
     };
-    action(acAddCol, "acAddCol", "Spalte hinzu", popMatrix, [this] { acAddColExecute(); });
-    action(acDelCol, "acDelCol", "Spalte weg", popMatrix, [this] { acDelColExecute(); });
-    action(acPunkte, "acPunkte", "Punkte bearbeiten...", popMatrix, [this] { acPunkteExecute(); });
-    action(acDelXNote, "acDelXNote", "Note löschen", popMatrix, [this] { acDelXNoteExecute(); });
-    action(acShowHideSumme, "acShowHideSumme", "Summenspalte", popMatrix, [this] { acShowHideExecute(kmSumme); });
-    action(acShowHideSchnitt, "acShowHideSchnitt", "Schnittspalte", popMatrix,
+    action(acAddCol, "acAddCol", "Spalte hinzu", FrmMain->popMatrix, [this] { acAddColExecute(); });
+    action(acDelCol, "acDelCol", "Spalte weg", FrmMain->popMatrix, [this] { acDelColExecute(); });
+    action(acPunkte, "acPunkte", "Punkte bearbeiten...", FrmMain->popMatrix, [this] { acPunkteExecute(); });
+    action(acDelXNote, "acDelXNote", "Note löschen", FrmMain->popMatrix, [this] { acDelXNoteExecute(); });
+    action(acShowHideSumme, "acShowHideSumme", "Summenspalte", FrmMain->popMatrix,
+           [this] { acShowHideExecute(kmSumme); });
+    action(acShowHideSchnitt, "acShowHideSchnitt", "Schnittspalte", FrmMain->popMatrix,
            [this] { acShowHideExecute(kmSchnitt); });
-    action(acShowHideAnm, "acShowHideAnm", "Anmerkungen", popMatrix, [this] { acShowHideExecute(kmAnm); });
-    action(acPrevKorr, "acPrevKorr", "Vorschau...", popMatrix, [this] { PrintKorrekturhilfe(true); });
-    action(acPrintKorr, "acPrintKorr", "Drucken", popMatrix, [this] { PrintKorrekturhilfe(false); });
+    action(acShowHideAnm, "acShowHideAnm", "Anmerkungen", FrmMain->popMatrix, [this] { acShowHideExecute(kmAnm); });
+    action(acPrevKorr, "acPrevKorr", "Vorschau...", FrmMain->popMatrix, [] { FrmMain->PrintKorrekturhilfe(true); });
+    action(acPrintKorr, "acPrintKorr", "Drucken", FrmMain->popMatrix, [] { FrmMain->PrintKorrekturhilfe(false); });
     for (TAction* a : {acShowHideSumme, acShowHideSchnitt, acShowHideAnm})
         a->setCheckable(true);
-    action(acNeueArbeit, "acNeueArbeit", "Neue Arbeit...", popArbeit, [this] { acNeueArbeitExecute(); });
-    action(acEditArbeit, "acEditArbeit", "Arbeit editieren...", popArbeit, [this] { acEditArbeitExecute(); });
-    action(acDelArbeit, "acDelArbeit", "Arbeit löschen", popArbeit, [this] { acDelArbeitExecute(); });
-    action(acAdjustArbeit, "acAdjustArbeit", "Arbeit anpassen", popArbeit, [this] { acAdjustArbeitExecute(); });
-    action(acUpdateNG, "acUpdateNG", "Notengruppe aktualisieren", popArbeit, [this] { acUpdateNGExecute(); });
-    action(acChangeKey, "acChangeKey", "Schlüssel ändern", popKey, [this] { acChangeKeyExecute(); });
-    action(acEditThisKey, "acEditThisKey", "Schlüssel dieser Arbeit bearbeiten...", popKey,
+    action(acNeueArbeit, "acNeueArbeit", "Neue Arbeit...", FrmMain->popArbeit, [this] { acNeueArbeitExecute(); });
+    action(acEditArbeit, "acEditArbeit", "Arbeit editieren...", FrmMain->popArbeit, [this] { acEditArbeitExecute(); });
+    action(acDelArbeit, "acDelArbeit", "Arbeit löschen", FrmMain->popArbeit, [this] { acDelArbeitExecute(); });
+    action(acAdjustArbeit, "acAdjustArbeit", "Arbeit anpassen", FrmMain->popArbeit,
+           [this] { acAdjustArbeitExecute(); });
+    action(acUpdateNG, "acUpdateNG", "Notengruppe aktualisieren", FrmMain->popArbeit, [this] { acUpdateNGExecute(); });
+    action(acChangeKey, "acChangeKey", "Schlüssel ändern", FrmMain->popKey, [this] { acChangeKeyExecute(); });
+    action(acEditThisKey, "acEditThisKey", "Schlüssel dieser Arbeit bearbeiten...", FrmMain->popKey,
            [this] { EditAktKey(false); });
-    action(acEditKey, "acEditKey", "Schlüssel bearbeiten...", popKey, [this] { EditAktKey(true); });
-    action(acNewKey, "acNewKey", "Neuer Schlüssel...", popKey, [this] { acNewKeyExecute(); });
-    action(acBasisKey, "acBasisKey", "Basisschlüssel verwenden", popKey, [this] { acBasisKeyExecute(); });
-    action(acNoKey, "acNoKey", "Kein Schlüssel", popKey, [this] { acNoKeyExecute(); });
-    popMatrix->AttachTo(sgMatrix);
-    popArbeit->AttachTo(cbArbeit);
-    popKey->AttachTo(cbSchluessel);
-    popMatrix->OnPopup = [this] { popMatrixPopup(); };
-    popArbeit->OnPopup = [this] { popArbeitPopup(); };
-    popKey->OnPopup = [this] { popKeyPopup(); };
+    action(acEditKey, "acEditKey", "Schlüssel bearbeiten...", FrmMain->popKey, [this] { EditAktKey(true); });
+    action(acNewKey, "acNewKey", "Neuer Schlüssel...", FrmMain->popKey, [this] { acNewKeyExecute(); });
+    action(acBasisKey, "acBasisKey", "Basisschlüssel verwenden", FrmMain->popKey, [this] { acBasisKeyExecute(); });
+    action(acNoKey, "acNoKey", "Kein Schlüssel", FrmMain->popKey, [this] { acNoKeyExecute(); });
+    FrmMain->popMatrix->AttachTo(sgMatrix);
+    FrmMain->popArbeit->AttachTo(cbArbeit);
+    FrmMain->popKey->AttachTo(cbSchluessel);
+    FrmMain->popMatrix->OnPopup = [this] { popMatrixPopup(); };
+    FrmMain->popArbeit->OnPopup = [this] { popArbeitPopup(); };
+    FrmMain->popKey->OnPopup = [this] { popKeyPopup(); };
 
     btnNeu->OnClick = [this] { acNeueArbeit->Execute(); };
     ConnectGuarded(cbArbeit, &QComboBox::activated, this, [this] { cbArbeitChange(); });
@@ -226,10 +296,10 @@ void TFrmMain::BuildKorrektur()
 
 // ---------------------------------------------------------------- the page
 
-void TFrmMain::GotoKorrektur(int NGID)
+void TFraKorrektur::GotoKorrektur(int NGID)
 {
-    pcMain->SetActivePageIndex(pgKorrektur);
-    pcMainChange();
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgKorrektur);
+    FrmMain->pcMainChange();
     if (!DBReady)
         return;
     ReloadArbeiten();
@@ -244,43 +314,43 @@ void TFrmMain::GotoKorrektur(int NGID)
         sgMatrix->SelectRowOf(sid);
 }
 
-void TFrmMain::ReloadArbeiten()
+void TFraKorrektur::ReloadArbeiten()
 {
     SetAktNGID(-1);
-    dmMain->LoadArbeiten(cbArbeit);
-    dmMain->FillSchluessel(cbSchluessel);
+    dmNoten->LoadArbeiten(cbArbeit);
+    dmNoten->FillSchluessel(cbSchluessel);
     LoadSchuelerList();
 }
 
-void TFrmMain::WMKorrekturRefresh(TMessage&)
+void TFraKorrektur::WMKorrekturRefresh(TMessage&)
 {
-    if (pcMain->ActivePageIndex() == pgKorrektur)
+    if (FrmMain->pcMain->ActivePageIndex() == TFrmMain::pgKorrektur)
         LoadArbeitMatrix();
 }
 
-int TFrmMain::GetAktNGID()
+int TFraKorrektur::GetAktNGID()
 {
     const auto arbeit = GetAktNotengruppe();
     return arbeit ? arbeit->NGID : -1;
 }
 
-std::shared_ptr<TNotengruppe> TFrmMain::GetAktNotengruppe()
+std::shared_ptr<TNotengruppe> TFraKorrektur::GetAktNotengruppe()
 {
-    return TdmMain::GetArbeit(cbArbeit, cbArbeit->currentIndex());
+    return TdmNoten::GetArbeit(cbArbeit, cbArbeit->currentIndex());
 }
 
-void TFrmMain::SetAktNGID(int NGID)
+void TFraKorrektur::SetAktNGID(int NGID)
 {
     cbArbeit->setCurrentIndex(NGID < 1 ? -1 : cbArbeit->findData(NGID));
     LoadArbeitMatrix();
 }
 
-void TFrmMain::cbArbeitChange() { LoadArbeitMatrix(); }
+void TFraKorrektur::cbArbeitChange() { LoadArbeitMatrix(); }
 
 // The fixed layout of the grid. A test shown is loaded again into it, so a
 // change of class, year or sort never leaves the grid with another test's
 // rows.
-void TFrmMain::SetupMatrixGrid()
+void TFraKorrektur::SetupMatrixGrid()
 {
     sgMatrix->SetEditorMode(false);
     sgMatrix->SetDefaultColWidth(NumColWidth);
@@ -311,7 +381,7 @@ void TFrmMain::SetupMatrixGrid()
 }
 
 // on: a test is shown; it takes changes only with the write right.
-void TFrmMain::EnableKorrektur(bool on)
+void TFraKorrektur::EnableKorrektur(bool on)
 {
     const bool mayWrite = dmMain && dmMain->CanWrite();
     const bool write = on && mayWrite;
@@ -327,16 +397,16 @@ void TFrmMain::EnableKorrektur(bool on)
 }
 
 // The grade page's rights on the current class and subject decide here too.
-bool TFrmMain::CanWriteArbeit() { return GetAktNGID() > 0 && dmMain && dmMain->CanWrite(); }
+bool TFraKorrektur::CanWriteArbeit() { return GetAktNGID() > 0 && dmMain && dmMain->CanWrite(); }
 
 // One row per student of the class or group who is not signed off.
-void TFrmMain::LoadSchuelerList()
+void TFraKorrektur::LoadSchuelerList()
 {
     if (!dmMain || !dmMain->ADOConn.Connected())
         return;
     sgMatrix->SetEditorMode(false);
     sgMatrix->ClearObjects();
-    TADOQuery& q = dmMain->OpenKorrekturSchueler(dmMain->GetAktKlGrID());
+    TADOQuery& q = dmNoten->OpenKorrekturSchueler(dmMain->GetAktKlGrID());
     const int count = q.RecordCount();
     sgMatrix->SetRowCount(std::max(count, 1) + 1);
     int row = 1;
@@ -360,13 +430,13 @@ static void placeNote(TMatrix* grid, int row, std::unique_ptr<TNote> note)
 {
     note->SetGrid(grid);
     note->SetRow(row);
-    note->SetCol(TFrmMain::kmNote);
+    note->SetCol(TFraKorrektur::kmNote);
     note->UpdateCell();
     note->SetModified(false);
-    grid->SetCellObject(TFrmMain::kmNote, row, note.release());
+    grid->SetCellObject(TFraKorrektur::kmNote, row, note.release());
 }
 
-void TFrmMain::LoadArbeitMatrix()
+void TFraKorrektur::LoadArbeitMatrix()
 {
     // What is being typed belongs to the test shown so far.
     sgMatrix->SetEditorMode(false);
@@ -394,8 +464,8 @@ void TFrmMain::LoadArbeitMatrix()
         edAnmerkung->setText(arbeit->Anmerkung);
         const int tasks = arbeit->AufgabenCount();
         sgMatrix->SetColCount(kmAufgabe1 + (tasks > 0 ? tasks : kLeereAufgaben));
-        const bool deleted = tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
-        TADOQuery& q = dmMain->OpenArbeitNoten(arbeit->NGID, deleted);
+        const bool deleted = FrmMain->tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
+        TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID, deleted);
         int row = -1;
         int sid = -1;
         for (q.First(); !q.Eof(); q.Next()) {
@@ -427,7 +497,7 @@ void TFrmMain::LoadArbeitMatrix()
         cbSchluessel->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(cbSchluessel, keyID) : -1);
         std::unique_ptr<TKeyParam> key = arbeit->Key() ? arbeit->Key()->Clone() : nullptr;
         if (!key && keyID > 0)
-            key = dmMain->LoadSchluessel(keyID);
+            key = dmNoten->LoadSchluessel(keyID);
         SetAktKey(std::move(key));
     }
     KorrLoading = false;
@@ -435,7 +505,7 @@ void TFrmMain::LoadArbeitMatrix()
     LayoutXStat();
 }
 
-void TFrmMain::ShowArbeitInfo()
+void TFraKorrektur::ShowArbeitInfo()
 {
     const int ngid = GetAktNGID();
     QString info = ngid > 0 ? "NGID: " + IntToStr(ngid) : QString();
@@ -449,9 +519,9 @@ void TFrmMain::ShowArbeitInfo()
 // Task columns are NumColWidth wide and numbered.
 static void layoutTasks(TMatrix* grid)
 {
-    for (int c = TFrmMain::kmAufgabe1; c < grid->ColCount(); ++c) {
+    for (int c = TFraKorrektur::kmAufgabe1; c < grid->ColCount(); ++c) {
         grid->SetColWidths(c, NumColWidth);
-        grid->SetCells(c, 0, IntToStr(c - TFrmMain::kmAnm));
+        grid->SetCells(c, 0, IntToStr(c - TFraKorrektur::kmAnm));
     }
 }
 
@@ -463,7 +533,7 @@ static bool taskColEmpty(const TMatrix* grid, int col)
     return true;
 }
 
-void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
+void TFraKorrektur::SetAktKey(std::unique_ptr<TKeyParam> key)
 {
     if (key && !KorrLoading) {
         bool graded = false;
@@ -507,12 +577,12 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
     if (!KorrLoading && arbeit) {
         t.emplace(dmMain->ADOConn);
         arbeit->SetKeyID(AktKey ? AktKey->KeyID : -1);
-        arbeit->SetKeyInfo(dmMain->KeyToBlob(AktKey.get()));
+        arbeit->SetKeyInfo(dmNoten->KeyToBlob(AktKey.get()));
         arbeit->MaxPunkte = AktKey ? AktKey->MaxPunkte : 0;
         arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
-        if (!arbeit->Save(&dmMain->ADONotengruppen))
+        if (!arbeit->Save(&dmNoten->ADONotengruppen))
             MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
-        dmMain->LoadArbeiten(cbArbeit);
+        dmNoten->LoadArbeiten(cbArbeit);
         // The list holds new copies of its tests now; the grades follow the
         // one chosen, so what changes on the test reaches them.
         if (const auto listed = GetAktNotengruppe())
@@ -528,9 +598,12 @@ void TFrmMain::SetAktKey(std::unique_ptr<TKeyParam> key)
 
 // ---------------------------------------------------------------- rows
 
-TNote* TFrmMain::GetMatrixNote(int row) const { return dynamic_cast<TNote*>(sgMatrix->GetCellObject(kmNote, row)); }
+TNote* TFraKorrektur::GetMatrixNote(int row) const
+{
+    return dynamic_cast<TNote*>(sgMatrix->GetCellObject(kmNote, row));
+}
 
-TNote* TFrmMain::GetOrCreateMatrixNote(int row)
+TNote* TFraKorrektur::GetOrCreateMatrixNote(int row)
 {
     if (TNote* note = GetMatrixNote(row))
         return note;
@@ -553,7 +626,7 @@ TNote* TFrmMain::GetOrCreateMatrixNote(int row)
 
 // Deliberately: a row without a grade and without anything typed gets no
 // grade, so a student who did not take part is not stored with an empty one.
-bool TFrmMain::ReadMatrixRow(int row)
+bool TFraKorrektur::ReadMatrixRow(int row)
 {
     int count = 0;
     for (int c = sgMatrix->ColCount() - 1; c >= kmAufgabe1 && count == 0; --c)
@@ -586,7 +659,7 @@ bool TFrmMain::ReadMatrixRow(int row)
     return true;
 }
 
-void TFrmMain::ComputeMatrixRow(int row)
+void TFraKorrektur::ComputeMatrixRow(int row)
 {
     TNote* note = GetMatrixNote(row);
     if (!note)
@@ -610,7 +683,7 @@ void TFrmMain::ComputeMatrixRow(int row)
 // of a row with points or a remark stays as an empty grade, so they are
 // kept instead of being stored as deleted; a deleted grade, whose cell is
 // empty, stays deleted.
-void TFrmMain::SaveMatrixRow(int row)
+void TFraKorrektur::SaveMatrixRow(int row)
 {
     TNote* note = GetMatrixNote(row);
     if (KorrLoading || !note || note->HasFehler())
@@ -629,20 +702,20 @@ void TFrmMain::SaveMatrixRow(int row)
         }
         markGiven(*note);
     }
-    if (!IsNoteInRange(*note)) {
+    if (!FraNoten->IsNoteInRange(*note)) {
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
         ReadBackMatrixNote(row);
         return;
     }
-    if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
+    if (!note->Save(dmNoten->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     note->UpdateCell();
 }
 
-void TFrmMain::ReadBackMatrixNote(int row)
+void TFraKorrektur::ReadBackMatrixNote(int row)
 {
     const TNote* note = GetMatrixNote(row);
-    std::unique_ptr<TNote> stored = note ? dmMain->LoadNoteByNID(note->NID) : nullptr;
+    std::unique_ptr<TNote> stored = note ? dmNoten->LoadNoteByNID(note->NID) : nullptr;
     if (!stored) {
         sgMatrix->SetCellObject(kmNote, row, nullptr);
         sgMatrix->SetCells(kmNote, row, QString());
@@ -654,7 +727,7 @@ void TFrmMain::ReadBackMatrixNote(int row)
 }
 
 // The grades of all rows are written in one go.
-void TFrmMain::RecalcMatrix()
+void TFraKorrektur::RecalcMatrix()
 {
     if (GetAktNGID() > 0) {
         TADOTransaction t(dmMain->ADOConn);
@@ -670,7 +743,7 @@ void TFrmMain::RecalcMatrix()
 
 // A cell's text is stored when its editing ends (Enter, Tab, arrows, another
 // cell, leaving the grid); while typing the cell only shows the text.
-void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
+void TFraKorrektur::sgMatrixSetEditText(int col, int row, const QString& value)
 {
     if (sgMatrix->EditorMode() || KorrLoading || row < 1 || sgMatrix->IntObject(kmNr, row) < 1 || !CanWriteArbeit())
         return;
@@ -701,7 +774,7 @@ void TFrmMain::sgMatrixSetEditText(int col, int row, const QString& value)
 
 // ---------------------------------------------------------------- statistics
 
-void TFrmMain::RecalcStatistik()
+void TFraKorrektur::RecalcStatistik()
 {
     const bool reformiert = dmMain && dmMain->IsReformiert();
     const int noten = reformiert ? kReformNoten : Maxnote;
@@ -737,7 +810,7 @@ void TFrmMain::RecalcStatistik()
             continue;
         const TNote* note = GetMatrixNote(row);
         bool zaehlt = false;
-        if (note && !note->IsDeleted() && !note->IsEmpty() && IsNoteInRange(*note))
+        if (note && !note->IsDeleted() && !note->IsEmpty() && FraNoten->IsNoteInRange(*note))
             zaehlt = reformiert ? !(note->Flags & nfOffen) : note->Wert() >= 1e-5;
         if (!zaehlt) {
             ++abwesend;
@@ -767,7 +840,7 @@ void TFrmMain::RecalcStatistik()
         sgXTeil->SetCells(t, 1, teilAnzahl[t] > 0 ? FixedNote(teilSumme[t] / teilAnzahl[t], 2) : QString());
 }
 
-void TFrmMain::LayoutXStat()
+void TFraKorrektur::LayoutXStat()
 {
     RecalcStatistik();
     const int cols = sgXStat->ColCount();
@@ -782,18 +855,18 @@ void TFrmMain::LayoutXStat()
 
 // ---------------------------------------------------------------- tests
 
-void TFrmMain::acNeueArbeitExecute()
+void TFraKorrektur::acNeueArbeitExecute()
 {
     if (!dmMain->CanWrite())
         return;
     TFrmNeueArbeit dialog;
     if (dialog.ShowModal() != mrOk)
         return;
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->LoadArbeiten(cbArbeit);
     SetAktNGID(dialog.GetNGID());
 }
 
-void TFrmMain::acEditArbeitExecute()
+void TFraKorrektur::acEditArbeitExecute()
 {
     const int ngid = GetAktNGID();
     if (!CanWriteArbeit())
@@ -802,7 +875,7 @@ void TFrmMain::acEditArbeitExecute()
     dialog.LoadArbeit(ngid);
     if (dialog.ShowModal() != mrOk)
         return;
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->LoadArbeiten(cbArbeit);
     SetAktNGID(ngid);
 }
 
@@ -815,7 +888,7 @@ static QString arbeitTitel(const TNotengruppe& arbeit)
     return titel;
 }
 
-void TFrmMain::acDelArbeitExecute()
+void TFraKorrektur::acDelArbeitExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit() ||
@@ -824,20 +897,20 @@ void TFrmMain::acDelArbeitExecute()
         return;
     const int ngid = arbeit->NGID;
     SetAktNGID(-1);
-    dmMain->DeleteArbeit(ngid);
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->DeleteArbeit(ngid);
+    dmNoten->LoadArbeiten(cbArbeit);
 }
 
-void TFrmMain::acAdjustArbeitExecute()
+void TFraKorrektur::acAdjustArbeitExecute()
 {
-    dmMain->LoadArbeiten(cbArbeit);
+    dmNoten->LoadArbeiten(cbArbeit);
     const int keyID = cbSchluessel->currentIndex() >= 0 ? ComboObject(cbSchluessel, cbSchluessel->currentIndex()) : 0;
-    dmMain->FillSchluessel(cbSchluessel);
+    dmNoten->FillSchluessel(cbSchluessel);
     cbSchluessel->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(cbSchluessel, keyID) : -1);
     LoadArbeitMatrix();
 }
 
-void TFrmMain::acUpdateNGExecute()
+void TFraKorrektur::acUpdateNGExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit())
@@ -847,13 +920,13 @@ void TFrmMain::acUpdateNGExecute()
         return;
     arbeit->Datum = datum;
     arbeit->Anmerkung = edAnmerkung->text();
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
 }
 
 // A weighting key has one column per part grade; tasks are added only
 // without a key or with a points key.
-void TFrmMain::acAddColExecute()
+void TFraKorrektur::acAddColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit() || (AktKey && AktKey->Art() == kaGewichtung))
@@ -861,29 +934,29 @@ void TFrmMain::acAddColExecute()
     sgMatrix->SetColCount(sgMatrix->ColCount() + 1);
     layoutTasks(sgMatrix);
     arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
     LayoutXStat();
 }
 
-bool TFrmMain::CanDelAufgabe()
+bool TFraKorrektur::CanDelAufgabe()
 {
     return sgMatrix->ColCount() > kmAufgabe1 + 1 && taskColEmpty(sgMatrix, sgMatrix->ColCount() - 1);
 }
 
-void TFrmMain::acDelColExecute()
+void TFraKorrektur::acDelColExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit() || !CanDelAufgabe())
         return;
     sgMatrix->SetColCount(sgMatrix->ColCount() - 1);
     arbeit->SetAufgabenCount(sgMatrix->ColCount() - kmAufgabe1);
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
     LayoutXStat();
 }
 
-void TFrmMain::acShowHideExecute(int col)
+void TFraKorrektur::acShowHideExecute(int col)
 {
     const int shown = col == kmAnm ? 5 * NumColWidth : kStatWidth;
     const bool show = sgMatrix->ColWidths(col) <= 1;
@@ -893,7 +966,7 @@ void TFrmMain::acShowHideExecute(int col)
     showColumnChecks(*this);
 }
 
-void TFrmMain::popMatrixPopup()
+void TFraKorrektur::popMatrixPopup()
 {
     showColumnChecks(*this);
     const bool write = CanWriteArbeit();
@@ -903,7 +976,7 @@ void TFrmMain::popMatrixPopup()
     acDelXNote->SetEnabled(write && GetMatrixNote(sgMatrix->Row()));
 }
 
-void TFrmMain::popArbeitPopup()
+void TFraKorrektur::popArbeitPopup()
 {
     const bool write = CanWriteArbeit();
     acNeueArbeit->SetEnabled(dmMain && dmMain->CanWrite());
@@ -912,7 +985,7 @@ void TFrmMain::popArbeitPopup()
     acUpdateNG->SetEnabled(write);
 }
 
-void TFrmMain::acPunkteExecute()
+void TFraKorrektur::acPunkteExecute()
 {
     const auto arbeit = GetAktNotengruppe();
     if (!arbeit || !CanWriteArbeit())
@@ -927,12 +1000,12 @@ void TFrmMain::acPunkteExecute()
         return;
     for (int i = 1; i <= tasks; ++i)
         arbeit->SetAufgabenPunkte(i, form.GetPunkte(i));
-    if (!arbeit->Save(&dmMain->ADONotengruppen))
+    if (!arbeit->Save(&dmNoten->ADONotengruppen))
         MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
     sgMatrix->viewport()->update();
 }
 
-void TFrmMain::acDelXNoteExecute()
+void TFraKorrektur::acDelXNoteExecute()
 {
     const int row = sgMatrix->Row();
     TNote* note = GetMatrixNote(row);
@@ -947,7 +1020,7 @@ void TFrmMain::acDelXNoteExecute()
     for (int c = kmAufgabe1; c < sgMatrix->ColCount(); ++c)
         sgMatrix->SetCells(c, row, QString());
     note->SetTeilnotenCount(0);
-    if (!note->Save(dmMain->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
+    if (!note->Save(dmNoten->ArbeitNotenSet(note->GetNotengruppe().NGID), nullptr))
         MessageDlg(note->Fehler(), mtError, {mbOK});
     ComputeMatrixRow(row);
     RecalcStatistik();
@@ -955,15 +1028,15 @@ void TFrmMain::acDelXNoteExecute()
 
 // ---------------------------------------------------------------- keys
 
-void TFrmMain::acChangeKeyExecute()
+void TFraKorrektur::acChangeKeyExecute()
 {
     if (!CanWriteArbeit())
         return;
     const int index = cbSchluessel->currentIndex();
-    SetAktKey(index >= 0 ? dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
+    SetAktKey(index >= 0 ? dmNoten->LoadSchluessel(ComboObject(cbSchluessel, index)) : nullptr);
 }
 
-void TFrmMain::acBasisKeyExecute()
+void TFraKorrektur::acBasisKeyExecute()
 {
     const int index = cbSchluessel->currentIndex();
     if (index < 0 || !CanWriteArbeit() ||
@@ -971,10 +1044,10 @@ void TFrmMain::acBasisKeyExecute()
                    "der aktuellen Arbeit verloren. Weitermachen?",
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    SetAktKey(dmMain->LoadSchluessel(ComboObject(cbSchluessel, index)));
+    SetAktKey(dmNoten->LoadSchluessel(ComboObject(cbSchluessel, index)));
 }
 
-void TFrmMain::acNoKeyExecute()
+void TFraKorrektur::acNoKeyExecute()
 {
     if (!CanWriteArbeit())
         return;
@@ -982,7 +1055,7 @@ void TFrmMain::acNoKeyExecute()
     cbSchluessel->setCurrentIndex(-1);
 }
 
-void TFrmMain::popKeyPopup()
+void TFraKorrektur::popKeyPopup()
 {
     const bool write = CanWriteArbeit();
     acEditThisKey->SetEnabled(write && AktKey);
@@ -993,7 +1066,7 @@ void TFrmMain::popKeyPopup()
     acNewKey->SetEnabled(write || GetAktNGID() < 1);
     bool differs = false;
     if (write && AktKey && cbSchluessel->currentIndex() >= 0) {
-        const auto stored = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
+        const auto stored = dmNoten->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
         differs = stored && !stored->Equals(AktKey.get());
     }
     acBasisKey->SetEnabled(differs);
@@ -1002,13 +1075,13 @@ void TFrmMain::popKeyPopup()
 // The key list shows a stored key under the name it has now.
 static void refillKeys(QComboBox* combo, int keyID)
 {
-    dmMain->FillSchluessel(combo);
+    dmNoten->FillSchluessel(combo);
     combo->setCurrentIndex(keyID > 0 ? ComboIndexOfObject(combo, keyID) : -1);
 }
 
 // copy: the key chosen in the list is edited and stored in the library;
 // otherwise the test's own key, and the library only when the user says so.
-void TFrmMain::EditAktKey(bool copy)
+void TFraKorrektur::EditAktKey(bool copy)
 {
     if (!copy && !CanWriteArbeit())
         return;
@@ -1016,7 +1089,7 @@ void TFrmMain::EditAktKey(bool copy)
     if (!copy && AktKey)
         key = AktKey->Clone();
     else if (cbSchluessel->currentIndex() >= 0)
-        key = dmMain->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
+        key = dmNoten->LoadSchluessel(ComboObject(cbSchluessel, cbSchluessel->currentIndex()));
     if (!key)
         return;
     const QString listed = cbSchluessel->currentText();
@@ -1035,7 +1108,7 @@ void TFrmMain::EditAktKey(bool copy)
             return;
         key = std::move(forLibrary);
     }
-    if (!dmMain->SaveSchluessel(*key))
+    if (!dmNoten->SaveSchluessel(*key))
         MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
     if (key->Name() != listed)
         refillKeys(cbSchluessel, keyID);
@@ -1043,7 +1116,7 @@ void TFrmMain::EditAktKey(bool copy)
 
 // Deliberately: the new key reaches the library only on "Ja"; the test
 // keeps its own copy either way.
-void TFrmMain::acNewKeyExecute()
+void TFraKorrektur::acNewKeyExecute()
 {
     if (GetAktNGID() > 0 && !CanWriteArbeit())
         return;
@@ -1054,7 +1127,7 @@ void TFrmMain::acNewKeyExecute()
     auto key = editor.GetKey()->Clone();
     key->KeyID = -1;
     if (GetAktNGID() < 1) {
-        dmMain->SaveSchluessel(*key);
+        dmNoten->SaveSchluessel(*key);
         refillKeys(cbSchluessel, key->KeyID);
         return;
     }
@@ -1064,7 +1137,7 @@ void TFrmMain::acNewKeyExecute()
     const bool taken = AktKey.get() == neu;
     if (MessageDlg("Neuen Schlüssel als allgemeinen Schlüssel speichern?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    if (!dmMain->SaveSchluessel(*forLibrary)) {
+    if (!dmNoten->SaveSchluessel(*forLibrary)) {
         MessageDlg("Der Schlüssel konnte nicht gespeichert werden.", mtError, {mbOK});
         return;
     }
@@ -1074,7 +1147,7 @@ void TFrmMain::acNewKeyExecute()
         AktKey->KeyID = forLibrary->KeyID;
         if (const auto arbeit = GetAktNotengruppe()) {
             arbeit->SetKeyID(forLibrary->KeyID);
-            if (!arbeit->Save(&dmMain->ADONotengruppen))
+            if (!arbeit->Save(&dmNoten->ADONotengruppen))
                 MessageDlg("Die Arbeit konnte nicht gespeichert werden.", mtError, {mbOK});
         }
     }

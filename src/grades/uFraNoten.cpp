@@ -6,12 +6,16 @@
 // is committed (Enter, Tab, arrow keys, a click elsewhere, leaving the
 // page); while the teacher types, the cell only shows the text.
 
-#include "core/uMain.h"
+#include "grades/uFraNoten.h"
 
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "grades/USkala.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraKorrektur.h"
 #include "grades/uFrmNote.h"
 #include "grades/uNotenMatrix.h"
 #include "grades/uNotenRoutinen.h"
@@ -51,7 +55,7 @@ bool isHeaderGrid(const QObject* grid) { return grid && grid->objectName() == QL
 // The tooltips of the page's grids come from the page, cell by cell.
 class THintFilter : public QObject {
 public:
-    THintFilter(TFrmMain* owner, TStringGrid* grid) : QObject(grid), owner_(owner), grid_(grid) {}
+    THintFilter(TFraNoten* owner, TStringGrid* grid) : QObject(grid), owner_(owner), grid_(grid) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -76,20 +80,109 @@ protected:
     }
 
 private:
-    TFrmMain* owner_;
+    TFraNoten* owner_;
     TStringGrid* grid_;
 };
 
-void installHint(TFrmMain* owner, TStringGrid* grid)
+void installHint(TFraNoten* owner, TStringGrid* grid)
 {
     grid->viewport()->installEventFilter(new THintFilter(owner, grid));
 }
 
 }  // namespace
 
+TFraNoten* FraNoten = nullptr;
+
 // ---------------------------------------------------------------- building
 
-void TFrmMain::BuildNotenGrid(QWidget* page, QVBoxLayout* layout)
+TFraNoten::TFraNoten(TTabSheet* page) : tsNoten(page)
+{
+    FraNoten = this;
+    buildTop();
+    dtVorgabe->setDate(CurrentDate());
+    QObject::connect(FrmMain->mnAnzeige, &QMenu::aboutToShow, this, [this] { mnAnzeigeClick(); });
+    FrmMain->acEditKey2->OnExecute = [this] { acEditKey2Execute(); };
+    FrmMain->OnMessage(WM_MATRIXCHANGED, [this](TMessage& m) { WMMatrixChanged(m); });
+    FrmMain->OnMessage(WM_REFORMCHANGED, [this](TMessage& m) { WMReformChanged(m); });
+}
+
+TFraNoten::~TFraNoten()
+{
+    if (FraNoten == this)
+        FraNoten = nullptr;
+}
+
+QString NotenCaptionDetail()
+{
+    return dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " + dmMain->GetSchuelerCaption();
+}
+
+// ---------------------------------------------------------------- the shell's calls
+
+void TFraNoten::DatabaseReady()
+{
+    VerticalFont = FrmMain->font();
+    VerticalFont.setBold(true);
+    VerticalFont.setPointSize(8);
+    SetupNotenGrid();
+    const int parts = 2 * dmMain->GetHJCount() + 1;
+    SumHJ.assign(parts, 0.0);
+    CntHJ.assign(parts, 0.0);
+}
+
+void TFraNoten::Show()
+{
+    dmMain->SetSchuelerQuelle(false);
+    BuildNotenMatrizen();
+    LoadNotenGrid();
+}
+
+void TFraNoten::Refresh(bool reload)
+{
+    if (reload)
+        LoadNotenGrid();
+}
+
+void TFraNoten::SchuelerChanged()
+{
+    sgNoten->SelectRowOf(dmMain->GetAktSchuelerID());
+    FrmMain->UpdateCaption();
+}
+
+void TFraNoten::JahrChanged()
+{
+    SetupNotenGrid();
+    BuildNotenMatrizen();
+    const int count = dmMain->GetHJCount();
+    SumHJ.assign(2 * count + 1, 0.0);
+    CntHJ.assign(2 * count + 1, 0.0);
+}
+
+void TFraNoten::ParamsChanged() { BuildNotenMatrizen(); }
+
+void TFraNoten::SchnittartChanged(int n)
+{
+    if (cbSchnittArt)
+        cbSchnittArt->setCurrentIndex(n);
+}
+
+void TFraNoten::ReloadFromOtherInstance() { LoadNotenGrid(); }
+
+QString TFraNoten::CaptionDetail() const { return NotenCaptionDetail(); }
+
+void TFraNoten::WMReformChanged(TMessage&)
+{
+    cbReformiert->setChecked(dmMain->IsReformiert());
+    FrmMain->RefreshPage(true);
+}
+
+void TFraNotenDebug::Show()
+{
+    if (!dmNoten->ADONoten.Active())
+        dmNoten->ADONoten.Open();
+}
+
+void TFraNoten::BuildNotenGrid(QWidget* page, QVBoxLayout* layout)
 {
     cbShowDeleted = page->findChild<QCheckBox*>("cbShowDeleted");
     auto* body = new QHBoxLayout;
@@ -146,9 +239,9 @@ void TFrmMain::BuildNotenGrid(QWidget* page, QVBoxLayout* layout)
     panStatusRight->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status->addWidget(panStatusRight, 1);
 
-    acAdjust = new TAction(this, "acAdjust", "Breite anpassen");
+    acAdjust = new TAction(FrmMain, "acAdjust", "Breite anpassen");
     acAdjust->OnExecute = [this] { acAdjustExecute(); };
-    acGetNoten = new TAction(this, "acGetNoten", "Noten laden");
+    acGetNoten = new TAction(FrmMain, "acGetNoten", "Noten laden");
     acGetNoten->OnExecute = [this] { acGetNotenExecute(); };
     if (auto* top = page->findChild<TPanel*>("panNotenTop"))
         top->OnDblClick = [this] { acGetNoten->Execute(); };
@@ -178,7 +271,7 @@ void TFrmMain::BuildNotenGrid(QWidget* page, QVBoxLayout* layout)
                      [this] { Application->Guard([this] { sbSchuelerChange(); }); });
 }
 
-void TFrmMain::SetupNotenGrid()
+void TFraNoten::SetupNotenGrid()
 {
     const int N = std::max(1, dmMain->GetHJCount());
     const int rowHeight = sgNoten->fontMetrics().height() + 5;
@@ -222,7 +315,7 @@ void TFrmMain::SetupNotenGrid()
     acAdjustExecute();
 }
 
-void TFrmMain::acAdjustExecute()
+void TFraNoten::acAdjustExecute()
 {
     int width = 5;
     for (int c = 0; c < sgNoten->ColCount(); ++c)
@@ -233,7 +326,7 @@ void TFrmMain::acAdjustExecute()
     sgNStat->setFixedWidth(width - 2);
 }
 
-TNotenMatrix* TFrmMain::CreateNotenMatrix(int index)
+TNotenMatrix* TFraNoten::CreateNotenMatrix(int index)
 {
     const int N = sgNoten->FixedCols() - 4;
     auto* block = new TNotenMatrix(sbNoten, "FraMatrix" + IntToStr(index), N);
@@ -264,11 +357,11 @@ TNotenMatrix* TFrmMain::CreateNotenMatrix(int index)
     return block;
 }
 
-void TFrmMain::BuildNotenMatrizen()
+void TFraNoten::BuildNotenMatrizen()
 {
     EndNotenEdit();
-    mnAnzeige->clear();
-    const auto typen = dmMain->GetNotentypen();
+    FrmMain->mnAnzeige->clear();
+    const auto typen = dmNoten->GetNotentypen();
     const int T = static_cast<int>(typen.size());
     const int N = sgNoten->FixedCols() - 4;
     auto freeLast = [this] {
@@ -288,16 +381,16 @@ void TFrmMain::BuildNotenMatrizen()
         block->SetTypCaption(typ.Bezeichnung);
         block->SetTypID(typ.PID);
         block->SetColor(typ.Flags >= 1 ? typ.Flags : GetMarkColor(i));
-        QAction* item = AddMenuItem(mnAnzeige, "mnKategorie" + IntToStr(i), typ.Bezeichnung, i,
+        QAction* item = AddMenuItem(FrmMain->mnAnzeige, "mnKategorie" + IntToStr(i), typ.Bezeichnung, i,
                                     [this](QAction* a) { KategorieClick(a); });
         item->setCheckable(true);
         item->setChecked(true);
     }
 }
 
-void TFrmMain::mnAnzeigeClick()
+void TFraNoten::mnAnzeigeClick()
 {
-    for (QAction* item : mnAnzeige->actions()) {
+    for (QAction* item : FrmMain->mnAnzeige->actions()) {
         const int i = Tag(item);
         if (i >= 1 && i < static_cast<int>(NotenMatrizen.size())) {
             item->setChecked(NotenMatrizen[i]->IsActive());
@@ -308,7 +401,7 @@ void TFrmMain::mnAnzeigeClick()
 
 // Deliberately: switching a grade type off is stored for the class and
 // changes every student's averages, so it needs the right to write.
-void TFrmMain::KategorieClick(QAction* item)
+void TFraNoten::KategorieClick(QAction* item)
 {
     const int i = Tag(item);
     if (i < 1 || i >= static_cast<int>(NotenMatrizen.size()))
@@ -325,7 +418,7 @@ void TFrmMain::KategorieClick(QAction* item)
 
 // ---------------------------------------------------------------- loading
 
-void TFrmMain::SetSchuelerCount(int n)
+void TFraNoten::SetSchuelerCount(int n)
 {
     SchuelerCount = n;
     if (n < 1) {
@@ -354,20 +447,20 @@ namespace {
 // Deliberately: without the right to write, nothing on the page that is
 // stored for the class may change, neither a grade nor a block's weight,
 // switch or columns, nor the class's upper-school mark.
-void lockNotenPage(TFrmMain* f, bool locked)
+void lockNotenPage(TFraNoten* f, bool locked)
 {
     f->sgNoten->SetLocked(locked);
     f->sgNoten->SetReadOnly(locked);
     for (size_t i = 1; i < f->NotenMatrizen.size(); ++i)
         f->NotenMatrizen[i]->SetLocked(locked);
-    for (QAction* item : f->mnAnzeige->actions())
+    for (QAction* item : FrmMain->mnAnzeige->actions())
         item->setEnabled(!locked);
     f->cbReformiert->setEnabled(!locked);
 }
 
 // Deliberately: a class the user may not read shows nothing of the class
 // shown before, neither its statistics nor its weight shares.
-void hideNotenPage(TFrmMain* f)
+void hideNotenPage(TFraNoten* f)
 {
     lockNotenPage(f, true);
     f->sgNoten->setVisible(false);
@@ -382,7 +475,7 @@ void hideNotenPage(TFrmMain* f)
 
 // Deliberately: the page follows a change of the number of year parts at
 // once, not after a restart; a grade of a new part would count nowhere.
-void TFrmMain::AdjustNotenLayout()
+void TFraNoten::AdjustNotenLayout()
 {
     if (std::max(1, dmMain->GetHJCount()) == sgNoten->FixedCols() - 4)
         return;
@@ -390,7 +483,7 @@ void TFrmMain::AdjustNotenLayout()
     BuildNotenMatrizen();
 }
 
-int TFrmMain::LoadNotenGrid()
+int TFraNoten::LoadNotenGrid()
 {
     EndNotenEdit();
     AdjustNotenLayout();
@@ -413,7 +506,7 @@ int TFrmMain::LoadNotenGrid()
     const int N = sgNoten->FixedCols() - 4;
     const int fixed = sgNoten->FixedCols();
 
-    dmMain->OpenNotenSchueler(KID);
+    dmNoten->OpenNotenSchueler(KID);
     TADOQuery& schueler = dmMain->ADOQuery;
     const int count = schueler.RecordCount();
     SetSchuelerCount(count);
@@ -465,7 +558,7 @@ int TFrmMain::LoadNotenGrid()
             shown->UpdateCell();
     };
     {
-        auto q = dmMain->OpenNotenListe(KID, FID, JID, true, geloeschte);
+        auto q = dmNoten->OpenNotenListe(KID, FID, JID, true, geloeschte);
         for (q->First(); !q->Eof(); q->Next()) {
             auto note = std::make_unique<TNote>();
             // The group is read from the row; a default one would ask the clock.
@@ -474,7 +567,7 @@ int TFrmMain::LoadNotenGrid()
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
                 continue;
-            dmMain->SetNotengruppeNamen(*note);
+            dmNoten->SetNotengruppeNamen(*note);
             const int col = note->GetNotengruppe().JSubID + fixed - 1;
             // Deliberately: a grade shown as deleted never hides the live
             // total grade of its cell.
@@ -485,7 +578,7 @@ int TFrmMain::LoadNotenGrid()
         }
     }
     {
-        auto q = dmMain->OpenNotenListe(KID, FID, JID, false, geloeschte);
+        auto q = dmNoten->OpenNotenListe(KID, FID, JID, false, geloeschte);
         const int P = N + 1;
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
@@ -521,7 +614,7 @@ int TFrmMain::LoadNotenGrid()
             }
             if (row < 1)
                 continue;
-            dmMain->SetNotengruppeNamen(*note);
+            dmNoten->SetNotengruppeNamen(*note);
             int column = -1;
             if (g.STypID < 1 && g.KGID > 0)
                 column = block->FindOrAddColumn(-g.NGID, note->GruppeRef());
@@ -546,9 +639,9 @@ int TFrmMain::LoadNotenGrid()
     return 0;
 }
 
-void TFrmMain::acGetNotenExecute()
+void TFraNoten::acGetNotenExecute()
 {
-    if (DBReady && pcMain->ActivePageIndex() == pgNoten)
+    if (DBReady && FrmMain->pcMain->ActivePageIndex() == TFrmMain::pgNoten)
         LoadNotenGrid();
 }
 
@@ -563,7 +656,7 @@ TSchnittKontext schnittKontext(int N)
     ctx.Reformiert = dmMain->IsReformiert();
     ctx.Maxnote = Maxnote;
     ctx.Schnittart = dmMain->GetSchnittart();
-    ctx.HJGewicht = dmMain->GetHJGewichte(N);
+    ctx.HJGewicht = dmNoten->GetHJGewichte(N);
     return ctx;
 }
 
@@ -630,7 +723,7 @@ TSchnittZeile zeilenSchnitt(const std::vector<TSchnittZeile>& B, const std::vect
 
 }  // namespace
 
-void TFrmMain::RecalcAll()
+void TFraNoten::RecalcAll()
 {
     ShowTypAnteile();
     const TSchnittKontext ctx = schnittKontext(sgNoten->FixedCols() - 4);
@@ -639,13 +732,13 @@ void TFrmMain::RecalcAll()
     RecalcColumns();
 }
 
-void TFrmMain::RecalcRow(int row)
+void TFraNoten::RecalcRow(int row)
 {
     if (row >= 0 && row < SchuelerCount)
         recalcRow(row, schnittKontext(sgNoten->FixedCols() - 4));
 }
 
-void TFrmMain::recalcRow(int row, const TSchnittKontext& ctx)
+void TFraNoten::recalcRow(int row, const TSchnittKontext& ctx)
 {
     const int N = ctx.HJCount;
     std::vector<TSchnittZeile> B;
@@ -664,7 +757,7 @@ void TFrmMain::recalcRow(int row, const TSchnittKontext& ctx)
         sgNoten->SetCells(i + 3, row + 1, valid ? SchnittText(R[i], ctx.Reformiert) : QString());
 }
 
-void TFrmMain::RecalcColumns()
+void TFraNoten::RecalcColumns()
 {
     const int N = sgNoten->FixedCols() - 4;
     SumHJ.assign(2 * N + 1, 0.0);
@@ -693,7 +786,7 @@ void TFrmMain::RecalcColumns()
                       "Statistik für " + IntToStr(SchuelerCount) + " Schüler/in" + (SchuelerCount == 1 ? "" : "nen"));
 }
 
-void TFrmMain::ShowTypAnteile()
+void TFraNoten::ShowTypAnteile()
 {
     double S = 0;
     for (size_t i = 1; i < NotenMatrizen.size(); ++i)
@@ -709,14 +802,14 @@ void TFrmMain::ShowTypAnteile()
     panStatusRight->SetCaption(text);
 }
 
-bool TFrmMain::IsNoteInRange(const TNote& note)
+bool TFraNoten::IsNoteInRange(const TNote& note)
 {
     return TNote::IsValidOrEmptyAny(note, dmMain->IsReformiert(), Maxnote);
 }
 
-TDateTime TFrmMain::GetVorgabeDatum() { return QDateToDateTime(dtVorgabe->date()); }
+TDateTime TFraNoten::GetVorgabeDatum() { return QDateToDateTime(dtVorgabe->date()); }
 
-void TFrmMain::cbSchnittArtChange()
+void TFraNoten::cbSchnittArtChange()
 {
     const int index = cbSchnittArt->currentIndex();
     if (!dmMain || index < 0)
@@ -727,13 +820,13 @@ void TFrmMain::cbSchnittArtChange()
         RecalcAll();
 }
 
-void TFrmMain::cbReformiertClick() { dmMain->SetReformiert(cbReformiert->isChecked()); }
+void TFraNoten::cbReformiertClick() { dmMain->SetReformiert(cbReformiert->isChecked()); }
 
-void TFrmMain::WMMatrixChanged(TMessage&) { RecalcAll(); }
+void TFraNoten::WMMatrixChanged(TMessage&) { RecalcAll(); }
 
 // ---------------------------------------------------------------- typing
 
-void TFrmMain::EndNotenEdit()
+void TFraNoten::EndNotenEdit()
 {
     if (!sgNoten)
         return;
@@ -766,7 +859,7 @@ void removeNote(TMatrix* grid, int col, int row)
 // never bound to another grade.
 void restoreStored(TMatrix* grid, int col, int row, int NID)
 {
-    std::unique_ptr<TNote> stored = NID > 0 ? dmMain->LoadNoteByNID(NID) : nullptr;
+    std::unique_ptr<TNote> stored = NID > 0 ? dmNoten->LoadNoteByNID(NID) : nullptr;
     if (!stored) {
         removeNote(grid, col, row);
         return;
@@ -774,7 +867,7 @@ void restoreStored(TMatrix* grid, int col, int row, int NID)
     stored->SetGrid(grid);
     stored->SetCol(col);
     stored->SetRow(row);
-    dmMain->SetNotengruppeNamen(*stored);
+    dmNoten->SetNotengruppeNamen(*stored);
     TNote* shown = stored.get();
     grid->SetCellObject(col, row, stored.release());
     shown->UpdateCell();
@@ -792,7 +885,7 @@ bool showStoredIfChanged(TMatrix* grid, int col, int row, const TNote& note)
 
 }  // namespace
 
-void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString& Value)
+void TFraNoten::nGridEditText(QObject* Sender, int ACol, int ARow, const QString& Value)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     if (!grid || ACol < grid->FixedCols())
@@ -820,7 +913,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
             // other grade of the test, never as a grade tied to nothing.
             if (auto* test = dynamic_cast<TNotengruppe*>(column)) {
                 grid->SetCells(ACol, ARow, QString());
-                GotoKorrektur(test->NGID);
+                FraKorrektur->GotoKorrektur(test->NGID);
                 return;
             }
             if (!column) {
@@ -845,7 +938,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
             const auto* info = isHeaderGrid(grid) ? dynamic_cast<TKlassInfo*>(block->GetColumnObject(ACol)) : nullptr;
             g.STypID = info ? info->KIID : 0;
         }
-        dmMain->SetNotengruppeNamen(*note);
+        dmNoten->SetNotengruppeNamen(*note);
         grid->SetCellObject(ACol, ARow, created.release());
     } else if (text == note->GetText() && !note->HasFehler()) {
         // Escape, or the same grade again: nothing to store.
@@ -855,7 +948,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
 
     if (text.isEmpty()) {
         note->SetDeleted(true);
-        const bool saved = dmMain->SaveNote(*note);
+        const bool saved = dmNoten->SaveNote(*note);
         if (!saved)
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (saved && cbShowDeleted && cbShowDeleted->isChecked())
@@ -870,13 +963,13 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
     }
     if (note->GetNotengruppe().IsNeu()) {
         note->UpdateCell();
-        GotoKorrektur(note->GetNotengruppe().NGID);
+        FraKorrektur->GotoKorrektur(note->GetNotengruppe().NGID);
         return;
     }
     note->SetModified(true);
     const bool parsed = note->SetText(text);
     if (parsed && IsNoteInRange(*note)) {
-        if (!dmMain->SaveNote(*note))
+        if (!dmNoten->SaveNote(*note))
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (!showStoredIfChanged(grid, ACol, ARow, *note))
             note->UpdateCell();
@@ -894,7 +987,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
 
 // ---------------------------------------------------------------- mouse and selection
 
-void TFrmMain::SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect)
+void TFraNoten::SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     if (!grid)
@@ -910,7 +1003,7 @@ void TFrmMain::SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect)
         dmMain->SetAktSchueler(sid);
 }
 
-void TFrmMain::SyncGridSelection(TMatrix* sender, int row)
+void TFraNoten::SyncGridSelection(TMatrix* sender, int row)
 {
     const int fromEnd = sender->RowCount() - 1 - row;
     auto sync = [fromEnd, sender](TMatrix* grid) {
@@ -931,7 +1024,7 @@ void TFrmMain::SyncGridSelection(TMatrix* sender, int row)
     }
 }
 
-void TFrmMain::NotenMouseDown(QObject* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+void TFraNoten::NotenMouseDown(QObject* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     if (!grid)
@@ -957,7 +1050,7 @@ void TFrmMain::NotenMouseDown(QObject* Sender, Qt::MouseButton Button, TShiftSta
     }
 }
 
-void TFrmMain::topLeftChanged(QObject* Sender)
+void TFraNoten::topLeftChanged(QObject* Sender)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     if (!grid)
@@ -984,7 +1077,7 @@ void TFrmMain::topLeftChanged(QObject* Sender)
     }
 }
 
-void TFrmMain::sbSchuelerChange()
+void TFraNoten::sbSchuelerChange()
 {
     const int p = sbSchueler->value();
     if (p + 1 >= sgNoten->RowCount())
@@ -994,13 +1087,13 @@ void TFrmMain::sbSchuelerChange()
     sgNoten->SetTopRow(std::min(p + 1, std::max(1, sgNoten->RowCount() - sgNoten->VisibleRowCount())));
 }
 
-void TFrmMain::sgNotenDblClick()
+void TFraNoten::sgNotenDblClick()
 {
     if (sgNoten->Row() >= 1)
         RecalcRow(sgNoten->Row() - 1);
 }
 
-void TFrmMain::NotenDblClick(QObject* Sender)
+void TFraNoten::NotenDblClick(QObject* Sender)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     TNotenMatrix* block = blockOf(grid);
@@ -1016,7 +1109,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
     if (!note) {
         if (isHeaderGrid(grid)) {
             if (auto* test = dynamic_cast<TNotengruppe*>(block->GetColumnObject(col)))
-                GotoKorrektur(test->NGID);
+                FraKorrektur->GotoKorrektur(test->NGID);
             return;
         }
         if (col < grid->FixedCols())
@@ -1031,17 +1124,17 @@ void TFrmMain::NotenDblClick(QObject* Sender)
         g.TypID = block->GetTypID();
         g.JSubID = dmMain->GetHJForDate(g.Datum);
         g.STypID = 0;
-        dmMain->SetNotengruppeNamen(*note);
+        dmNoten->SetNotengruppeNamen(*note);
         grid->SetCellObject(col, row, fresh.release());
         created = true;
     }
     if (note->GetNotengruppe().IsNeu()) {
-        GotoKorrektur(note->GetNotengruppe().NGID);
+        FraKorrektur->GotoKorrektur(note->GetNotengruppe().NGID);
         return;
     }
     if (note->SID <= 0)
         return;
-    if (!EditNote(*note, this)) {
+    if (!EditNote(*note, FrmMain)) {
         if (created)
             removeNote(grid, col, row);
         return;
@@ -1050,7 +1143,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
         MessageDlg("Notenwert/Punktezahl ungültig.", mtError, {mbOK});
         restoreStored(grid, col, row, note->NID);
     } else {
-        if (!dmMain->SaveNote(*note))
+        if (!dmNoten->SaveNote(*note))
             MessageDlg(note->Fehler(), mtError, {mbOK});
         if (note->IsDeleted() && !note->HasFehler())
             removeNote(grid, col, row);
@@ -1063,7 +1156,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
 
 // ---------------------------------------------------------------- drawing
 
-void TFrmMain::DrawCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState)
+void TFraNoten::DrawCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     if (!grid)
@@ -1093,7 +1186,7 @@ void TFrmMain::DrawCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, 
         DrawSchnittCell(grid, ACol, ARow, Rect);
 }
 
-void TFrmMain::DrawNoteCell(TStringGrid* grid, TNote* note, int ACol, int ARow, const TRect& Rect)
+void TFraNoten::DrawNoteCell(TStringGrid* grid, TNote* note, int ACol, int ARow, const TRect& Rect)
 {
     TCanvas* canvas = grid->Canvas();
     canvas->Brush.SetColor(GetTypColorLight(note->GetNotengruppe().JSubID));
@@ -1110,7 +1203,7 @@ void TFrmMain::DrawNoteCell(TStringGrid* grid, TNote* note, int ACol, int ARow, 
     canvas->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, text);
 }
 
-void TFrmMain::DrawSchnittCell(TStringGrid* grid, int ACol, int ARow, const TRect& Rect)
+void TFraNoten::DrawSchnittCell(TStringGrid* grid, int ACol, int ARow, const TRect& Rect)
 {
     TCanvas* canvas = grid->Canvas();
     canvas->Font.SetColor(clBlack);
@@ -1124,7 +1217,7 @@ void TFrmMain::DrawSchnittCell(TStringGrid* grid, int ACol, int ARow, const TRec
     canvas->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, text);
 }
 
-void TFrmMain::DrawSpaltenCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)
+void TFraNoten::DrawSpaltenCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)
 {
     auto* grid = qobject_cast<TMatrix*>(Sender);
     TNotenMatrix* block = blockOf(grid);
@@ -1153,7 +1246,7 @@ void TFrmMain::DrawSpaltenCell(QObject* Sender, int ACol, int ARow, const TRect&
 
 // ---------------------------------------------------------------- hints
 
-QString TFrmMain::NotenGridHint(TStringGrid* grid, int col, int row)
+QString TFraNoten::NotenGridHint(TStringGrid* grid, int col, int row)
 {
     const int N = sgNoten->FixedCols() - 4;
     if (grid == sgNStat) {
@@ -1187,4 +1280,28 @@ QString TFrmMain::NotenGridHint(TStringGrid* grid, int col, int row)
         return "Schnitt " + IntToStr(col - 3) + ". HJ";
     }
     return QString();
+}
+
+void TFraNoten::DBGrid3DblClick()
+{
+    if (!dmNoten->ADOKeys.Active())
+        dmNoten->ADOKeys.Open();
+}
+
+// The key chosen on the settings page, in the key editor; stored on OK.
+void TFraNoten::acEditKey2Execute()
+{
+    const int id = ComboObject(FrmMain->cbKeys, FrmMain->cbKeys->currentIndex());
+    std::unique_ptr<TKeyParam> key = dmNoten->LoadSchluessel(id);
+    if (!key)
+        return;
+    TfrmSkala editor;
+    editor.SetKey(key.get());
+    if (editor.ShowModal() != mrOk)
+        return;
+    dmNoten->SaveSchluessel(*editor.GetKey());
+    // The list shows the key under the name it has now.
+    dmNoten->FillSchluessel(FrmMain->cbKeys);
+    FrmMain->cbKeys->setCurrentIndex(ComboIndexOfObject(FrmMain->cbKeys, id));
+    FrmMain->UpdateKeyButtons();
 }

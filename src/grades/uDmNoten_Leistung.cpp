@@ -1,8 +1,8 @@
-// The performance chart's part of the main data module: a student's grades
+// The performance chart's part of the grade book's data module: a student's grades
 // of the school year with their subject and type names, the year-part total
 // grades, the names of subjects and grade types, and the chart itself.
 
-#include "core/uDmMain.h"
+#include "grades/uDmNoten.h"
 
 #include "core/uSettings.h"
 #include "grades/uLeistungsGraph.h"
@@ -36,7 +36,10 @@ const QString kSchuelerAlleNotenSql = QStringLiteral(
     "  AND p1.PID=ng.FID AND p2.PID=ng.TypID\r\n"
     "ORDER BY ng.FID, ng.Datum");
 
-// The school-year and year-part line (index 3) is set by the query's user.
+// The school-year and year-part line is set when the student list opens; the
+// bits of the grade-list mode that give the year part.
+constexpr int kSemnotenJahr = 3;
+constexpr int kSemnotenJSubMask = 15;
 const QString kSemnotenSql = QStringLiteral(
     "SELECT n.Wert, n.Flags, ng.JID, ng.JSubID, ng.FID,  n.SID \r\n"
     "FROM Noten n, Notengruppen ng\r\n"
@@ -66,7 +69,7 @@ QString itemTextOf(const std::vector<QComboBox*>& combos, int ID)
 
 }  // namespace
 
-void TdmMain::createLeistungDataSets()
+void TdmNoten::createLeistungDataSets()
 {
     ADOquSchuelerNoten.SetName("ADOquSchuelerNoten");
     ADOquSchuelerAlleNoten.SetName("ADOquSchuelerAlleNoten");
@@ -80,7 +83,7 @@ void TdmMain::createLeistungDataSets()
         q->AddField("strNote", ftString, fkCalculated, 10);
         q->OnCalcFields = [this](TDataSet* ds) {
             ds->FieldByName("TypGewicht")
-                ->SetAsFloat(GetTypGewicht(GetAktKlGrID(), ds->FieldByName("FID")->AsInteger(),
+                ->SetAsFloat(GetTypGewicht(dmMain->GetAktKlGrID(), ds->FieldByName("FID")->AsInteger(),
                                            ds->FieldByName("TypID")->AsInteger()));
             ds->FieldByName("strNote")->SetAsString(noteMitTendenz(*ds));
         };
@@ -90,13 +93,13 @@ void TdmMain::createLeistungDataSets()
 // Deliberately: a student's grades reach only whom may read their subject in
 // the current class or group. Listing all subjects used to show every
 // subject's grades to a teacher with rights on one of them.
-void TdmMain::setupSchuelerNoten(TADOQuery& q, bool alleFaecher)
+void TdmNoten::setupSchuelerNoten(TADOQuery& q, bool alleFaecher)
 {
     q.SQL.SetText(alleFaecher ? kSchuelerAlleNotenSql : kSchuelerNotenSql);
     auto lesbar = std::make_shared<std::optional<std::set<int>>>();
     q.BeforeOpen = [this, &q, lesbar](TDataSet*) {
-        q.Parameters.ParamByName("JID")->Value = GetAktJahrID();
-        *lesbar = readableSubjects();
+        q.Parameters.ParamByName("JID")->Value = dmMain->GetAktJahrID();
+        *lesbar = dmMain->readableSubjects();
     };
     q.OnFilterRecord = [lesbar](TDataSet* ds, bool& accept) {
         accept = !*lesbar || (*lesbar)->count(ds->FieldByName("FID")->AsInteger()) > 0;
@@ -104,7 +107,7 @@ void TdmMain::setupSchuelerNoten(TADOQuery& q, bool alleFaecher)
     q.SetFiltered(true);
 }
 
-TADOQuery& TdmMain::OpenNotenliste(int SID, int FID)
+TADOQuery& TdmNoten::OpenNotenliste(int SID, int FID)
 {
     TADOQuery& q = FID < 0 ? ADOquSchuelerAlleNoten : ADOquSchuelerNoten;
     dsNotenliste.SetDataSet(&q);
@@ -116,9 +119,9 @@ TADOQuery& TdmMain::OpenNotenliste(int SID, int FID)
     return q;
 }
 
-void TdmMain::LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote>>& list)
+void TdmNoten::LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote>>& list)
 {
-    const bool reformiert = IsReformiert();
+    const bool reformiert = dmMain->IsReformiert();
     for (ds.First(); !ds.Eof(); ds.Next()) {
         auto note = std::make_shared<TNote>();
         note->LoadWithGruppe(ds);
@@ -130,12 +133,12 @@ void TdmMain::LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote
     ds.First();
 }
 
-TJahresteile TdmMain::GetJahresteile()
+TJahresteile TdmNoten::GetJahresteile()
 {
     TJahresteile teile;
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText("SELECT DVon, DBis FROM JSub WHERE JID=:JID ORDER BY JSub");
-    q.Parameters.ParamByName("JID")->Value = GetAktJahrID();
+    q.Parameters.ParamByName("JID")->Value = dmMain->GetAktJahrID();
     q.Open();
     for (; !q.Eof(); q.Next()) {
         teile.Von.push_back(static_cast<int>(std::trunc(q.FieldByName("DVon")->AsFloat())));
@@ -144,22 +147,22 @@ TJahresteile TdmMain::GetJahresteile()
     return teile;
 }
 
-QString TdmMain::GetFachNameByID(int ID) { return itemTextOf(FaecherCombos, ID); }
+QString TdmNoten::GetFachNameByID(int ID) { return itemTextOf(dmMain->FaecherCombos, ID); }
 
-QString TdmMain::GetLTypNameByID(int ID) { return itemTextOf(LTypenCombos, ID); }
+QString TdmNoten::GetLTypNameByID(int ID) { return itemTextOf(dmMain->LTypenCombos, ID); }
 
-void TdmMain::SetNotengruppeNamen(TNote& note)
+void TdmNoten::SetNotengruppeNamen(TNote& note)
 {
     const TNotengruppe& g = note.GetNotengruppe();
     note.SetFachText(GetFachNameByID(g.FID));
     note.SetTypText(GetLTypNameByID(g.TypID));
 }
 
-void TdmMain::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas)
+void TdmNoten::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas)
 {
     LeistungsNoten.clear();
     // A query of its own, so the list the performance page shows stays put.
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     setupSchuelerNoten(q, FID < 0);
     q.Parameters.ParamByName("SID")->Value = SID;
     if (FID >= 0)
@@ -170,7 +173,17 @@ void TdmMain::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanv
 
     QString title = QStringLiteral("Leistungsübersicht: ");
     if (SID > 0)
-        title += GetSchuelerNameByID(SID);
-    TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote, IsReformiert());
+        title += dmMain->GetSchuelerNameByID(SID);
+    TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote, dmMain->IsReformiert());
     graph.Draw(title, LeistungsNoten, FID < 0, TMonatsnamen::Lang);
+}
+
+// The reports read the students' total grades beside the student list: those
+// of the current year and of the year part the grade-list mode names.
+void TdmNoten::setSemnotenJahr()
+{
+    const QString semnoten =
+        "AND ng.JID=" + IntToStr(dmMain->GetAktJahrID()) + " AND ng.JSubID=" + IntToStr(NListModus & kSemnotenJSubMask);
+    if (ADOquSemnoten.SQL.Strings(kSemnotenJahr) != semnoten)
+        ADOquSemnoten.SQL.SetStrings(kSemnotenJahr, semnoten);
 }

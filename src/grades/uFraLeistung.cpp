@@ -2,11 +2,14 @@
 // year, for the current subject or for all subjects, as a chart, as the list
 // of the student grade query and as an overview grid with a row per subject.
 
-#include "core/uMain.h"
+#include "grades/uFraLeistung.h"
 
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraNoten.h"
 #include "grades/uLeistungsGraph.h"
 #include "grades/uObjects.h"
 #include "platform/DBCtrls.h"
@@ -53,7 +56,39 @@ void addColumn(TDBGrid* grid, const char* field, const char* title, int width)
 
 }  // namespace
 
-void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
+TFraLeistung* FraLeistung = nullptr;
+
+TFraLeistung::TFraLeistung(TTabSheet* page) : tsLeistung(page)
+{
+    FraLeistung = this;
+    buildTop();
+}
+
+TFraLeistung::~TFraLeistung()
+{
+    if (FraLeistung == this)
+        FraLeistung = nullptr;
+}
+
+void TFraLeistung::Show()
+{
+    dmMain->SetSchuelerQuelle(false);
+    if (!dmMain->ADOquSchueler.Active())
+        dmMain->ADOquSchueler.Open();
+    InitLeistung();
+}
+
+void TFraLeistung::Refresh(bool) { LoadLeistung(); }
+
+void TFraLeistung::SchuelerChanged()
+{
+    if (DBReady)
+        FrmMain->RefreshPage(true);
+}
+
+QString TFraLeistung::CaptionDetail() const { return NotenCaptionDetail(); }
+
+void TFraLeistung::BuildLeistungPage(QBoxLayout* layout)
 {
     pcLeistung = new TPageControl(tsLeistung, "pcLeistung");
     tsLImage = new TTabSheet(pcLeistung, "tsLImage", "Grafik");
@@ -65,7 +100,7 @@ void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
     (new QVBoxLayout(tsLImage))->addWidget(ImageL);
     ImageL->OnMouseMove = [this](TShiftState, int x, int y) { ImageLMouseMove(x, y); };
     new ResizeWatch(ImageL, [this] { tsLeistungResize(); });
-    acPrintLGraph = new TAction(this, "acPrintLGraph", "Leistungsübersicht drucken");
+    acPrintLGraph = new TAction(FrmMain, "acPrintLGraph", "Leistungsübersicht drucken");
     acPrintLGraph->OnExecute = [this] { acPrintLGraphExecute(); };
     ImageL->setContextMenuPolicy(Qt::ActionsContextMenu);
     ImageL->addAction(acPrintLGraph);
@@ -86,7 +121,7 @@ void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
     // Grades look as they do on the grade page.
     sgLUeb->OnDrawCell = [this](QObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
         if (auto* note = dynamic_cast<TNote*>(sgLUeb->Objects(ACol, ARow)))
-            DrawNoteCell(sgLUeb, note, ACol, ARow, Rect);
+            FraNoten->DrawNoteCell(sgLUeb, note, ACol, ARow, Rect);
     };
     (new QVBoxLayout(tsLUeb))->addWidget(sgLUeb);
 
@@ -108,10 +143,10 @@ void TFrmMain::BuildLeistungPage(QBoxLayout* layout)
     QObject::connect(cbAlleNoten, &QCheckBox::clicked, this, TApplication::Guarded([this] { cbAlleNotenClick(); }));
 }
 
-void TFrmMain::InitLeistung()
+void TFraLeistung::InitLeistung()
 {
-    dbnLeistung->SetDataSource(&dmMain->dsNotenliste);
-    TJahresteile teile = dmMain->GetJahresteile();
+    dbnLeistung->SetDataSource(&dmNoten->dsNotenliste);
+    TJahresteile teile = dmNoten->GetJahresteile();
     LHJVon = std::move(teile.Von);
     LHJBis = std::move(teile.Bis);
     const int fixedCols = static_cast<int>(LHJVon.size()) + 1;
@@ -125,7 +160,7 @@ void TFrmMain::InitLeistung()
     LoadLeistung();
 }
 
-void TFrmMain::LoadLeistung()
+void TFraLeistung::LoadLeistung()
 {
     if (!dmMain->ADOConn.Connected())
         return;
@@ -135,12 +170,12 @@ void TFrmMain::LoadLeistung()
     // Filled on every load, so the student list follows the class or group.
     dmMain->FillSchuelerCombo(cbSchueler);
     const bool alle = cbAlleNoten->isChecked();
-    TADOQuery& q = dmMain->OpenNotenliste(dmMain->GetAktSchuelerID(), alle ? -1 : dmMain->GetAktFachID());
+    TADOQuery& q = dmNoten->OpenNotenliste(dmMain->GetAktSchuelerID(), alle ? -1 : dmMain->GetAktFachID());
     // Deliberately: with all subjects shown the right on the current subject
     // does not decide; the query holds only the subjects the user may read.
     if (alle || dmMain->CanRead()) {
-        dbgNoten->SetDataSource(&dmMain->dsNotenliste);
-        dmMain->LoadLeistungsNoten(q, LNoten);
+        dbgNoten->SetDataSource(&dmNoten->dsNotenliste);
+        dmNoten->LoadLeistungsNoten(q, LNoten);
     } else {
         dbgNoten->SetDataSource(nullptr);
     }
@@ -148,7 +183,7 @@ void TFrmMain::LoadLeistung()
     DrawLeistungImage();
 }
 
-void TFrmMain::FillLeistungUebersicht()
+void TFraLeistung::FillLeistungUebersicht()
 {
     sgLUeb->SetColCount(std::max(kUebersichtSpalten, sgLUeb->FixedCols() + 1));
     for (int row = 0; row < sgLUeb->RowCount(); ++row)
@@ -176,7 +211,7 @@ void TFrmMain::FillLeistungUebersicht()
     }
 }
 
-void TFrmMain::DrawLeistung(TCanvas& canvas, const TRect& R)
+void TFraLeistung::DrawLeistung(TCanvas& canvas, const TRect& R)
 {
     QString title = QStringLiteral("Leistungsübersicht: ");
     if (dmMain->GetAktSchuelerID() > 0)
@@ -185,7 +220,7 @@ void TFrmMain::DrawLeistung(TCanvas& canvas, const TRect& R)
     graph.Draw(title, LNoten, cbAlleNoten->isChecked(), TMonatsnamen::Kurz);
 }
 
-void TFrmMain::DrawLeistungImage()
+void TFraLeistung::DrawLeistungImage()
 {
     if (!dmMain || !dmMain->ADOConn.Connected())
         return;
@@ -196,25 +231,25 @@ void TFrmMain::DrawLeistungImage()
     ImageL->update();
 }
 
-void TFrmMain::cbAlleNotenClick()
+void TFraLeistung::cbAlleNotenClick()
 {
     cbFachL->setEnabled(!cbAlleNoten->isChecked());
-    RefreshPage(true);
+    FrmMain->RefreshPage(true);
 }
 
-void TFrmMain::tsLeistungResize()
+void TFraLeistung::tsLeistungResize()
 {
     if (LeistungInit)
         DrawLeistungImage();
 }
 
-void TFrmMain::ImageLMouseMove(int x, int y)
+void TFraLeistung::ImageLMouseMove(int x, int y)
 {
     TNote* note = NoteNear(LNoten, x, y);
     panLStatus->SetCaption((note ? note->GetHint() : QString()) + "   ");
 }
 
-void TFrmMain::acPrintLGraphExecute()
+void TFraLeistung::acPrintLGraphExecute()
 {
     TPrinter* printer = Printer();
     printer->Orientation = poLandscape;

@@ -1,7 +1,7 @@
-// The grade book's part of the main data module: the datasets of grades,
+// The grade book's data module: the datasets of grades,
 // tests, grade types and keys, the key library, tests and their year parts.
 
-#include "core/uDmMain.h"
+#include "grades/uDmNoten.h"
 
 #include "core/uUtils.h"
 #include "grades/uEditKlassInfo.h"
@@ -32,9 +32,21 @@ void query(TADOQuery& q, const char* name, const QString& sql)
     q.SQL.SetText(sql);
 }
 
+void fillTexts(TADOQuery& query, QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    query.Close();
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        combo->addItem(query.FieldByName("Bezeichnung")->AsString());
+    combo->setCurrentIndex(-1);
+    query.Close();
+}
 }  // namespace
 
-void TdmMain::createGradeDataSets()
+void TdmNoten::createGradeDataSets()
 {
     table(ADOKlassInfo, "ADOKlassInfo", "KlassInfo");
     ADOKlassInfo.AfterInsert = [](TDataSet* ds) {
@@ -64,18 +76,36 @@ void TdmMain::createGradeDataSets()
           "SELECT p.Bezeichnung, kl.Flags, kl.Gewicht\r\nFROM Params p, KlassInfo kl\r\n"
           "WHERE p.PID=kl.TypID AND kl.KID=:pKID AND kl.FID=:pFID");
     ADOquKlTypen.BeforeOpen = [this](TDataSet*) {
-        ADOquKlTypen.Parameters.ParamByName("pKID")->Value = GetAktKlasseID();
-        ADOquKlTypen.Parameters.ParamByName("pFID")->Value = GetAktFachID();
+        ADOquKlTypen.Parameters.ParamByName("pKID")->Value = dmMain->GetAktKlasseID();
+        ADOquKlTypen.Parameters.ParamByName("pFID")->Value = dmMain->GetAktFachID();
     };
     createSchnittDataSets();
 }
 
 // ---------------------------------------------------------------- key library
 
-QByteArray TdmMain::KeyToBlob(const TKeyParam* key) { return key ? key->ToKeyInfo() : QByteArray(); }
+void TdmNoten::FillArbeitBezeichnungen(QComboBox* combo) { fillTexts(ADOquBez, combo); }
+void TdmNoten::FillNGBezeichnungen(QComboBox* combo) { fillTexts(ADOquNGBez, combo); }
+
+void TdmNoten::FillSchluessel(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    const bool wasOpen = ADOKeys.Active();
+    if (!wasOpen)
+        ADOKeys.Open();
+    for (ADOKeys.First(); !ADOKeys.Eof(); ADOKeys.Next())
+        combo->addItem(ADOKeys.FieldByName("KeyName")->AsString(), ADOKeys.FieldByName("KeyID")->AsInteger());
+    combo->setCurrentIndex(-1);
+    if (!wasOpen)
+        ADOKeys.Close();
+}
+
+QByteArray TdmNoten::KeyToBlob(const TKeyParam* key) { return key ? key->ToKeyInfo() : QByteArray(); }
 
 // The key list of a window may show ADOKeys; it stays open for it.
-std::unique_ptr<TKeyParam> TdmMain::LoadSchluessel(int KeyID)
+std::unique_ptr<TKeyParam> TdmNoten::LoadSchluessel(int KeyID)
 {
     const bool wasOpen = ADOKeys.Active();
     std::unique_ptr<TKeyParam> key;
@@ -94,7 +124,7 @@ std::unique_ptr<TKeyParam> TdmMain::LoadSchluessel(int KeyID)
 
 // Deliberately: a failed write is not swallowed, so what was edited in the
 // key editor is not lost without a word; the caller's error box says why.
-bool TdmMain::SaveSchluessel(TKeyParam& key)
+bool TdmNoten::SaveSchluessel(TKeyParam& key)
 {
     const bool wasOpen = ADOKeys.Active();
     if (!wasOpen)
@@ -118,18 +148,18 @@ bool TdmMain::SaveSchluessel(TKeyParam& key)
     return saved;
 }
 
-int TdmMain::SchluesselVerwendet(int KeyID)
+int TdmNoten::SchluesselVerwendet(int KeyID)
 {
-    return FirstValue(" SELECT count(*) FROM Notengruppen WHERE KeyID=" + IntToStr(KeyID) + " ", 0).toInt();
+    return dmMain->FirstValue(" SELECT count(*) FROM Notengruppen WHERE KeyID=" + IntToStr(KeyID) + " ", 0).toInt();
 }
 
 // Deliberately: a failure is not swallowed; the key stays with the tests that
 // use it, and the user sees why instead of a list that still shows it.
-void TdmMain::DeleteSchluessel(int KeyID)
+void TdmNoten::DeleteSchluessel(int KeyID)
 {
-    TADOTransaction t(ADOConn);
-    ADOConn.Execute(" UPDATE Notengruppen SET KeyID=0 WHERE KeyID=" + IntToStr(KeyID) + " ");
-    ADOConn.Execute(" DELETE From Schluessel WHERE KeyID=" + IntToStr(KeyID) + " ");
+    TADOTransaction t(dmMain->ADOConn);
+    dmMain->ADOConn.Execute(" UPDATE Notengruppen SET KeyID=0 WHERE KeyID=" + IntToStr(KeyID) + " ");
+    dmMain->ADOConn.Execute(" DELETE From Schluessel WHERE KeyID=" + IntToStr(KeyID) + " ");
     t.Commit();
     if (ADOKeys.Active())
         ADOKeys.Refresh();
@@ -137,7 +167,7 @@ void TdmMain::DeleteSchluessel(int KeyID)
 
 // ---------------------------------------------------------------- tests
 
-std::shared_ptr<TNotengruppe> TdmMain::LoadNotengruppe(int NGID)
+std::shared_ptr<TNotengruppe> TdmNoten::LoadNotengruppe(int NGID)
 {
     try {
         ADONotengruppen.Close();
@@ -152,12 +182,12 @@ std::shared_ptr<TNotengruppe> TdmMain::LoadNotengruppe(int NGID)
     }
 }
 
-void TdmMain::DeleteArbeit(int NGID)
+void TdmNoten::DeleteArbeit(int NGID)
 {
     {
-        TADOTransaction t(ADOConn);
-        ADOConn.Execute(" DELETE FROM Noten WHERE NGID=" + IntToStr(NGID) + "  ");
-        ADOConn.Execute(" DELETE FROM Notengruppen WHERE NGID=" + IntToStr(NGID) + "  ");
+        TADOTransaction t(dmMain->ADOConn);
+        dmMain->ADOConn.Execute(" DELETE FROM Noten WHERE NGID=" + IntToStr(NGID) + "  ");
+        dmMain->ADOConn.Execute(" DELETE FROM Notengruppen WHERE NGID=" + IntToStr(NGID) + "  ");
         t.Commit();
     }
     ADONoten.Close();
@@ -166,7 +196,7 @@ void TdmMain::DeleteArbeit(int NGID)
     ADONotengruppen.Open();
 }
 
-void TdmMain::LoadArbeiten(QComboBox* combo)
+void TdmNoten::LoadArbeiten(QComboBox* combo)
 {
     if (!combo)
         return;
@@ -175,11 +205,11 @@ void TdmMain::LoadArbeiten(QComboBox* combo)
     combo->clear();
     // Deliberately: a user who may not read the grades of the class in the
     // subject is offered none of its tests.
-    if (!CanRead())
+    if (!dmMain->CanRead())
         return;
     ADOquArbeiten.Close();
-    ADOquArbeiten.Parameters.ParamByName("KGID")->Value = GetAktKlGrID();
-    ADOquArbeiten.Parameters.ParamByName("FID")->Value = GetAktFachID();
+    ADOquArbeiten.Parameters.ParamByName("KGID")->Value = dmMain->GetAktKlGrID();
+    ADOquArbeiten.Parameters.ParamByName("FID")->Value = dmMain->GetAktFachID();
     ADOquArbeiten.Open();
     for (ADOquArbeiten.First(); !ADOquArbeiten.Eof(); ADOquArbeiten.Next()) {
         auto arbeit = std::make_shared<TNotengruppe>();
@@ -191,7 +221,7 @@ void TdmMain::LoadArbeiten(QComboBox* combo)
     combo->setCurrentIndex(selected > 0 ? combo->findData(selected) : -1);
 }
 
-std::shared_ptr<TNotengruppe> TdmMain::GetArbeit(const QComboBox* combo, int index)
+std::shared_ptr<TNotengruppe> TdmNoten::GetArbeit(const QComboBox* combo, int index)
 {
     if (!combo || index < 0 || index >= combo->count())
         return nullptr;
@@ -200,7 +230,7 @@ std::shared_ptr<TNotengruppe> TdmMain::GetArbeit(const QComboBox* combo, int ind
 
 // ---------------------------------------------------------------- grade types of a class
 
-int TdmMain::SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, double Gewicht, bool Showing)
+int TdmNoten::SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, double Gewicht, bool Showing)
 {
     try {
         if (!ADOKlassInfo.Active())
@@ -224,7 +254,7 @@ int TdmMain::SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, dou
     }
 }
 
-double TdmMain::GetTypGewicht(int KID, int FID, int TypID)
+double TdmNoten::GetTypGewicht(int KID, int FID, int TypID)
 {
     try {
         if (!ADOKlassInfo.Active())
@@ -237,7 +267,7 @@ double TdmMain::GetTypGewicht(int KID, int FID, int TypID)
     return 1.0;
 }
 
-std::unique_ptr<TKlassInfo> TdmMain::EditKlassInfo(int KIID, int TypID)
+std::unique_ptr<TKlassInfo> TdmNoten::EditKlassInfo(int KIID, int TypID)
 {
     if (!ADOKlassInfo.Active())
         ADOKlassInfo.Open();
@@ -249,12 +279,12 @@ std::unique_ptr<TKlassInfo> TdmMain::EditKlassInfo(int KIID, int TypID)
         return info;
     }
     ADOKlassInfo.Append();
-    ADOKlassInfo.FieldByName("KID")->SetAsInteger(GetAktKlGrID());
-    ADOKlassInfo.FieldByName("FID")->SetAsInteger(GetAktFachID());
+    ADOKlassInfo.FieldByName("KID")->SetAsInteger(dmMain->GetAktKlGrID());
+    ADOKlassInfo.FieldByName("FID")->SetAsInteger(dmMain->GetAktFachID());
     ADOKlassInfo.FieldByName("TypID")->SetAsInteger(TypID);
     ADOKlassInfo.FieldByName("Flags")->SetAsInteger(kifSpalte);
     TFrmEditKlassInfo dialog;
-    dialog.Prepare(-1, GetAktKlGrID(), GetAktFachID(), TypID);
+    dialog.Prepare(-1, dmMain->GetAktKlGrID(), dmMain->GetAktFachID(), TypID);
     if (dialog.ShowModal() != mrOk) {
         if (ADOKlassInfo.IsEditing())
             ADOKlassInfo.Cancel();
@@ -264,13 +294,14 @@ std::unique_ptr<TKlassInfo> TdmMain::EditKlassInfo(int KIID, int TypID)
     return info;
 }
 
-void TdmMain::DeleteKlassInfo(int KIID)
+void TdmNoten::DeleteKlassInfo(int KIID)
 {
     try {
-        TADOTransaction t(ADOConn);
-        ADOConn.Execute(" UPDATE Noten SET Deleted=1 WHERE NGID IN  (SELECT NGID FROM Notengruppen WHERE STypID=" +
-                        IntToStr(KIID) + ") ");
-        ADOConn.Execute(" DELETE FROM KlassInfo WHERE KIID=" + IntToStr(KIID));
+        TADOTransaction t(dmMain->ADOConn);
+        dmMain->ADOConn.Execute(
+            " UPDATE Noten SET Deleted=1 WHERE NGID IN  (SELECT NGID FROM Notengruppen WHERE STypID=" + IntToStr(KIID) +
+            ") ");
+        dmMain->ADOConn.Execute(" DELETE FROM KlassInfo WHERE KIID=" + IntToStr(KIID));
         t.Commit();
         if (ADOKlassInfo.Active())
             ADOKlassInfo.Refresh();
@@ -281,26 +312,29 @@ void TdmMain::DeleteKlassInfo(int KIID)
 
 // ---------------------------------------------------------------- year parts
 
-int TdmMain::GetHJRecord(TDateTime date)
+int TdmNoten::GetHJRecord(TDateTime date)
 {
     try {
-        return FirstValue(" SELECT JSub FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
-                              " AND DBis>=" + DateToSQL(date) + " ORDER BY DBis ",
-                          0)
+        return dmMain
+            ->FirstValue(" SELECT JSub FROM JSub WHERE JID=" + IntToStr(dmMain->GetAktJahrID()) +
+                             " AND DBis>=" + DateToSQL(date) + " ORDER BY DBis ",
+                         0)
             .toInt();
     } catch (const std::exception&) {
         return 0;
     }
 }
 
-double TdmMain::GetHJGewicht(int JSub)
+double TdmNoten::GetHJGewicht(int JSub)
 {
     try {
-        if (ADOJSub.Active() && !ADOJSub.IsEmpty() && ADOJSub.FieldByName("JSub")->AsInteger() == JSub)
-            return ADOJSub.FieldByName("Gewicht")->AsFloat();
-        return FirstValue(" SELECT Gewicht FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) +
-                              " AND JSub=" + IntToStr(JSub) + " ",
-                          1.0)
+        if (dmMain->ADOJSub.Active() && !dmMain->ADOJSub.IsEmpty() &&
+            dmMain->ADOJSub.FieldByName("JSub")->AsInteger() == JSub)
+            return dmMain->ADOJSub.FieldByName("Gewicht")->AsFloat();
+        return dmMain
+            ->FirstValue(" SELECT Gewicht FROM JSub WHERE JID=" + IntToStr(dmMain->GetAktJahrID()) +
+                             " AND JSub=" + IntToStr(JSub) + " ",
+                         1.0)
             .toDouble();
     } catch (const std::exception&) {
         return 1.0;

@@ -1,9 +1,9 @@
-// Averages as the main data module answers for them: the class average of a
+// Averages as the grade book's data module answers for them: the class average of a
 // test with its cache, one student's grade list for the printed lists with
 // its weighted values, the averages table of a subject, and grades read back
 // by their own key.
 
-#include "core/uDmMain.h"
+#include "grades/uDmNoten.h"
 
 #include "core/uUtils.h"
 #include "grades/uNotenRoutinen.h"
@@ -30,7 +30,7 @@ void setLine(TADOQuery& q, int index, const QString& text)
 
 }  // namespace
 
-void TdmMain::createSchnittDataSets()
+void TdmNoten::createSchnittDataSets()
 {
     ADOquKlSchnitt.SetName("ADOquKlSchnitt");
     ADOquKlSchnitt.SQL.SetText(" SELECT Wert, Flags FROM Noten WHERE NGID=:NGID AND Deleted=0 ");
@@ -78,10 +78,10 @@ void TdmMain::createSchnittDataSets()
 // whenever the data or the tendency settings change since it was filled, so
 // that every student's list of a printed class reuses the averages and none
 // is ever older than what is stored.
-void TdmMain::checkKlSchnittCache()
+void TdmNoten::checkKlSchnittCache()
 {
     const TNotenOptionen optionen = AktNotenOptionen();
-    const TKlSchnittStand stand{ADOConn.DataVersion(), optionen.cTendenz, optionen.SkalaInvers};
+    const TKlSchnittStand stand{dmMain->ADOConn.DataVersion(), optionen.cTendenz, optionen.SkalaInvers};
     if (stand == klSchnittStand_)
         return;
     klSchnittCache_.clear();
@@ -106,7 +106,7 @@ struct TSumme {
 
 }  // namespace
 
-QString TdmMain::GetKlassenSchnitt(int NGID)
+QString TdmNoten::GetKlassenSchnitt(int NGID)
 {
     checkKlSchnittCache();
     if (const auto hit = klSchnittCache_.constFind(NGID); hit != klSchnittCache_.cend())
@@ -138,7 +138,7 @@ QString TdmMain::GetKlassenSchnitt(int NGID)
 // The averages of all tests of a class-or-group in a year at once, as the
 // grade lists and pages want them one after the other; nothing for a test
 // that belongs to no class-or-group.
-void TdmMain::fillKlassenSchnitte(int NGID)
+void TdmNoten::fillKlassenSchnitte(int NGID)
 {
     QHash<int, TSumme> summen;
     try {
@@ -162,12 +162,12 @@ void TdmMain::fillKlassenSchnitte(int NGID)
 
 // ---------------------------------------------------------------- grade list
 
-void TdmMain::SetNListModus(int modus)
+void TdmNoten::SetNListModus(int modus)
 {
     NListModus = modus;
     // The high half says which students the printed lists go through.
     constexpr int kHigh = ~0xFFFF;
-    SetSListModus((GetSListModus() & ~kHigh) | (modus & kHigh));
+    dmMain->SetSListModus((dmMain->GetSListModus() & ~kHigh) | (modus & kHigh));
     if (!ADOquNList.Active())
         return;
     try {
@@ -181,7 +181,7 @@ void TdmMain::SetNListModus(int modus)
 // What the grade list's rows read: its fields, found once, and the test
 // types of the class, read once per opening. Field objects stay with their
 // dataset across openings.
-struct TdmMain::TNListStand {
+struct TdmNoten::TNListStand {
     struct Typ {
         double Gewicht = 1.0;
         int Flags = 0;
@@ -242,21 +242,21 @@ struct TdmMain::TNListStand {
     Typ typ(int fid, int typID) const { return typen.value({fid, typID}); }
 };
 
-void TdmMain::ADOquNListBeforeOpen()
+void TdmNoten::ADOquNListBeforeOpen()
 {
-    setLine(ADOquNList, nlJahr, "AND g.JID=" + IntToStr(GetAktJahrID()));
+    setLine(ADOquNList, nlJahr, "AND g.JID=" + IntToStr(dmMain->GetAktJahrID()));
     setLine(ADOquNList, nlFach,
-            (NListModus & nlmNurFach) ? "  AND g.FID=" + IntToStr(GetAktFachID()) : QStringLiteral(" "));
+            (NListModus & nlmNurFach) ? "  AND g.FID=" + IntToStr(dmMain->GetAktFachID()) : QStringLiteral(" "));
     setLine(ADOquNList, nlOrder,
             (NListModus & nlmNachDatum) ? QStringLiteral(" ORDER BY g.Datum, p.Sort ")
                                         : QStringLiteral(" ORDER BY p.Sort, g.Datum "));
     ADOquKlInfoList.Close();
-    setLine(ADOquKlInfoList, kiKlasse, "WHERE KID=" + IntToStr(GetAktKlGrID()));
+    setLine(ADOquKlInfoList, kiKlasse, "WHERE KID=" + IntToStr(dmMain->GetAktKlGrID()));
     ADOquKlInfoList.Open();
     nList_->readTypes(ADOquKlInfoList);
 }
 
-void TdmMain::ADOquNListCalcFields()
+void TdmNoten::ADOquNListCalcFields()
 {
     TNListStand& f = *nList_;
     f.findFields(ADOquNList);
@@ -288,7 +288,7 @@ void TdmMain::ADOquNListCalcFields()
 
 // ---------------------------------------------------------------- averages table
 
-void TdmMain::AddToSchnitt(TSchnitt& schnitt)
+void TdmNoten::AddToSchnitt(TSchnitt& schnitt)
 {
     if (!ADOquNList.Active() || ADOquNList.IsEmpty())
         return;
@@ -307,7 +307,7 @@ void TdmMain::AddToSchnitt(TSchnitt& schnitt)
 }
 
 // Reads the rows in place: the list's cursor, which a report may show, stays.
-void TdmMain::FillSchnitt(TSchnitt& schnitt)
+void TdmNoten::FillSchnitt(TSchnitt& schnitt)
 {
     if (!ADOquNList.Active() || ADOquNList.IsEditing())
         return;
@@ -344,7 +344,7 @@ bool loadByNID(TADOQuery& q, int NID, TNote& note)
 
 }  // namespace
 
-std::unique_ptr<TNote> TdmMain::LoadNoteByNID(int NID)
+std::unique_ptr<TNote> TdmNoten::LoadNoteByNID(int NID)
 {
     auto note = std::make_unique<TNote>();
     if (!loadByNID(ADOquNoteByNID, NID, *note))
@@ -355,4 +355,4 @@ std::unique_ptr<TNote> TdmMain::LoadNoteByNID(int NID)
 // Deliberately: the grade is read back by its own key, not as the first of
 // its student's grades, which would bind it to another grade; a grade that
 // is not stored answers false, so its cell can let it go.
-bool TdmMain::LoadSchuelerNoten(TNote* note) { return note && loadByNID(ADOquNoteByNID, note->NID, *note); }
+bool TdmNoten::LoadSchuelerNoten(TNote* note) { return note && loadByNID(ADOquNoteByNID, note->NID, *note); }
