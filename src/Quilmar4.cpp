@@ -15,6 +15,8 @@
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmSchlDruck.h"
 #include "school/UUser.h"
+#include "school/uDmSchule.h"
+#include "school/uFraSchueler.h"
 
 void RunUnitStartRoutines(const QString& progPath)
 {
@@ -69,12 +71,14 @@ void CreateMainBlockForms()
 {
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
+    FrmMain->AddPage(TFrmMain::pgSchueler, std::make_unique<TFraSchueler>());
     Application->CreateForm(FrmPrinter);
     Application->CreateForm(frmUPL);
     Application->CreateForm(FrmEditDoc);
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
+    Application->CreateForm(dmSchule);
     Application->CreateForm(dmQuilmar);
     Application->CreateForm(FrmStplAll);
     Application->CreateForm(FrmSTPL);

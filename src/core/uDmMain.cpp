@@ -50,11 +50,8 @@ TdmMain::TdmMain()
       ADOJahre(&ADOConn), ADOKlassen(&ADOConn), ADOGruppen(&ADOConn), ADOKlGr(&ADOConn), ADOFaecher(&ADOConn),
       ADOPersonen(&ADOConn), ADOJahreB(&ADOConn), ADOKlassenB(&ADOConn), ADOParams(&ADOConn), ADOLookRel(&ADOConn),
       ADOLookMSpr(&ADOConn), ADOLookLand(&ADOConn), ADOLookLTyp(&ADOConn), ADORechte(&ADOConn), ADOquKFRechte(&ADOConn),
-      ADOJSub(&ADOConn), ADOSchueler(&ADOConn), ADOquSchueler(&ADOConn), ADOquKGSchueler(&ADOConn),
-      ADOquGSchueler(&ADOConn), ADOquNGSchueler(&ADOConn), ADOquLookS(&ADOConn), ADOquVorklassen(&ADOConn),
-      ADOquSA(&ADOConn), ADOquSB(&ADOConn), ADOSchueler2(&ADOConn), ADOFehl(&ADOConn), ADOquFehlSum(&ADOConn),
-      ADOVerbal(&ADOConn), ADOKlassInfo(&ADOConn), ADOquSNoten(&ADOConn), ADONoten(&ADOConn), ADOKeys(&ADOConn),
-      ADOquBez(&ADOConn), ADOquNGBez(&ADOConn)
+      ADOJSub(&ADOConn), ADOSchueler(&ADOConn), ADOquSchueler(&ADOConn), ADOquLookS(&ADOConn), ADOKlassInfo(&ADOConn),
+      ADOquSNoten(&ADOConn), ADONoten(&ADOConn), ADOKeys(&ADOConn), ADOquBez(&ADOConn), ADOquNGBez(&ADOConn)
 {
     setObjectName("dmMain");
     dmMain = this;
@@ -108,7 +105,6 @@ void TdmMain::DataModuleDestroy()
             AktKID = GetAktKlGrID();
         if (GetAktFachID() > 0)
             AktFID = GetAktFachID();
-        AktJahrBID = ZielJahr;
     }
     CloseTables();
     ClearComboLists();
@@ -300,11 +296,25 @@ void TdmMain::OpenDatabase()
 
 void TdmMain::openBaseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{
-             &ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte, &ADOKlassen, &ADOKlGr, &ADOFaecher,
-             &ADOSchueler, &ADOquKGSchueler, &ADOGruppen, &ADOquSchueler, &ADOKlassInfo, &ADOquSNoten})
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte,
+                                                         &ADOKlassen, &ADOKlGr, &ADOFaecher, &ADOSchueler, &ADOGruppen,
+                                                         &ADOquSchueler, &ADOKlassInfo, &ADOquSNoten})
         ds->Open();
+    baseTablesOpen_ = true;
+    for (TSubModule* module : subModules_)
+        module->OpenTables();
 }
+
+void TdmMain::AddSubModule(TSubModule* module)
+{
+    subModules_.push_back(module);
+    if (baseTablesOpen_)
+        module->OpenTables();
+    if (selectionRestored_)
+        module->RestoreSelection();
+}
+
+void TdmMain::RemoveSubModule(TSubModule* module) { std::erase(subModules_, module); }
 
 namespace {
 
@@ -542,10 +552,12 @@ int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool f
 
 void TdmMain::CloseTables()
 {
+    baseTablesOpen_ = false;
+    for (TSubModule* module : subModules_)
+        module->CloseTables();
     for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSNoten,
-                                                         &ADOKlassInfo, &ADOquSchueler, &ADOquNGSchueler,
-                                                         &ADOquKGSchueler, &ADOquGSchueler, &ADOGruppen, &ADOKlGr,
-                                                         &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
+                                                         &ADOKlassInfo, &ADOquSchueler, &ADOGruppen, &ADOKlGr, &ADOJSub,
+                                                         &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
         ds->Close();
     ADOConn.Close();
 }

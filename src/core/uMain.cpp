@@ -275,12 +275,10 @@ void TFrmMain::pcMainChange()
 {
     // What is being typed in the correction grid is stored as when the cell is left.
     sgMatrix->SetEditorMode(false);
-    if (dmMain) {
-        dmMain->ADOSchueler2.Close();
-        if (dmMain->ADOVerbal.IsEditing())
-            dmMain->ADOVerbal.Post();
-        dmMain->ADOVerbal.Close();
-    }
+    if (dmMain)
+        for (const auto& p : pages_)
+            if (p)
+                p->PageChange();
     const int page = pcMain->ActivePageIndex();
     showPageMenus();
     if (dmMain && dmMain->ADOConn.Connected()) {

@@ -11,6 +11,10 @@ public:
 
     // The page became the active one: load what it shows.
     virtual void Show() {}
+    // The main window shows a page (another one or the same again), before
+    // that page loads: every page, active or not, closes what it keeps open
+    // only for its own tabs, storing what is being typed.
+    virtual void PageChange() {}
     // The selection or the data it shows changed; reload: the data itself
     // changed, not only which row is current.
     virtual void Refresh(bool reload) {}

@@ -9,6 +9,7 @@
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -170,7 +171,7 @@ void TdmMain::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanv
 
     QString title = QStringLiteral("Leistungsübersicht: ");
     if (SID > 0)
-        title += GetSchuelerNameByID(SID);
+        title += dmSchule->GetSchuelerNameByID(SID);
     TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote, IsReformiert());
     graph.Draw(title, LeistungsNoten, FID < 0, TMonatsnamen::Lang);
 }

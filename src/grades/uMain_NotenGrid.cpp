@@ -18,6 +18,7 @@
 #include "grades/uObjects.h"
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -840,7 +841,7 @@ void TFrmMain::nGridEditText(QObject* Sender, int ACol, int ARow, const QString&
             note->SetIsGesamtnote(true);
             g.JSubID = ACol - grid->FixedCols() + 1;
         } else {
-            g.JSubID = dmMain->GetHJForDate(g.Datum);
+            g.JSubID = dmSchule->GetHJForDate(g.Datum);
             g.TypID = block->GetTypID();
             const auto* info = isHeaderGrid(grid) ? dynamic_cast<TKlassInfo*>(block->GetColumnObject(ACol)) : nullptr;
             g.STypID = info ? info->KIID : 0;
@@ -1029,7 +1030,7 @@ void TFrmMain::NotenDblClick(QObject* Sender)
         note->SetRow(row);
         TNotengruppe& g = note->GetNotengruppe();
         g.TypID = block->GetTypID();
-        g.JSubID = dmMain->GetHJForDate(g.Datum);
+        g.JSubID = dmSchule->GetHJForDate(g.Datum);
         g.STypID = 0;
         dmMain->SetNotengruppeNamen(*note);
         grid->SetCellObject(col, row, fresh.release());

@@ -7,6 +7,7 @@
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -106,7 +107,7 @@ void TFrmNeueArbeit::dtNeuChange()
 {
     if (loading_)
         return;
-    arbeit_->JSubID = dmMain->GetHJForDate(QDateToDateTime(dtNeu->date()));
+    arbeit_->JSubID = dmSchule->GetHJForDate(QDateToDateTime(dtNeu->date()));
     loading_ = true;
     seHJ->SetValue(arbeit_->JSubID);
     loading_ = false;

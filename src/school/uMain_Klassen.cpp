@@ -7,6 +7,7 @@
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
 #include "platform/DBGrids.h"
+#include "school/uDmSchule.h"
 #include "school/uEditHJ.h"
 #include "school/uGruppeNeu.h"
 #include "school/uListGrid.h"
@@ -160,7 +161,7 @@ void TFrmMain::btnNeuesJahrClick()
     const int PID = EditParam(ptJahr, -1);
     if (PID <= 0)
         return;
-    dmMain->NeuesJahr(PID);
+    dmSchule->NeuesJahr(PID);
     // The first year of a new database is the one the user works in next.
     if (dmMain->GetAktJahrID() < 1)
         dmMain->SetAktJahr(PID);
@@ -173,7 +174,7 @@ void TFrmMain::acDelJahrExecute()
                                mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     try {
-        dmMain->DeleteJahr(year);
+        dmSchule->DeleteJahr(year);
     } catch (const std::exception& e) {
         MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" + ExceptionMessage(e), mtError,
                    {mbOK});
@@ -215,6 +216,6 @@ void TFrmMain::UpdateJSub()
     const int jid = dmMain->GetAktJahrID();
     if (jid < 1)
         return;
-    dmMain->UpdateJSub(jid, n);
+    dmSchule->UpdateJSub(jid, n);
     lbJSubCnt->setText(IntToStr(n));
 }

@@ -12,6 +12,7 @@
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Jpeg.h"
+#include "school/uDmSchule.h"
 #include "school/uGruppeNeu.h"
 #include "school/uListGrid.h"
 
@@ -138,7 +139,7 @@ QImage photoForStorage(const QImage& picture)
 // next tab or student would otherwise throw it away.
 void changePhoto(const std::function<void()>& change)
 {
-    TADOTable& photo = dmMain->ADOSchueler2;
+    TADOTable& photo = dmSchule->ADOSchueler2;
     if (dmMain->GetAktSchuelerID() < 1)
         return;
     if (!photo.Active())
@@ -365,7 +366,7 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
                                    {acGruppeLeeren, "acGruppeLeeren", "Gruppe leeren", goLeeren}};
     for (const GroupAction& g : actions) {
         g.action = new TAction(this, g.name, QString::fromUtf8(g.caption), "Gruppe");
-        g.action->OnExecute = [op = g.op] { dmMain->UpdateGruppe(op); };
+        g.action->OnExecute = [op = g.op] { dmSchule->UpdateGruppe(op); };
         actionButton(page, buttons, qPrintable("btn" + QString(g.name).mid(2)), g.action);
     }
     buttons->addStretch();
@@ -449,24 +450,24 @@ void TFrmMain::BindSchuelerPage()
     dbnSchueler->SetDataSource(&dm.dsSchueler);
     for (int tab : {tabStamm, tabAdressen, tabNotizen})
         bindRecordControls(pcSchueler->Pages(tab), &dm.dsSchueler);
-    bindRecordControls(pcSchueler->Pages(tabVerbal), &dm.dsVerbal);
-    child<TDBLookupComboBox>(this, "dblcReligion")->SetListSource(&dm.dsLookRel);
-    child<TDBLookupComboBox>(this, "dblcMSpr")->SetListSource(&dm.dsLookMSpr);
-    child<TDBLookupComboBox>(this, "dblcLand")->SetListSource(&dm.dsLookLand);
+    bindRecordControls(pcSchueler->Pages(tabVerbal), &dmSchule->dsVerbal);
+    child<TDBLookupComboBox>(this, "dblcReligion")->SetListSource(&dmSchule->dsLookRel);
+    child<TDBLookupComboBox>(this, "dblcMSpr")->SetListSource(&dmSchule->dsLookMSpr);
+    child<TDBLookupComboBox>(this, "dblcLand")->SetListSource(&dmSchule->dsLookLand);
     btnGebDat->SetDateEdit(child<TDBEdit>(this, "dbedGebDat"), dm.ADOSchueler.FieldByName("GebDat"));
-    dbgVorklassen->SetDataSource(&dm.dsquVorklassen);
-    DBImage->SetDataSource(&dm.dsSchueler2);
-    dm.dsSchueler2.OnDataChange = [this](TDataSource*, TField*) { FitPicture(); };
-    dbgFehl->SetDataSource(&dm.dsFehl);
-    dbgFehlSum->SetDataSource(&dm.dsquFehlSum);
-    dbgNGSchueler->SetDataSource(&dm.dsquNGSchueler);
-    dbgGSchueler->SetDataSource(&dm.dsquGSchueler);
-    dbgSA->SetDataSource(&dm.dsquSA);
-    dbgSB->SetDataSource(&dm.dsquSB);
-    btnA2B->SetAction(dm.acA2B);
-    btn2B->SetAction(dm.ac2B);
-    btnDelA->SetAction(dm.acDelA);
-    btnDelB->SetAction(dm.acDelB);
+    dbgVorklassen->SetDataSource(&dmSchule->dsquVorklassen);
+    DBImage->SetDataSource(&dmSchule->dsSchueler2);
+    dmSchule->dsSchueler2.OnDataChange = [this](TDataSource*, TField*) { FitPicture(); };
+    dbgFehl->SetDataSource(&dmSchule->dsFehl);
+    dbgFehlSum->SetDataSource(&dmSchule->dsquFehlSum);
+    dbgNGSchueler->SetDataSource(&dmSchule->dsquNGSchueler);
+    dbgGSchueler->SetDataSource(&dmSchule->dsquGSchueler);
+    dbgSA->SetDataSource(&dmSchule->dsquSA);
+    dbgSB->SetDataSource(&dmSchule->dsquSB);
+    btnA2B->SetAction(dmSchule->acA2B);
+    btn2B->SetAction(dmSchule->ac2B);
+    btnDelA->SetAction(dmSchule->acDelA);
+    btnDelB->SetAction(dmSchule->acDelB);
 }
 
 // ---------------------------------------------------------------- tabs
@@ -477,20 +478,20 @@ void TFrmMain::pcSchuelerChange()
         return;
     BindSchuelerPage();
     TdmMain& dm = *dmMain;
-    dm.ADOSchueler2.Close();
+    dmSchule->ADOSchueler2.Close();
     if (dm.ADOConn.Connected()) {
         const int tab = pcSchueler->ActivePageIndex();
-        showDataSet(dm.ADOquVorklassen, tab == tabStamm);
-        showDataSet(dm.ADOVerbal, tab == tabVerbal);
-        showDataSet(dm.ADOFehl, tab == tabFehl);
-        showDataSet(dm.ADOquFehlSum, tab == tabFehl);
-        showDataSet(dm.ADOquGSchueler, tab == tabGruppen);
-        showDataSet(dm.ADOquNGSchueler, tab == tabGruppen);
+        showDataSet(dmSchule->ADOquVorklassen, tab == tabStamm);
+        showDataSet(dmSchule->ADOVerbal, tab == tabVerbal);
+        showDataSet(dmSchule->ADOFehl, tab == tabFehl);
+        showDataSet(dmSchule->ADOquFehlSum, tab == tabFehl);
+        showDataSet(dmSchule->ADOquGSchueler, tab == tabGruppen);
+        showDataSet(dmSchule->ADOquNGSchueler, tab == tabGruppen);
         if (tab == tabAdressen)
-            dm.ADOSchueler2.Open();
+            dmSchule->ADOSchueler2.Open();
         if (tab == tabZuordnung) {
             dm.FillJahre(cbJahreB);
-            cbJahreB->setCurrentIndex(cbJahreB->findData(dm.ZielJahr));
+            cbJahreB->setCurrentIndex(cbJahreB->findData(dmSchule->ZielJahr));
             cbJahreBChange();
         }
     }
@@ -510,13 +511,13 @@ void TFrmMain::mn_SortClick()
 void TFrmMain::cbKlassenAChange()
 {
     const int kid = chosenKey(cbKlassenA);
-    dmMain->OpenListeA(kid >= 1 ? kid : (cbAbgemeldetA->isChecked() ? -1 : 0));
+    dmSchule->OpenListeA(kid >= 1 ? kid : (cbAbgemeldetA->isChecked() ? -1 : 0));
 }
 
 void TFrmMain::cbKlassenBChange()
 {
     const int kid = chosenKey(cbKlassenB);
-    dmMain->OpenListeB(kid >= 1 ? kid : (cbAbgemeldetB->isChecked() ? -1 : 0));
+    dmSchule->OpenListeB(kid >= 1 ? kid : (cbAbgemeldetB->isChecked() ? -1 : 0));
 }
 
 // The left side always shows the current year; the right side the year
@@ -526,12 +527,12 @@ void TFrmMain::cbJahreBChange()
     lbJahrA->setText(dmMain->GetAktJahrName());
     const int year = chosenKey(cbJahreB);
     if (year < 1) {
-        dmMain->SetZielJahr(-1);
+        dmSchule->SetZielJahr(-1);
         return;
     }
-    dmMain->SetZielJahr(year);
-    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmMain->ListeAKID);
-    fillKlassen(cbKlassenB, year, dmMain->ListeBKID);
+    dmSchule->SetZielJahr(year);
+    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmSchule->ListeAKID);
+    fillKlassen(cbKlassenB, year, dmSchule->ListeBKID);
     cbKlassenAChange();
     cbKlassenBChange();
 }
@@ -544,9 +545,9 @@ void TFrmMain::btnKeineKlasseClick()
 
 void TFrmMain::btnNeueKlasseClick()
 {
-    NeueKlasse(false, dmMain->ZielJahr);
-    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmMain->ListeAKID);
-    fillKlassen(cbKlassenB, chosenKey(cbJahreB), dmMain->ListeBKID);
+    NeueKlasse(false, dmSchule->ZielJahr);
+    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmSchule->ListeAKID);
+    fillKlassen(cbKlassenB, chosenKey(cbJahreB), dmSchule->ListeBKID);
     cbKlassenBChange();
 }
 
@@ -622,19 +623,19 @@ void TFrmMain::acDelPicExecute()
 void TFrmMain::btnFehlNeuClick()
 {
     // An absence belongs to a student; without one there is nothing to add to.
-    if (dmMain->ADOFehl.Active() && dmMain->GetAktSchuelerID() >= 1)
-        dmMain->ADOFehl.Append();
+    if (dmSchule->ADOFehl.Active() && dmMain->GetAktSchuelerID() >= 1)
+        dmSchule->ADOFehl.Append();
 }
 
 void TFrmMain::btnFehlEditClick()
 {
-    if (dmMain->ADOFehl.Active() && !dmMain->ADOFehl.IsEmpty())
-        dmMain->ADOFehl.Edit();
+    if (dmSchule->ADOFehl.Active() && !dmSchule->ADOFehl.IsEmpty())
+        dmSchule->ADOFehl.Edit();
 }
 
 void TFrmMain::btnFehlDelClick()
 {
-    TADOTable& fehl = dmMain->ADOFehl;
+    TADOTable& fehl = dmSchule->ADOFehl;
     if (!fehl.Active() || fehl.IsEmpty())
         return;
     if (MessageDlg("Datensatz Fehlzeit löschen?", mtConfirmation, {mbYes, mbNo}) == mrYes)
@@ -643,7 +644,7 @@ void TFrmMain::btnFehlDelClick()
 
 void TFrmMain::btnFehlPostClick()
 {
-    TADOTable& fehl = dmMain->ADOFehl;
+    TADOTable& fehl = dmSchule->ADOFehl;
     if (fehl.IsEditing())
         fehl.Post();
 }

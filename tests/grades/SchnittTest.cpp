@@ -2,6 +2,7 @@
 #include "core/uSettings.h"
 #include "grades/uSchnitt.h"
 #include "platform/Graphics.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -116,12 +117,12 @@ TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
 
     // The high half goes to the student list, whose own details stay.
-    dmMain->SetSListModus(slAdresse | slKlasse);
+    dmSchule->SetSListModus(slAdresse | slKlasse);
     dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum | slNurAktSchueler);
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat"}));
-    EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse | slNurAktSchueler);
+    EXPECT_EQ(dmSchule->GetSListModus(), slAdresse | slKlasse | slNurAktSchueler);
     dmMain->SetNListModus(TdmMain::nlmNurFach | TdmMain::nlmNachDatum);
-    EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse);
+    EXPECT_EQ(dmSchule->GetSListModus(), slAdresse | slKlasse);
 
     // The subject in force when the list opens.
     dmMain->SetAktFach(Deutsch);

@@ -4,6 +4,7 @@
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Jpeg.h"
+#include "school/uDmSchule.h"
 #include "support/JpegSamples.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
         openPhoto(file, "Die Bilddatei ist beschädigt oder kein JPEG-Bild: kaputt.jpg");
         EXPECT_EQ(dialogs->Messages.back().Type, mtError);
         EXPECT_EQ(storedPhotoSize(1), QSize(40, 60));
-        EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse);
+        EXPECT_EQ(dmSchule->ADOSchueler2.State(), dsBrowse);
         EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
     }
 
@@ -114,7 +115,7 @@ TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
         ASSERT_EQ(storedPhotoSize(1), QSize(30, 20));
         QApplication::clipboard()->clear();
         FrmMain->findChild<TAction*>(action)->trigger();
-        EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse) << action;
+        EXPECT_EQ(dmSchule->ADOSchueler2.State(), dsBrowse) << action;
         ShowTab(TFrmMain::tabStamm);
         ShowTab(TFrmMain::tabAdressen);
         EXPECT_EQ(storedPhotoSize(1), QSize()) << action;
@@ -184,7 +185,7 @@ TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
 TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
 {
     ShowTab(TFrmMain::tabFehl);
-    ASSERT_TRUE(dmMain->ADOFehl.Active());
+    ASSERT_TRUE(dmSchule->ADOFehl.Active());
     TFrmMain& f = *FrmMain;
     const struct {
         TDateTime datum;
@@ -198,7 +199,7 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     };
     for (const auto& a : absences) {
         f.btnFehlNeu->click();
-        TADOTable& fehl = dmMain->ADOFehl;
+        TADOTable& fehl = dmSchule->ADOFehl;
         ASSERT_EQ(fehl.State(), dsInsert);
         fehl.FieldByName("Datum")->SetAsDateTime(a.datum);
         fehl.FieldByName("Entschuldigt")->SetAsBoolean(a.entschuldigt);
@@ -211,20 +212,20 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl WHERE JSubID=2"), 1);
 
     auto sums = [](int part) {
-        TADOQuery& s = dmMain->ADOquFehlSum;
+        TADOQuery& s = dmSchule->ADOquFehlSum;
         EXPECT_TRUE(s.Locate("Halbjahr", part));
         QList<int> values;
         for (const char* field : {"StdSumme", "AnzFTage", "Entsch", "Unentsch"})
             values << s.FieldByName(field)->AsInteger();
         return values;
     };
-    EXPECT_EQ(dmMain->ADOquFehlSum.RecordCount(), 2);
+    EXPECT_EQ(dmSchule->ADOquFehlSum.RecordCount(), 2);
     EXPECT_EQ(sums(1), (QList<int>{13, 2, 1, 1}));
     EXPECT_EQ(sums(2), (QList<int>{1, 0, 0, 0}));
     EXPECT_EQ(f.dbgFehlSum->CellText(1, 1), "2009/10");
 
     // Deleting asks first; the sums follow.
-    dmMain->ADOFehl.Locate("Stunden", 5);
+    dmSchule->ADOFehl.Locate("Stunden", 5);
     dialogs->Answer("Datensatz Fehlzeit löschen?", mrNo);
     f.btnFehlDel->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl"), 4);
@@ -234,11 +235,11 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     EXPECT_EQ(sums(1), (QList<int>{8, 1, 1, 0}));
 
     // An edit left open is kept when the tab is left.
-    dmMain->ADOFehl.Locate("Stunden", 6);
+    dmSchule->ADOFehl.Locate("Stunden", 6);
     f.btnFehlEdit->click();
-    dmMain->ADOFehl.FieldByName("Stunden")->SetAsInteger(4);
+    dmSchule->ADOFehl.FieldByName("Stunden")->SetAsInteger(4);
     ShowTab(TFrmMain::tabStamm);
-    EXPECT_FALSE(dmMain->ADOFehl.Active());
+    EXPECT_FALSE(dmSchule->ADOFehl.Active());
     EXPECT_EQ(Count("SELECT SUM(Stunden) FROM Fehl"), 7);
 }
 
@@ -249,7 +250,7 @@ TEST_F(StudentDetailsTest, TheAbsenceRemarkIsTypedIntoItsCell)
     ShowTab(TFrmMain::tabFehl);
     TDBGrid* grid = FrmMain->dbgFehl;
     FrmMain->btnFehlNeu->click();
-    dmMain->ADOFehl.FieldByName("Datum")->SetAsDateTime(EncodeDate(2009, 10, 5));
+    dmSchule->ADOFehl.FieldByName("Datum")->SetAsDateTime(EncodeDate(2009, 10, 5));
     grid->SetSelectedIndex(5);
     ASSERT_EQ(grid->SelectedField()->FieldName(), "Anmerkung");
     QTest::keyClicks(grid, "k");
@@ -281,7 +282,7 @@ TEST_F(StudentDetailsTest, VerbalAssessmentsBelongToTheCurrentYear)
     EXPECT_TRUE(v1->toPlainText().isEmpty());
     QTest::keyClicks(v1, "fleißig");
     ShowTab(TFrmMain::tabStamm);
-    EXPECT_FALSE(dmMain->ADOVerbal.Active());
+    EXPECT_FALSE(dmSchule->ADOVerbal.Active());
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Verbal WHERE SID=1 AND JID=%1 AND V1='fleißig'").arg(year)), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Verbal"), 2);
 }

@@ -1,6 +1,7 @@
 #include "StudentFixture.h"
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,7 +53,7 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
     EXPECT_EQ(Count("SELECT SID FROM Schueler WHERE Famname='Huber'"), 1);
     EXPECT_EQ(Count("SELECT KatNr FROM Schueler WHERE SID=1"), 1);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k5a)), 1);
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 1);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
 
@@ -77,7 +78,7 @@ TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
     FrmMain->dbnSchueler->BtnClick(nbInsert);
     key(Qt::Key_Insert);
     EXPECT_EQ(dmMain->ADOSchueler.State(), dsBrowse);
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dialogs->Messages.size(), 2u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 0);
 
@@ -106,14 +107,14 @@ TEST_F(StudentsTest, AnInsertEndedWithoutPostLeavesNothingForTheNextSave)
     key(Qt::Key_Insert);
     type("dbedFamname", "Zach");
     key(Qt::Key_Escape);
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dmMain->ADOSchueler.MasterSource(), &dmMain->dsquSchueler);
 
     // Closing the record (as reopening the student data does) ends an insert too.
     key(Qt::Key_Insert);
     dmMain->ADOSchueler.Close();
     dmMain->ADOSchueler.Open();
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dmMain->ADOSchueler.MasterSource(), &dmMain->dsquSchueler);
 
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 1);
@@ -136,12 +137,12 @@ TEST_F(StudentsTest, AStudentForAnotherClassNumbersInTheCurrentOneAndJoinsTheOth
     ShowTab(TFrmMain::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
-    dmMain->NeuKlasse = k5b;
+    dmSchule->NeuKlasse = k5b;
     key(Qt::Key_Insert);
     type("dbedFamname", "Neu");
     key(Qt::Key_Return);
     ProcessPendingMessages();
-    dmMain->NeuKlasse = 0;
+    dmSchule->NeuKlasse = 0;
 
     EXPECT_EQ(Count("SELECT KatNr FROM Schueler WHERE SID=4"), 3);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=4 AND KID=%1").arg(k5b)), 1);
@@ -216,7 +217,7 @@ TEST_F(StudentsTest, EverySortOrderOrdersTheStudentLists)
             dmMain->SetSchuelerSort(c.sort);
         ProcessPendingMessages();
         EXPECT_EQ(Sids(dmMain->ADOquSchueler), c.sids) << "Sortierung " << c.sort;
-        EXPECT_EQ(Sids(dmMain->ADOquKGSchueler), c.sids) << "Sortierung " << c.sort;
+        EXPECT_EQ(Sids(dmSchule->ADOquKGSchueler), c.sids) << "Sortierung " << c.sort;
         FrmMain->mn_SortClick();
         for (QAction* item : FrmMain->mn_Sort->actions())
             EXPECT_EQ(item->isChecked(), Tag(item) == c.sort) << "Sortierung " << c.sort;
@@ -234,21 +235,21 @@ TEST_F(StudentsTest, SortingKeepsTheConditionOfTheClasslessLists)
     Reload();
     ShowTab(TFrmMain::tabZuordnung);
     Choose(FrmMain->cbJahreB, next);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2}));
 
     for (int sort : {1, 0, 4}) {
         dmMain->SetSchuelerSort(sort);
-        EXPECT_TRUE(dmMain->ADOquSA.Active());
-        EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2})) << "Sortierung " << sort;
-        EXPECT_TRUE(dmMain->ADOquSA.SQL.Text().contains(" AND Abgemeldet=0 "));
+        EXPECT_TRUE(dmSchule->ADOquSA.Active());
+        EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2})) << "Sortierung " << sort;
+        EXPECT_TRUE(dmSchule->ADOquSA.SQL.Text().contains(" AND Abgemeldet=0 "));
     }
 
     FrmMain->cbAbgemeldetA->click();
     dmMain->SetSchuelerSort(1);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2, 1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2, 1}));
     dmMain->SetSchuelerSort(0);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2, 1}));
-    EXPECT_EQ(Sids(dmMain->ADOquSB), (QList<int>{3, 2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2, 1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSB), (QList<int>{3, 2}));
 }
 
 TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
@@ -264,13 +265,13 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
 
     EXPECT_EQ(f.lbJahrA->text(), "2009/10");
     Choose(f.cbJahreB, next);
-    EXPECT_EQ(dmMain->ZielJahr, next);
+    EXPECT_EQ(dmSchule->ZielJahr, next);
     Choose(f.cbKlassenA, k5a);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{1, 2, 3}));
     // Without a class on the right nothing can be assigned.
     EXPECT_FALSE(f.btnA2B->isEnabled());
     EXPECT_FALSE(f.btn2B->isEnabled());
-    EXPECT_FALSE(dmMain->ac2B->Execute());
+    EXPECT_FALSE(dmSchule->ac2B->Execute());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID<1"), 0);
 
     Choose(f.cbKlassenB, k6a);
@@ -279,17 +280,17 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
     dialogs->Answer("3 Datensätze zuordnen?", mrYes);
     f.btnA2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k6a)), 3);
-    EXPECT_EQ(dmMain->ADOquSB.RecordCount(), 3);
+    EXPECT_EQ(dmSchule->ADOquSB.RecordCount(), 3);
 
     dialogs->Answer("Es sind bereits alle angezeigten Datensätze Klassen zugeordnet.", mrOk);
     f.btnA2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k6a)), 3);
 
     // One student taken out on the right and put back from the left.
-    dmMain->ADOquSB.Locate("SID", 2);
+    dmSchule->ADOquSB.Locate("SID", 2);
     f.btnDelB->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k6a)), 2);
-    dmMain->ADOquSA.Locate("SID", 2);
+    dmSchule->ADOquSA.Locate("SID", 2);
     f.btn2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=2 AND KID=%1").arg(k6a)), 1);
     // A student with a class in the target year is not assigned twice.
@@ -298,8 +299,8 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
 
     // "Keine Klasse" shows the students without a class this year.
     f.btnKeineKlasse->click();
-    EXPECT_EQ(dmMain->ListeAKID, 0);
-    EXPECT_TRUE(dmMain->ADOquSA.IsEmpty());
+    EXPECT_EQ(dmSchule->ListeAKID, 0);
+    EXPECT_TRUE(dmSchule->ADOquSA.IsEmpty());
     EXPECT_FALSE(f.btnA2B->isEnabled());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID<1"), 0);
 }
@@ -315,7 +316,7 @@ TEST_F(StudentsTest, AClasslessStudentIsAssignedOnceOnly)
     TFrmMain& f = *FrmMain;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenB, k6a);
-    ASSERT_EQ(Sids(dmMain->ADOquSA), (QList<int>{1}));
+    ASSERT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{1}));
     f.btn2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k6a)), 1);
 
@@ -336,8 +337,8 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     TFrmMain& f = *FrmMain;
     Choose(f.cbGruppe03, gruppe);
     ASSERT_EQ(dmMain->GetAktGruppeID(), gruppe);
-    EXPECT_EQ(Sids(dmMain->ADOquNGSchueler), (QList<int>{1, 2}));
-    EXPECT_TRUE(dmMain->ADOquGSchueler.IsEmpty());
+    EXPECT_EQ(Sids(dmSchule->ADOquNGSchueler), (QList<int>{1, 2}));
+    EXPECT_TRUE(dmSchule->ADOquGSchueler.IsEmpty());
 
     auto click = [&](const char* name) {
         auto* b = f.findChild<TButton*>(name);
@@ -345,18 +346,18 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
         b->click();
     };
     click("btnAlleZuG");
-    EXPECT_EQ(Sids(dmMain->ADOquGSchueler), (QList<int>{1, 2}));
-    EXPECT_TRUE(dmMain->ADOquNGSchueler.IsEmpty());
+    EXPECT_EQ(Sids(dmSchule->ADOquGSchueler), (QList<int>{1, 2}));
+    EXPECT_TRUE(dmSchule->ADOquNGSchueler.IsEmpty());
 
-    dmMain->ADOquGSchueler.Locate("SID", 1);
+    dmSchule->ADOquGSchueler.Locate("SID", 1);
     click("btnSvonG");
-    EXPECT_EQ(Sids(dmMain->ADOquGSchueler), (QList<int>{2}));
-    EXPECT_EQ(Sids(dmMain->ADOquNGSchueler), (QList<int>{1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquGSchueler), (QList<int>{2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquNGSchueler), (QList<int>{1}));
     click("btnSzuG");
-    EXPECT_EQ(Sids(dmMain->ADOquGSchueler), (QList<int>{1, 2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquGSchueler), (QList<int>{1, 2}));
 
     click("btnAlleVonG");
-    EXPECT_TRUE(dmMain->ADOquGSchueler.IsEmpty());
+    EXPECT_TRUE(dmSchule->ADOquGSchueler.IsEmpty());
     click("btnAlleZuG");
     click("btnGruppeLeeren");
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(gruppe)), 0);
@@ -364,8 +365,8 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
 
     // Leaving the tab closes its lists.
     ShowTab(TFrmMain::tabStamm);
-    EXPECT_FALSE(dmMain->ADOquGSchueler.Active());
-    EXPECT_FALSE(dmMain->ADOquNGSchueler.Active());
+    EXPECT_FALSE(dmSchule->ADOquGSchueler.Active());
+    EXPECT_FALSE(dmSchule->ADOquNGSchueler.Active());
 }
 
 TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
@@ -419,5 +420,5 @@ TEST_F(StudentsTest, ANewClassOfTheTargetYearIsOfferedAtOnce)
     EXPECT_EQ(f.cbKlassenB->itemText(0), "6a");
     // The left side keeps its class.
     EXPECT_EQ(f.cbKlassenA->currentText(), "5a");
-    EXPECT_EQ(dmMain->ListeAKID, k5a);
+    EXPECT_EQ(dmSchule->ListeAKID, k5a);
 }
