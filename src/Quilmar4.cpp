@@ -16,6 +16,7 @@
 #include "printing/uFrmSchlDruck.h"
 #include "school/UUser.h"
 #include "school/uDmSchule.h"
+#include "school/uFraParams.h"
 #include "school/uFraSchueler.h"
 
 void RunUnitStartRoutines(const QString& progPath)
@@ -34,9 +35,10 @@ void registerSelectors(TdmMain& dm)
 {
     if (FrmMain) {
         TFrmMain& f = *FrmMain;
-        for (QComboBox* combo : {f.cbKlasse0, f.cbKlasse6, f.cbKlasse03, f.cbKlasseFehl})
+        TFraSchueler& s = *FraSchueler;
+        for (QComboBox* combo : {s.cbKlasse0, s.cbKlasse6, s.cbKlasse03, s.cbKlasseFehl})
             dm.RegisterKlassenCombo(combo);
-        for (QComboBox* combo : {f.cbGruppeL, f.cbGruppe6, f.cbKGN, f.cbKlGrKorr})
+        for (QComboBox* combo : {f.cbGruppeL, s.cbGruppe6, f.cbKGN, f.cbKlGrKorr})
             dm.RegisterKlGrCombo(combo);
     }
     if (FrmPrinter) {
@@ -47,8 +49,8 @@ void registerSelectors(TdmMain& dm)
         dm.RegisterKlGrCombo(frmUPL->cbKlGrUPL);
     if (FrmMain) {
         TFrmMain& f = *FrmMain;
-        dm.RegisterKlGrCombo(f.cbKlGrL);
-        for (QComboBox* combo : {f.cbGruppe03, f.cbGruppen6})
+        dm.RegisterKlGrCombo(FraSchueler->cbKlGrL);
+        for (QComboBox* combo : {FraSchueler->cbGruppe03, FraSchueler->cbGruppen6})
             dm.RegisterGruppenCombo(combo);
         for (QComboBox* combo : {f.cbFachL, f.cbFN, f.cbFachKorr})
             dm.RegisterFaecherCombo(combo);
@@ -58,8 +60,8 @@ void registerSelectors(TdmMain& dm)
     if (frmUPL)
         dm.RegisterFaecherCombo(frmUPL->cbFachUPL);
     if (FrmMain) {
-        dm.RegisterJahreCombo(FrmMain->cbJahr);
-        dm.RegisterLTypenCombo(FrmMain->cbTyp0);
+        dm.RegisterJahreCombo(FraParams->cbJahr);
+        dm.RegisterLTypenCombo(FraSchueler->cbTyp0);
     }
     if (FrmPrinter)
         dm.RegisterListControl(FrmPrinter->cbSchueler);
@@ -72,6 +74,7 @@ void CreateMainBlockForms()
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
     FrmMain->AddPage(TFrmMain::pgSchueler, std::make_unique<TFraSchueler>());
+    FrmMain->AddPage(TFrmMain::pgParams, std::make_unique<TFraParams>());
     Application->CreateForm(FrmPrinter);
     Application->CreateForm(frmUPL);
     Application->CreateForm(FrmEditDoc);

@@ -60,9 +60,7 @@ TFrmMain::TFrmMain()
     pcMain->OnChange = [this] { pcMainChange(); };
 
     buildActions();
-    BuildSchuelerPage();
     BuildNotenPages();
-    BuildParamsPage();
     BuildDebugPage();
     buildMenus();
     wireMessages();
@@ -88,7 +86,6 @@ void TFrmMain::buildActions()
     acOpenDB->OnExecute = [this] { acOpenDBExecute(); };
     acPrint->OnExecute = [this] { acPrintExecute(); };
     acKennwort->OnExecute = [this] { acKennwortExecute(); };
-    acUser->OnExecute = [this] { acUserExecute(); };
     acClose->OnExecute = [this] { acCloseExecute(); };
     acHelp->OnExecute = [this] { acHelpExecute(); };
     popMatrix = new TPopupMenu(this, "popMatrix");
@@ -197,14 +194,8 @@ void TFrmMain::FormCreate()
     for (int i = 0; i < pcMain->PageCount(); ++i)
         pcMain->Pages(i)->SetTabVisible(false);
     pcMain->SetActivePageIndex(PageIndex < pgParams ? PageIndex : pgSchueler);
-    pcSchueler->SetActivePageIndex(tabStamm);
-    for (int i = tabUebungen; i < pcSchueler->PageCount(); ++i)
-        pcSchueler->Pages(i)->SetTabVisible(false);
     buildMirroredMenu();
-    seJSubCnt->setMaximum(4);
     acUser->SetVisible(false);
-    pcEinstellungen->SetActivePageIndex(0);
-    pcEinstellungenChange();
     showPageMenus();
     pcMain->setVisible(false);
 }
@@ -242,7 +233,9 @@ void TFrmMain::FreeSplash()
 void TFrmMain::StartupDone(TMessage& msg)
 {
     DBReady = msg.WParam != 0;
-    LoadSettingsControls();
+    for (const auto& p : pages_)
+        if (p)
+            p->StartupDone(DBReady);
     if (DBReady) {
         VerticalFont = font();
         VerticalFont.setBold(true);
@@ -252,7 +245,6 @@ void TFrmMain::StartupDone(TMessage& msg)
         const int parts = 2 * dmMain->GetHJCount() + 1;
         SumHJ.assign(parts, 0.0);
         CntHJ.assign(parts, 0.0);
-        ShowJSubCount();
         pcMainChange();
         Application->ProcessMessages();
         FreeSplash();
@@ -283,11 +275,6 @@ void TFrmMain::pcMainChange()
     showPageMenus();
     if (dmMain && dmMain->ADOConn.Connected()) {
         switch (page) {
-        case pgSchueler:
-            dmMain->SetSchuelerQuelle(true);
-            RefreshPage(true);
-            pcSchuelerChange();
-            break;
         case pgNoten:
             dmMain->SetSchuelerQuelle(false);
             BuildNotenMatrizen();
@@ -302,10 +289,6 @@ void TFrmMain::pcMainChange()
             if (!dmMain->ADOquSchueler.Active())
                 dmMain->ADOquSchueler.Open();
             InitLeistung();
-            break;
-        case pgParams:
-            dmMain->FillSchluessel(cbKeys);
-            pcEinstellungenChange();
             break;
         case pgDebug:
             if (!dmMain->ADONoten.Active())
@@ -331,7 +314,6 @@ void TFrmMain::showPageMenus()
 void TFrmMain::RefreshPage(bool reload)
 {
     switch (pcMain->ActivePageIndex()) {
-    case pgSchueler: dmMain->FillSchuelerCombo(cbSchuelerFehl); break;
     case pgNoten:
         if (reload)
             LoadNotenGrid();
@@ -372,11 +354,7 @@ void TFrmMain::UpdateCaption()
     QString caption = "Quilmar " + PageTitle(page);
     // Before the login nobody may read whose record is current.
     if (dmMain && dmMain->ADOConn.Connected() && dmMain->LoggedIn) {
-        if (page == pgSchueler && pcSchueler->ActivePageIndex() >= tabFehl)
-            caption += ": " + dmMain->GetAktKlasseKurz();
-        else if (page == pgSchueler)
-            caption += ": " + dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
-        else if (page >= pgNoten && page <= pgLeistung)
+        if (page >= pgNoten && page <= pgLeistung)
             caption +=
                 ": " + dmMain->GetAktKlGrKurz() + " " + dmMain->GetAktFachName() + " " + dmMain->GetSchuelerCaption();
         else if (const TMainPage* p = Page(page); p && !p->CaptionDetail().isEmpty())
@@ -405,11 +383,6 @@ void TFrmMain::WMFachChanged(TMessage&)
 void TFrmMain::WMSchuelerChanged(TMessage&)
 {
     switch (pcMain->ActivePageIndex()) {
-    case pgSchueler:
-        UpdateCaption();
-        if (pcSchueler->ActivePageIndex() == tabFehl)
-            cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
-        break;
     case pgNoten:
         sgNoten->SelectRowOf(dmMain->GetAktSchuelerID());
         UpdateCaption();
@@ -430,7 +403,9 @@ void TFrmMain::WMSchuelerChanged(TMessage&)
 // only through the add and remove actions.
 void TFrmMain::WMJahrChanged(TMessage&)
 {
-    ShowJSubCount();
+    for (const auto& p : pages_)
+        if (p)
+            p->JahrSelected();
     if (!DBReady)
         return;
     SetupNotenGrid();
@@ -463,9 +438,11 @@ void TFrmMain::WMNotify(TMessage& msg)
 {
     if (msg.WParam != nkSchnittart)
         return;
-    for (QComboBox* combo : {cbSchnittArt, cbSchnittart2})
-        if (combo)
-            combo->setCurrentIndex(static_cast<int>(msg.LParam));
+    if (cbSchnittArt)
+        cbSchnittArt->setCurrentIndex(static_cast<int>(msg.LParam));
+    for (const auto& p : pages_)
+        if (p)
+            p->SchnittartChanged(static_cast<int>(msg.LParam));
 }
 
 void TFrmMain::WMReformChanged(TMessage&)
@@ -482,17 +459,6 @@ void TFrmMain::WndProc(TMessage& msg)
     if (msg.Msg != WM_QUILMAR || msg.WParam != qcReload || !dmMain || !dmMain->ADOConn.Connected())
         return;
     switch (pcMain->ActivePageIndex()) {
-    case pgSchueler: {
-        if (dmMain->ADOSchueler.IsEditing())
-            return;
-        const int sid = dmMain->GetAktSchuelerID();
-        dmMain->ADOSchueler.Close();
-        dmMain->ADOquSchueler.Close();
-        dmMain->ADOquSchueler.Open();
-        dmMain->ADOSchueler.Open();
-        dmMain->SetAktSchueler(sid);
-        break;
-    }
     case pgNoten: LoadNotenGrid(); break;
     default: break;
     }
@@ -510,23 +476,8 @@ void TFrmMain::FormKeyDown(Word& key, TShiftState shift)
         key = 0;
         return;
     }
-    if (pcMain->ActivePageIndex() != pgSchueler || pcSchueler->ActivePageIndex() != tabStamm ||
-        !dmMain->ADOSchueler.Active())
-        return;
-    TADOTable& s = dmMain->ADOSchueler;
-    const bool editing = s.IsEditing();
-    if (key == VK_RETURN && editing) {
-        s.Post();
-        key = 0;
-    } else if (key == VK_ESCAPE && editing) {
-        s.Cancel();
-        key = 0;
-    } else if (key == VK_INSERT) {
-        s.Insert();
-        if (auto* famname = findChild<QWidget*>("dbedFamname"))
-            famname->setFocus();
-        key = 0;
-    }
+    if (TMainPage* p = Page(pcMain->ActivePageIndex()))
+        p->KeyDown(key, shift);
 }
 
 void TFrmMain::mnFunktionClick(QAction* item)
@@ -545,11 +496,12 @@ void TFrmMain::acHelpExecute()
 
 void TFrmMain::acCloseExecute() { Close(); }
 
-void TFrmMain::btnRestrucDBClick()
+void TFrmMain::mnSortClick(QAction* item) { dmMain->SetSchuelerSort(Tag(item)); }
+
+void TFrmMain::mn_SortClick()
 {
-    QStringList lines;
-    dmMain->RunStrukturScript(4, 0, &lines, false);
-    memoRestruc->setPlainText(lines.join('\n'));
+    for (QAction* item : mn_Sort->actions())
+        item->setChecked(Tag(item) == dmMain->SchuelerSort);
 }
 
 void TFrmMain::acKennwortExecute() { ChangePasswort(); }

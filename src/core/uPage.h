@@ -3,6 +3,8 @@
 // tab sheet the shell made for it and the main block plugs it in; the shell
 // knows pages only through this interface and loops over them.
 
+#include "platform/Classes.h"
+
 #include <QString>
 
 class TMainPage {
@@ -23,6 +25,10 @@ public:
     // Another school year (or its number of parts) is current; the page may
     // be inactive.
     virtual void JahrChanged() {}
+    // Another school year is current, told at once, also while start-up is
+    // not complete (JahrChanged waits for it): what the page shows of the
+    // year itself, not of its data, follows.
+    virtual void JahrSelected() {}
     // The lookup lists changed; the page may be inactive.
     virtual void ParamsChanged() {}
     // Another running copy of the program changed the data.
@@ -32,4 +38,12 @@ public:
     virtual bool CanLeave() { return true; }
     // What the window's caption shows after the page's title.
     virtual QString CaptionDetail() const { return {}; }
+    // A key pressed in the window while the page is active; the page sets
+    // key to 0 when it took it.
+    virtual void KeyDown(Word& key, TShiftState shift) {}
+    // Start-up is done, also after another database was opened; dbReady:
+    // its tables are open. The page may be inactive.
+    virtual void StartupDone(bool dbReady) {}
+    // The average type changed (TdmMain::SetSchnittart); the page may be inactive.
+    virtual void SchnittartChanged(int schnittart) {}
 };

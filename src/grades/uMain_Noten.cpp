@@ -10,6 +10,7 @@
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
+#include "school/uFraParams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,7 +128,7 @@ void TFrmMain::DBGrid3DblClick()
 // The key chosen on the settings page, in the key editor; stored on OK.
 void TFrmMain::acEditKey2Execute()
 {
-    const int id = ComboObject(cbKeys, cbKeys->currentIndex());
+    const int id = ComboObject(FraParams->cbKeys, FraParams->cbKeys->currentIndex());
     std::unique_ptr<TKeyParam> key = dmMain->LoadSchluessel(id);
     if (!key)
         return;
@@ -137,7 +138,7 @@ void TFrmMain::acEditKey2Execute()
         return;
     dmMain->SaveSchluessel(*editor.GetKey());
     // The list shows the key under the name it has now.
-    dmMain->FillSchluessel(cbKeys);
-    cbKeys->setCurrentIndex(ComboIndexOfObject(cbKeys, id));
-    UpdateKeyButtons();
+    dmMain->FillSchluessel(FraParams->cbKeys);
+    FraParams->cbKeys->setCurrentIndex(ComboIndexOfObject(FraParams->cbKeys, id));
+    FraParams->UpdateKeyButtons();
 }

@@ -3,6 +3,7 @@
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
 #include "platform/StdCtrls.h"
+#include "school/uFraSchueler.h"
 #include "support/ProgramFixture.h"
 
 #include <QComboBox>
@@ -227,7 +228,7 @@ TEST_F(LookupListsTest, ANewGradeTypeReachesTheTestTypeSelectors)
     dmMain->RefreshLTypenCombos();
     dialogs->OnForm("FrmParamNeu", enter("Hausübung"));
     EditParam(6, -1);
-    EXPECT_EQ(ComboItems(FrmMain->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
 }
 
 // Started with a parameter, the program keeps its lookup tables closed; a new

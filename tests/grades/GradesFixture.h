@@ -7,6 +7,7 @@
 #include "core/uSettings.h"
 #include "platform/ComCtrls.h"
 #include "platform/Grids.h"
+#include "school/uFraParams.h"
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
@@ -62,8 +63,8 @@ protected:
     {
         FrmMain->pcMain->SetActivePageIndex(4);
         FrmMain->pcMainChange();
-        FrmMain->pcEinstellungen->SetActivePage(FrmMain->tsNotengebung);
-        FrmMain->pcEinstellungenChange();
+        FraParams->pcEinstellungen->SetActivePage(FraParams->tsNotengebung);
+        FraParams->pcEinstellungenChange();
         ProcessPendingMessages();
     }
 };

@@ -3,6 +3,7 @@
 #include "grades/uSchnitt.h"
 #include "platform/Graphics.h"
 #include "school/uDmSchule.h"
+#include "school/uFraParams.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -312,11 +313,11 @@ TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterAResta
         ProcessPendingMessages();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
         EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
+        EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.type);
         Restart();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
         EXPECT_EQ(FrmMain->cbSchnittArt->currentIndex(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
+        EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.type);
         EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
 #include "school/uDmSchule.h"
+#include "school/uFraSchueler.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,7 +22,7 @@ void type(const char* name, const QString& text)
     QTest::keyClicks(e, text);
 }
 
-void key(Qt::Key k) { QTest::keyClick(FrmMain->dbedFamname, k); }
+void key(Qt::Key k) { QTest::keyClick(FraSchueler->dbedFamname, k); }
 
 }  // namespace
 
@@ -39,7 +40,7 @@ protected:
 TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
 {
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
     key(Qt::Key_Insert);
@@ -58,9 +59,9 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
 
     // The navigator does the same; the numbers count on.
-    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    FraSchueler->dbnSchueler->BtnClick(nbInsert);
     type("dbedFamname", "Zach");
-    FrmMain->dbnSchueler->BtnClick(nbPost);
+    FraSchueler->dbnSchueler->BtnClick(nbPost);
     ProcessPendingMessages();
     EXPECT_EQ(Count("SELECT SID FROM Schueler WHERE Famname='Zach'"), 2);
     EXPECT_EQ(Count("SELECT KatNr FROM Schueler WHERE SID=2"), 2);
@@ -71,11 +72,11 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
 // Without a class a new student would be stored where no page shows it.
 TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
 {
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), -1);
     dialogs->Answer("Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an", mrOk)
         .Answer("Bitte wählen Sie zuerst eine Klasse aus", mrOk);
-    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    FraSchueler->dbnSchueler->BtnClick(nbInsert);
     key(Qt::Key_Insert);
     EXPECT_EQ(dmMain->ADOSchueler.State(), dsBrowse);
     EXPECT_EQ(dmSchule->NewSID, 0);
@@ -85,12 +86,12 @@ TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
     const int k = AddKlasse(AddYear("2009/10", 1), "5a");
     Reload();
     ASSERT_EQ(dmMain->GetAktKlasseID(), k);
-    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    FraSchueler->dbnSchueler->BtnClick(nbInsert);
     // Stored as "W" unless changed, and shown so.
     for (QRadioButton* choice : FrmMain->findChild<QWidget*>("dbrgGeschlecht")->findChildren<QRadioButton*>())
         EXPECT_EQ(choice->isChecked(), choice->text() == "W") << choice->text().toStdString();
     type("dbedFamname", "Huber");
-    FrmMain->dbnSchueler->BtnClick(nbPost);
+    FraSchueler->dbnSchueler->BtnClick(nbPost);
     ProcessPendingMessages();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k)), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler WHERE SID=1 AND Geschlecht=FALSE"), 1);
@@ -102,7 +103,7 @@ TEST_F(StudentsTest, AnInsertEndedWithoutPostLeavesNothingForTheNextSave)
 {
     AddStudent({1, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
 
     key(Qt::Key_Insert);
     type("dbedFamname", "Zach");
@@ -134,7 +135,7 @@ TEST_F(StudentsTest, AStudentForAnotherClassNumbersInTheCurrentOneAndJoinsTheOth
     AddStudent({2, 2, "Zach", "Zoe"}, k5a);
     AddStudent({3, 1, "Adler", "Ali"}, k5b);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
     dmSchule->NeuKlasse = k5b;
@@ -162,18 +163,18 @@ TEST_F(StudentsTest, DeletingAStudentTakesEveryDetailWithIt)
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (2, %1, 'fleißig')").arg(year));
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, 1, 2.0)");
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     dmMain->ADOquSchueler.Locate("SID", 2);
     const QString details[] = {"Gruppen", "Schueler2", "Fehl", "Verbal", "Noten"};
 
     dialogs->Answer("Mit dem Löschen des Datensatzes werden auch alle Detaildatensätze", mrNo);
-    FrmMain->dbnSchueler->BtnClick(nbDelete);
+    FraSchueler->dbnSchueler->BtnClick(nbDelete);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 2);
     for (const QString& table : details)
         EXPECT_GE(Count("SELECT COUNT(*) FROM " + table + " WHERE SID=2"), 1) << table.toStdString();
 
     dialogs->Answer("Mit dem Löschen des Datensatzes werden auch alle Detaildatensätze", mrYes);
-    FrmMain->dbnSchueler->BtnClick(nbDelete);
+    FraSchueler->dbnSchueler->BtnClick(nbDelete);
     ProcessPendingMessages();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 1);
     for (const QString& table : details)
@@ -200,7 +201,7 @@ TEST_F(StudentsTest, EverySortOrderOrdersTheStudentLists)
     AddStudent({4, 4, "Meier", "Anton", true, "12/24/1999", "50000", 2}, k5a);
     AddStudent({5, 5, "Ober", "Paul", true, "02/02/2001", "20000", 3}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
 
     const struct {
         int sort;
@@ -233,8 +234,8 @@ TEST_F(StudentsTest, SortingKeepsTheConditionOfTheClasslessLists)
     AddStudent({2, 8, "Adler", "Ali"}, 0);
     AddStudent({3, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    Choose(FrmMain->cbJahreB, next);
+    ShowTab(TFraSchueler::tabZuordnung);
+    Choose(FraSchueler->cbJahreB, next);
     EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2}));
 
     for (int sort : {1, 0, 4}) {
@@ -244,7 +245,7 @@ TEST_F(StudentsTest, SortingKeepsTheConditionOfTheClasslessLists)
         EXPECT_TRUE(dmSchule->ADOquSA.SQL.Text().contains(" AND Abgemeldet=0 "));
     }
 
-    FrmMain->cbAbgemeldetA->click();
+    FraSchueler->cbAbgemeldetA->click();
     dmMain->SetSchuelerSort(1);
     EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2, 1}));
     dmMain->SetSchuelerSort(0);
@@ -260,8 +261,8 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
     AddStudent({2, 2, "Meier", "Max"}, k5a);
     AddStudent({3, 3, "Zach", "Zoe"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabZuordnung);
+    TFraSchueler& f = *FraSchueler;
 
     EXPECT_EQ(f.lbJahrA->text(), "2009/10");
     Choose(f.cbJahreB, next);
@@ -312,8 +313,8 @@ TEST_F(StudentsTest, AClasslessStudentIsAssignedOnceOnly)
     const int k6b = AddKlasse(next, "6b");
     AddStudent({1, 1, "Adler", "Ali"}, 0);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabZuordnung);
+    TFraSchueler& f = *FraSchueler;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenB, k6a);
     ASSERT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{1}));
@@ -333,15 +334,15 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     AddStudent({2, 2, "Meier", "Max"}, k5a);
     AddStudent({3, 3, "Zach", "Zoe", false, "01/01/2000", "", 0, true}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabGruppen);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabGruppen);
+    TFraSchueler& f = *FraSchueler;
     Choose(f.cbGruppe03, gruppe);
     ASSERT_EQ(dmMain->GetAktGruppeID(), gruppe);
     EXPECT_EQ(Sids(dmSchule->ADOquNGSchueler), (QList<int>{1, 2}));
     EXPECT_TRUE(dmSchule->ADOquGSchueler.IsEmpty());
 
     auto click = [&](const char* name) {
-        auto* b = f.findChild<TButton*>(name);
+        auto* b = FrmMain->findChild<TButton*>(name);
         ASSERT_NE(b, nullptr) << name;
         b->click();
     };
@@ -364,7 +365,7 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k5a)), 3);
 
     // Leaving the tab closes its lists.
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     EXPECT_FALSE(dmSchule->ADOquGSchueler.Active());
     EXPECT_FALSE(dmSchule->ADOquNGSchueler.Active());
 }
@@ -375,7 +376,7 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     const int rid = Count("SELECT MAX(PID) FROM Params WHERE PTyp=7");
     AddStudent({1, 1, "Huber", "Anna", false, "03/01/2000", "", rid}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     EXPECT_EQ(edit("dbedFamname")->text(), "Huber");
     EXPECT_EQ(edit("dbedGebDat")->text(), "01.03.2000");
     auto* religion = dynamic_cast<TDBLookupComboBox*>(FrmMain->findChild<QWidget*>("dblcReligion"));
@@ -384,8 +385,8 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     auto* geschlecht = dynamic_cast<TDBRadioGroup*>(FrmMain->findChild<QWidget*>("dbrgGeschlecht"));
     ASSERT_NE(geschlecht, nullptr);
     EXPECT_EQ(geschlecht->ItemIndex(), 1);
-    EXPECT_EQ(FrmMain->dbgVorklassen->CellText(2, 1), "5a");
-    EXPECT_EQ(FrmMain->dbgSchueler->CellText(2, 1), "Huber");
+    EXPECT_EQ(FraSchueler->dbgVorklassen->CellText(2, 1), "5a");
+    EXPECT_EQ(FraSchueler->dbgSchueler->CellText(2, 1), "Huber");
 
     // Choosing "M" writes TRUE.
     geschlecht->Button(0)->click();
@@ -393,9 +394,9 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     EXPECT_EQ(Count("SELECT Geschlecht FROM Schueler WHERE SID=1"), -1);
 
     // From the absences tab on the caption names the class only.
-    ShowTab(TFrmMain::tabFehl);
+    ShowTab(TFraSchueler::tabFehl);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a");
-    ShowTab(TFrmMain::tabNotizen);
+    ShowTab(TFraSchueler::tabNotizen);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
 }
 
@@ -404,8 +405,8 @@ TEST_F(StudentsTest, ANewClassOfTheTargetYearIsOfferedAtOnce)
     const int next = AddYear("2010/11", 2);
     AddStudent({1, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabZuordnung);
+    TFraSchueler& f = *FraSchueler;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenA, k5a);
     EXPECT_EQ(f.cbKlassenB->count(), 0);
