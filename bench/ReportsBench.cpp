@@ -9,6 +9,7 @@
 #include "printing/uFrmEti.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmReports.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 

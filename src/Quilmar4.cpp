@@ -24,6 +24,9 @@
 #include "printing/uFrmSchlDruck.h"
 #include "printing/uPrintShell.h"
 #include "school/UUser.h"
+#include "school/uDmSchule.h"
+#include "school/uFraParams.h"
+#include "school/uFraSchueler.h"
 #include "sync/uDmSync.h"
 #include "sync/uFraKalenderDatei.h"
 #include "sync/uPDA.h"
@@ -47,9 +50,10 @@ void registerSelectors(TdmMain& dm)
 {
     if (FrmMain) {
         TFrmMain& f = *FrmMain;
-        for (QComboBox* combo : {f.cbKlasse0, f.cbKlasse6, f.cbKlasse03, f.cbKlasseFehl})
+        TFraSchueler& s = *FraSchueler;
+        for (QComboBox* combo : {s.cbKlasse0, s.cbKlasse6, s.cbKlasse03, s.cbKlasseFehl})
             dm.RegisterKlassenCombo(combo);
-        for (QComboBox* combo : {FraLeistung->cbGruppeL, f.cbGruppe6, FraNoten->cbKGN, FraKorrektur->cbKlGrKorr})
+        for (QComboBox* combo : {FraLeistung->cbGruppeL, s.cbGruppe6, FraNoten->cbKGN, FraKorrektur->cbKlGrKorr})
             dm.RegisterKlGrCombo(combo);
     }
     if (FrmPrinter) {
@@ -60,8 +64,8 @@ void registerSelectors(TdmMain& dm)
         dm.RegisterKlGrCombo(frmUPL->cbKlGrUPL);
     if (FrmMain) {
         TFrmMain& f = *FrmMain;
-        dm.RegisterKlGrCombo(f.cbKlGrL);
-        for (QComboBox* combo : {f.cbGruppe03, f.cbGruppen6})
+        dm.RegisterKlGrCombo(FraSchueler->cbKlGrL);
+        for (QComboBox* combo : {FraSchueler->cbGruppe03, FraSchueler->cbGruppen6})
             dm.RegisterGruppenCombo(combo);
         for (QComboBox* combo : {FraLeistung->cbFachL, FraNoten->cbFN, FraKorrektur->cbFachKorr})
             dm.RegisterFaecherCombo(combo);
@@ -71,8 +75,8 @@ void registerSelectors(TdmMain& dm)
     if (frmUPL)
         dm.RegisterFaecherCombo(frmUPL->cbFachUPL);
     if (FrmMain) {
-        dm.RegisterJahreCombo(FrmMain->cbJahr);
-        dm.RegisterLTypenCombo(FrmMain->cbTyp0);
+        dm.RegisterJahreCombo(FraParams->cbJahr);
+        dm.RegisterLTypenCombo(FraSchueler->cbTyp0);
     }
     if (FrmPrinter)
         dm.RegisterListControl(FrmPrinter->cbSchueler);
@@ -111,6 +115,8 @@ void CreateMainBlockForms()
 {
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
+    FrmMain->AddPage(TFrmMain::pgSchueler, std::make_unique<TFraSchueler>());
+    FrmMain->AddPage(TFrmMain::pgParams, std::make_unique<TFraParams>());
     plugGradePages();
     Application->CreateForm(FrmPrinter);
     PlugInPrinting(*FrmMain);
@@ -119,6 +125,7 @@ void CreateMainBlockForms()
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
+    Application->CreateForm(dmSchule);
     Application->CreateForm(dmUPL);
     PlugInPlanning(*FrmMain);
     Application->CreateForm(dmNoten);

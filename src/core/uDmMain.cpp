@@ -50,10 +50,7 @@ TdmMain::TdmMain()
       ADOJahre(&ADOConn), ADOKlassen(&ADOConn), ADOGruppen(&ADOConn), ADOKlGr(&ADOConn), ADOFaecher(&ADOConn),
       ADOPersonen(&ADOConn), ADOJahreB(&ADOConn), ADOKlassenB(&ADOConn), ADOParams(&ADOConn), ADOLookRel(&ADOConn),
       ADOLookMSpr(&ADOConn), ADOLookLand(&ADOConn), ADOLookLTyp(&ADOConn), ADORechte(&ADOConn), ADOquKFRechte(&ADOConn),
-      ADOJSub(&ADOConn), ADOSchueler(&ADOConn), ADOquSchueler(&ADOConn), ADOquKGSchueler(&ADOConn),
-      ADOquGSchueler(&ADOConn), ADOquNGSchueler(&ADOConn), ADOquLookS(&ADOConn), ADOquVorklassen(&ADOConn),
-      ADOquSA(&ADOConn), ADOquSB(&ADOConn), ADOSchueler2(&ADOConn), ADOFehl(&ADOConn), ADOquFehlSum(&ADOConn),
-      ADOVerbal(&ADOConn)
+      ADOJSub(&ADOConn), ADOSchueler(&ADOConn), ADOquSchueler(&ADOConn), ADOquLookS(&ADOConn)
 {
     setObjectName("dmMain");
     dmMain = this;
@@ -107,7 +104,6 @@ void TdmMain::DataModuleDestroy()
             AktKID = GetAktKlGrID();
         if (GetAktFachID() > 0)
             AktFID = GetAktFachID();
-        AktJahrBID = ZielJahr;
     }
     CloseTables();
     ClearComboLists();
@@ -299,13 +295,27 @@ void TdmMain::OpenDatabase()
 
 void TdmMain::openBaseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte,
-                                                         &ADOKlassen, &ADOKlGr, &ADOFaecher, &ADOSchueler,
-                                                         &ADOquKGSchueler, &ADOGruppen, &ADOquSchueler})
+    for (TDataSet* ds :
+         std::initializer_list<TDataSet*>{&ADOJahre, &ADOJSub, &ADOPersonen, &ADORechte, &ADOquKFRechte, &ADOKlassen,
+                                          &ADOKlGr, &ADOFaecher, &ADOSchueler, &ADOGruppen, &ADOquSchueler})
         ds->Open();
+    baseTablesOpen_ = true;
+    for (TSubModule* module : subModules_)
+        module->OpenTables();
     if (AfterOpenBaseTables)
         AfterOpenBaseTables();
 }
+
+void TdmMain::AddSubModule(TSubModule* module)
+{
+    subModules_.push_back(module);
+    if (baseTablesOpen_)
+        module->OpenTables();
+    if (selectionRestored_)
+        module->RestoreSelection();
+}
+
+void TdmMain::RemoveSubModule(TSubModule* module) { std::erase(subModules_, module); }
 
 namespace {
 
@@ -545,9 +555,12 @@ void TdmMain::CloseTables()
 {
     if (BeforeCloseTables)
         BeforeCloseTables();
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{
-             &ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSchueler, &ADOquNGSchueler, &ADOquKGSchueler,
-             &ADOquGSchueler, &ADOGruppen, &ADOKlGr, &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
+    baseTablesOpen_ = false;
+    for (TSubModule* module : subModules_)
+        module->CloseTables();
+    for (TDataSet* ds :
+         std::initializer_list<TDataSet*>{&ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSchueler, &ADOGruppen,
+                                          &ADOKlGr, &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})
         ds->Close();
     ADOConn.Close();
 }

@@ -65,29 +65,6 @@ enum TPTyp : int {
     ptINI = 100,  // the settings rows
 };
 
-// What TdmMain::UpdateGruppe does to the current group.
-enum TGruppeOp : int {
-    goSchuelerZu = 1,    // the current student of the class joins
-    goSchuelerVon = -1,  // the current member leaves
-    goAlleZu = 2,        // every student of the class not yet in it joins
-    goKlasseVon = -2,    // the members of the current class leave
-    goLeeren = -3,       // every member leaves
-};
-
-// The bits of the student list's mode word (TdmMain::SetSListModus): the
-// details of a student's line, and whether only the current student is listed.
-enum TSListBit : int {
-    slAdresse = 0x1,
-    slTelNr = 0x2,
-    slMuttersprache = 0x4,
-    slReligion = 0x8,
-    slStaatsb = 0x10,
-    slGeschlecht = 0x20,
-    slGebDat = 0x40,
-    slKlasse = 0x80,  // the student's class of the current year
-    slNurAktSchueler = 0x10000,
-};
-
 // The fixed password of the program's database files.
 extern const QString kDatabasePassword;
 // The connection strings of the two databases ("Data Source=" replaced at run time).
@@ -97,6 +74,25 @@ QString OutlookConnectionString();
 // case; when it is missing, asks the user to search for it, which may move
 // DataPath. 0 when found, -1 when not (cancelled, or the program is quitting).
 int LocateDatabase(TADOConnection& connection, const QString& name);
+
+// A subsystem's data module as the main one drives it: its own datasets open
+// and close with the base tables, and its part of the selection follows the
+// main module's. Errors travel to the caller as the main module's own do.
+class TSubModule {
+public:
+    virtual ~TSubModule() = default;
+    // The base tables were opened; they are about to close.
+    virtual void OpenTables() {}
+    virtual void CloseTables() {}
+    // The stored selection was restored (start, another database).
+    virtual void RestoreSelection() {}
+    // The order of the student lists changed (TdmMain::SchuelerSort).
+    virtual void SortChanged() {}
+    // The current class, group or student moved.
+    virtual void KlasseChanged() {}
+    virtual void GruppeChanged() {}
+    virtual void SchuelerChanged() {}
+};
 
 class TdmMain : public TDataModule {
 public:
@@ -246,91 +242,38 @@ public:
     // the row because neither right is left, true otherwise.
     bool SetRechte(int PrID, int KID, int FID, int Flags);
 
-    // ---------------------------------------------------------- classes, groups and school years
+    // ---------------------------------------------------------- the current year's parts and class mark
+    // The shell reads them beside the selection; the school data module
+    // edits them.
     TADOTable ADOJSub;
     TDataSource dsJSub;
     bool IsReformiert();
     void SetReformiert(bool on);
     int GetHJCount();
-    int GetHJForDate(TDateTime date);
-    QString GetJahrNameByID(int PID);  // empty when there is no such year
-    // A new school year's two parts, each from today to today.
-    void NeuesJahr(int JID);
-    // Everything of the year but its students and appointments, all or nothing.
-    void DeleteJahr(int JID);
-    // The year keeps n parts; a new part starts and ends where the one before ends.
-    void UpdateJSub(int JID, int n);
-    struct TKlasse {
-        int JID = 0;
-        bool Gruppe = false;
-        QString Kurz, Lang;
-    };
-    std::optional<TKlasse> GetKlasse(int KID);
-    // Stores a new class or group (KID < 1) or the names of an existing one.
-    void SaveKlasse(int KID, const TKlasse& klasse);
-    enum TKlasseDelete { kdFehlt, kdDetails, kdGeloescht };
-    TKlasseDelete DeleteKlasse(int KID);
 
-    // ---------------------------------------------------------- students
+    // ---------------------------------------------------------- the current student (core/uDmMain_Schueler.cpp)
+    // The students of the current class or class-or-group in the chosen
+    // order, and the current student's record, which follows that list.
     TADOTable ADOSchueler;
     TADOQuery ADOquSchueler;
-    TADOQuery ADOquKGSchueler;
-    TADOQuery ADOquGSchueler;
-    TADOQuery ADOquNGSchueler;
     TADOQuery ADOquLookS;
-    TADOQuery ADOquVorklassen;
-    TADOQuery ADOquSA;
-    TADOQuery ADOquSB;
-    TDataSource dsSchueler, dsquSchueler, dsquKGSchueler, dsquGSchueler, dsquNGSchueler, dsquLookS, dsquVorklassen,
-        dsquSA, dsquSB;
-    // The lists of the student record's religion, language and country combos.
-    TDataSource dsLookRel, dsLookMSpr, dsLookLand;
-    TAction* acA2B;
-    TAction* ac2B;
-    TAction* acDelA;
-    TAction* acDelB;
-
-    int NewSID = 0;
-    int NewKatNr = 0;
+    TDataSource dsSchueler, dsquSchueler, dsquLookS;
     int SchuelerSort = 1;
-    int ListeAKID = 0;
-    int ListeBKID = 0;
-    int ZielJahr = -1;
-    int NeuKlasse = 0;
     bool NurKlasse = false;
-
     int GetAktSchuelerID();
     void SetAktSchueler(int SID);
     QString GetSchuelerCaption();
-    QString GetKGSchuelerCaption();
-    QString GetSchuelerNameByID(int SID);
     void SetSchuelerQuelle(bool nurKlasse);
     void SetSchuelerSort(int n);
     void ApplySchuelerSort();
     static QString GetSchuelerOrderBy(int sort);
-    void UpdateGruppe(TGruppeOp op);
-    void OpenListeA(int k);
-    void OpenListeB(int k);
-    void SetZielJahr(int year);
-    void UpdateAssignActions();
 
-    // ---------------------------------------------------------- student list report data (school/uDmMain_SListe.cpp)
-    TADOQuery ADOquSList{&ADOConn};        // the students of the current class-or-group
-    TADOQuery ADOquStammKlasse{&ADOConn};  // the listed students' classes of the current year
-    TADOQuery ADOquSListFehl{&ADOConn};    // the absence sums of the list's student in the current year
-    TDataSource dsquSList, dsquSListFehl;
-    void SetSListModus(int mode);
-    int GetSListModus() const { return SListModus; }
-    // Set by the grade book: the total grades the reports read beside the
-    // list follow its year when it opens.
-    std::function<void()> BeforeSListOpen;
-
-    // ---------------------------------------------------------- photos, absences, verbal assessments
-    TADOTable ADOSchueler2;
-    TADOTable ADOFehl;
-    TADOQuery ADOquFehlSum;
-    TADOTable ADOVerbal;
-    TDataSource dsSchueler2, dsFehl, dsquFehlSum, dsVerbal;
+    // ---------------------------------------------------------- subsystem data modules
+    // A subsystem's module adds itself when it is created and removes itself
+    // when it is destroyed; what the base tables and the selection already
+    // did reaches it when it is added.
+    void AddSubModule(TSubModule* module);
+    void RemoveSubModule(TSubModule* module);
 
     // ---------------------------------------------------------- average type (the grade book's setting)
     int Schnittart = 1;
@@ -348,27 +291,12 @@ private:
     void wireSelection();
     void wireRights();
     void wireStudents();
-    void wireDetails();
-    void wireSList();
-    void ADOquSListBeforeOpen();
-    void ADOquSListCalcFields(TDataSet& ds);
-    void sortSList(const QString& orderBy);
-    int SListModus = 0;
-    QHash<int, QString> stammKlassen_;  // SID to class, filled when ADOquSList opens
     void wireParams();
     bool hasRight(const char* field);
     bool readsAll();
     int usedCount(TDataSet* ds);
     void dsParamsDataChange();
     int queryInt(const QString& sql);
-    void buildListSql(TADOQuery& list, const QString& selectAndCondition);
-    QString listSql(int k, int year) const;
-    void reopenLists();
-    void acA2BExecute();
-    void ac2BExecute();
-    void acDelAExecute();
-    void acDelBExecute();
-    QString listeASql_, listeBSql_;
     void comboChanged(std::vector<QComboBox*>& list, QComboBox* combo, int index);
     void registerCombo(std::vector<QComboBox*>& list, QComboBox* combo);
     void fillComboList(std::vector<QComboBox*>& list, const QString& sql, const char* textField, const char* keyField,
@@ -383,16 +311,13 @@ private:
     void dsFaecherDataChange();
     void dsJahreDataChange();
     void dsSchuelerDataChange();
-    void ADOSchuelerBeforeInsert();
-    void ADOSchuelerAfterInsert();
-    void ADOSchuelerAfterPost();
-    void ADOSchuelerBeforeDelete();
-    void ADOSchuelerAfterDelete();
-    void endInsert();
     void stampModified(TDataSet* dataSet);
     HWND mainWindow() const;
     HWND windowNamed(const QString& name) const;
     bool inCreate_ = false;
+    std::vector<TSubModule*> subModules_;
+    bool baseTablesOpen_ = false;
+    bool selectionRestored_ = false;
 };
 
 extern TdmMain* dmMain;

@@ -101,8 +101,6 @@ void TdmMain::createDataSets()
     wireRights();
     wireParams();
     wireStudents();
-    wireDetails();
-    wireSList();
 }
 
 void TdmMain::wireSelection()
@@ -455,10 +453,8 @@ void TdmMain::dsKlassenDataChange()
     selectInCombos(KlassenCombos, GetAktKlasseID(), textOf(ADOKlassen, "Lang"));
     if (GetAktKlasseID() != GetAktKlGrID() && ADOKlGr.Active() && GetAktKlasseID() > 0)
         ADOKlGr.Locate("KID", GetAktKlasseID());
-    if (ADOquNGSchueler.Active()) {
-        ADOquNGSchueler.Close();
-        ADOquNGSchueler.Open();
-    }
+    for (TSubModule* module : subModules_)
+        module->KlasseChanged();
     PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
 }
 
@@ -484,10 +480,8 @@ void TdmMain::dsKlGrDataChange()
 void TdmMain::dsGruppenDataChange()
 {
     selectInCombos(GruppenCombos, GetAktGruppeID(), textOf(ADOGruppen, "Lang"));
-    if (ADOquGSchueler.Active()) {
-        ADOquGSchueler.Close();
-        ADOquGSchueler.Open();
-    }
+    for (TSubModule* module : subModules_)
+        module->GruppeChanged();
     PostMessage(mainWindow(), WM_SELECTIONCHANGED, 1, 0);
 }
 
@@ -536,13 +530,8 @@ void TdmMain::dsJahreDataChange()
 void TdmMain::dsSchuelerDataChange()
 {
     PostMessage(mainWindow(), WM_SCHUELERCHANGED, 0, 0);
-    if (ADOVerbal.IsEditing()) {
-        try {
-            ADOVerbal.Post();
-        } catch (const std::exception&) {
-            // An assessment that cannot be stored stays in its editor.
-        }
-    }
+    for (TSubModule* module : subModules_)
+        module->SchuelerChanged();
 }
 
 // ---------------------------------------------------------------- start-up
@@ -594,10 +583,12 @@ void TdmMain::RestoreSelection()
     if (AktPrID > 0)
         SetAktPerson(AktPrID);
     SetSchnittart(AktSchnittart);
-    SetZielJahr(AktJahrBID);
+    for (TSubModule* module : subModules_)
+        module->RestoreSelection();
     SetSchuelerSort(AktSort);
     if (OnSelectionRestored)
         OnSelectionRestored();
+    selectionRestored_ = true;
     PostMessage(mainWindow(), WM_STARTUPDONE, 1, 0);
 }
 

@@ -61,8 +61,6 @@ TFrmMain::TFrmMain()
     pcMain->OnChange = [this] { pcMainChange(); };
 
     buildActions();
-    BuildSchuelerPage();
-    BuildParamsPage();
     BuildDebugPage();
     buildMenus();
     wireMessages();
@@ -87,7 +85,6 @@ void TFrmMain::buildActions()
     acHelp->setShortcut(QKeySequence(Qt::Key_F1));
     acOpenDB->OnExecute = [this] { acOpenDBExecute(); };
     acKennwort->OnExecute = [this] { acKennwortExecute(); };
-    acUser->OnExecute = [this] { acUserExecute(); };
     acClose->OnExecute = [this] { acCloseExecute(); };
     acHelp->OnExecute = [this] { acHelpExecute(); };
     popMatrix = new TPopupMenu(this, "popMatrix");
@@ -169,13 +166,7 @@ void TFrmMain::FormCreate()
     for (int i = 0; i < pcMain->PageCount(); ++i)
         pcMain->Pages(i)->SetTabVisible(false);
     pcMain->SetActivePageIndex(PageIndex < pgParams ? PageIndex : pgSchueler);
-    pcSchueler->SetActivePageIndex(tabStamm);
-    for (int i = tabUebungen; i < pcSchueler->PageCount(); ++i)
-        pcSchueler->Pages(i)->SetTabVisible(false);
-    seJSubCnt->setMaximum(4);
     acUser->SetVisible(false);
-    pcEinstellungen->SetActivePageIndex(0);
-    pcEinstellungenChange();
     showPageMenus();
     pcMain->setVisible(false);
 }
@@ -213,12 +204,13 @@ void TFrmMain::FreeSplash()
 void TFrmMain::StartupDone(TMessage& msg)
 {
     DBReady = msg.WParam != 0;
-    LoadSettingsControls();
+    for (const auto& p : pages_)
+        if (p)
+            p->StartupDone(DBReady);
     if (DBReady) {
         for (const auto& p : pages_)
             if (p)
                 p->DatabaseReady();
-        ShowJSubCount();
         pcMainChange();
         Application->ProcessMessages();
         FreeSplash();
@@ -242,25 +234,14 @@ void TFrmMain::pcMainChange()
     for (const auto& p : pages_)
         if (p)
             p->BeforePageChange();
-    if (dmMain) {
-        dmMain->ADOSchueler2.Close();
-        if (dmMain->ADOVerbal.IsEditing())
-            dmMain->ADOVerbal.Post();
-        dmMain->ADOVerbal.Close();
-    }
+    if (dmMain)
+        for (const auto& p : pages_)
+            if (p)
+                p->PageChange();
     const int page = pcMain->ActivePageIndex();
     showPageMenus();
     if (dmMain && dmMain->ADOConn.Connected()) {
         switch (page) {
-        case pgSchueler:
-            dmMain->SetSchuelerQuelle(true);
-            RefreshPage(true);
-            pcSchuelerChange();
-            break;
-        case pgParams:
-            if (Schluesselliste)
-                Schluesselliste->FillSchluessel(cbKeys);
-            pcEinstellungenChange();
             break;
         default: break;
         }
@@ -282,7 +263,6 @@ void TFrmMain::showPageMenus()
 void TFrmMain::RefreshPage(bool reload)
 {
     switch (pcMain->ActivePageIndex()) {
-    case pgSchueler: dmMain->FillSchuelerCombo(cbSchuelerFehl); break;
     default: break;
     }
     if (TMainPage* p = Page(pcMain->ActivePageIndex()))
@@ -319,11 +299,7 @@ void TFrmMain::UpdateCaption()
     QString caption = "Quilmar " + PageTitle(page);
     // Before the login nobody may read whose record is current.
     if (dmMain && dmMain->ADOConn.Connected() && dmMain->LoggedIn) {
-        if (page == pgSchueler && pcSchueler->ActivePageIndex() >= tabFehl)
-            caption += ": " + dmMain->GetAktKlasseKurz();
-        else if (page == pgSchueler)
-            caption += ": " + dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
-        else if (const TMainPage* p = Page(page); p && !p->CaptionDetail().isEmpty())
+        if (const TMainPage* p = Page(page); p && !p->CaptionDetail().isEmpty())
             caption += ": " + p->CaptionDetail();
     }
     if (Caption() != caption)
@@ -351,10 +327,6 @@ void TFrmMain::WMFachChanged(TMessage&)
 void TFrmMain::WMSchuelerChanged(TMessage&)
 {
     switch (pcMain->ActivePageIndex()) {
-    case pgSchueler:
-        UpdateCaption();
-        if (pcSchueler->ActivePageIndex() == tabFehl)
-            cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
         break;
     default: break;
     }
@@ -368,7 +340,9 @@ void TFrmMain::WMSchuelerChanged(TMessage&)
 // only through the add and remove actions.
 void TFrmMain::WMJahrChanged(TMessage&)
 {
-    ShowJSubCount();
+    for (const auto& p : pages_)
+        if (p)
+            p->JahrSelected();
     if (!DBReady)
         return;
     for (const auto& p : pages_)
@@ -394,12 +368,9 @@ void TFrmMain::WMNotify(TMessage& msg)
 {
     if (msg.WParam != nkSchnittart)
         return;
-    const int n = static_cast<int>(msg.LParam);
     for (const auto& p : pages_)
         if (p)
-            p->SchnittartChanged(n);
-    if (cbSchnittart2)
-        cbSchnittart2->setCurrentIndex(n);
+            p->SchnittartChanged(static_cast<int>(msg.LParam));
 }
 
 void TFrmMain::WMUpdateCaption(TMessage&) { UpdateCaption(); }
@@ -410,17 +381,6 @@ void TFrmMain::WndProc(TMessage& msg)
     if (msg.Msg != WM_QUILMAR || msg.WParam != qcReload || !dmMain || !dmMain->ADOConn.Connected())
         return;
     switch (pcMain->ActivePageIndex()) {
-    case pgSchueler: {
-        if (dmMain->ADOSchueler.IsEditing())
-            return;
-        const int sid = dmMain->GetAktSchuelerID();
-        dmMain->ADOSchueler.Close();
-        dmMain->ADOquSchueler.Close();
-        dmMain->ADOquSchueler.Open();
-        dmMain->ADOSchueler.Open();
-        dmMain->SetAktSchueler(sid);
-        break;
-    }
     default: break;
     }
     if (TMainPage* p = Page(pcMain->ActivePageIndex()))
@@ -437,23 +397,8 @@ void TFrmMain::FormKeyDown(Word& key, TShiftState shift)
         key = 0;
         return;
     }
-    if (pcMain->ActivePageIndex() != pgSchueler || pcSchueler->ActivePageIndex() != tabStamm ||
-        !dmMain->ADOSchueler.Active())
-        return;
-    TADOTable& s = dmMain->ADOSchueler;
-    const bool editing = s.IsEditing();
-    if (key == VK_RETURN && editing) {
-        s.Post();
-        key = 0;
-    } else if (key == VK_ESCAPE && editing) {
-        s.Cancel();
-        key = 0;
-    } else if (key == VK_INSERT) {
-        s.Insert();
-        if (auto* famname = findChild<QWidget*>("dbedFamname"))
-            famname->setFocus();
-        key = 0;
-    }
+    if (TMainPage* p = Page(pcMain->ActivePageIndex()))
+        p->KeyDown(key, shift);
 }
 
 void TFrmMain::mnFunktionClick(QAction* item)
@@ -472,11 +417,12 @@ void TFrmMain::acHelpExecute()
 
 void TFrmMain::acCloseExecute() { Close(); }
 
-void TFrmMain::btnRestrucDBClick()
+void TFrmMain::mnSortClick(QAction* item) { dmMain->SetSchuelerSort(Tag(item)); }
+
+void TFrmMain::mn_SortClick()
 {
-    QStringList lines;
-    dmMain->RunStrukturScript(4, 0, &lines, false);
-    memoRestruc->setPlainText(lines.join('\n'));
+    for (QAction* item : mn_Sort->actions())
+        item->setChecked(Tag(item) == dmMain->SchuelerSort);
 }
 
 void TFrmMain::acKennwortExecute() { ChangePasswort(); }

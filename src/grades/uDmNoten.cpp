@@ -1,5 +1,7 @@
 #include "grades/uDmNoten.h"
 
+#include "school/uDmSchule.h"
+
 TdmNoten* dmNoten = nullptr;
 
 TdmNoten::TdmNoten()
@@ -11,7 +13,8 @@ TdmNoten::TdmNoten()
     ADOquSNoten.SetDataSource(&dmMain->dsSchueler);
     dmMain->AfterOpenBaseTables = [this] { openTables(); };
     dmMain->BeforeCloseTables = [this] { closeTables(); };
-    dmMain->BeforeSListOpen = [this] { setSemnotenJahr(); };
+    if (dmSchule)
+        dmSchule->BeforeSListOpen = [this] { setSemnotenJahr(); };
     Schluesselliste = this;
     // The main module opened its base tables before this module was there.
     if (dmMain->ADOJahre.Active())
@@ -25,7 +28,8 @@ TdmNoten::~TdmNoten()
     if (dmMain) {
         dmMain->AfterOpenBaseTables = nullptr;
         dmMain->BeforeCloseTables = nullptr;
-        dmMain->BeforeSListOpen = nullptr;
+        if (dmSchule)
+            dmSchule->BeforeSListOpen = nullptr;
     }
     if (dmNoten == this)
         dmNoten = nullptr;

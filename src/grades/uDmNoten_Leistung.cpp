@@ -9,6 +9,7 @@
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -173,7 +174,7 @@ void TdmNoten::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCan
 
     QString title = QStringLiteral("Leistungsübersicht: ");
     if (SID > 0)
-        title += dmMain->GetSchuelerNameByID(SID);
+        title += dmSchule->GetSchuelerNameByID(SID);
     TLeistungsGraph graph(canvas, rect, GetJahresteile(), Maxnote, dmMain->IsReformiert());
     graph.Draw(title, LeistungsNoten, FID < 0, TMonatsnamen::Lang);
 }

@@ -9,6 +9,7 @@
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "grades/uSchnitt.h"
+#include "school/uDmSchule.h"
 
 #include <utility>
 
@@ -167,7 +168,7 @@ void TdmNoten::SetNListModus(int modus)
     NListModus = modus;
     // The high half says which students the printed lists go through.
     constexpr int kHigh = ~0xFFFF;
-    dmMain->SetSListModus((dmMain->GetSListModus() & ~kHigh) | (modus & kHigh));
+    dmSchule->SetSListModus((dmSchule->GetSListModus() & ~kHigh) | (modus & kHigh));
     if (!ADOquNList.Active())
         return;
     try {

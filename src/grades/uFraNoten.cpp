@@ -22,6 +22,8 @@
 #include "grades/uObjects.h"
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
+#include "school/uDmSchule.h"
+#include "school/uFraParams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,7 +103,7 @@ TFraNoten::TFraNoten(TTabSheet* page) : tsNoten(page)
     buildTop();
     dtVorgabe->setDate(CurrentDate());
     QObject::connect(FrmMain->mnAnzeige, &QMenu::aboutToShow, this, [this] { mnAnzeigeClick(); });
-    FrmMain->acEditKey2->OnExecute = [this] { acEditKey2Execute(); };
+    FraParams->acEditKey2->OnExecute = [this] { acEditKey2Execute(); };
     FrmMain->OnMessage(WM_MATRIXCHANGED, [this](TMessage& m) { WMMatrixChanged(m); });
     FrmMain->OnMessage(WM_REFORMCHANGED, [this](TMessage& m) { WMReformChanged(m); });
 }
@@ -933,7 +935,7 @@ void TFraNoten::nGridEditText(QObject* Sender, int ACol, int ARow, const QString
             note->SetIsGesamtnote(true);
             g.JSubID = ACol - grid->FixedCols() + 1;
         } else {
-            g.JSubID = dmMain->GetHJForDate(g.Datum);
+            g.JSubID = dmSchule->GetHJForDate(g.Datum);
             g.TypID = block->GetTypID();
             const auto* info = isHeaderGrid(grid) ? dynamic_cast<TKlassInfo*>(block->GetColumnObject(ACol)) : nullptr;
             g.STypID = info ? info->KIID : 0;
@@ -1122,7 +1124,7 @@ void TFraNoten::NotenDblClick(QObject* Sender)
         note->SetRow(row);
         TNotengruppe& g = note->GetNotengruppe();
         g.TypID = block->GetTypID();
-        g.JSubID = dmMain->GetHJForDate(g.Datum);
+        g.JSubID = dmSchule->GetHJForDate(g.Datum);
         g.STypID = 0;
         dmNoten->SetNotengruppeNamen(*note);
         grid->SetCellObject(col, row, fresh.release());
@@ -1291,7 +1293,7 @@ void TFraNoten::DBGrid3DblClick()
 // The key chosen on the settings page, in the key editor; stored on OK.
 void TFraNoten::acEditKey2Execute()
 {
-    const int id = ComboObject(FrmMain->cbKeys, FrmMain->cbKeys->currentIndex());
+    const int id = ComboObject(FraParams->cbKeys, FraParams->cbKeys->currentIndex());
     std::unique_ptr<TKeyParam> key = dmNoten->LoadSchluessel(id);
     if (!key)
         return;
@@ -1301,7 +1303,7 @@ void TFraNoten::acEditKey2Execute()
         return;
     dmNoten->SaveSchluessel(*editor.GetKey());
     // The list shows the key under the name it has now.
-    dmNoten->FillSchluessel(FrmMain->cbKeys);
-    FrmMain->cbKeys->setCurrentIndex(ComboIndexOfObject(FrmMain->cbKeys, id));
-    FrmMain->UpdateKeyButtons();
+    dmNoten->FillSchluessel(FraParams->cbKeys);
+    FraParams->cbKeys->setCurrentIndex(ComboIndexOfObject(FraParams->cbKeys, id));
+    FraParams->UpdateKeyButtons();
 }

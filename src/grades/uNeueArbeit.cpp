@@ -8,6 +8,7 @@
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,7 +108,7 @@ void TFrmNeueArbeit::dtNeuChange()
 {
     if (loading_)
         return;
-    arbeit_->JSubID = dmMain->GetHJForDate(QDateToDateTime(dtNeu->date()));
+    arbeit_->JSubID = dmSchule->GetHJForDate(QDateToDateTime(dtNeu->date()));
     loading_ = true;
     seHJ->SetValue(arbeit_->JSubID);
     loading_ = false;

@@ -9,6 +9,7 @@
 #include "platform/Menus.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@ constexpr double kPadding = 20;     // the lines' distance from the label's left
 
 const char* const kLineCaptions[] = {"Erste Zeile:", "Zweite Zeile:", "Dritte Zeile:", "Vierte Zeile:"};
 
-TDataSet& liste() { return dmMain->ADOquSList; }
+TDataSet& liste() { return dmSchule->ADOquSList; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 #include "printing/uFrmPrinter.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -20,7 +21,7 @@ constexpr double kExtraRow = 40;      // a row's room to write in when it is not
 constexpr double kMaxA5Row = 1000;    // the A5 list's rows at most
 constexpr double kFormLength = 2790;  // the pre-printed Dediv form, A4 being 2970 long
 
-TDataSet* liste() { return &dmMain->ADOquSList; }
+TDataSet* liste() { return &dmSchule->ADOquSList; }
 
 template <class T>
 T* place(T* c, double left, double top, double width, double size, TFontStyles style = 0)
@@ -443,7 +444,7 @@ void TFrmReports::buildFehl()
     field(detail, "QRDBText21", liste(), "Gesname", 190, kRowTop, 700, 10, fsBold);
 
     QRSubDetail1 = new TQRSubDetail(&r, "QRSubDetail1");
-    QRSubDetail1->DataSet = &dmMain->ADOquSListFehl;
+    QRSubDetail1->DataSet = &dmSchule->ADOquSListFehl;
     QRSubDetail1->Height = 40;
     struct Column {
         const char* caption;
@@ -487,9 +488,9 @@ void TFrmReports::PrintListe(int Option, int FieldMask, bool Preview)
     this->Option = Option;
     for (size_t i = 0; i + 1 < Lines.size(); ++i)
         Lines[i]->Enabled = Option == loSpalte;
-    TADOQuery& list = dmMain->ADOquSList;
+    TADOQuery& list = dmSchule->ADOquSList;
     const bool wasOpen = list.Active();
-    dmMain->SetSListModus(FieldMask);
+    dmSchule->SetSListModus(FieldMask);
     list.Open();
     // The list is left as it was found, also when printing fails.
     struct Restore {
@@ -513,7 +514,7 @@ void TFrmReports::PrintListe(int Option, int FieldMask, bool Preview)
         run(qrStammdaten);
         break;
     case loFehl: {
-        TADOQuery& fehl = dmMain->ADOquSListFehl;
+        TADOQuery& fehl = dmSchule->ADOquSListFehl;
         fehl.Open();
         struct Close {
             TADOQuery& q;

@@ -3,6 +3,7 @@
 #include "core/uDmMain.h"
 #include "core/uUtils.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -57,7 +58,8 @@ void TFrmGruppeNeu::SetKID(int KID)
 void TFrmGruppeNeu::updateCaption()
 {
     const QString kind = cbGruppe->isChecked() ? "Gruppe" : "Klasse";
-    SetCaption(dmMain->GetJahrNameByID(JID_) + ": " + (KID_ < 1 ? "Neue " + kind + " anlegen" : kind + " bearbeiten"));
+    SetCaption(dmSchule->GetJahrNameByID(JID_) + ": " +
+               (KID_ < 1 ? "Neue " + kind + " anlegen" : kind + " bearbeiten"));
 }
 
 bool TFrmGruppeNeu::save()
@@ -76,7 +78,7 @@ bool TFrmGruppeNeu::save()
         return false;
     }
     try {
-        dmMain->SaveKlasse(KID_, {JID_, cbGruppe->isChecked(), edKurz->text(), edLang->text()});
+        dmSchule->SaveKlasse(KID_, {JID_, cbGruppe->isChecked(), edKurz->text(), edLang->text()});
     } catch (const std::exception& e) {
         MessageDlg("Die Klasse/Gruppe konnte nicht angelegt/editiert werden.\r\n" + ExceptionMessage(e), mtError,
                    {mbOK});
@@ -108,7 +110,7 @@ bool NeueKlasse(bool gruppe, int JID)
 
 bool EditKlasse(int KID)
 {
-    const std::optional<TdmMain::TKlasse> klasse = dmMain->GetKlasse(KID);
+    const std::optional<TdmSchule::TKlasse> klasse = dmSchule->GetKlasse(KID);
     if (!klasse)
         return false;
     TFrmGruppeNeu dialog;
@@ -125,12 +127,12 @@ bool EditKlasse(int KID)
 
 bool DeleteKlasse(int KID)
 {
-    switch (dmMain->DeleteKlasse(KID)) {
-    case TdmMain::kdDetails:
+    switch (dmSchule->DeleteKlasse(KID)) {
+    case TdmSchule::kdDetails:
         MessageDlg("Klasse kann nicht gelöscht werden. Detaildatensätze vorhanden.", mtError, {mbOK});
         return false;
-    case TdmMain::kdFehlt: return false;
-    case TdmMain::kdGeloescht: return true;
+    case TdmSchule::kdFehlt: return false;
+    case TdmSchule::kdGeloescht: return true;
     }
     return false;
 }

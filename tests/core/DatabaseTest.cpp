@@ -7,6 +7,7 @@
 #include "core/uNewDatabase.h"
 #include "core/uSettings.h"
 #include "platform/Registry.h"
+#include "school/uFraParams.h"
 #include "support/FaultVfs.h"
 #include "support/ProgramFixture.h"
 
@@ -432,7 +433,7 @@ TEST_F(DatabaseTest, ShutdownWritesTheFourSettingsRowsAndUpdatesThemNextTime)
     cTendenz = 0.3;
     ToCut = 2;
     dmMain->SetSchnittart(3);
-    FrmMain->LoadSettingsControls();
+    FraParams->LoadSettingsControls();
     ProcessPendingMessages();
     StopProgram();
     const QString rows = "SELECT COUNT(*) FROM Params WHERE PTyp=100";
@@ -455,7 +456,7 @@ TEST_F(DatabaseTest, ShutdownWritesTheFourSettingsRowsAndUpdatesThemNextTime)
     }
     StartProgram();
     ToCut = 1;
-    FrmMain->LoadSettingsControls();
+    FraParams->LoadSettingsControls();
     StopProgram();
     auto c = connect(dbFile());
     EXPECT_EQ(scalar(*c, rows), 5);

@@ -4,6 +4,7 @@
 #include "core/uUtils.h"
 #include "grades/uFraNoten.h"
 #include "platform/StdCtrls.h"
+#include "school/uFraSchueler.h"
 #include "support/ProgramFixture.h"
 
 #include <QComboBox>
@@ -228,7 +229,7 @@ TEST_F(LookupListsTest, ANewGradeTypeReachesTheTestTypeSelectors)
     dmMain->RefreshLTypenCombos();
     dialogs->OnForm("FrmParamNeu", enter("Hausübung"));
     EditParam(6, -1);
-    EXPECT_EQ(ComboItems(FrmMain->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbTyp0), (QStringList{"Schularbeit", "Hausübung"}));
 }
 
 // Started with a parameter, the program keeps its lookup tables closed; a new

@@ -4,6 +4,8 @@
 #include "grades/uFraNoten.h"
 #include "planning/uUPL.h"
 #include "printing/uFrmPrinter.h"
+#include "school/uFraParams.h"
+#include "school/uFraSchueler.h"
 #include "support/ProgramFixture.h"
 
 #include <QComboBox>
@@ -71,30 +73,30 @@ TEST_F(SelectionTest, ChangingTheYearRefillsEveryRegisteredCombo)
     ProcessPendingMessages();
     EXPECT_EQ(dmMain->GetAktJahrID(), y2);
     EXPECT_EQ(dmMain->GetAktKlasseKurz(), "2a");
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"2a", "2b"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasseFehl), (QStringList{"2a", "2b"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), (QStringList{"2a", "2b"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasseFehl), (QStringList{"2a", "2b"}));
     EXPECT_EQ(ComboItems(FraNoten->cbKGN), (QStringList{"2a", "2b", "G2"}));
     EXPECT_EQ(ComboItems(FrmPrinter->cbKlGrSList), (QStringList{"2a", "2b", "G2"}));
     EXPECT_EQ(ComboItems(frmUPL->cbKlGrUPL), (QStringList{"2a", "2b", "G2"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), (QStringList{"G2"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbGruppe03), (QStringList{"G2"}));
     EXPECT_EQ(ComboItems(FraNoten->cbFN), (QStringList{"Deutsch", "Mathematik"}));
-    EXPECT_EQ(FrmMain->cbJahr->currentText(), "2010/11");
-    EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "2a");
-    EXPECT_EQ(FrmMain->cbKlasse0->toolTip(), "Klasse 2a");
+    EXPECT_EQ(FraParams->cbJahr->currentText(), "2010/11");
+    EXPECT_EQ(FraSchueler->cbKlasse0->currentText(), "2a");
+    EXPECT_EQ(FraSchueler->cbKlasse0->toolTip(), "Klasse 2a");
 }
 
 TEST_F(SelectionTest, PickingInAComboMovesTheCursorAndEveryComboOfTheList)
 {
     dmMain->SetAktJahr(y1);
     ProcessPendingMessages();
-    QComboBox* combo = FrmMain->cbKlasse03;
+    QComboBox* combo = FraSchueler->cbKlasse03;
     const int index = combo->findText("1b");
     combo->setCurrentIndex(index);
     emit combo->activated(index);
     ProcessPendingMessages();
     EXPECT_EQ(dmMain->GetAktKlasseID(), kid("1b"));
     EXPECT_EQ(dmMain->GetAktKlGrID(), kid("1b"));
-    EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "1b");
+    EXPECT_EQ(FraSchueler->cbKlasse0->currentText(), "1b");
     EXPECT_EQ(FraNoten->cbKGN->currentText(), "1b");
 }
 
@@ -108,7 +110,7 @@ TEST_F(SelectionTest, AChangeOfYearKeepsTheChosenSubjectWhileItIsStillListed)
     };
     pick(FraNoten->cbFN, "Mathematik");
     for (const QString year : {"2010/11", "2009/10"}) {
-        pick(FrmMain->cbJahr, year);
+        pick(FraParams->cbJahr, year);
         EXPECT_EQ(dmMain->GetAktJahrName(), year);
         EXPECT_EQ(dmMain->GetAktFachName(), "Mathematik") << year.toStdString();
         EXPECT_EQ(FraNoten->cbFN->currentText(), "Mathematik");
@@ -116,7 +118,7 @@ TEST_F(SelectionTest, AChangeOfYearKeepsTheChosenSubjectWhileItIsStillListed)
     }
 
     dmMain->ADOConn.Execute("UPDATE Params SET Disabled=-1 WHERE Bezeichnung='Mathematik'");
-    pick(FrmMain->cbJahr, "2010/11");
+    pick(FraParams->cbJahr, "2010/11");
     EXPECT_EQ(dmMain->GetAktFachName(), "Deutsch") << "a subject no longer listed gives way to the first";
     EXPECT_EQ(FraNoten->cbFN->currentText(), "Deutsch");
 }
@@ -137,7 +139,7 @@ TEST_F(SelectionTest, PickingTheCurrentItemPostsNothing)
 {
     dmMain->SetAktJahr(y1);
     ProcessPendingMessages();
-    QComboBox* combo = FrmMain->cbKlasse0;
+    QComboBox* combo = FraSchueler->cbKlasse0;
     ASSERT_EQ(combo->currentText(), "1a");
     emit combo->activated(combo->currentIndex());
     EXPECT_EQ(PendingMessageCount(), 0);
@@ -172,11 +174,11 @@ TEST_F(SelectionTest, ChangeMessagesAreIgnoredBeforeStartUpIsComplete)
     // year's part count is shown at once, so nothing works on a wrong one.
     DBReady = false;
     FraNoten->SumHJ.clear();
-    FrmMain->lbJSubCnt->setText("unverändert");
+    FraParams->lbJSubCnt->setText("unverändert");
     PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
     ProcessPendingMessages();
     EXPECT_TRUE(FraNoten->SumHJ.empty());
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), IntToStr(dmMain->GetHJCount()));
+    EXPECT_EQ(FraParams->lbJSubCnt->text(), IntToStr(dmMain->GetHJCount()));
     DBReady = true;
     PostMessage(FrmMain->Handle(), WM_JAHRCHANGED, 0, 0);
     ProcessPendingMessages();
@@ -190,10 +192,10 @@ TEST_F(SelectionTest, TestTypeCombosAreRegisteredOnceAndUnknownRefreshesDoNothin
     dmMain->RegisterLTypenCombo(&extra);
     EXPECT_EQ(std::count(dmMain->LTypenCombos.begin(), dmMain->LTypenCombos.end(), &extra), 1);
     dmMain->UnregisterLTypenCombo(&extra);
-    const QStringList before = ComboItems(FrmMain->cbKlasse0);
+    const QStringList before = ComboItems(FraSchueler->cbKlasse0);
     dmMain->RefreshLists(42);
     EXPECT_EQ(PendingMessageCount(), 0);
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), before);
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), before);
 }
 
 TEST_F(SelectionTest, TheSelectionIsRestoredAfterARestart)

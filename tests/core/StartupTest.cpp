@@ -2,6 +2,8 @@
 #include "core/uMain.h"
 #include "core/uSettings.h"
 #include "platform/Registry.h"
+#include "school/uFraParams.h"
+#include "school/uFraSchueler.h"
 #include "support/ProgramFixture.h"
 #include "support/TestClock.h"
 
@@ -75,9 +77,9 @@ TEST_F(StartupTest, WithoutAStoredYearTheStartTakesTheYearOfTodayElseTheNewest)
         reg.UpdateFile();
         StartProgram();
         EXPECT_EQ(dmMain->GetAktJahrName(), c.year) << c.today.toString().toStdString();
-        EXPECT_EQ(FrmMain->cbJahr->currentText(), c.year);
+        EXPECT_EQ(FraParams->cbJahr->currentText(), c.year);
         if (QString(c.year) == "2009/10") {
-            EXPECT_EQ(FrmMain->cbKlasse0->currentText(), "5a");
+            EXPECT_EQ(FraSchueler->cbKlasse0->currentText(), "5a");
         }
         StopProgram();
     }

@@ -3,6 +3,7 @@
 // assigned columns, rights, and what a restart finds.
 
 #include "GradePageFixture.h"
+#include "school/uFraParams.h"
 
 TEST_F(GradePageTest, ThePageShowsTheStudentsAndOneBlockPerGradeType)
 {
@@ -502,7 +503,7 @@ TEST_F(GradePageTest, AYearPartAddedOrRemovedOnTheSettingsPageChangesThePageAtOn
     StoreGrade(1, Typ, 3, 4);
     FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
     FrmMain->pcMainChange();
-    FrmMain->acHJplusExecute();
+    FraParams->acHJplusExecute();
     ASSERT_EQ(dmMain->GetHJCount(), 3);
     OpenPage();
     QStringList header;
@@ -518,7 +519,7 @@ TEST_F(GradePageTest, AYearPartAddedOrRemovedOnTheSettingsPageChangesThePageAtOn
 
     FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
     FrmMain->pcMainChange();
-    FrmMain->acHJMinusExecute();
+    FraParams->acHJMinusExecute();
     OpenPage();
     EXPECT_EQ(Students().FixedCols(), 6);
     EXPECT_EQ(Students().Cells(5, 0), "Ø2");
@@ -529,6 +530,6 @@ TEST_F(GradePageTest, AYearPartAddedOrRemovedOnTheSettingsPageChangesThePageAtOn
 
 TEST_F(GradePageTest, BothAverageTypeBoxesSayWhatTheyChoose)
 {
-    for (QComboBox* box : {FraNoten->cbSchnittArt, FrmMain->cbSchnittart2})
+    for (QComboBox* box : {FraNoten->cbSchnittArt, FraParams->cbSchnittart2})
         EXPECT_EQ(box->toolTip(), "Berechnungsart für Notenschnitte") << box->objectName().toStdString();
 }

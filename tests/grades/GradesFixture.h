@@ -11,6 +11,7 @@
 #include "grades/uFraNoten.h"
 #include "platform/ComCtrls.h"
 #include "platform/Grids.h"
+#include "school/uFraParams.h"
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
@@ -66,8 +67,8 @@ protected:
     {
         FrmMain->pcMain->SetActivePageIndex(4);
         FrmMain->pcMainChange();
-        FrmMain->pcEinstellungen->SetActivePage(FrmMain->tsNotengebung);
-        FrmMain->pcEinstellungenChange();
+        FraParams->pcEinstellungen->SetActivePage(FraParams->tsNotengebung);
+        FraParams->pcEinstellungenChange();
         ProcessPendingMessages();
     }
 };

@@ -4,6 +4,7 @@
 #include "grades/uObjects.h"
 #include "platform/DBCtrls.h"
 #include "platform/StdCtrls.h"
+#include "school/uDmSchule.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -307,15 +308,15 @@ TEST_F(NotengruppeTest, TheYearPartOfADay)
         {EncodeDate(2010, 2, 15), 2}, {EncodeDate(2010, 8, 20), 2},  // after the year: its last part
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dmMain->GetHJForDate(c.day), c.part) << DateToStr(c.day).toStdString();
+        EXPECT_EQ(dmSchule->GetHJForDate(c.day), c.part) << DateToStr(c.day).toStdString();
     EXPECT_EQ(dmNoten->GetHJRecord(EncodeDate(2010, 2, 5)), 2);
     EXPECT_EQ(dmNoten->GetHJRecord(EncodeDate(2010, 9, 1)), 0);
     EXPECT_EQ(dmMain->GetHJCount(), 2);
     EXPECT_DOUBLE_EQ(dmNoten->GetHJGewicht(2), 2.0);
     EXPECT_DOUBLE_EQ(dmNoten->GetHJGewicht(1), 1.0);
     EXPECT_DOUBLE_EQ(dmNoten->GetHJGewicht(3), 1.0);
-    EXPECT_EQ(dmMain->GetJahrNameByID(Jahr), "2009/10");
-    EXPECT_EQ(dmMain->GetJahrNameByID(Fach), "");
+    EXPECT_EQ(dmSchule->GetJahrNameByID(Jahr), "2009/10");
+    EXPECT_EQ(dmSchule->GetJahrNameByID(Fach), "");
 }
 
 TEST_F(NotengruppeTest, AColumnThatCannotBeStoredIsSaidAndNotReportedAsMade)

@@ -7,6 +7,7 @@
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
+#include "school/uFraParams.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,7 +53,7 @@ protected:
     void chooseKey(int KeyID)
     {
         ShowNotengebung();
-        FrmMain->cbKeys->setCurrentIndex(ComboIndexOfObject(FrmMain->cbKeys, KeyID));
+        FraParams->cbKeys->setCurrentIndex(ComboIndexOfObject(FraParams->cbKeys, KeyID));
     }
 };
 
@@ -83,7 +84,7 @@ TEST_F(SchluesselBibliothekTest, KeysAreStoredAndReadBackAfterARestart)
     EXPECT_TRUE(back->Equals(&key));
     EXPECT_EQ(back->Punktemin, 40);
     ShowNotengebung();
-    EXPECT_EQ(ComboItems(FrmMain->cbKeys), QStringList{"Schularbeit"});
+    EXPECT_EQ(ComboItems(FraParams->cbKeys), QStringList{"Schularbeit"});
 
     // A key whose row is gone writes nothing.
     EXPECT_FALSE(dmNoten->LoadSchluessel(id + 1));
@@ -108,14 +109,14 @@ TEST_F(SchluesselBibliothekTest, DeletingAKeyAsksAndTheTestsKeepTheirCopies)
         dialogs->Answer("Schlüssel löschen?", c.answers[0]);
         if (c.answers.size() > 1)
             dialogs->Answer("Dieser Schlüssel wird in Arbeiten verwendet. Trotzdem löschen?", c.answers[1]);
-        FrmMain->btnDelKey->click();
+        FraParams->btnDelKey->click();
         EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
         const QString where = " WHERE KeyID=" + IntToStr(key.KeyID);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel" + where), c.deleted ? 0 : 1);
         EXPECT_EQ(Count("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(test)), c.deleted ? 0 : key.KeyID);
         EXPECT_EQ(Value("SELECT KeyInfo FROM Notengruppen WHERE NGID=" + IntToStr(test)).toByteArray(),
                   key.ToKeyInfo());
-        EXPECT_EQ(FrmMain->cbKeys->findData(key.KeyID) >= 0, !c.deleted);
+        EXPECT_EQ(FraParams->cbKeys->findData(key.KeyID) >= 0, !c.deleted);
     }
 
     // A key no test uses asks once.
@@ -123,9 +124,9 @@ TEST_F(SchluesselBibliothekTest, DeletingAKeyAsksAndTheTestsKeepTheirCopies)
     dmNoten->SaveSchluessel(unused);
     chooseKey(unused.KeyID);
     dialogs->Answer("Schlüssel löschen?", mrYes);
-    FrmMain->btnDelKey->click();
+    FraParams->btnDelKey->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel WHERE KeyID=" + IntToStr(unused.KeyID)), 0);
-    EXPECT_FALSE(FrmMain->btnDelKey->isEnabled());
+    EXPECT_FALSE(FraParams->btnDelKey->isEnabled());
 }
 
 TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
@@ -138,11 +139,11 @@ TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
     dialogs->Answer("Schlüssel löschen?", mrYes)
         .Answer("Trotzdem löschen?", mrYes)
         .Answer("Schlüssel sind gesperrt", mrOk);
-    FrmMain->btnDelKey->click();
+    FraParams->btnDelKey->click();
     EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
     EXPECT_EQ(Count("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(test)), key.KeyID);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), 1);
-    EXPECT_EQ(ComboItems(FrmMain->cbKeys), QStringList{"Gesperrt"});
+    EXPECT_EQ(ComboItems(FraParams->cbKeys), QStringList{"Gesperrt"});
 }
 
 TEST_F(SchluesselBibliothekTest, TheEditorChangesAKeyFromTheSettingsPage)
@@ -170,9 +171,9 @@ TEST_F(SchluesselBibliothekTest, TheEditorChangesAKeyFromTheSettingsPage)
         f.edBezeichnung->setText("SA 2. Semester");
         f.btnOK->click();
     });
-    FrmMain->btnEditKey->click();
+    FraParams->btnEditKey->click();
     EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
-    EXPECT_EQ(FrmMain->cbKeys->currentText(), "SA 2. Semester");
+    EXPECT_EQ(FraParams->cbKeys->currentText(), "SA 2. Semester");
 
     StopProgram();
     StartProgram();
@@ -216,7 +217,7 @@ TEST_F(SchluesselBibliothekTest, TheEditorKeepsWhatIsMissingOrWrongOpen)
             EXPECT_EQ(f.sgSkala->Cells(scNote, 6), "6");
             f.btnCancel->click();
         });
-    FrmMain->btnEditKey->click();
+    FraParams->btnEditKey->click();
     EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
     EXPECT_EQ(Value("SELECT KeyInfo FROM Schluessel").toByteArray(), stored);
 }

@@ -2,6 +2,8 @@
 #include "core/uSettings.h"
 #include "grades/uSchnitt.h"
 #include "platform/Graphics.h"
+#include "school/uDmSchule.h"
+#include "school/uFraParams.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -116,12 +118,12 @@ TEST_F(NListTest, TheModeChoosesTheSubjectsAndTheOrderAndReopensAnOpenList)
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "Diktat", "2. Schularbeit", "Referat"}));
 
     // The high half goes to the student list, whose own details stay.
-    dmMain->SetSListModus(slAdresse | slKlasse);
+    dmSchule->SetSListModus(slAdresse | slKlasse);
     dmNoten->SetNListModus(TdmNoten::nlmNurFach | TdmNoten::nlmNachDatum | slNurAktSchueler);
     EXPECT_EQ(column(list, "Bezeichnung"), (QStringList{"1. Schularbeit", "2. Schularbeit", "Referat"}));
-    EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse | slNurAktSchueler);
+    EXPECT_EQ(dmSchule->GetSListModus(), slAdresse | slKlasse | slNurAktSchueler);
     dmNoten->SetNListModus(TdmNoten::nlmNurFach | TdmNoten::nlmNachDatum);
-    EXPECT_EQ(dmMain->GetSListModus(), slAdresse | slKlasse);
+    EXPECT_EQ(dmSchule->GetSListModus(), slAdresse | slKlasse);
 
     // The subject in force when the list opens.
     dmMain->SetAktFach(Deutsch);
@@ -311,11 +313,11 @@ TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterAResta
         ProcessPendingMessages();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
         EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
+        EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.type);
         Restart();
         EXPECT_EQ(dmMain->GetSchnittart(), c.type);
         EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
-        EXPECT_EQ(FrmMain->cbSchnittart2->currentIndex(), c.type);
+        EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.type);
         EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
     }
 }

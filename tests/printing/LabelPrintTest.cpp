@@ -12,6 +12,7 @@
 #include "printing/ClassPrintFixture.h"
 #include "printing/uFrmEti.h"
 #include "printing/uFrmPrinter.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -246,7 +247,7 @@ TEST_F(LabelPrintTest, ClosingWithChangesAsksAndCancellingTheSaveKeepsTheWindowO
     FrmPrinter->ShowModal();
     EXPECT_EQ(TIniFile(Path("neu.ini")).ReadInteger("Size", "Width", 0), 600);
     EXPECT_EQ(TRegIniFile(kEtiRegKey).ReadInteger("Size", "Width", 0), 600);
-    EXPECT_FALSE(dmMain->ADOquSList.Active());
+    EXPECT_FALSE(dmSchule->ADOquSList.Active());
 
     // No closes without saving; the settings store keeps what was in force.
     dialogs->OnForm("FrmEti", [](TForm& form) {
@@ -279,7 +280,7 @@ TEST_F(LabelPrintTest, ThePrintCentrePrintsAndPreviewsTheLabels)
     ASSERT_EQ(SimulatedJobs().size(), 1u);
     EXPECT_EQ(SimulatedJobs()[0].Title, "Etiketten");
     EXPECT_EQ(SimulatedJobs()[0].Pages, 1);
-    EXPECT_FALSE(dmMain->ADOquSList.Active());
+    EXPECT_FALSE(dmSchule->ADOquSList.Active());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmReports.h"
+#include "school/uDmSchule.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -123,7 +124,7 @@ TEST_F(StudentListReportTest, AnEmptyClassPrintsNoListButTheDataSheetsAndAbsence
          {std::pair{&TFrmPrinter::rbName, 0}, std::pair{&TFrmPrinter::rbSpalte, 0}, std::pair{&TFrmPrinter::rbA5, 0},
           std::pair{&TFrmPrinter::rbTimer, 0}, std::pair{&TFrmPrinter::rbStamm, 1}, std::pair{&TFrmPrinter::rbFehl, 1}})
         EXPECT_EQ(PrintFromCentre(option), pages);
-    EXPECT_FALSE(dmMain->ADOquSList.Active()) << "the list is closed again";
+    EXPECT_FALSE(dmSchule->ADOquSList.Active()) << "the list is closed again";
 }
 
 TEST_F(StudentListReportTest, TheA5ListAndTheDedivFormNumberByCountOrByCatalogueNumber)
@@ -275,7 +276,7 @@ TEST_F(StudentListReportTest, AbsencesAreCountedInDaysAndHoursPerYearPartOfTheCu
     EXPECT_EQ(values(first), (QStringList{"1", "3", "15", "2", "1"}));
     EXPECT_EQ(values(page.indexOf("HJ:", first + 1)), (QStringList{"2", "0", "2", "0", "0"}));
     EXPECT_EQ(page.count("HJ:"), 2) << "the other year's absences are left out";
-    EXPECT_FALSE(dmMain->ADOquSListFehl.Active());
+    EXPECT_FALSE(dmSchule->ADOquSListFehl.Active());
 }
 
 TEST_F(StudentListReportTest, ThePreviewShowsTheListAndItsDruckenPrintsIt)

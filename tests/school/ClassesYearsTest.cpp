@@ -6,6 +6,8 @@
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
 #include "school/uEditHJ.h"
+#include "school/uFraParams.h"
+#include "school/uFraSchueler.h"
 #include "school/uGruppeNeu.h"
 #include "support/ProgramFixture.h"
 #include "support/TestClock.h"
@@ -96,12 +98,12 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
         EXPECT_EQ(klasse(f).btnOK->text(), "Anlegen");
         enter("1a", "O'Neills Klasse")(f);
     });
-    SetTag(FrmMain->acKGNeu, 0);
-    FrmMain->acKGNeu->Execute();
+    SetTag(FraParams->acKGNeu, 0);
+    FraParams->acKGNeu->Execute();
     EXPECT_EQ(Value("SELECT Lang FROM Klassen WHERE Kurz='1a'").toString(), "O'Neills Klasse");
     EXPECT_EQ(Count("SELECT Gruppe FROM Klassen WHERE Kurz='1a'"), 0);
     EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='1a'"), year);
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), QStringList{"1a"});
     EXPECT_EQ(ComboItems(FraNoten->cbKGN), QStringList{"1a"});
 
     // The popup menu of the groups grid makes the same action create a group.
@@ -109,17 +111,17 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
         EXPECT_EQ(f.Caption(), "2009/10: Neue Gruppe anlegen");
         enter("Rel'k", "")(f);
     });
-    FrmMain->popKG->PopupFor(FrmMain->dbgGruppen, QPoint(0, 0));
-    FrmMain->popKG->close();
-    FrmMain->acKGNeu->Execute();
+    FraParams->popKG->PopupFor(FraParams->dbgGruppen, QPoint(0, 0));
+    FraParams->popKG->close();
+    FraParams->acKGNeu->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen WHERE Kurz='Rel''k' AND Gruppe=TRUE"), 1);
-    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), QStringList{"Rel'k"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbGruppe03), QStringList{"Rel'k"});
     EXPECT_EQ(ComboItems(FraNoten->cbKGN), (QStringList{"1a", "Rel'k"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), QStringList{"1a"});
 
     dialogs->OnForm("FrmGruppeNeu", enter("G2", "Zweite"));
-    FrmMain->acGNeu->Execute();
-    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), (QStringList{"Rel'k", "G2"}));
+    FraParams->acGNeu->Execute();
+    EXPECT_EQ(ComboItems(FraSchueler->cbGruppe03), (QStringList{"Rel'k", "G2"}));
 
     // The classes' own button makes a class, whatever the popup left behind.
     dialogs->OnForm("FrmGruppeNeu", [](TForm& f) {
@@ -127,7 +129,7 @@ TEST_F(ClassesYearsTest, NewClassesAndGroupsKeepTheTypedNamesAndReachTheSelector
         enter("1b", "")(f);
     });
     FrmMain->findChild<TButton*>("btnKNeu")->click();
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"1a", "1b"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), (QStringList{"1a", "1b"}));
 }
 
 TEST_F(ClassesYearsTest, BadNamesAreRefusedBeforeAnythingIsWritten)
@@ -168,7 +170,7 @@ TEST_F(ClassesYearsTest, EditingChangesTheNamesButNotTheKind)
     EXPECT_EQ(Value(QString("SELECT Kurz FROM Klassen WHERE KID=%1").arg(g)).toString(), "G'1");
     EXPECT_EQ(Value(QString("SELECT Lang FROM Klassen WHERE KID=%1").arg(g)).toString(), "Gruppe 'eins'");
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1 AND Gruppe=TRUE").arg(g)), 1);
-    EXPECT_EQ(ComboItems(FrmMain->cbGruppe03), QStringList{"G'1"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbGruppe03), QStringList{"G'1"});
 
     dialogs->OnForm("FrmGruppeNeu", [](TForm& f) { klasse(f).btnCancel->click(); });
     EXPECT_FALSE(EditKlasse(g));
@@ -196,40 +198,40 @@ TEST_F(ClassesYearsTest, ClassesWithDetailsAreNotDeleted)
     // The free class goes without a question, and out of every selector.
     dmMain->SetAktKlGr(free);
     ProcessPendingMessages();
-    FrmMain->acKGDelete->Execute();
+    FraParams->acKGDelete->Execute();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE KID=%1").arg(free)), 0);
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), (QStringList{"1b", "1c", "1d"}));
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), (QStringList{"1b", "1c", "1d"}));
     EXPECT_EQ(ComboItems(FraNoten->cbKGN), (QStringList{"1b", "1c", "1d"}));
 }
 
 TEST_F(ClassesYearsTest, YearPartsGrowAndShrinkWithinTheirLimits)
 {
-    FrmMain->seJSubCnt->setValue(2);
-    FrmMain->acHJMinus->Execute();
-    EXPECT_EQ(FrmMain->seJSubCnt->value(), 2);
+    FraParams->seJSubCnt->setValue(2);
+    FraParams->acHJMinus->Execute();
+    EXPECT_EQ(FraParams->seJSubCnt->value(), 2);
     EXPECT_EQ(parts(year), (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-09.07.2010"}));
 
     // A new part starts and ends on the last day of the part before it.
-    FrmMain->acHJplus->Execute();
+    FraParams->acHJplus->Execute();
     EXPECT_EQ(parts(year),
               (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-09.07.2010", "3: 09.07.2010-09.07.2010"}));
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "3");
-    FrmMain->acHJplus->Execute();
-    FrmMain->acHJplus->Execute();
-    EXPECT_EQ(FrmMain->seJSubCnt->value(), 4);
+    EXPECT_EQ(FraParams->lbJSubCnt->text(), "3");
+    FraParams->acHJplus->Execute();
+    FraParams->acHJplus->Execute();
+    EXPECT_EQ(FraParams->seJSubCnt->value(), 4);
     EXPECT_EQ(parts(year).size(), 4);
     EXPECT_EQ(dmMain->ADOJSub.RecordCount(), 4);
 
-    FrmMain->acHJMinus->Execute();
+    FraParams->acHJMinus->Execute();
     EXPECT_EQ(parts(year).size(), 3);
-    FrmMain->acHJMinus->Execute();
+    FraParams->acHJMinus->Execute();
     EXPECT_EQ(parts(year), (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-09.07.2010"}));
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "2");
+    EXPECT_EQ(FraParams->lbJSubCnt->text(), "2");
 
     // A year without parts gets its first ones today.
     TestClock clock(QDateTime(QDate(2010, 8, 16), QTime(23, 59, 59)));
     sql(QString("DELETE FROM JSub WHERE JID=%1").arg(year));
-    FrmMain->UpdateJSub();
+    FraParams->UpdateJSub();
     EXPECT_EQ(parts(year), (QStringList{"1: 16.08.2010-16.08.2010", "2: 16.08.2010-16.08.2010"}));
 }
 
@@ -259,11 +261,11 @@ TEST_F(ClassesYearsTest, FourYearPartsStayAfterARestartAndTheEditor)
     StopProgram();
     StartProgram();
     ASSERT_EQ(dmMain->GetAktJahrID(), year);
-    EXPECT_EQ(FrmMain->seJSubCnt->value(), 4);
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "4");
+    EXPECT_EQ(FraParams->seJSubCnt->value(), 4);
+    EXPECT_EQ(FraParams->lbJSubCnt->text(), "4");
 
     dialogs->OnForm("FrmEditHJ", [](TForm& f) { dynamic_cast<TFrmEditHJ&>(f).btnCancel->click(); });
-    FrmMain->acHJEdit->Execute();
+    FraParams->acHJEdit->Execute();
     EXPECT_EQ(parts(year), stored);
     EXPECT_EQ(weights(), storedWeights);
 
@@ -272,15 +274,15 @@ TEST_F(ClassesYearsTest, FourYearPartsStayAfterARestartAndTheEditor)
     reload();
     dmMain->SetAktJahr(other);
     ProcessPendingMessages();
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "2");
+    EXPECT_EQ(FraParams->lbJSubCnt->text(), "2");
     dmMain->SetAktJahr(year);
     ProcessPendingMessages();
-    EXPECT_EQ(FrmMain->seJSubCnt->value(), 4);
+    EXPECT_EQ(FraParams->seJSubCnt->value(), 4);
     EXPECT_EQ(parts(year), stored);
     EXPECT_EQ(weights(), storedWeights);
 
     // Only an explicit removal takes a part away.
-    FrmMain->acHJMinus->Execute();
+    FraParams->acHJMinus->Execute();
     EXPECT_EQ(parts(year), stored.mid(0, 3));
 }
 
@@ -290,7 +292,7 @@ TEST_F(ClassesYearsTest, WithoutASchoolYearNoPartsAreWritten)
     sql(QString("DELETE FROM Params WHERE PTyp=15"));
     reload();
     ASSERT_EQ(dmMain->GetAktJahrID(), -1);
-    FrmMain->acHJplus->Execute();
+    FraParams->acHJplus->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JSub"), 0);
 }
 
@@ -307,7 +309,7 @@ TEST_F(ClassesYearsTest, TheChosenYearPartIsEditedAndCancelTakesItBack)
         dmMain->ADOJSub.FieldByName("DBis")->SetAsDateTime(EncodeDate(2010, 6, 30));
         d.btnClose->click();
     });
-    FrmMain->acHJEdit->Execute();
+    FraParams->acHJEdit->Execute();
     EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=2").arg(year)).toDouble(), 2.5);
     EXPECT_EQ(parts(year)[1], "2: 01.02.2010-30.06.2010");
     EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
@@ -319,7 +321,7 @@ TEST_F(ClassesYearsTest, TheChosenYearPartIsEditedAndCancelTakesItBack)
         dmMain->ADOJSub.FieldByName("Gewicht")->SetAsFloat(9);
         d.btnCancel->click();
     });
-    FrmMain->acHJEdit->Execute();
+    FraParams->acHJEdit->Execute();
     EXPECT_DOUBLE_EQ(Value(QString("SELECT Gewicht FROM JSub WHERE JID=%1 AND JSub=1").arg(year)).toDouble(), 1.0);
     EXPECT_EQ(jsub.State(), dsBrowse);
 }
@@ -344,7 +346,7 @@ TEST_F(ClassesYearsTest, AYearPartEndingBeforeItBeginsIsRefusedAndTheDialogStays
         type(d.dbedBis, "01.02.2010");
         d.btnClose->click();
     });
-    FrmMain->acHJEdit->Execute();
+    FraParams->acHJEdit->Execute();
     ASSERT_FALSE(dialogs->Messages.empty());
     EXPECT_EQ(dialogs->Messages.back().Type, mtError);
     EXPECT_EQ(parts(year), (QStringList{"1: 01.09.2009-31.01.2010", "2: 01.02.2010-01.02.2010"}));
@@ -359,29 +361,29 @@ TEST_F(ClassesYearsTest, ANewSchoolYearGetsTwoPartsAndReachesTheYearSelector)
         dynamic_cast<TFrmParamNeu&>(f).btnOK->click();
     });
     TestClock clock(QDateTime(QDate(2010, 8, 16), QTime(0, 0)));
-    FrmMain->btnNeuesJahr->click();
+    FraParams->btnNeuesJahr->click();
     const int next = Count("SELECT PID FROM Params WHERE PTyp=15 AND Bezeichnung='2010/11'");
     ASSERT_GT(next, year);
     EXPECT_EQ(Count("SELECT Sort FROM Params WHERE PID=" + IntToStr(next)), 2);
     EXPECT_EQ(parts(next), (QStringList{"1: 16.08.2010-16.08.2010", "2: 16.08.2010-16.08.2010"}));
-    EXPECT_EQ(ComboItems(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
+    EXPECT_EQ(ComboItems(FraParams->cbJahr), (QStringList{"2009/10", "2010/11"}));
     EXPECT_EQ(dmMain->GetAktJahrID(), year);
 
     // Choosing it shows its (empty) classes; a class made there reaches the selectors.
-    const int index = FrmMain->cbJahr->findText("2010/11");
-    FrmMain->cbJahr->setCurrentIndex(index);
-    emit FrmMain->cbJahr->activated(index);
+    const int index = FraParams->cbJahr->findText("2010/11");
+    FraParams->cbJahr->setCurrentIndex(index);
+    emit FraParams->cbJahr->activated(index);
     ProcessPendingMessages();
     EXPECT_EQ(dmMain->GetAktJahrID(), next);
     dialogs->OnForm("FrmGruppeNeu", enter("2a", ""));
-    FrmMain->acKGNeu->Execute();
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"2a"});
+    FraParams->acKGNeu->Execute();
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), QStringList{"2a"});
     EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='2a'"), next);
 
     // Cancel makes no year and no parts.
     const int rows = Count("SELECT COUNT(*) FROM JSub");
     dialogs->OnForm("FrmParamNeu", [](TForm& f) { dynamic_cast<TFrmParamNeu&>(f).btnCancel->click(); });
-    FrmMain->btnNeuesJahr->click();
+    FraParams->btnNeuesJahr->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JSub"), rows);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Params WHERE PTyp=15"), 2);
 }
@@ -437,18 +439,18 @@ TEST_F(DeleteYearTest, DeletingTheYearRemovesExactlyItsRows)
     ASSERT_EQ(dmMain->GetAktJahrID(), year);
 
     dialogs->Answer("Alle Daten des aktuellen Schuljahres (Klassen, Noten) werden gelöscht. Weitermachen?", mrNo);
-    FrmMain->acDelJahr->Execute();
+    FraParams->acDelJahr->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), 2);
 
     dialogs->Answer("Weitermachen?", mrYes);
-    FrmMain->acDelJahr->Execute();
+    FraParams->acDelJahr->Execute();
     ProcessPendingMessages();
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Klassen WHERE JID=%1").arg(other)), 1);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM JSub WHERE JID=%1").arg(other)), 2);
-    EXPECT_EQ(ComboItems(FrmMain->cbJahr), QStringList{"2010/11"});
+    EXPECT_EQ(ComboItems(FraParams->cbJahr), QStringList{"2010/11"});
     EXPECT_EQ(dmMain->GetAktJahrID(), other);
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"2a"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), QStringList{"2a"});
 }
 
 TEST_F(DeleteYearTest, AFailingStatementLeavesEverythingAsItWas)
@@ -462,12 +464,12 @@ TEST_F(DeleteYearTest, AFailingStatementLeavesEverythingAsItWas)
               SQLITE_OK)
         << (error ? error : "");
     dialogs->Answer("Weitermachen?", mrYes).Answer("Das Schuljahr konnte nicht gelöscht werden", mrOk);
-    FrmMain->acDelJahr->Execute();
+    FraParams->acDelJahr->Execute();
     ASSERT_EQ(dialogs->Messages.size(), 2u);
     EXPECT_TRUE(dialogs->Messages[1].Text.contains("Listen sind gesperrt"));
     EXPECT_EQ(dialogs->Messages[1].Type, mtError);
     EXPECT_EQ(rows(), before);
-    EXPECT_EQ(ComboItems(FrmMain->cbJahr), (QStringList{"2009/10", "2010/11"}));
+    EXPECT_EQ(ComboItems(FraParams->cbJahr), (QStringList{"2009/10", "2010/11"}));
     EXPECT_FALSE(dmMain->ADOConn.InTransaction());
 }
 
@@ -480,7 +482,7 @@ TEST_F(ProgramTest, TheFirstSchoolYearComesBeforeTheFirstClass)
     dialogs->Answer("Bitte legen Sie zuerst ein Schuljahr an", mrOk);
     FrmMain->findChild<TButton*>("btnKNeu")->click();
     dialogs->Answer("Bitte legen Sie zuerst ein Schuljahr an", mrOk);
-    FrmMain->acGNeu->Execute();
+    FraParams->acGNeu->Execute();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Klassen"), 0);
     EXPECT_EQ(dialogs->Messages.size(), 2u);
 
@@ -488,20 +490,20 @@ TEST_F(ProgramTest, TheFirstSchoolYearComesBeforeTheFirstClass)
         dynamic_cast<TFrmParamNeu&>(f).edBezeichnung->setText("2024/25");
         dynamic_cast<TFrmParamNeu&>(f).btnOK->click();
     });
-    FrmMain->btnNeuesJahr->click();
+    FraParams->btnNeuesJahr->click();
     ProcessPendingMessages();
     const int year = Count("SELECT PID FROM Params WHERE PTyp=15");
     EXPECT_EQ(dmMain->GetAktJahrID(), year);
-    EXPECT_EQ(FrmMain->cbJahr->currentText(), "2024/25");
-    EXPECT_EQ(FrmMain->lbJSubCnt->text(), "2");
+    EXPECT_EQ(FraParams->cbJahr->currentText(), "2024/25");
+    EXPECT_EQ(FraParams->lbJSubCnt->text(), "2");
 
     dialogs->OnForm("FrmGruppeNeu", enter("1a", ""));
     FrmMain->findChild<TButton*>("btnKNeu")->click();
     EXPECT_EQ(Count("SELECT JID FROM Klassen WHERE Kurz='1a'"), year);
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), QStringList{"1a"});
 
     StopProgram();
     StartProgram();
     EXPECT_EQ(dmMain->GetAktJahrID(), year);
-    EXPECT_EQ(ComboItems(FrmMain->cbKlasse0), QStringList{"1a"});
+    EXPECT_EQ(ComboItems(FraSchueler->cbKlasse0), QStringList{"1a"});
 }

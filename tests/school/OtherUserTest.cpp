@@ -8,6 +8,7 @@
 #include "grades/uDmNoten.h"
 #include "grades/uObjects.h"
 #include "platform/DBCtrls.h"
+#include "school/uFraSchueler.h"
 
 #include <QTest>
 #include <functional>
@@ -62,7 +63,7 @@ protected:
                 .arg(Count("SELECT MAX(Kennung) FROM Listentext")));
         lid = Count("SELECT MAX(LID) FROM Listen");
         Reload();
-        ShowTab(TFrmMain::tabStamm);
+        ShowTab(TFraSchueler::tabStamm);
         other.SetConnectionString(dmMain->ADOConn.ConnectionString());
         other.Open();
     }
@@ -151,7 +152,7 @@ protected:
         dialogs->Answer("Mit dem Löschen des Datensatzes", mrYes);
         if (refused)
             dialogs->Answer("", mrOk);
-        FrmMain->dbnSchueler->BtnClick(nbDelete);
+        FraSchueler->dbnSchueler->BtnClick(nbDelete);
         ProcessPendingMessages();
         return lastMessage(shown);
     }

@@ -5,6 +5,7 @@
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Registry.h"
+#include "school/uFraParams.h"
 #include "support/ProgramFixture.h"
 #include "support/TestClock.h"
 
@@ -24,8 +25,8 @@ protected:
     {
         FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
         FrmMain->pcMainChange();
-        FrmMain->pcEinstellungen->SetActivePage(tab);
-        FrmMain->pcEinstellungenChange();
+        FraParams->pcEinstellungen->SetActivePage(tab);
+        FraParams->pcEinstellungenChange();
         ProcessPendingMessages();
     }
 
@@ -66,7 +67,7 @@ TEST_F(SettingsPageTest, TheControlsShowTheSettings)
     EXPECT_EQ(Maxnote, 5);
     EXPECT_DOUBLE_EQ(WarnLimit, 4.5);
     EXPECT_DOUBLE_EQ(cTendenz, 0.25);
-    TFrmMain& f = *FrmMain;
+    TFraParams& f = *FraParams;
     EXPECT_EQ(f.seMaxNote->Value(), 5);
     EXPECT_EQ(f.edWarnNote->text(), "4,5");
     EXPECT_EQ(f.cbSchnittart2->currentIndex(), 1);
@@ -101,8 +102,8 @@ TEST_F(SettingsPageTest, TheControlsShowTheSettings)
 
 TEST_F(SettingsPageTest, TheControlsWriteTheSettings)
 {
-    ShowSettings(FrmMain->tsNotengebung);
-    TFrmMain& f = *FrmMain;
+    ShowSettings(FraParams->tsNotengebung);
+    TFraParams& f = *FraParams;
     f.cbTend->setCurrentIndex(1);
     EXPECT_DOUBLE_EQ(cTendenz, 0.3);
     f.cbTendenz->setChecked(false);
@@ -148,8 +149,8 @@ TEST_F(SettingsPageTest, ParametersAreListedPerKindAndMoved)
     AddParam(1, 5, "Englisch");
     AddParam(1, 7, "Mathematik");
     AddParam(7, 1, "evangelisch");
-    ShowSettings(FrmMain->tsParameter);
-    TFrmMain& f = *FrmMain;
+    ShowSettings(FraParams->tsParameter);
+    TFraParams& f = *FraParams;
     EXPECT_EQ(ShownParams(), (QStringList{"Deutsch=5", "Englisch=5", "Mathematik=7"}));
     EXPECT_EQ(f.dbgParam->DataSource(), &dmMain->dsParams);
 
@@ -177,8 +178,8 @@ TEST_F(SettingsPageTest, ParametersAreListedPerKindAndMoved)
 
 TEST_F(SettingsPageTest, ParametersAreCreatedDisabledAndDeleted)
 {
-    ShowSettings(FrmMain->tsParameter);
-    TFrmMain& f = *FrmMain;
+    ShowSettings(FraParams->tsParameter);
+    TFraParams& f = *FraParams;
     f.tcParams->SetTabIndex(3);
     f.tcParamsChange();
     dialogs->OnForm("FrmParamNeu", [](TForm& form) {
@@ -224,8 +225,8 @@ TEST_F(SettingsPageTest, AGradingKeyIsDeletedAfterAQuestion)
     q.SQL.SetText("INSERT INTO Schluessel (KeyInfo) VALUES (:K)");
     q.Parameters.ParamByName("K")->Value = blob;
     q.ExecSQL();
-    ShowSettings(FrmMain->tsNotengebung);
-    TFrmMain& f = *FrmMain;
+    ShowSettings(FraParams->tsNotengebung);
+    TFraParams& f = *FraParams;
     ASSERT_EQ(f.cbKeys->count(), 1);
     EXPECT_EQ(f.cbKeys->itemText(0), "Test");
     f.cbKeys->setCurrentIndex(0);
@@ -248,13 +249,13 @@ TEST_F(SettingsPageTest, AGradingKeyIsDeletedAfterAQuestion)
 
 TEST_F(SettingsPageTest, TheListGridIsAsWideAsItsColumns)
 {
-    ShowSettings(FrmMain->tsParameter);
+    ShowSettings(FraParams->tsParameter);
     FrmMain->resize(900, 650);
     FrmMain->OnResize();
     int columns = 0;
-    for (int col = 0; col < FrmMain->dbgParam->ColCount(); ++col)
-        columns += std::max(FrmMain->dbgParam->ColWidths(col), 0);
-    EXPECT_EQ(FrmMain->dbgParam->width(), columns + 15);
+    for (int col = 0; col < FraParams->dbgParam->ColCount(); ++col)
+        columns += std::max(FraParams->dbgParam->ColWidths(col), 0);
+    EXPECT_EQ(FraParams->dbgParam->width(), columns + 15);
 }
 
 // The stamp the exchange reads is the clock's time of the change, and a
@@ -263,9 +264,9 @@ TEST_F(SettingsPageTest, AChangedRowIsStampedWithTheClocksTimeAndKeepsItAfterARe
 {
     const int pid = AddParam(ptFach, 1, "Deutsch");
     TestClock clock(QDateTime(QDate(2030, 3, 14), QTime(9, 26, 53)));
-    ShowSettings(FrmMain->tsParameter);
+    ShowSettings(FraParams->tsParameter);
     ASSERT_TRUE(dmMain->ADOParams.Locate("PID", pid));
-    FrmMain->acParamDisable->trigger();
+    FraParams->acParamDisable->trigger();
     const QString modified = "SELECT Modified FROM Params WHERE PID=" + IntToStr(pid);
     EXPECT_EQ(DateTimeToStr(Value(modified).toDouble()), "14.03.2030 09:26:53");
 

@@ -4,6 +4,8 @@
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Jpeg.h"
+#include "school/uDmSchule.h"
+#include "school/uFraSchueler.h"
 #include "support/JpegSamples.h"
 
 #include <QApplication>
@@ -63,19 +65,19 @@ TEST_F(StudentDetailsTest, AJpegPhotoIsStoredAndShownAgainAfterARestart)
 {
     const QString file = Path("foto.jpg");
     writeFile(file, GreyJpeg(40, 60));
-    ShowTab(TFrmMain::tabAdressen);
+    ShowTab(TFraSchueler::tabAdressen);
     openPhoto(file);
 
     EXPECT_EQ(storedPhotoSize(1), QSize(40, 60));
     EXPECT_EQ(storedPhotoSize(2), QSize());
-    EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
+    EXPECT_EQ(FraSchueler->DBImage->Picture().size(), QSize(40, 60));
     EXPECT_EQ(PicPath, Dir());
 
     StopProgram();
     StartProgram();
-    ShowTab(TFrmMain::tabAdressen);
+    ShowTab(TFraSchueler::tabAdressen);
     ASSERT_EQ(dmMain->GetAktSchuelerID(), 1);
-    EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
+    EXPECT_EQ(FraSchueler->DBImage->Picture().size(), QSize(40, 60));
 }
 
 // libjpeg's complaint about a damaged file becomes a message; the photo on
@@ -85,7 +87,7 @@ TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
     const QString good = Path("gut.jpg");
     const QByteArray jpeg = GreyJpeg(40, 60);
     writeFile(good, jpeg);
-    ShowTab(TFrmMain::tabAdressen);
+    ShowTab(TFraSchueler::tabAdressen);
     openPhoto(good);
 
     for (const QByteArray& damaged : {jpeg.left(jpeg.size() / 2), QByteArray("keine Bilddaten")}) {
@@ -94,8 +96,8 @@ TEST_F(StudentDetailsTest, ADamagedJpegIsRefusedAndNothingIsStored)
         openPhoto(file, "Die Bilddatei ist beschädigt oder kein JPEG-Bild: kaputt.jpg");
         EXPECT_EQ(dialogs->Messages.back().Type, mtError);
         EXPECT_EQ(storedPhotoSize(1), QSize(40, 60));
-        EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse);
-        EXPECT_EQ(FrmMain->DBImage->Picture().size(), QSize(40, 60));
+        EXPECT_EQ(dmSchule->ADOSchueler2.State(), dsBrowse);
+        EXPECT_EQ(FraSchueler->DBImage->Picture().size(), QSize(40, 60));
     }
 
     // A student without a photo gets no row from a refused file.
@@ -108,17 +110,17 @@ TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
 {
     const QString file = Path("foto.jpg");
     writeFile(file, GreyJpeg(30, 20));
-    ShowTab(TFrmMain::tabAdressen);
+    ShowTab(TFraSchueler::tabAdressen);
     for (const char* action : {"acCutPic", "acDelPic"}) {
         openPhoto(file);
         ASSERT_EQ(storedPhotoSize(1), QSize(30, 20));
         QApplication::clipboard()->clear();
         FrmMain->findChild<TAction*>(action)->trigger();
-        EXPECT_EQ(dmMain->ADOSchueler2.State(), dsBrowse) << action;
-        ShowTab(TFrmMain::tabStamm);
-        ShowTab(TFrmMain::tabAdressen);
+        EXPECT_EQ(dmSchule->ADOSchueler2.State(), dsBrowse) << action;
+        ShowTab(TFraSchueler::tabStamm);
+        ShowTab(TFraSchueler::tabAdressen);
         EXPECT_EQ(storedPhotoSize(1), QSize()) << action;
-        EXPECT_TRUE(FrmMain->DBImage->Picture().isNull()) << action;
+        EXPECT_TRUE(FraSchueler->DBImage->Picture().isNull()) << action;
         EXPECT_EQ(sizeOf(QApplication::clipboard()->image()),
                   std::string_view(action) == "acCutPic" ? QSize(30, 20) : QSize())
             << action;
@@ -126,9 +128,9 @@ TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
 
     // Pasting puts it back, copying changes nothing.
     openPhoto(file);
-    FrmMain->acCopyPic->trigger();
-    FrmMain->acDelPic->trigger();
-    FrmMain->acPastePic->trigger();
+    FraSchueler->acCopyPic->trigger();
+    FraSchueler->acDelPic->trigger();
+    FraSchueler->acPastePic->trigger();
     EXPECT_EQ(storedPhotoSize(1), QSize(30, 20));
 }
 
@@ -136,7 +138,7 @@ TEST_F(StudentDetailsTest, CuttingAndDeletingThePhotoAreStoredAtOnce)
 // its own shape; smaller pictures as they are.
 TEST_F(StudentDetailsTest, LargePhotosAreStoredScaledDown)
 {
-    ShowTab(TFrmMain::tabAdressen);
+    ShowTab(TFraSchueler::tabAdressen);
     const struct {
         QSize file, stored;
     } cases[] = {
@@ -152,7 +154,7 @@ TEST_F(StudentDetailsTest, LargePhotosAreStoredScaledDown)
     }
 
     QApplication::clipboard()->setImage(QImage(3200, 1000, QImage::Format_RGB32));
-    FrmMain->acPastePic->trigger();
+    FraSchueler->acPastePic->trigger();
     EXPECT_EQ(storedPhotoSize(1), QSize(1600, 500));
 }
 
@@ -167,25 +169,25 @@ TEST_F(StudentDetailsTest, ThePhotoFitsThePanelKeepingItsShape)
         {{100, 200}, {}, {0, 0, 100, 200}},        // no photo: the whole panel
     };
     for (const auto& c : cases) {
-        FrmMain->panImage->setFixedSize(c.panel);
-        FrmMain->pcSchueler->Pages(TFrmMain::tabAdressen)->layout()->activate();
-        ASSERT_EQ(FrmMain->panImage->size(), c.panel);
+        FraSchueler->panImage->setFixedSize(c.panel);
+        FraSchueler->pcSchueler->Pages(TFraSchueler::tabAdressen)->layout()->activate();
+        ASSERT_EQ(FraSchueler->panImage->size(), c.panel);
         QImage picture;
         if (!c.picture.isEmpty()) {
             picture = QImage(c.picture, QImage::Format_RGB32);
             picture.fill(Qt::gray);
         }
-        FrmMain->DBImage->SetPicture(picture);
-        FrmMain->FitPicture();
-        EXPECT_EQ(FrmMain->DBImage->geometry(), c.expected);
+        FraSchueler->DBImage->SetPicture(picture);
+        FraSchueler->FitPicture();
+        EXPECT_EQ(FraSchueler->DBImage->geometry(), c.expected);
     }
 }
 
 TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
 {
-    ShowTab(TFrmMain::tabFehl);
-    ASSERT_TRUE(dmMain->ADOFehl.Active());
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabFehl);
+    ASSERT_TRUE(dmSchule->ADOFehl.Active());
+    TFraSchueler& f = *FraSchueler;
     const struct {
         TDateTime datum;
         bool entschuldigt, fehltag;
@@ -198,7 +200,7 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     };
     for (const auto& a : absences) {
         f.btnFehlNeu->click();
-        TADOTable& fehl = dmMain->ADOFehl;
+        TADOTable& fehl = dmSchule->ADOFehl;
         ASSERT_EQ(fehl.State(), dsInsert);
         fehl.FieldByName("Datum")->SetAsDateTime(a.datum);
         fehl.FieldByName("Entschuldigt")->SetAsBoolean(a.entschuldigt);
@@ -211,20 +213,20 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl WHERE JSubID=2"), 1);
 
     auto sums = [](int part) {
-        TADOQuery& s = dmMain->ADOquFehlSum;
+        TADOQuery& s = dmSchule->ADOquFehlSum;
         EXPECT_TRUE(s.Locate("Halbjahr", part));
         QList<int> values;
         for (const char* field : {"StdSumme", "AnzFTage", "Entsch", "Unentsch"})
             values << s.FieldByName(field)->AsInteger();
         return values;
     };
-    EXPECT_EQ(dmMain->ADOquFehlSum.RecordCount(), 2);
+    EXPECT_EQ(dmSchule->ADOquFehlSum.RecordCount(), 2);
     EXPECT_EQ(sums(1), (QList<int>{13, 2, 1, 1}));
     EXPECT_EQ(sums(2), (QList<int>{1, 0, 0, 0}));
     EXPECT_EQ(f.dbgFehlSum->CellText(1, 1), "2009/10");
 
     // Deleting asks first; the sums follow.
-    dmMain->ADOFehl.Locate("Stunden", 5);
+    dmSchule->ADOFehl.Locate("Stunden", 5);
     dialogs->Answer("Datensatz Fehlzeit löschen?", mrNo);
     f.btnFehlDel->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl"), 4);
@@ -234,11 +236,11 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
     EXPECT_EQ(sums(1), (QList<int>{8, 1, 1, 0}));
 
     // An edit left open is kept when the tab is left.
-    dmMain->ADOFehl.Locate("Stunden", 6);
+    dmSchule->ADOFehl.Locate("Stunden", 6);
     f.btnFehlEdit->click();
-    dmMain->ADOFehl.FieldByName("Stunden")->SetAsInteger(4);
-    ShowTab(TFrmMain::tabStamm);
-    EXPECT_FALSE(dmMain->ADOFehl.Active());
+    dmSchule->ADOFehl.FieldByName("Stunden")->SetAsInteger(4);
+    ShowTab(TFraSchueler::tabStamm);
+    EXPECT_FALSE(dmSchule->ADOFehl.Active());
     EXPECT_EQ(Count("SELECT SUM(Stunden) FROM Fehl"), 7);
 }
 
@@ -246,25 +248,25 @@ TEST_F(StudentDetailsTest, AbsencesAreSummedPerYearPart)
 // lines is not cut to the one line a cell shows.
 TEST_F(StudentDetailsTest, TheAbsenceRemarkIsTypedIntoItsCell)
 {
-    ShowTab(TFrmMain::tabFehl);
-    TDBGrid* grid = FrmMain->dbgFehl;
-    FrmMain->btnFehlNeu->click();
-    dmMain->ADOFehl.FieldByName("Datum")->SetAsDateTime(EncodeDate(2009, 10, 5));
+    ShowTab(TFraSchueler::tabFehl);
+    TDBGrid* grid = FraSchueler->dbgFehl;
+    FraSchueler->btnFehlNeu->click();
+    dmSchule->ADOFehl.FieldByName("Datum")->SetAsDateTime(EncodeDate(2009, 10, 5));
     grid->SetSelectedIndex(5);
     ASSERT_EQ(grid->SelectedField()->FieldName(), "Anmerkung");
     QTest::keyClicks(grid, "k");
     ASSERT_TRUE(grid->EditorMode());
     QTest::keyClicks(grid->InplaceEditor(), "rank, mit Attest");
     QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
-    FrmMain->btnFehlPost->click();
+    FraSchueler->btnFehlPost->click();
     EXPECT_EQ(Value("SELECT Anmerkung FROM Fehl WHERE SID=1").toString(), "krank, mit Attest");
 
     TADOQuery lines(&dmMain->ADOConn);
     lines.SQL.SetText("UPDATE Fehl SET Anmerkung=:A");
     lines.Parameters.ParamByName("A")->Value = QString("Zeile 1\r\nZeile 2");
     lines.ExecSQL();
-    ShowTab(TFrmMain::tabStamm);
-    ShowTab(TFrmMain::tabFehl);
+    ShowTab(TFraSchueler::tabStamm);
+    ShowTab(TFraSchueler::tabFehl);
     grid->SetSelectedIndex(5);
     QTest::keyClicks(grid, "x");
     EXPECT_FALSE(grid->EditorMode());
@@ -275,13 +277,13 @@ TEST_F(StudentDetailsTest, TheAbsenceRemarkIsTypedIntoItsCell)
 TEST_F(StudentDetailsTest, VerbalAssessmentsBelongToTheCurrentYear)
 {
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (1, %1, 'im Vorjahr')").arg(year + 100));
-    ShowTab(TFrmMain::tabVerbal);
+    ShowTab(TFraSchueler::tabVerbal);
     auto* v1 = FrmMain->findChild<TDBMemo*>("dbmV1");
     ASSERT_NE(v1, nullptr);
     EXPECT_TRUE(v1->toPlainText().isEmpty());
     QTest::keyClicks(v1, "fleißig");
-    ShowTab(TFrmMain::tabStamm);
-    EXPECT_FALSE(dmMain->ADOVerbal.Active());
+    ShowTab(TFraSchueler::tabStamm);
+    EXPECT_FALSE(dmSchule->ADOVerbal.Active());
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Verbal WHERE SID=1 AND JID=%1 AND V1='fleißig'").arg(year)), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Verbal"), 2);
 }

@@ -5,6 +5,7 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "platform/ComCtrls.h"
+#include "school/uFraSchueler.h"
 #include "support/ProgramFixture.h"
 
 #include <QComboBox>
@@ -94,10 +95,10 @@ protected:
         ProcessPendingMessages();
     }
 
-    static void ShowTab(TFrmMain::SchuelerTab tab)
+    static void ShowTab(TFraSchueler::SchuelerTab tab)
     {
-        FrmMain->pcSchueler->SetActivePageIndex(tab);
-        FrmMain->pcSchuelerChange();
+        FraSchueler->pcSchueler->SetActivePageIndex(tab);
+        FraSchueler->pcSchuelerChange();
         ProcessPendingMessages();
     }
 

@@ -1,5 +1,6 @@
 #include "StudentFixture.h"
 #include "grades/uDmNoten.h"
+#include "school/uDmSchule.h"
 
 // The data the student list reports print: one line of details per student,
 // chosen by the mode word.
@@ -39,16 +40,16 @@ protected:
     // Opens the list in the mode; the text of a field for each student, by SID.
     static QMap<int, QString> Column(int mode, const char* field)
     {
-        dmMain->SetSListModus(mode);
-        dmMain->ADOquSList.Close();
-        dmMain->ADOquSList.Open();
+        dmSchule->SetSListModus(mode);
+        dmSchule->ADOquSList.Close();
+        dmSchule->ADOquSList.Open();
         return ColumnOfOpenList(field);
     }
 
     static QMap<int, QString> ColumnOfOpenList(const char* field)
     {
         QMap<int, QString> texts;
-        TADOQuery& list = dmMain->ADOquSList;
+        TADOQuery& list = dmSchule->ADOquSList;
         for (list.First(); !list.Eof(); list.Next())
             texts[list.FieldByName("SID")->AsInteger()] = list.FieldByName(field)->AsString();
         return texts;
@@ -107,24 +108,24 @@ TEST_F(StudentListDataTest, TheListHoldsTheRegisteredStudentsOfTheClassInTheStud
 
     dmMain->SetSchuelerSort(0);
     Column(0, "SID");
-    EXPECT_EQ(Sids(dmMain->ADOquSList), (QList<int>{2, 1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{2, 1}));
 
     // The sort reorders an open list and keeps it open.
     dmMain->SetSchuelerSort(1);
-    ASSERT_TRUE(dmMain->ADOquSList.Active());
-    EXPECT_EQ(Sids(dmMain->ADOquSList), (QList<int>{1, 2}));
+    ASSERT_TRUE(dmSchule->ADOquSList.Active());
+    EXPECT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{1, 2}));
 
     // A closed list stays closed and opens in the new order.
-    dmMain->ADOquSList.Close();
+    dmSchule->ADOquSList.Close();
     dmMain->SetSchuelerSort(3);
-    EXPECT_FALSE(dmMain->ADOquSList.Active());
-    dmMain->ADOquSList.Open();
-    EXPECT_EQ(Sids(dmMain->ADOquSList), (QList<int>{2, 1}));
+    EXPECT_FALSE(dmSchule->ADOquSList.Active());
+    dmSchule->ADOquSList.Open();
+    EXPECT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{2, 1}));
 
     // Choosing another class lists its students.
     dmMain->SetAktKlGr(k5b);
     ProcessPendingMessages();
-    EXPECT_EQ(Sids(dmMain->ADOquSList), (QList<int>{4}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{4}));
 }
 
 TEST_F(StudentListDataTest, OnlyTheCurrentStudentIsListedWhenTheModeSaysSo)
@@ -132,17 +133,17 @@ TEST_F(StudentListDataTest, OnlyTheCurrentStudentIsListedWhenTheModeSaysSo)
     dmMain->SetSchuelerSort(1);
     dmMain->SetAktSchueler(2);
     ASSERT_EQ(dmMain->GetAktSchuelerID(), 2);
-    dmMain->ADOquSList.Open();
-    ASSERT_EQ(Sids(dmMain->ADOquSList), (QList<int>{1, 2}));
+    dmSchule->ADOquSList.Open();
+    ASSERT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{1, 2}));
 
     // Changing the mode rebuilds the open list and its lines.
-    dmMain->SetSListModus(slNurAktSchueler | slGeschlecht);
-    ASSERT_TRUE(dmMain->ADOquSList.Active());
-    EXPECT_EQ(Sids(dmMain->ADOquSList), (QList<int>{2}));
-    EXPECT_EQ(dmMain->ADOquSList.FieldByName("SListInfo")->AsString(), "M");
+    dmSchule->SetSListModus(slNurAktSchueler | slGeschlecht);
+    ASSERT_TRUE(dmSchule->ADOquSList.Active());
+    EXPECT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{2}));
+    EXPECT_EQ(dmSchule->ADOquSList.FieldByName("SListInfo")->AsString(), "M");
 
-    dmMain->SetSListModus(0);
-    EXPECT_EQ(Sids(dmMain->ADOquSList), (QList<int>{1, 2}));
+    dmSchule->SetSListModus(0);
+    EXPECT_EQ(Sids(dmSchule->ADOquSList), (QList<int>{1, 2}));
 
     // Without a current student nobody is listed: the class the student
     // page shows is empty while the list is of a group with members.
@@ -197,10 +198,10 @@ TEST_F(StudentListDataTest, TheAbsenceSumsOfEachListedStudentCoverTheCurrentYear
     absence(1, older, 1, true, true, 6);
 
     dmMain->SetSchuelerSort(1);
-    dmMain->ADOquSList.Open();
-    dmMain->ADOquSListFehl.Open();
-    TADOQuery& fehl = dmMain->ADOquSListFehl;
-    ASSERT_EQ(dmMain->ADOquSList.FieldByName("SID")->AsInteger(), 1);
+    dmSchule->ADOquSList.Open();
+    dmSchule->ADOquSListFehl.Open();
+    TADOQuery& fehl = dmSchule->ADOquSListFehl;
+    ASSERT_EQ(dmSchule->ADOquSList.FieldByName("SID")->AsInteger(), 1);
     QStringList rows;
     for (fehl.First(); !fehl.Eof(); fehl.Next())
         rows << QStringList{fehl.FieldByName("Halbjahr")->AsString(), fehl.FieldByName("AnzFTage")->AsString(),
@@ -210,7 +211,7 @@ TEST_F(StudentListDataTest, TheAbsenceSumsOfEachListedStudentCoverTheCurrentYear
     rows.sort();
     EXPECT_EQ(rows, (QStringList{"1 2 11 1 1", "2 0 2 0 0"}));
 
-    dmMain->ADOquSList.Next();
+    dmSchule->ADOquSList.Next();
     EXPECT_TRUE(fehl.IsEmpty());
 }
 
@@ -230,8 +231,8 @@ TEST_F(StudentListDataTest, OpeningTheListLimitsTheTotalGradesToTheYearAndTheYea
 
     for (int part : {1, 2}) {
         dmNoten->SetNListModus(part);
-        dmMain->ADOquSList.Close();
-        dmMain->ADOquSList.Open();
+        dmSchule->ADOquSList.Close();
+        dmSchule->ADOquSList.Open();
         TADOQuery& semnoten = dmNoten->ADOquSemnoten;
         semnoten.Close();
         semnoten.Parameters.ParamByName("SID")->Value = 1;

@@ -1,6 +1,8 @@
 #include "StudentFixture.h"
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
+#include "school/uDmSchule.h"
+#include "school/uFraSchueler.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,7 +22,7 @@ void type(const char* name, const QString& text)
     QTest::keyClicks(e, text);
 }
 
-void key(Qt::Key k) { QTest::keyClick(FrmMain->dbedFamname, k); }
+void key(Qt::Key k) { QTest::keyClick(FraSchueler->dbedFamname, k); }
 
 }  // namespace
 
@@ -38,7 +40,7 @@ protected:
 TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
 {
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
     key(Qt::Key_Insert);
@@ -52,14 +54,14 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
     EXPECT_EQ(Count("SELECT SID FROM Schueler WHERE Famname='Huber'"), 1);
     EXPECT_EQ(Count("SELECT KatNr FROM Schueler WHERE SID=1"), 1);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k5a)), 1);
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 1);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
 
     // The navigator does the same; the numbers count on.
-    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    FraSchueler->dbnSchueler->BtnClick(nbInsert);
     type("dbedFamname", "Zach");
-    FrmMain->dbnSchueler->BtnClick(nbPost);
+    FraSchueler->dbnSchueler->BtnClick(nbPost);
     ProcessPendingMessages();
     EXPECT_EQ(Count("SELECT SID FROM Schueler WHERE Famname='Zach'"), 2);
     EXPECT_EQ(Count("SELECT KatNr FROM Schueler WHERE SID=2"), 2);
@@ -70,26 +72,26 @@ TEST_F(StudentsTest, TheFirstStudentGetsNumberOneAndJoinsTheCurrentClass)
 // Without a class a new student would be stored where no page shows it.
 TEST_F(StudentProgramTest, ANewStudentNeedsAClassFirst)
 {
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), -1);
     dialogs->Answer("Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an", mrOk)
         .Answer("Bitte wählen Sie zuerst eine Klasse aus", mrOk);
-    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    FraSchueler->dbnSchueler->BtnClick(nbInsert);
     key(Qt::Key_Insert);
     EXPECT_EQ(dmMain->ADOSchueler.State(), dsBrowse);
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dialogs->Messages.size(), 2u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 0);
 
     const int k = AddKlasse(AddYear("2009/10", 1), "5a");
     Reload();
     ASSERT_EQ(dmMain->GetAktKlasseID(), k);
-    FrmMain->dbnSchueler->BtnClick(nbInsert);
+    FraSchueler->dbnSchueler->BtnClick(nbInsert);
     // Stored as "W" unless changed, and shown so.
     for (QRadioButton* choice : FrmMain->findChild<QWidget*>("dbrgGeschlecht")->findChildren<QRadioButton*>())
         EXPECT_EQ(choice->isChecked(), choice->text() == "W") << choice->text().toStdString();
     type("dbedFamname", "Huber");
-    FrmMain->dbnSchueler->BtnClick(nbPost);
+    FraSchueler->dbnSchueler->BtnClick(nbPost);
     ProcessPendingMessages();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k)), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler WHERE SID=1 AND Geschlecht=FALSE"), 1);
@@ -101,19 +103,19 @@ TEST_F(StudentsTest, AnInsertEndedWithoutPostLeavesNothingForTheNextSave)
 {
     AddStudent({1, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
 
     key(Qt::Key_Insert);
     type("dbedFamname", "Zach");
     key(Qt::Key_Escape);
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dmMain->ADOSchueler.MasterSource(), &dmMain->dsquSchueler);
 
     // Closing the record (as reopening the student data does) ends an insert too.
     key(Qt::Key_Insert);
     dmMain->ADOSchueler.Close();
     dmMain->ADOSchueler.Open();
-    EXPECT_EQ(dmMain->NewSID, 0);
+    EXPECT_EQ(dmSchule->NewSID, 0);
     EXPECT_EQ(dmMain->ADOSchueler.MasterSource(), &dmMain->dsquSchueler);
 
     EXPECT_EQ(dmMain->GetAktSchuelerID(), 1);
@@ -133,15 +135,15 @@ TEST_F(StudentsTest, AStudentForAnotherClassNumbersInTheCurrentOneAndJoinsTheOth
     AddStudent({2, 2, "Zach", "Zoe"}, k5a);
     AddStudent({3, 1, "Adler", "Ali"}, k5b);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     ASSERT_EQ(dmMain->GetAktKlasseID(), k5a);
 
-    dmMain->NeuKlasse = k5b;
+    dmSchule->NeuKlasse = k5b;
     key(Qt::Key_Insert);
     type("dbedFamname", "Neu");
     key(Qt::Key_Return);
     ProcessPendingMessages();
-    dmMain->NeuKlasse = 0;
+    dmSchule->NeuKlasse = 0;
 
     EXPECT_EQ(Count("SELECT KatNr FROM Schueler WHERE SID=4"), 3);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=4 AND KID=%1").arg(k5b)), 1);
@@ -161,18 +163,18 @@ TEST_F(StudentsTest, DeletingAStudentTakesEveryDetailWithIt)
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (2, %1, 'fleißig')").arg(year));
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, 1, 2.0)");
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     dmMain->ADOquSchueler.Locate("SID", 2);
     const QString details[] = {"Gruppen", "Schueler2", "Fehl", "Verbal", "Noten"};
 
     dialogs->Answer("Mit dem Löschen des Datensatzes werden auch alle Detaildatensätze", mrNo);
-    FrmMain->dbnSchueler->BtnClick(nbDelete);
+    FraSchueler->dbnSchueler->BtnClick(nbDelete);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 2);
     for (const QString& table : details)
         EXPECT_GE(Count("SELECT COUNT(*) FROM " + table + " WHERE SID=2"), 1) << table.toStdString();
 
     dialogs->Answer("Mit dem Löschen des Datensatzes werden auch alle Detaildatensätze", mrYes);
-    FrmMain->dbnSchueler->BtnClick(nbDelete);
+    FraSchueler->dbnSchueler->BtnClick(nbDelete);
     ProcessPendingMessages();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 1);
     for (const QString& table : details)
@@ -199,7 +201,7 @@ TEST_F(StudentsTest, EverySortOrderOrdersTheStudentLists)
     AddStudent({4, 4, "Meier", "Anton", true, "12/24/1999", "50000", 2}, k5a);
     AddStudent({5, 5, "Ober", "Paul", true, "02/02/2001", "20000", 3}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
 
     const struct {
         int sort;
@@ -216,7 +218,7 @@ TEST_F(StudentsTest, EverySortOrderOrdersTheStudentLists)
             dmMain->SetSchuelerSort(c.sort);
         ProcessPendingMessages();
         EXPECT_EQ(Sids(dmMain->ADOquSchueler), c.sids) << "Sortierung " << c.sort;
-        EXPECT_EQ(Sids(dmMain->ADOquKGSchueler), c.sids) << "Sortierung " << c.sort;
+        EXPECT_EQ(Sids(dmSchule->ADOquKGSchueler), c.sids) << "Sortierung " << c.sort;
         FrmMain->mn_SortClick();
         for (QAction* item : FrmMain->mn_Sort->actions())
             EXPECT_EQ(item->isChecked(), Tag(item) == c.sort) << "Sortierung " << c.sort;
@@ -232,23 +234,23 @@ TEST_F(StudentsTest, SortingKeepsTheConditionOfTheClasslessLists)
     AddStudent({2, 8, "Adler", "Ali"}, 0);
     AddStudent({3, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    Choose(FrmMain->cbJahreB, next);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2}));
+    ShowTab(TFraSchueler::tabZuordnung);
+    Choose(FraSchueler->cbJahreB, next);
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2}));
 
     for (int sort : {1, 0, 4}) {
         dmMain->SetSchuelerSort(sort);
-        EXPECT_TRUE(dmMain->ADOquSA.Active());
-        EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2})) << "Sortierung " << sort;
-        EXPECT_TRUE(dmMain->ADOquSA.SQL.Text().contains(" AND Abgemeldet=0 "));
+        EXPECT_TRUE(dmSchule->ADOquSA.Active());
+        EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2})) << "Sortierung " << sort;
+        EXPECT_TRUE(dmSchule->ADOquSA.SQL.Text().contains(" AND Abgemeldet=0 "));
     }
 
-    FrmMain->cbAbgemeldetA->click();
+    FraSchueler->cbAbgemeldetA->click();
     dmMain->SetSchuelerSort(1);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2, 1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2, 1}));
     dmMain->SetSchuelerSort(0);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{2, 1}));
-    EXPECT_EQ(Sids(dmMain->ADOquSB), (QList<int>{3, 2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{2, 1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSB), (QList<int>{3, 2}));
 }
 
 TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
@@ -259,18 +261,18 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
     AddStudent({2, 2, "Meier", "Max"}, k5a);
     AddStudent({3, 3, "Zach", "Zoe"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabZuordnung);
+    TFraSchueler& f = *FraSchueler;
 
     EXPECT_EQ(f.lbJahrA->text(), "2009/10");
     Choose(f.cbJahreB, next);
-    EXPECT_EQ(dmMain->ZielJahr, next);
+    EXPECT_EQ(dmSchule->ZielJahr, next);
     Choose(f.cbKlassenA, k5a);
-    EXPECT_EQ(Sids(dmMain->ADOquSA), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{1, 2, 3}));
     // Without a class on the right nothing can be assigned.
     EXPECT_FALSE(f.btnA2B->isEnabled());
     EXPECT_FALSE(f.btn2B->isEnabled());
-    EXPECT_FALSE(dmMain->ac2B->Execute());
+    EXPECT_FALSE(dmSchule->ac2B->Execute());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID<1"), 0);
 
     Choose(f.cbKlassenB, k6a);
@@ -279,17 +281,17 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
     dialogs->Answer("3 Datensätze zuordnen?", mrYes);
     f.btnA2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k6a)), 3);
-    EXPECT_EQ(dmMain->ADOquSB.RecordCount(), 3);
+    EXPECT_EQ(dmSchule->ADOquSB.RecordCount(), 3);
 
     dialogs->Answer("Es sind bereits alle angezeigten Datensätze Klassen zugeordnet.", mrOk);
     f.btnA2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k6a)), 3);
 
     // One student taken out on the right and put back from the left.
-    dmMain->ADOquSB.Locate("SID", 2);
+    dmSchule->ADOquSB.Locate("SID", 2);
     f.btnDelB->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k6a)), 2);
-    dmMain->ADOquSA.Locate("SID", 2);
+    dmSchule->ADOquSA.Locate("SID", 2);
     f.btn2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=2 AND KID=%1").arg(k6a)), 1);
     // A student with a class in the target year is not assigned twice.
@@ -298,8 +300,8 @@ TEST_F(StudentsTest, AWholeClassMovesToTheNextYear)
 
     // "Keine Klasse" shows the students without a class this year.
     f.btnKeineKlasse->click();
-    EXPECT_EQ(dmMain->ListeAKID, 0);
-    EXPECT_TRUE(dmMain->ADOquSA.IsEmpty());
+    EXPECT_EQ(dmSchule->ListeAKID, 0);
+    EXPECT_TRUE(dmSchule->ADOquSA.IsEmpty());
     EXPECT_FALSE(f.btnA2B->isEnabled());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID<1"), 0);
 }
@@ -311,11 +313,11 @@ TEST_F(StudentsTest, AClasslessStudentIsAssignedOnceOnly)
     const int k6b = AddKlasse(next, "6b");
     AddStudent({1, 1, "Adler", "Ali"}, 0);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabZuordnung);
+    TFraSchueler& f = *FraSchueler;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenB, k6a);
-    ASSERT_EQ(Sids(dmMain->ADOquSA), (QList<int>{1}));
+    ASSERT_EQ(Sids(dmSchule->ADOquSA), (QList<int>{1}));
     f.btn2B->click();
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE SID=1 AND KID=%1").arg(k6a)), 1);
 
@@ -332,40 +334,40 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     AddStudent({2, 2, "Meier", "Max"}, k5a);
     AddStudent({3, 3, "Zach", "Zoe", false, "01/01/2000", "", 0, true}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabGruppen);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabGruppen);
+    TFraSchueler& f = *FraSchueler;
     Choose(f.cbGruppe03, gruppe);
     ASSERT_EQ(dmMain->GetAktGruppeID(), gruppe);
-    EXPECT_EQ(Sids(dmMain->ADOquNGSchueler), (QList<int>{1, 2}));
-    EXPECT_TRUE(dmMain->ADOquGSchueler.IsEmpty());
+    EXPECT_EQ(Sids(dmSchule->ADOquNGSchueler), (QList<int>{1, 2}));
+    EXPECT_TRUE(dmSchule->ADOquGSchueler.IsEmpty());
 
     auto click = [&](const char* name) {
-        auto* b = f.findChild<TButton*>(name);
+        auto* b = FrmMain->findChild<TButton*>(name);
         ASSERT_NE(b, nullptr) << name;
         b->click();
     };
     click("btnAlleZuG");
-    EXPECT_EQ(Sids(dmMain->ADOquGSchueler), (QList<int>{1, 2}));
-    EXPECT_TRUE(dmMain->ADOquNGSchueler.IsEmpty());
+    EXPECT_EQ(Sids(dmSchule->ADOquGSchueler), (QList<int>{1, 2}));
+    EXPECT_TRUE(dmSchule->ADOquNGSchueler.IsEmpty());
 
-    dmMain->ADOquGSchueler.Locate("SID", 1);
+    dmSchule->ADOquGSchueler.Locate("SID", 1);
     click("btnSvonG");
-    EXPECT_EQ(Sids(dmMain->ADOquGSchueler), (QList<int>{2}));
-    EXPECT_EQ(Sids(dmMain->ADOquNGSchueler), (QList<int>{1}));
+    EXPECT_EQ(Sids(dmSchule->ADOquGSchueler), (QList<int>{2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquNGSchueler), (QList<int>{1}));
     click("btnSzuG");
-    EXPECT_EQ(Sids(dmMain->ADOquGSchueler), (QList<int>{1, 2}));
+    EXPECT_EQ(Sids(dmSchule->ADOquGSchueler), (QList<int>{1, 2}));
 
     click("btnAlleVonG");
-    EXPECT_TRUE(dmMain->ADOquGSchueler.IsEmpty());
+    EXPECT_TRUE(dmSchule->ADOquGSchueler.IsEmpty());
     click("btnAlleZuG");
     click("btnGruppeLeeren");
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(gruppe)), 0);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Gruppen WHERE KID=%1").arg(k5a)), 3);
 
     // Leaving the tab closes its lists.
-    ShowTab(TFrmMain::tabStamm);
-    EXPECT_FALSE(dmMain->ADOquGSchueler.Active());
-    EXPECT_FALSE(dmMain->ADOquNGSchueler.Active());
+    ShowTab(TFraSchueler::tabStamm);
+    EXPECT_FALSE(dmSchule->ADOquGSchueler.Active());
+    EXPECT_FALSE(dmSchule->ADOquNGSchueler.Active());
 }
 
 TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
@@ -374,7 +376,7 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     const int rid = Count("SELECT MAX(PID) FROM Params WHERE PTyp=7");
     AddStudent({1, 1, "Huber", "Anna", false, "03/01/2000", "", rid}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabStamm);
+    ShowTab(TFraSchueler::tabStamm);
     EXPECT_EQ(edit("dbedFamname")->text(), "Huber");
     EXPECT_EQ(edit("dbedGebDat")->text(), "01.03.2000");
     auto* religion = dynamic_cast<TDBLookupComboBox*>(FrmMain->findChild<QWidget*>("dblcReligion"));
@@ -383,8 +385,8 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     auto* geschlecht = dynamic_cast<TDBRadioGroup*>(FrmMain->findChild<QWidget*>("dbrgGeschlecht"));
     ASSERT_NE(geschlecht, nullptr);
     EXPECT_EQ(geschlecht->ItemIndex(), 1);
-    EXPECT_EQ(FrmMain->dbgVorklassen->CellText(2, 1), "5a");
-    EXPECT_EQ(FrmMain->dbgSchueler->CellText(2, 1), "Huber");
+    EXPECT_EQ(FraSchueler->dbgVorklassen->CellText(2, 1), "5a");
+    EXPECT_EQ(FraSchueler->dbgSchueler->CellText(2, 1), "Huber");
 
     // Choosing "M" writes TRUE.
     geschlecht->Button(0)->click();
@@ -392,9 +394,9 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     EXPECT_EQ(Count("SELECT Geschlecht FROM Schueler WHERE SID=1"), -1);
 
     // From the absences tab on the caption names the class only.
-    ShowTab(TFrmMain::tabFehl);
+    ShowTab(TFraSchueler::tabFehl);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a");
-    ShowTab(TFrmMain::tabNotizen);
+    ShowTab(TFraSchueler::tabNotizen);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
 }
 
@@ -403,8 +405,8 @@ TEST_F(StudentsTest, ANewClassOfTheTargetYearIsOfferedAtOnce)
     const int next = AddYear("2010/11", 2);
     AddStudent({1, 1, "Huber", "Anna"}, k5a);
     Reload();
-    ShowTab(TFrmMain::tabZuordnung);
-    TFrmMain& f = *FrmMain;
+    ShowTab(TFraSchueler::tabZuordnung);
+    TFraSchueler& f = *FraSchueler;
     Choose(f.cbJahreB, next);
     Choose(f.cbKlassenA, k5a);
     EXPECT_EQ(f.cbKlassenB->count(), 0);
@@ -419,5 +421,5 @@ TEST_F(StudentsTest, ANewClassOfTheTargetYearIsOfferedAtOnce)
     EXPECT_EQ(f.cbKlassenB->itemText(0), "6a");
     // The left side keeps its class.
     EXPECT_EQ(f.cbKlassenA->currentText(), "5a");
-    EXPECT_EQ(dmMain->ListeAKID, k5a);
+    EXPECT_EQ(dmSchule->ListeAKID, k5a);
 }

@@ -1,7 +1,7 @@
 // Student details of the main data module: the photo record, the absences
 // with their sums and the verbal assessments.
 
-#include "core/uDmMain.h"
+#include "school/uDmSchule.h"
 
 namespace {
 // A detail closed with the tab that shows it keeps what was typed.
@@ -24,12 +24,12 @@ void studentDetail(TADOTable& table, TDataSource& source, TDataSource& student, 
 }
 }  // namespace
 
-void TdmMain::wireDetails()
+void TdmSchule::wireDetails()
 {
-    studentDetail(ADOSchueler2, dsSchueler2, dsSchueler, "ADOSchueler2", "Schueler2", "SID");
+    studentDetail(ADOSchueler2, dsSchueler2, dmMain->dsSchueler, "ADOSchueler2", "Schueler2", "SID");
 
-    studentDetail(ADOFehl, dsFehl, dsSchueler, "ADOFehl", "Fehl", "SID;Datum");
-    ADOFehl.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(GetAktJahrID()); };
+    studentDetail(ADOFehl, dsFehl, dmMain->dsSchueler, "ADOFehl", "Fehl", "SID;Datum");
+    ADOFehl.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(dmMain->GetAktJahrID()); };
     ADOFehl.AfterOpen = [this](TDataSet* ds) {
         ds->FieldByName("Datum")->OnChange = [this](TField* f) {
             if (f->DataSet()->IsEditing())
@@ -57,14 +57,14 @@ void TdmMain::wireDetails()
         "GROUP BY\r\n"
         "  p.Bezeichnung, f.JSubID\r\n"
         "ORDER BY p.Bezeichnung DESC");
-    ADOquFehlSum.SetDataSource(&dsSchueler);
+    ADOquFehlSum.SetDataSource(&dmMain->dsSchueler);
     dsquFehlSum.SetDataSet(&ADOquFehlSum);
 
-    studentDetail(ADOVerbal, dsVerbal, dsSchueler, "ADOVerbal", "Verbal", "SID");
+    studentDetail(ADOVerbal, dsVerbal, dmMain->dsSchueler, "ADOVerbal", "Verbal", "SID");
     ADOVerbal.SetFiltered(true);
     ADOVerbal.OnFilterRecord = [this](TDataSet* ds, bool& accept) {
-        accept = ds->FieldByName("JID")->AsInteger() == GetAktJahrID();
+        accept = ds->FieldByName("JID")->AsInteger() == dmMain->GetAktJahrID();
     };
-    ADOVerbal.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(GetAktJahrID()); };
+    ADOVerbal.AfterInsert = [this](TDataSet* ds) { ds->FieldByName("JID")->SetAsInteger(dmMain->GetAktJahrID()); };
     ADOVerbal.BeforeClose = postPending;
 }

@@ -2,9 +2,10 @@
 // the grading options with the list of grading keys, and the options of the
 // calendar exchange. Each control edits one program setting.
 
-#include "core/uMain.h"
+#include "school/uFraParams.h"
 
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uParamNeu.h"
 #include "core/uSchluesselListe.h"
 #include "core/uSettings.h"
@@ -27,26 +28,64 @@ namespace {
 // The list kind of each tab of tcParams.
 const int kParamTypes[] = {ptFach, ptNotentyp, ptReligion, ptSprache, ptLand};
 
-TAction* paramAction(TFrmMain* owner, const char* name, const char* caption, const char* hint,
-                     std::function<void()> execute)
+TAction* paramAction(const char* name, const char* caption, const char* hint, std::function<void()> execute)
 {
-    auto* a = new TAction(owner, name, QString::fromUtf8(caption), "Param", QString::fromUtf8(hint));
+    auto* a = new TAction(FrmMain, name, QString::fromUtf8(caption), "Param", QString::fromUtf8(hint));
     a->OnExecute = std::move(execute);
     return a;
 }
 
 template <class Control, class Signal>
-void onChange(TFrmMain* form, Control* control, Signal signal)
+void onChange(TFraParams* form, Control* control, Signal signal)
 {
     ConnectGuarded(control, signal, form, [form] { form->ParamChange(); });
 }
 
 }  // namespace
 
-void TFrmMain::BuildParamsPage()
+TFraParams* FraParams = nullptr;
+
+// Built on the shell's tab sheet before the data modules exist.
+TFraParams::TFraParams()
 {
-    auto* layout = new QVBoxLayout(tsParams);
-    pcEinstellungen = new TPageControl(tsParams, "pcEinstellungen");
+    setObjectName("FraParams");
+    FraParams = this;
+    BuildParamsPage();
+    // The shell's user command opens the school's user administration.
+    FrmMain->acUser->OnExecute = [this] { acUserExecute(); };
+    seJSubCnt->setMaximum(4);
+    pcEinstellungen->SetActivePageIndex(0);
+    pcEinstellungenChange();
+}
+
+TFraParams::~TFraParams()
+{
+    if (FraParams == this)
+        FraParams = nullptr;
+}
+
+void TFraParams::Show()
+{
+    if (Schluesselliste)
+        Schluesselliste->FillSchluessel(cbKeys);
+    pcEinstellungenChange();
+}
+
+void TFraParams::JahrSelected() { ShowJSubCount(); }
+
+void TFraParams::StartupDone(bool dbReady)
+{
+    LoadSettingsControls();
+    if (dbReady)
+        ShowJSubCount();
+}
+
+void TFraParams::SchnittartChanged(int schnittart) { cbSchnittart2->setCurrentIndex(schnittart); }
+
+void TFraParams::BuildParamsPage()
+{
+    auto* layout = new QVBoxLayout(FrmMain->tsParams);
+    pcEinstellungen = new TPageControl(FrmMain->tsParams, "pcEinstellungen");
     layout->addWidget(pcEinstellungen);
     tsParameter = new TTabSheet(pcEinstellungen, "tsParameter", "Parameter");
     tsNotengebung = new TTabSheet(pcEinstellungen, "tsNotengebung", "Notengebung");
@@ -68,8 +107,8 @@ void TFrmMain::BuildParamsPage()
     memoRestruc->setReadOnly(true);
     serviceLayout->addWidget(memoRestruc);
 
-    auto resized = OnResize;
-    OnResize = [this, resized] {
+    auto resized = FrmMain->OnResize;
+    FrmMain->OnResize = [this, resized] {
         if (resized)
             resized();
         FitParamGrid();
@@ -78,7 +117,7 @@ void TFrmMain::BuildParamsPage()
 
 // ---------------------------------------------------------------- lookup lists
 
-void TFrmMain::BuildParameterTab()
+void TFraParams::BuildParameterTab()
 {
     auto* layout = new QVBoxLayout(tsParameter);
     tcParams = new TTabControl(tsParameter, "tcParams");
@@ -99,18 +138,17 @@ void TFrmMain::BuildParameterTab()
     dbgParam->SetOptions((dbgParam->Options() & ~dgEditing) | dgRowSelect);
     row->addWidget(dbgParam);
 
-    acNewParam = paramAction(this, "acNewParam", "Neuer Parameter...", "", [this] { acNewParamExecute(); });
-    acParamEdit = paramAction(this, "acParamEdit", "Parameter bearbeiten...", "", [this] { acParamEditExecute(); });
+    acNewParam = paramAction("acNewParam", "Neuer Parameter...", "", [this] { acNewParamExecute(); });
+    acParamEdit = paramAction("acParamEdit", "Parameter bearbeiten...", "", [this] { acParamEditExecute(); });
     acNachOben =
-        paramAction(this, "acNachOben", "Nach oben", "Parameter nach oben sortieren", [this] { acNachObenExecute(); });
-    acNachUnten = paramAction(this, "acNachUnten", "Nach unten", "Parameter nach unten sortieren",
-                              [this] { acNachUntenExecute(); });
-    acParamDisable =
-        paramAction(this, "acParamDisable", "Deaktivieren", "Parameter soll in Listen nicht angezeigt werden",
-                    [this] { acParamDisableExecute(); });
-    acDelParam = paramAction(this, "acDelParam", "Parameter löschen", "", [this] { acDelParamExecute(); });
+        paramAction("acNachOben", "Nach oben", "Parameter nach oben sortieren", [this] { acNachObenExecute(); });
+    acNachUnten =
+        paramAction("acNachUnten", "Nach unten", "Parameter nach unten sortieren", [this] { acNachUntenExecute(); });
+    acParamDisable = paramAction("acParamDisable", "Deaktivieren", "Parameter soll in Listen nicht angezeigt werden",
+                                 [this] { acParamDisableExecute(); });
+    acDelParam = paramAction("acDelParam", "Parameter löschen", "", [this] { acDelParamExecute(); });
 
-    popParam = new TPopupMenu(this, "popParam");
+    popParam = new TPopupMenu(FrmMain, "popParam");
     auto* buttons = new QVBoxLayout;
     for (TAction* a : {acNewParam, acParamEdit, acNachOben, acNachUnten, acParamDisable, acDelParam}) {
         popParam->addAction(a);
@@ -125,7 +163,7 @@ void TFrmMain::BuildParameterTab()
     popParam->OnPopup = [this] { acNewParam->SetTag(Tag(popParam->PopupComponent)); };
 }
 
-void TFrmMain::tcParamsChange()
+void TFraParams::tcParamsChange()
 {
     const int tab = tcParams->TabIndex();
     if (tab >= 0 && tab < static_cast<int>(std::size(kParamTypes)))
@@ -141,7 +179,7 @@ void TFrmMain::tcParamsChange()
     FitParamGrid();
 }
 
-void TFrmMain::FitParamGrid()
+void TFraParams::FitParamGrid()
 {
     int width = 0;
     for (int col = 0; col < dbgParam->ColCount(); ++col)
@@ -150,24 +188,24 @@ void TFrmMain::FitParamGrid()
 }
 
 // The kind comes from the list the popup menu was opened on, once.
-void TFrmMain::acNewParamExecute()
+void TFraParams::acNewParamExecute()
 {
     const int kind = acNewParam->Tag() != 0 ? acNewParam->Tag() : ParamPTyp;
     acNewParam->SetTag(0);
     EditParam(kind, -1);
 }
 
-void TFrmMain::acParamEditExecute()
+void TFraParams::acParamEditExecute()
 {
     const TADOTable& params = dmMain->ADOParams;
     if (params.Active() && !params.IsEmpty())
         EditParam(ParamPTyp, params.FieldByName("PID")->AsInteger());
 }
 
-void TFrmMain::acNachObenExecute() { dmMain->MoveParam(false); }
-void TFrmMain::acNachUntenExecute() { dmMain->MoveParam(true); }
+void TFraParams::acNachObenExecute() { dmMain->MoveParam(false); }
+void TFraParams::acNachUntenExecute() { dmMain->MoveParam(true); }
 
-void TFrmMain::acParamDisableExecute()
+void TFraParams::acParamDisableExecute()
 {
     TADOTable& params = dmMain->ADOParams;
     if (!params.Active() || params.IsEmpty())
@@ -177,7 +215,7 @@ void TFrmMain::acParamDisableExecute()
     params.Post();
 }
 
-void TFrmMain::acDelParamExecute()
+void TFraParams::acDelParamExecute()
 {
     TADOTable& params = dmMain->ADOParams;
     if (!params.Active() || params.IsEmpty())
@@ -190,7 +228,7 @@ void TFrmMain::acDelParamExecute()
 
 // ---------------------------------------------------------------- grading options and keys
 
-void TFrmMain::BuildNotengebungTab()
+void TFraParams::BuildNotengebungTab()
 {
     auto* layout = new QHBoxLayout(tsNotengebung);
     auto* form = new QFormLayout;
@@ -237,8 +275,8 @@ void TFrmMain::BuildNotengebungTab()
     cbKeys = new QComboBox(tsNotengebung);
     cbKeys->setObjectName("cbKeys");
     keys->addWidget(cbKeys);
-    acEditKey2 = new TAction(this, "acEditKey2", "Bearbeiten...", "Korr");
-    acDelKey = new TAction(this, "acDelKey", "Löschen", "Korr");
+    acEditKey2 = new TAction(FrmMain, "acEditKey2", "Bearbeiten...", "Korr");
+    acDelKey = new TAction(FrmMain, "acDelKey", "Löschen", "Korr");
     acDelKey->OnExecute = [this] { acDelKeyExecute(); };
     auto* keyButtons = new QHBoxLayout;
     btnEditKey = new TButton(tsNotengebung, "btnEditKey", QString());
@@ -254,14 +292,14 @@ void TFrmMain::BuildNotengebungTab()
     UpdateKeyButtons();
 }
 
-void TFrmMain::UpdateKeyButtons()
+void TFraParams::UpdateKeyButtons()
 {
     const bool chosen = cbKeys->currentIndex() >= 0;
     acEditKey2->SetEnabled(chosen);
     acDelKey->SetEnabled(chosen);
 }
 
-void TFrmMain::acDelKeyExecute()
+void TFraParams::acDelKeyExecute()
 {
     const int key = ComboObject(cbKeys, cbKeys->currentIndex());
     if (key < 1)
@@ -279,7 +317,7 @@ void TFrmMain::acDelKeyExecute()
 
 // ---------------------------------------------------------------- calendar exchange
 
-void TFrmMain::BuildSyncTab()
+void TFraParams::BuildSyncTab()
 {
     auto* layout = new QVBoxLayout(tsSync);
     auto* form = new QFormLayout;
@@ -301,7 +339,7 @@ void TFrmMain::BuildSyncTab()
 
 // ---------------------------------------------------------------- page and settings
 
-void TFrmMain::pcEinstellungenChange()
+void TFraParams::pcEinstellungenChange()
 {
     TTabSheet* page = pcEinstellungen->ActivePage();
     if (page == tsParameter)
@@ -312,7 +350,7 @@ void TFrmMain::pcEinstellungenChange()
         dmMain->ADOKlassen.Open();
 }
 
-void TFrmMain::LoadSettingsControls()
+void TFraParams::LoadSettingsControls()
 {
     Loading = true;
     seMaxNote->SetValue(Maxnote);
@@ -330,7 +368,7 @@ void TFrmMain::LoadSettingsControls()
 
 // A warning limit that is not a number keeps the limit in force; the other
 // settings are written all the same.
-void TFrmMain::ParamChange()
+void TFraParams::ParamChange()
 {
     if (Loading)
         return;
@@ -351,7 +389,7 @@ void TFrmMain::ParamChange()
 
 // Leaving the warning limit with a text that is no number says so and shows
 // the limit in force again.
-void TFrmMain::edWarnNoteExit()
+void TFraParams::edWarnNoteExit()
 {
     double limit = 0;
     if (Loading || TryStrToFloat(edWarnNote->text(), limit))
@@ -360,4 +398,11 @@ void TFrmMain::edWarnNoteExit()
     Loading = true;
     edWarnNote->setText(FloatToStr(WarnLimit));
     Loading = false;
+}
+
+void TFraParams::btnRestrucDBClick()
+{
+    QStringList lines;
+    dmMain->RunStrukturScript(4, 0, &lines, false);
+    memoRestruc->setPlainText(lines.join('\n'));
 }

@@ -2,16 +2,18 @@
 // a grid beside the tabs of the student's record, the photo, absences, verbal
 // assessments, group membership and the class assignment between years.
 
-#include "core/uMain.h"
+#include "school/uFraSchueler.h"
 
 #include "core/Uflagbox.h"
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Jpeg.h"
+#include "school/uDmSchule.h"
 #include "school/uGruppeNeu.h"
 #include "school/uListGrid.h"
 
@@ -138,7 +140,7 @@ QImage photoForStorage(const QImage& picture)
 // next tab or student would otherwise throw it away.
 void changePhoto(const std::function<void()>& change)
 {
-    TADOTable& photo = dmMain->ADOSchueler2;
+    TADOTable& photo = dmSchule->ADOSchueler2;
     if (dmMain->GetAktSchuelerID() < 1)
         return;
     if (!photo.Active())
@@ -155,17 +157,106 @@ void changePhoto(const std::function<void()>& change)
 
 }  // namespace
 
+TFraSchueler* FraSchueler = nullptr;
+
+// ---------------------------------------------------------------- the page
+
+// Built on the shell's tab sheet before the data modules exist; the data
+// controls are bound when the page first shows.
+TFraSchueler::TFraSchueler()
+{
+    setObjectName("FraSchueler");
+    FraSchueler = this;
+    BuildSchuelerPage();
+    pcSchueler->SetActivePageIndex(tabStamm);
+    for (int i = tabUebungen; i < pcSchueler->PageCount(); ++i)
+        pcSchueler->Pages(i)->SetTabVisible(false);
+}
+
+TFraSchueler::~TFraSchueler()
+{
+    if (FraSchueler == this)
+        FraSchueler = nullptr;
+}
+
+void TFraSchueler::Show()
+{
+    dmMain->SetSchuelerQuelle(true);
+    FrmMain->RefreshPage(true);
+    pcSchuelerChange();
+}
+
+void TFraSchueler::Refresh(bool) { dmMain->FillSchuelerCombo(cbSchuelerFehl); }
+
+void TFraSchueler::SchuelerChanged()
+{
+    FrmMain->UpdateCaption();
+    if (pcSchueler->ActivePageIndex() == tabFehl)
+        cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
+}
+
+// A record being typed is not reloaded under the user's hands.
+void TFraSchueler::ReloadFromOtherInstance()
+{
+    if (dmMain->ADOSchueler.IsEditing())
+        return;
+    const int sid = dmMain->GetAktSchuelerID();
+    dmMain->ADOSchueler.Close();
+    dmMain->ADOquSchueler.Close();
+    dmMain->ADOquSchueler.Open();
+    dmMain->ADOSchueler.Open();
+    dmMain->SetAktSchueler(sid);
+}
+
+QString TFraSchueler::CaptionDetail() const
+{
+    if (pcSchueler->ActivePageIndex() >= tabFehl)
+        return dmMain->GetAktKlasseKurz();
+    return dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
+}
+
+void TFraSchueler::PageChange()
+{
+    if (!dmSchule)
+        return;
+    dmSchule->ADOSchueler2.Close();
+    if (dmSchule->ADOVerbal.IsEditing())
+        dmSchule->ADOVerbal.Post();
+    dmSchule->ADOVerbal.Close();
+}
+
+// The keys of the record: Return stores, Escape discards, Insert adds a student.
+void TFraSchueler::KeyDown(Word& key, TShiftState)
+{
+    if (pcSchueler->ActivePageIndex() != tabStamm || !dmMain->ADOSchueler.Active())
+        return;
+    TADOTable& s = dmMain->ADOSchueler;
+    const bool editing = s.IsEditing();
+    if (key == VK_RETURN && editing) {
+        s.Post();
+        key = 0;
+    } else if (key == VK_ESCAPE && editing) {
+        s.Cancel();
+        key = 0;
+    } else if (key == VK_INSERT) {
+        s.Insert();
+        if (auto* famname = FrmMain->findChild<QWidget*>("dbedFamname"))
+            famname->setFocus();
+        key = 0;
+    }
+}
+
 // ---------------------------------------------------------------- building
 
-void TFrmMain::BuildSchuelerPage()
+void TFraSchueler::BuildSchuelerPage()
 {
-    auto* layout = new QVBoxLayout(tsSchueler);
+    auto* layout = new QVBoxLayout(FrmMain->tsSchueler);
     auto* top = new QHBoxLayout;
-    cbKlasse0 = labelledCombo(tsSchueler, top, "Klasse:", "cbKlasse0");
+    cbKlasse0 = labelledCombo(FrmMain->tsSchueler, top, "Klasse:", "cbKlasse0");
     top->addStretch();
     layout->addLayout(top);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, tsSchueler);
+    auto* splitter = new QSplitter(Qt::Horizontal, FrmMain->tsSchueler);
     layout->addWidget(splitter, 1);
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
@@ -175,7 +266,7 @@ void TFrmMain::BuildSchuelerPage()
     // The list is as wide as its columns, so a click never scrolls it
     // sideways and "Nr." stays in view.
     const int widths[] = {32, 130, 110};
-    int listWidth = 2 * dbgSchueler->frameWidth() + 14 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int listWidth = 2 * dbgSchueler->frameWidth() + 14 + FrmMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int i = 0; i < 3; ++i) {
         dbgSchueler->Columns()[i]->SetWidth(widths[i]);
         listWidth += widths[i] + 1;
@@ -225,7 +316,7 @@ void TFrmMain::BuildSchuelerPage()
     uebungen->addStretch();
 }
 
-void TFrmMain::BuildStammTab(QWidget* page)
+void TFraSchueler::BuildStammTab(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout;
@@ -257,7 +348,7 @@ void TFrmMain::BuildStammTab(QWidget* page)
     layout->addWidget(dbgVorklassen, 1);
 }
 
-void TFrmMain::BuildAdressenTab(QWidget* page)
+void TFraSchueler::BuildAdressenTab(QWidget* page)
 {
     auto* layout = new QHBoxLayout(page);
     auto* form = new QFormLayout;
@@ -286,17 +377,17 @@ void TFrmMain::BuildAdressenTab(QWidget* page)
     DBImage = new TDBImage(panImage, "DBImage");
     DBImage->SetDataField("Bild");
     DBImage->SetStretch(true);
-    acOpenPic = new TAction(this, "acOpenPic", "Bild öffnen...", "Bild");
-    acPastePic = new TAction(this, "acPastePic", "Bild einfügen", "Bild", "Bild aus der Zwischenablage einfügen");
-    acCutPic = new TAction(this, "acCutPic", "Bild ausschneiden", "Bild");
-    acCopyPic = new TAction(this, "acCopyPic", "Bild kopieren", "Bild");
-    acDelPic = new TAction(this, "acDelPic", "Bild löschen", "Bild");
+    acOpenPic = new TAction(FrmMain, "acOpenPic", "Bild öffnen...", "Bild");
+    acPastePic = new TAction(FrmMain, "acPastePic", "Bild einfügen", "Bild", "Bild aus der Zwischenablage einfügen");
+    acCutPic = new TAction(FrmMain, "acCutPic", "Bild ausschneiden", "Bild");
+    acCopyPic = new TAction(FrmMain, "acCopyPic", "Bild kopieren", "Bild");
+    acDelPic = new TAction(FrmMain, "acDelPic", "Bild löschen", "Bild");
     acOpenPic->OnExecute = [this] { acOpenPicExecute(); };
     acPastePic->OnExecute = [this] { acPastePicExecute(); };
     acCutPic->OnExecute = [this] { acCutPicExecute(); };
     acCopyPic->OnExecute = [this] { acCopyPicExecute(); };
     acDelPic->OnExecute = [this] { acDelPicExecute(); };
-    auto* popup = new TPopupMenu(this, "popBild");
+    auto* popup = new TPopupMenu(FrmMain, "popBild");
     for (TAction* a : {acOpenPic, acPastePic, acCutPic, acCopyPic, acDelPic}) {
         popup->addAction(a);
         actionButton(page, photo, qPrintable("btn" + a->objectName().mid(2)), a);
@@ -304,7 +395,7 @@ void TFrmMain::BuildAdressenTab(QWidget* page)
     popup->AttachTo(DBImage);
 }
 
-void TFrmMain::BuildFehlTab(QWidget* page)
+void TFraSchueler::BuildFehlTab(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -338,7 +429,7 @@ void TFrmMain::BuildFehlTab(QWidget* page)
     layout->addWidget(dbgFehlSum, 1);
 }
 
-void TFrmMain::BuildGruppenTab(QWidget* page)
+void TFraSchueler::BuildGruppenTab(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -364,8 +455,8 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
                                    {acAlleVonG, "acAlleVonG", "Alle aus der Gruppe", goKlasseVon},
                                    {acGruppeLeeren, "acGruppeLeeren", "Gruppe leeren", goLeeren}};
     for (const GroupAction& g : actions) {
-        g.action = new TAction(this, g.name, QString::fromUtf8(g.caption), "Gruppe");
-        g.action->OnExecute = [op = g.op] { dmMain->UpdateGruppe(op); };
+        g.action = new TAction(FrmMain, g.name, QString::fromUtf8(g.caption), "Gruppe");
+        g.action->OnExecute = [op = g.op] { dmSchule->UpdateGruppe(op); };
         actionButton(page, buttons, qPrintable("btn" + QString(g.name).mid(2)), g.action);
     }
     buttons->addStretch();
@@ -373,7 +464,7 @@ void TFrmMain::BuildGruppenTab(QWidget* page)
     lists->addWidget(dbgGSchueler, 1);
 }
 
-void TFrmMain::BuildZuordnungTab(QWidget* page)
+void TFraSchueler::BuildZuordnungTab(QWidget* page)
 {
     auto* layout = new QHBoxLayout(page);
 
@@ -440,7 +531,7 @@ void TFrmMain::BuildZuordnungTab(QWidget* page)
     ConnectGuarded(cbJahreB, qOverload<int>(&QComboBox::activated), this, [this] { cbJahreBChange(); });
 }
 
-void TFrmMain::BindSchuelerPage()
+void TFraSchueler::BindSchuelerPage()
 {
     if (!dmMain || dbgSchueler->DataSource() == &dmMain->dsquSchueler)
         return;
@@ -449,110 +540,102 @@ void TFrmMain::BindSchuelerPage()
     dbnSchueler->SetDataSource(&dm.dsSchueler);
     for (int tab : {tabStamm, tabAdressen, tabNotizen})
         bindRecordControls(pcSchueler->Pages(tab), &dm.dsSchueler);
-    bindRecordControls(pcSchueler->Pages(tabVerbal), &dm.dsVerbal);
-    child<TDBLookupComboBox>(this, "dblcReligion")->SetListSource(&dm.dsLookRel);
-    child<TDBLookupComboBox>(this, "dblcMSpr")->SetListSource(&dm.dsLookMSpr);
-    child<TDBLookupComboBox>(this, "dblcLand")->SetListSource(&dm.dsLookLand);
-    btnGebDat->SetDateEdit(child<TDBEdit>(this, "dbedGebDat"), dm.ADOSchueler.FieldByName("GebDat"));
-    dbgVorklassen->SetDataSource(&dm.dsquVorklassen);
-    DBImage->SetDataSource(&dm.dsSchueler2);
-    dm.dsSchueler2.OnDataChange = [this](TDataSource*, TField*) { FitPicture(); };
-    dbgFehl->SetDataSource(&dm.dsFehl);
-    dbgFehlSum->SetDataSource(&dm.dsquFehlSum);
-    dbgNGSchueler->SetDataSource(&dm.dsquNGSchueler);
-    dbgGSchueler->SetDataSource(&dm.dsquGSchueler);
-    dbgSA->SetDataSource(&dm.dsquSA);
-    dbgSB->SetDataSource(&dm.dsquSB);
-    btnA2B->SetAction(dm.acA2B);
-    btn2B->SetAction(dm.ac2B);
-    btnDelA->SetAction(dm.acDelA);
-    btnDelB->SetAction(dm.acDelB);
+    bindRecordControls(pcSchueler->Pages(tabVerbal), &dmSchule->dsVerbal);
+    child<TDBLookupComboBox>(FrmMain, "dblcReligion")->SetListSource(&dmSchule->dsLookRel);
+    child<TDBLookupComboBox>(FrmMain, "dblcMSpr")->SetListSource(&dmSchule->dsLookMSpr);
+    child<TDBLookupComboBox>(FrmMain, "dblcLand")->SetListSource(&dmSchule->dsLookLand);
+    btnGebDat->SetDateEdit(child<TDBEdit>(FrmMain, "dbedGebDat"), dm.ADOSchueler.FieldByName("GebDat"));
+    dbgVorklassen->SetDataSource(&dmSchule->dsquVorklassen);
+    DBImage->SetDataSource(&dmSchule->dsSchueler2);
+    dmSchule->dsSchueler2.OnDataChange = [this](TDataSource*, TField*) { FitPicture(); };
+    dbgFehl->SetDataSource(&dmSchule->dsFehl);
+    dbgFehlSum->SetDataSource(&dmSchule->dsquFehlSum);
+    dbgNGSchueler->SetDataSource(&dmSchule->dsquNGSchueler);
+    dbgGSchueler->SetDataSource(&dmSchule->dsquGSchueler);
+    dbgSA->SetDataSource(&dmSchule->dsquSA);
+    dbgSB->SetDataSource(&dmSchule->dsquSB);
+    btnA2B->SetAction(dmSchule->acA2B);
+    btn2B->SetAction(dmSchule->ac2B);
+    btnDelA->SetAction(dmSchule->acDelA);
+    btnDelB->SetAction(dmSchule->acDelB);
 }
 
 // ---------------------------------------------------------------- tabs
 
-void TFrmMain::pcSchuelerChange()
+void TFraSchueler::pcSchuelerChange()
 {
     if (!dmMain)
         return;
     BindSchuelerPage();
     TdmMain& dm = *dmMain;
-    dm.ADOSchueler2.Close();
+    dmSchule->ADOSchueler2.Close();
     if (dm.ADOConn.Connected()) {
         const int tab = pcSchueler->ActivePageIndex();
-        showDataSet(dm.ADOquVorklassen, tab == tabStamm);
-        showDataSet(dm.ADOVerbal, tab == tabVerbal);
-        showDataSet(dm.ADOFehl, tab == tabFehl);
-        showDataSet(dm.ADOquFehlSum, tab == tabFehl);
-        showDataSet(dm.ADOquGSchueler, tab == tabGruppen);
-        showDataSet(dm.ADOquNGSchueler, tab == tabGruppen);
+        showDataSet(dmSchule->ADOquVorklassen, tab == tabStamm);
+        showDataSet(dmSchule->ADOVerbal, tab == tabVerbal);
+        showDataSet(dmSchule->ADOFehl, tab == tabFehl);
+        showDataSet(dmSchule->ADOquFehlSum, tab == tabFehl);
+        showDataSet(dmSchule->ADOquGSchueler, tab == tabGruppen);
+        showDataSet(dmSchule->ADOquNGSchueler, tab == tabGruppen);
         if (tab == tabAdressen)
-            dm.ADOSchueler2.Open();
+            dmSchule->ADOSchueler2.Open();
         if (tab == tabZuordnung) {
             dm.FillJahre(cbJahreB);
-            cbJahreB->setCurrentIndex(cbJahreB->findData(dm.ZielJahr));
+            cbJahreB->setCurrentIndex(cbJahreB->findData(dmSchule->ZielJahr));
             cbJahreBChange();
         }
     }
-    UpdateCaption();
-}
-
-void TFrmMain::mnSortClick(QAction* item) { dmMain->SetSchuelerSort(Tag(item)); }
-
-void TFrmMain::mn_SortClick()
-{
-    for (QAction* item : mn_Sort->actions())
-        item->setChecked(Tag(item) == dmMain->SchuelerSort);
+    FrmMain->UpdateCaption();
 }
 
 // ---------------------------------------------------------------- class assignment
 
-void TFrmMain::cbKlassenAChange()
+void TFraSchueler::cbKlassenAChange()
 {
     const int kid = chosenKey(cbKlassenA);
-    dmMain->OpenListeA(kid >= 1 ? kid : (cbAbgemeldetA->isChecked() ? -1 : 0));
+    dmSchule->OpenListeA(kid >= 1 ? kid : (cbAbgemeldetA->isChecked() ? -1 : 0));
 }
 
-void TFrmMain::cbKlassenBChange()
+void TFraSchueler::cbKlassenBChange()
 {
     const int kid = chosenKey(cbKlassenB);
-    dmMain->OpenListeB(kid >= 1 ? kid : (cbAbgemeldetB->isChecked() ? -1 : 0));
+    dmSchule->OpenListeB(kid >= 1 ? kid : (cbAbgemeldetB->isChecked() ? -1 : 0));
 }
 
 // The left side always shows the current year; the right side the year
 // chosen here.
-void TFrmMain::cbJahreBChange()
+void TFraSchueler::cbJahreBChange()
 {
     lbJahrA->setText(dmMain->GetAktJahrName());
     const int year = chosenKey(cbJahreB);
     if (year < 1) {
-        dmMain->SetZielJahr(-1);
+        dmSchule->SetZielJahr(-1);
         return;
     }
-    dmMain->SetZielJahr(year);
-    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmMain->ListeAKID);
-    fillKlassen(cbKlassenB, year, dmMain->ListeBKID);
+    dmSchule->SetZielJahr(year);
+    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmSchule->ListeAKID);
+    fillKlassen(cbKlassenB, year, dmSchule->ListeBKID);
     cbKlassenAChange();
     cbKlassenBChange();
 }
 
-void TFrmMain::btnKeineKlasseClick()
+void TFraSchueler::btnKeineKlasseClick()
 {
     cbKlassenA->setCurrentIndex(-1);
     cbKlassenAChange();
 }
 
-void TFrmMain::btnNeueKlasseClick()
+void TFraSchueler::btnNeueKlasseClick()
 {
-    NeueKlasse(false, dmMain->ZielJahr);
-    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmMain->ListeAKID);
-    fillKlassen(cbKlassenB, chosenKey(cbJahreB), dmMain->ListeBKID);
+    NeueKlasse(false, dmSchule->ZielJahr);
+    fillKlassen(cbKlassenA, dmMain->GetAktJahrID(), dmSchule->ListeAKID);
+    fillKlassen(cbKlassenB, chosenKey(cbJahreB), dmSchule->ListeBKID);
     cbKlassenBChange();
 }
 
 // ---------------------------------------------------------------- photo
 
-void TFrmMain::FitPicture()
+void TFraSchueler::FitPicture()
 {
     if (!panImage || !DBImage)
         return;
@@ -575,7 +658,7 @@ void TFrmMain::FitPicture()
 
 // The file is decoded before the record is touched: a picture that cannot
 // be read is refused with its reason and nothing is stored.
-void TFrmMain::acOpenPicExecute()
+void TFraSchueler::acOpenPicExecute()
 {
     if (dmMain->GetAktSchuelerID() < 1)
         return;
@@ -598,52 +681,52 @@ void TFrmMain::acOpenPicExecute()
     });
 }
 
-void TFrmMain::acPastePicExecute()
+void TFraSchueler::acPastePicExecute()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data && data->hasImage())
         changePhoto([this] { DBImage->LoadPicture(photoForStorage(QApplication::clipboard()->image())); });
 }
 
-void TFrmMain::acCutPicExecute()
+void TFraSchueler::acCutPicExecute()
 {
     changePhoto([this] { DBImage->CutToClipboard(); });
 }
 
-void TFrmMain::acCopyPicExecute() { DBImage->CopyToClipboard(); }
+void TFraSchueler::acCopyPicExecute() { DBImage->CopyToClipboard(); }
 
-void TFrmMain::acDelPicExecute()
+void TFraSchueler::acDelPicExecute()
 {
     changePhoto([this] { DBImage->ClearPicture(); });
 }
 
 // ---------------------------------------------------------------- absences
 
-void TFrmMain::btnFehlNeuClick()
+void TFraSchueler::btnFehlNeuClick()
 {
     // An absence belongs to a student; without one there is nothing to add to.
-    if (dmMain->ADOFehl.Active() && dmMain->GetAktSchuelerID() >= 1)
-        dmMain->ADOFehl.Append();
+    if (dmSchule->ADOFehl.Active() && dmMain->GetAktSchuelerID() >= 1)
+        dmSchule->ADOFehl.Append();
 }
 
-void TFrmMain::btnFehlEditClick()
+void TFraSchueler::btnFehlEditClick()
 {
-    if (dmMain->ADOFehl.Active() && !dmMain->ADOFehl.IsEmpty())
-        dmMain->ADOFehl.Edit();
+    if (dmSchule->ADOFehl.Active() && !dmSchule->ADOFehl.IsEmpty())
+        dmSchule->ADOFehl.Edit();
 }
 
-void TFrmMain::btnFehlDelClick()
+void TFraSchueler::btnFehlDelClick()
 {
-    TADOTable& fehl = dmMain->ADOFehl;
+    TADOTable& fehl = dmSchule->ADOFehl;
     if (!fehl.Active() || fehl.IsEmpty())
         return;
     if (MessageDlg("Datensatz Fehlzeit löschen?", mtConfirmation, {mbYes, mbNo}) == mrYes)
         fehl.Delete();
 }
 
-void TFrmMain::btnFehlPostClick()
+void TFraSchueler::btnFehlPostClick()
 {
-    TADOTable& fehl = dmMain->ADOFehl;
+    TADOTable& fehl = dmSchule->ADOFehl;
     if (fehl.IsEditing())
         fehl.Post();
 }

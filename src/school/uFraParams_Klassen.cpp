@@ -1,12 +1,14 @@
 // The settings page's tab of school years, classes, groups and year parts,
 // and the main window's class, group and year actions.
 
-#include "core/uMain.h"
+#include "school/uFraParams.h"
 
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "core/uParamNeu.h"
 #include "core/uUtils.h"
 #include "platform/DBGrids.h"
+#include "school/uDmSchule.h"
 #include "school/uEditHJ.h"
 #include "school/uGruppeNeu.h"
 #include "school/uListGrid.h"
@@ -58,24 +60,24 @@ QHBoxLayout* buttonRow(QWidget* parent, std::initializer_list<TAction*> actions)
 
 }  // namespace
 
-void TFrmMain::BuildKlassenTab()
+void TFraParams::BuildKlassenTab()
 {
-    auto action = [this](const char* name, const char* caption, const char* category, void (TFrmMain::*run)()) {
-        auto* a = new TAction(this, name, QString::fromUtf8(caption), category);
+    auto action = [this](const char* name, const char* caption, const char* category, void (TFraParams::*run)()) {
+        auto* a = new TAction(FrmMain, name, QString::fromUtf8(caption), category);
         a->OnExecute = [this, run] { (this->*run)(); };
         return a;
     };
-    acKGNeu = action("acKGNeu", "Neue Klasse/Gruppe...", "Gruppe", &TFrmMain::acKGNeuExecute);
-    acGNeu = action("acGNeu", "Neue Gruppe anlegen...", "Gruppe", &TFrmMain::acGNeuExecute);
-    acKGEdit = action("acKGEdit", "Klasse/Gruppe bearbeiten...", "Gruppe", &TFrmMain::acKGEditExecute);
-    acGEdit = action("acGEdit", "Aktuelle Gruppe bearbeiten...", "Gruppe", &TFrmMain::acGEditExecute);
-    acKGDelete = action("acKGDelete", "Klasse/Gruppe löschen...", "Gruppe", &TFrmMain::acKGDeleteExecute);
-    acGDelete = action("acGDelete", "Gruppe löschen...", "Gruppe", &TFrmMain::acGDeleteExecute);
-    acHJplus = action("acHJplus", "Jahresteil hinzufügen", "Jahre", &TFrmMain::acHJplusExecute);
-    acHJMinus = action("acHJMinus", "Jahresteil wegnehmen", "Jahre", &TFrmMain::acHJMinusExecute);
-    acHJEdit = action("acHJEdit", "Jahreseinteilung bearbeiten...", "Jahre", &TFrmMain::acHJEditExecute);
-    acDelJahr = action("acDelJahr", "Schuljahr löschen", "Param", &TFrmMain::acDelJahrExecute);
-    popKG = new TPopupMenu(this, "popKG");
+    acKGNeu = action("acKGNeu", "Neue Klasse/Gruppe...", "Gruppe", &TFraParams::acKGNeuExecute);
+    acGNeu = action("acGNeu", "Neue Gruppe anlegen...", "Gruppe", &TFraParams::acGNeuExecute);
+    acKGEdit = action("acKGEdit", "Klasse/Gruppe bearbeiten...", "Gruppe", &TFraParams::acKGEditExecute);
+    acGEdit = action("acGEdit", "Aktuelle Gruppe bearbeiten...", "Gruppe", &TFraParams::acGEditExecute);
+    acKGDelete = action("acKGDelete", "Klasse/Gruppe löschen...", "Gruppe", &TFraParams::acKGDeleteExecute);
+    acGDelete = action("acGDelete", "Gruppe löschen...", "Gruppe", &TFraParams::acGDeleteExecute);
+    acHJplus = action("acHJplus", "Jahresteil hinzufügen", "Jahre", &TFraParams::acHJplusExecute);
+    acHJMinus = action("acHJMinus", "Jahresteil wegnehmen", "Jahre", &TFraParams::acHJMinusExecute);
+    acHJEdit = action("acHJEdit", "Jahreseinteilung bearbeiten...", "Jahre", &TFraParams::acHJEditExecute);
+    acDelJahr = action("acDelJahr", "Schuljahr löschen", "Param", &TFraParams::acDelJahrExecute);
+    popKG = new TPopupMenu(FrmMain, "popKG");
     popKG->addAction(acKGNeu);
     popKG->OnPopup = [this] { popKGPopup(); };
 
@@ -144,50 +146,50 @@ void TFrmMain::BuildKlassenTab()
 
 // ---------------------------------------------------------------- classes and groups
 
-void TFrmMain::popKGPopup() { acKGNeu->SetTag(Tag(popKG->PopupComponent)); }
+void TFraParams::popKGPopup() { acKGNeu->SetTag(Tag(popKG->PopupComponent)); }
 
-void TFrmMain::acKGNeuExecute() { NeueKlasse(acKGNeu->Tag() == kGruppenTag, dmMain->GetAktJahrID()); }
-void TFrmMain::acGNeuExecute() { NeueKlasse(true, dmMain->GetAktJahrID()); }
-void TFrmMain::acKGEditExecute() { EditKlasse(dmMain->GetAktKlGrID()); }
-void TFrmMain::acGEditExecute() { EditKlasse(dmMain->GetAktGruppeID()); }
-void TFrmMain::acKGDeleteExecute() { DeleteKlasse(dmMain->GetAktKlGrID()); }
-void TFrmMain::acGDeleteExecute() { DeleteKlasse(dmMain->GetAktGruppeID()); }
+void TFraParams::acKGNeuExecute() { NeueKlasse(acKGNeu->Tag() == kGruppenTag, dmMain->GetAktJahrID()); }
+void TFraParams::acGNeuExecute() { NeueKlasse(true, dmMain->GetAktJahrID()); }
+void TFraParams::acKGEditExecute() { EditKlasse(dmMain->GetAktKlGrID()); }
+void TFraParams::acGEditExecute() { EditKlasse(dmMain->GetAktGruppeID()); }
+void TFraParams::acKGDeleteExecute() { DeleteKlasse(dmMain->GetAktKlGrID()); }
+void TFraParams::acGDeleteExecute() { DeleteKlasse(dmMain->GetAktGruppeID()); }
 
 // ---------------------------------------------------------------- school years and their parts
 
-void TFrmMain::btnNeuesJahrClick()
+void TFraParams::btnNeuesJahrClick()
 {
     const int PID = EditParam(ptJahr, -1);
     if (PID <= 0)
         return;
-    dmMain->NeuesJahr(PID);
+    dmSchule->NeuesJahr(PID);
     // The first year of a new database is the one the user works in next.
     if (dmMain->GetAktJahrID() < 1)
         dmMain->SetAktJahr(PID);
 }
 
-void TFrmMain::acDelJahrExecute()
+void TFraParams::acDelJahrExecute()
 {
     const int year = dmMain->GetAktJahrID();
     if (year < 1 || MessageDlg("Alle Daten des aktuellen Schuljahres (Klassen, Noten) werden gelöscht. Weitermachen?",
                                mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     try {
-        dmMain->DeleteJahr(year);
+        dmSchule->DeleteJahr(year);
     } catch (const std::exception& e) {
         MessageDlg("Das Schuljahr konnte nicht gelöscht werden; es ist unverändert.\r\n" + ExceptionMessage(e), mtError,
                    {mbOK});
     }
 }
 
-void TFrmMain::acHJplusExecute()
+void TFraParams::acHJplusExecute()
 {
     if (seJSubCnt->value() < 4)
         seJSubCnt->setValue(seJSubCnt->value() + 1);
     UpdateJSub();
 }
 
-void TFrmMain::acHJMinusExecute()
+void TFraParams::acHJMinusExecute()
 {
     if (seJSubCnt->value() > 2)
         seJSubCnt->setValue(seJSubCnt->value() - 1);
@@ -196,25 +198,25 @@ void TFrmMain::acHJMinusExecute()
 
 // Deliberately: the parts are not rewritten before the editor opens; opening
 // and cancelling it must leave every part, its dates and weight as stored.
-void TFrmMain::acHJEditExecute()
+void TFraParams::acHJEditExecute()
 {
     TFrmEditHJ dialog;
     dialog.ShowModal();
 }
 
-void TFrmMain::ShowJSubCount()
+void TFraParams::ShowJSubCount()
 {
     const int count = dmMain ? dmMain->GetHJCount() : 0;
     seJSubCnt->setValue(count);
     lbJSubCnt->setText(IntToStr(count));
 }
 
-void TFrmMain::UpdateJSub()
+void TFraParams::UpdateJSub()
 {
     const int n = seJSubCnt->value();
     const int jid = dmMain->GetAktJahrID();
     if (jid < 1)
         return;
-    dmMain->UpdateJSub(jid, n);
+    dmSchule->UpdateJSub(jid, n);
     lbJSubCnt->setText(IntToStr(n));
 }

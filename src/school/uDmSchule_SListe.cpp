@@ -2,7 +2,7 @@
 // class-or-group with the details the mode word asks for in one line per
 // student, their classes of the current year and their absence sums.
 
-#include "core/uDmMain.h"
+#include "school/uDmSchule.h"
 
 namespace {
 
@@ -57,18 +57,18 @@ void append(QString& line, const QString& text)
 
 }  // namespace
 
-void TdmMain::wireSList()
+void TdmSchule::wireSList()
 {
     ADOquSList.SetName("ADOquSList");
     ADOquSList.SQL.SetText(sqlText(kSList));
-    ADOquSList.SetDataSource(&dsKlGr);
+    ADOquSList.SetDataSource(&dmMain->dsKlGr);
     ADOquSList.AddField("GebMonat", ftInteger, fkCalculated);
     ADOquSList.AddField("Gesname", ftString, fkCalculated, 81);
     ADOquSList.AddField("Adresse", ftString, fkCalculated);
     ADOquSList.AddField("SListInfo", ftString, fkCalculated);
-    lookup(ADOquSList, "Religion", ADOLookRel, "RID");
-    lookup(ADOquSList, "Muttersprache", ADOLookMSpr, "MID");
-    lookup(ADOquSList, "Staatsb", ADOLookLand, "LID");
+    lookup(ADOquSList, "Religion", dmMain->ADOLookRel, "RID");
+    lookup(ADOquSList, "Muttersprache", dmMain->ADOLookMSpr, "MID");
+    lookup(ADOquSList, "Staatsb", dmMain->ADOLookLand, "LID");
     ADOquSList.BeforeOpen = [this](TDataSet*) { ADOquSListBeforeOpen(); };
     ADOquSList.AfterClose = [this](TDataSet*) { stammKlassen_.clear(); };
     ADOquSList.OnCalcFields = [this](TDataSet* ds) { ADOquSListCalcFields(*ds); };
@@ -87,12 +87,12 @@ void TdmMain::wireSList()
     ADOquSListFehl.SQL.SetText(sqlText(kSListFehl));
     ADOquSListFehl.SetDataSource(&dsquSList);
     ADOquSListFehl.BeforeOpen = [this](TDataSet*) {
-        ADOquSListFehl.SQL[kSListFehlJahr] = "  f.JID=" + IntToStr(GetAktJahrID());
+        ADOquSListFehl.SQL[kSListFehlJahr] = "  f.JID=" + IntToStr(dmMain->GetAktJahrID());
     };
     dsquSListFehl.SetDataSet(&ADOquSListFehl);
 }
 
-void TdmMain::SetSListModus(int mode)
+void TdmSchule::SetSListModus(int mode)
 {
     SListModus = mode;
     if (ADOquSList.Active()) {
@@ -101,7 +101,7 @@ void TdmMain::SetSListModus(int mode)
     }
 }
 
-void TdmMain::sortSList(const QString& orderBy)
+void TdmSchule::sortSList(const QString& orderBy)
 {
     const bool wasOpen = ADOquSList.Active();
     ADOquSList.Close();
@@ -110,21 +110,21 @@ void TdmMain::sortSList(const QString& orderBy)
         ADOquSList.Open();
 }
 
-void TdmMain::ADOquSListBeforeOpen()
+void TdmSchule::ADOquSListBeforeOpen()
 {
     ADOquSList.SQL[kSListSchueler] =
-        (SListModus & slNurAktSchueler) ? " AND s.SID=" + IntToStr(GetAktSchuelerID()) : QStringLiteral(" ");
+        (SListModus & slNurAktSchueler) ? " AND s.SID=" + IntToStr(dmMain->GetAktSchuelerID()) : QStringLiteral(" ");
     if (BeforeSListOpen)
         BeforeSListOpen();
-    for (TDataSet* look : {&ADOLookRel, &ADOLookMSpr, &ADOLookLand})
+    for (TDataSet* look : {&dmMain->ADOLookRel, &dmMain->ADOLookMSpr, &dmMain->ADOLookLand})
         if (!look->Active())
             look->Open();
     stammKlassen_.clear();
     if (!(SListModus & slKlasse))
         return;
     ADOquStammKlasse.Close();
-    ADOquStammKlasse.Parameters.ParamByName("JID")->Value = GetAktJahrID();
-    ADOquStammKlasse.Parameters.ParamByName("KID")->Value = GetAktKlGrID();
+    ADOquStammKlasse.Parameters.ParamByName("JID")->Value = dmMain->GetAktJahrID();
+    ADOquStammKlasse.Parameters.ParamByName("KID")->Value = dmMain->GetAktKlGrID();
     ADOquStammKlasse.Open();
     // A student in two classes of the year (which the program never writes)
     // shows the first.
@@ -136,7 +136,7 @@ void TdmMain::ADOquSListBeforeOpen()
     ADOquStammKlasse.Close();
 }
 
-void TdmMain::ADOquSListCalcFields(TDataSet& ds)
+void TdmSchule::ADOquSListCalcFields(TDataSet& ds)
 {
     auto text = [&ds](const char* name) { return ds.FieldByName(name)->AsString(); };
     TField* gebDat = ds.FieldByName("GebDat");

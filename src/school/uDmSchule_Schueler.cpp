@@ -1,10 +1,12 @@
-// Students and their membership in classes and groups: the student datasets
-// of the main data module, new students with their numbers, the ten sort
-// orders, group membership and the two-list class assignment.
+// Students and their membership in classes and groups: the student lists of
+// the school data module, new students with their numbers, the sort order of
+// the lists, group membership and the two-list class assignment.
 
-#include "core/uDmMain.h"
+#include "school/uDmSchule.h"
 
 #include "core/uSettings.h"
+
+TdmSchule* dmSchule = nullptr;
 
 namespace {
 
@@ -27,15 +29,6 @@ void calcGesnameSex(TDataSet* ds)
     calcSex(ds);
 }
 
-void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
-{
-    TField* f = ds.AddField(name, ftString, fkLookup, 50);
-    f->LookupDataSet = &source;
-    f->KeyFields = key;
-    f->LookupKeyFields = "PID";
-    f->LookupResultField = "Bezeichnung";
-}
-
 // A student query that computes Gesname, shown through source.
 void studentQuery(TADOQuery& query, TDataSource& source, const char* name, const QString& sql)
 {
@@ -53,9 +46,7 @@ void reopen(TDataSet& ds)
 }
 
 // The student queries the sort order applies to, line by line; each ends
-// with its order, the line ApplySchuelerSort rewrites.
-const QString kSchuelerOfKlGr[] = {"SELECT s.*, g.KID AS gKID", "FROM Schueler s, Gruppen g",
-                                   "WHERE s.SID=g.SID  and g.KID=:KID ", "ORDER BY s.KatNr"};
+// with its order, the line SortChanged rewrites.
 const QString kKGSchueler[] = {"SELECT s.*, g.KID", "FROM Schueler s, Gruppen g",
                                "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)", "ORDER BY s.KatNr"};
 const QString kNGSchueler[] = {"SELECT s.*",
@@ -77,56 +68,58 @@ QString sqlText(const QString (&lines)[N])
     return QStringList(std::begin(lines), std::end(lines)).join("\r\n");
 }
 
+HWND mainWindow() { return Application->MainForm ? Application->MainForm->Handle() : 0; }
+
 }  // namespace
 
-void TdmMain::wireStudents()
+// The module follows the main module's selection and opens with its tables:
+// it must be created after it.
+TdmSchule::TdmSchule()
+    : ADOquKGSchueler(&dmMain->ADOConn), ADOquGSchueler(&dmMain->ADOConn), ADOquNGSchueler(&dmMain->ADOConn),
+      ADOquVorklassen(&dmMain->ADOConn), ADOquSA(&dmMain->ADOConn), ADOquSB(&dmMain->ADOConn),
+      ADOquSList(&dmMain->ADOConn), ADOquStammKlasse(&dmMain->ADOConn), ADOquSListFehl(&dmMain->ADOConn),
+      ADOSchueler2(&dmMain->ADOConn), ADOFehl(&dmMain->ADOConn), ADOquFehlSum(&dmMain->ADOConn),
+      ADOVerbal(&dmMain->ADOConn)
 {
-    ADOquSchueler.SetName("ADOquSchueler");
-    ADOquSchueler.SQL.SetText(sqlText(kSchuelerOfKlGr));
-    ADOquSchueler.SetDataSource(&dsKlGr);
-    dsquSchueler.SetDataSet(&ADOquSchueler);
+    setObjectName("dmSchule");
+    dmSchule = this;
+    wireStudents();
+    wireRecord();
+    wireDetails();
+    wireSList();
+    try {
+        SortChanged();
+        dmMain->AddSubModule(this);
+    } catch (const std::exception& e) {
+        Application->HandleException(e);
+    }
+}
 
-    ADOSchueler.SetName("ADOSchueler");
-    ADOSchueler.SetTableName("SCHUELER");
-    ADOSchueler.SetIndexFieldNames("SID");
-    ADOSchueler.SetMasterSource(&dsquSchueler);
-    ADOSchueler.SetMasterFields("SID");
-    addGesname(ADOSchueler);
-    lookup(ADOSchueler, "Religion", ADOLookRel, "RID");
-    lookup(ADOSchueler, "MSpr", ADOLookMSpr, "MID");
-    lookup(ADOSchueler, "Land", ADOLookLand, "LID");
-    // The date button of the record's birth date is bound to this field
-    // before the table is first opened.
-    ADOSchueler.AddField("GebDat", ftDateTime, fkData);
-    dsLookRel.SetDataSet(&ADOLookRel);
-    dsLookMSpr.SetDataSet(&ADOLookMSpr);
-    dsLookLand.SetDataSet(&ADOLookLand);
-    ADOSchueler.OnCalcFields = calcGesname;
-    ADOSchueler.BeforeOpen = [this](TDataSet*) {
-        for (TDataSet* look : {&ADOLookRel, &ADOLookMSpr, &ADOLookLand})
-            if (!look->Active())
-                look->Open();
-    };
-    ADOSchueler.AfterOpen = [this](TDataSet*) { ADOSchueler2.Open(); };
-    ADOSchueler.BeforeClose = [this](TDataSet*) { ADOSchueler2.Close(); };
-    // Closing discards an insert without AfterCancel: the pending number and
-    // the detached master go with it, so no later post takes them for its own.
-    ADOSchueler.AfterClose = [this](TDataSet*) { endInsert(); };
-    ADOSchueler.BeforeInsert = [this](TDataSet*) { ADOSchuelerBeforeInsert(); };
-    ADOSchueler.AfterInsert = [this](TDataSet*) { ADOSchuelerAfterInsert(); };
-    ADOSchueler.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
-    ADOSchueler.AfterPost = [this](TDataSet*) { ADOSchuelerAfterPost(); };
-    ADOSchueler.AfterCancel = [this](TDataSet*) { endInsert(); };
-    ADOSchueler.BeforeDelete = [this](TDataSet*) { ADOSchuelerBeforeDelete(); };
-    ADOSchueler.AfterDelete = [this](TDataSet*) { ADOSchuelerAfterDelete(); };
-    dsSchueler.SetDataSet(&ADOSchueler);
-    dsSchueler.OnDataChange = [this](TDataSource*, TField* f) {
-        if (!f)
-            dsSchuelerDataChange();
-    };
+// What the selection keeps for the next start is stored while the main
+// module still has its connection.
+TdmSchule::~TdmSchule()
+{
+    if (dmMain) {
+        dmMain->RemoveSubModule(this);
+        if (dmMain->ADOConn.Connected())
+            AktJahrBID = ZielJahr;
+        TADOTable& record = dmMain->ADOSchueler;
+        record.AfterOpen = record.BeforeClose = record.AfterClose = record.BeforeInsert = record.AfterInsert =
+            record.AfterPost = record.AfterCancel = record.BeforeDelete = record.AfterDelete = nullptr;
+    }
+    if (dmSchule == this)
+        dmSchule = nullptr;
+}
+
+void TdmSchule::wireStudents()
+{
+    TdmMain& dm = *dmMain;
+    dsLookRel.SetDataSet(&dm.ADOLookRel);
+    dsLookMSpr.SetDataSet(&dm.ADOLookMSpr);
+    dsLookLand.SetDataSet(&dm.ADOLookLand);
 
     studentQuery(ADOquKGSchueler, dsquKGSchueler, "ADOquKGSchueler", sqlText(kKGSchueler));
-    ADOquKGSchueler.SetDataSource(&dsKlGr);
+    ADOquKGSchueler.SetDataSource(&dm.dsKlGr);
 
     ADOquGSchueler.SetName("ADOquGSchueler");
     ADOquGSchueler.SQL.SetText(
@@ -136,7 +129,7 @@ void TdmMain::wireStudents()
     ADOquGSchueler.AddField("Sex", ftString, fkCalculated, 1);
     ADOquGSchueler.OnCalcFields = calcGesnameSex;
     ADOquGSchueler.BeforeOpen = [this](TDataSet*) {
-        ADOquGSchueler.Parameters.ParamByName("KID")->Value = GetAktGruppeID();
+        ADOquGSchueler.Parameters.ParamByName("KID")->Value = dmMain->GetAktGruppeID();
     };
     dsquGSchueler.SetDataSet(&ADOquGSchueler);
     dsquGSchueler.OnDataChange = [this](TDataSource*, TField* f) {
@@ -146,21 +139,16 @@ void TdmMain::wireStudents()
 
     studentQuery(ADOquNGSchueler, dsquNGSchueler, "ADOquNGSchueler", sqlText(kNGSchueler));
     ADOquNGSchueler.BeforeOpen = [this](TDataSet*) {
-        ADOquNGSchueler.Parameters.ParamByName("K1ID")->Value = GetAktKlasseID();
-        ADOquNGSchueler.Parameters.ParamByName("K2ID")->Value = GetAktGruppeID();
+        ADOquNGSchueler.Parameters.ParamByName("K1ID")->Value = dmMain->GetAktKlasseID();
+        ADOquNGSchueler.Parameters.ParamByName("K2ID")->Value = dmMain->GetAktGruppeID();
     };
-
-    studentQuery(ADOquLookS, dsquLookS, "ADOquLookS",
-                 "SELECT s.*, g.KID AS gKID\r\nFROM Schueler s, Gruppen g\r\n"
-                 "WHERE s.SID=g.SID  and g.KID=:KID and (not s.Abgemeldet)\r\nORDER BY s.KatNr");
-    ADOquLookS.SetDataSource(&dsKlGr);
 
     ADOquVorklassen.SetName("ADOquVorklassen");
     ADOquVorklassen.SQL.SetText(
         "SELECT  p.Bezeichnung, k.Kurz, k.Lang\r\nFROM Klassen k, Params p\r\n"
         "WHERE k.JID=p.PID AND k.Gruppe=0\r\n"
         "  AND k.KID IN (SELECT KID FROM Gruppen  WHERE SID=:SID)");
-    ADOquVorklassen.SetDataSource(&dsSchueler);
+    ADOquVorklassen.SetDataSource(&dm.dsSchueler);
     ADOquVorklassen.AddField("Klassenbezeichnung", ftString, fkCalculated, 40);
     ADOquVorklassen.OnCalcFields = [](TDataSet* ds) {
         const QString lang = ds->FieldByName("Lang")->AsString();
@@ -192,62 +180,59 @@ void TdmMain::wireStudents()
 
 // ---------------------------------------------------------------- the record
 
-int TdmMain::GetAktSchuelerID()
+// What a new, changed or deleted record of the main module's current student
+// does to the student's class and details.
+void TdmSchule::wireRecord()
 {
-    if (!ADOSchueler.Active() || ADOSchueler.IsEmpty())
-        return -1;
-    return ADOSchueler.FieldByName("SID")->AsInteger();
+    TADOTable& record = dmMain->ADOSchueler;
+    record.AfterOpen = [this](TDataSet*) { ADOSchueler2.Open(); };
+    record.BeforeClose = [this](TDataSet*) { ADOSchueler2.Close(); };
+    // Closing discards an insert without AfterCancel: the pending number and
+    // the detached master go with it, so no later post takes them for its own.
+    record.AfterClose = [this](TDataSet*) { endInsert(); };
+    record.BeforeInsert = [this](TDataSet*) { ADOSchuelerBeforeInsert(); };
+    record.AfterInsert = [this](TDataSet*) { ADOSchuelerAfterInsert(); };
+    record.AfterPost = [this](TDataSet*) { ADOSchuelerAfterPost(); };
+    record.AfterCancel = [this](TDataSet*) { endInsert(); };
+    record.BeforeDelete = [this](TDataSet*) { ADOSchuelerBeforeDelete(); };
+    record.AfterDelete = [this](TDataSet*) { ADOSchuelerAfterDelete(); };
 }
 
-void TdmMain::SetAktSchueler(int SID)
+// A count on the main data module's general query.
+int TdmSchule::queryInt(const QString& sql)
 {
-    if (ADOquSchueler.Active() && SID >= 1)
-        ADOquSchueler.Locate("SID", SID);
+    TADOQuery& q = dmMain->ADOQuery;
+    q.Close();
+    q.SQL.SetText(sql);
+    q.Open();
+    const int value = q.IsEmpty() ? 0 : q.Fields()[0]->AsInteger();
+    q.Close();
+    return value;
 }
 
-namespace {
-QString captionOf(TDataSet& ds)
+QString TdmSchule::GetKGSchuelerCaption()
 {
-    if (!ds.Active() || ds.IsEmpty())
+    if (!ADOquKGSchueler.Active() || ADOquKGSchueler.IsEmpty())
         return QString();
-    return ds.FieldByName("Gesname")->AsString() + " (" + ds.FieldByName("SID")->AsString() + ")";
+    return ADOquKGSchueler.FieldByName("Gesname")->AsString() + " (" + ADOquKGSchueler.FieldByName("SID")->AsString() +
+           ")";
 }
-}  // namespace
 
-QString TdmMain::GetSchuelerCaption() { return captionOf(ADOSchueler); }
-QString TdmMain::GetKGSchuelerCaption() { return captionOf(ADOquKGSchueler); }
-
-QString TdmMain::GetSchuelerNameByID(int SID)
+QString TdmSchule::GetSchuelerNameByID(int SID)
 {
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText(" SELECT Famname+' '+Vorname FROM Schueler WHERE SID=" + IntToStr(SID));
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields()[0]->AsString();
 }
 
-void TdmMain::SetSchuelerQuelle(bool nurKlasse)
-{
-    NurKlasse = nurKlasse;
-    ADOquSchueler.SetDataSource(nurKlasse ? &dsKlassen : &dsKlGr);
-}
-
-int TdmMain::queryInt(const QString& sql)
-{
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(sql);
-    ADOQuery.Open();
-    const int value = ADOQuery.IsEmpty() ? 0 : ADOQuery.Fields()[0]->AsInteger();
-    ADOQuery.Close();
-    return value;
-}
-
 // The numbers are counted before the master is detached, so a failing count
 // leaves the record as it was.
-void TdmMain::ADOSchuelerBeforeInsert()
+void TdmSchule::ADOSchuelerBeforeInsert()
 {
     // A new student goes into the current class; without one it would be
     // stored where no page shows it.
-    if (NeuKlasse == 0 && GetAktKlasseID() < 1) {
+    if (NeuKlasse == 0 && dmMain->GetAktKlasseID() < 1) {
         MessageDlg(
             "Bitte wählen Sie zuerst eine Klasse aus oder legen Sie eine an "
             "(Einstellungen, \"Neue Klasse anlegen...\").",
@@ -256,53 +241,55 @@ void TdmMain::ADOSchuelerBeforeInsert()
     }
     const int sid = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
     NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
-                        IntToStr(GetAktKlasseID()) + ") ") +
+                        IntToStr(dmMain->GetAktKlasseID()) + ") ") +
                1;
     NewSID = sid;
-    ADOSchueler.SetMasterSource(nullptr);
+    dmMain->ADOSchueler.SetMasterSource(nullptr);
 }
 
-void TdmMain::ADOSchuelerAfterInsert()
+void TdmSchule::ADOSchuelerAfterInsert()
 {
+    TADOTable& record = dmMain->ADOSchueler;
     // A new student is stored as "W" unless changed; the record shows it.
-    ADOSchueler.FieldByName("Geschlecht")->SetAsBoolean(false);
-    ADOSchueler.FieldByName("SID")->SetAsInteger(NewSID);
-    ADOSchueler.FieldByName("KatNr")->SetAsInteger(NewKatNr);
+    record.FieldByName("Geschlecht")->SetAsBoolean(false);
+    record.FieldByName("SID")->SetAsInteger(NewSID);
+    record.FieldByName("KatNr")->SetAsInteger(NewKatNr);
 }
 
-void TdmMain::ADOSchuelerAfterPost()
+void TdmSchule::ADOSchuelerAfterPost()
 {
-    const int posted = ADOSchueler.FieldByName("SID")->AsInteger();
+    TdmMain& dm = *dmMain;
+    const int posted = dm.ADOSchueler.FieldByName("SID")->AsInteger();
     const bool inserted = NewSID >= 1;
     // The pending number is used up by this post, whatever happens below.
     NewSID = 0;
     if (inserted && NeuKlasse >= 0) {
-        const int kid = NeuKlasse > 0 ? NeuKlasse : GetAktKlasseID();
+        const int kid = NeuKlasse > 0 ? NeuKlasse : dm.GetAktKlasseID();
         PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
         try {
             if (kid < 1)
                 throw EDatabaseError("Keine Klasse gewählt.");
-            ADOQuery.Close();
-            ADOQuery.SQL.SetText(" INSERT INTO Gruppen (KID,SID) VALUES (" + IntToStr(kid) + "," + IntToStr(posted) +
-                                 ") ");
-            ADOQuery.ExecSQL();
+            dm.ADOQuery.Close();
+            dm.ADOQuery.SQL.SetText(" INSERT INTO Gruppen (KID,SID) VALUES (" + IntToStr(kid) + "," + IntToStr(posted) +
+                                    ") ");
+            dm.ADOQuery.ExecSQL();
         } catch (const std::exception&) {
             MessageDlg("Der neue Datensatz konnte keiner Klasse zugeordnet werden.", mtError, {mbOK});
         }
     }
     endInsert();
-    reopen(ADOquSchueler);
-    ADOquSchueler.Locate("SID", posted);
+    reopen(dm.ADOquSchueler);
+    dm.ADOquSchueler.Locate("SID", posted);
 }
 
-void TdmMain::endInsert()
+void TdmSchule::endInsert()
 {
     NewSID = 0;
-    if (!ADOSchueler.MasterSource())
-        ADOSchueler.SetMasterSource(&dsquSchueler);
+    if (!dmMain->ADOSchueler.MasterSource())
+        dmMain->ADOSchueler.SetMasterSource(&dmMain->dsquSchueler);
 }
 
-void TdmMain::ADOSchuelerBeforeDelete()
+void TdmSchule::ADOSchuelerBeforeDelete()
 {
     if (MessageDlg("Mit dem Löschen des Datensatzes werden auch alle Detaildatensätze (Klassenzuordnungen, Noten) "
                    "gelöscht. Weitermachen?",
@@ -310,36 +297,30 @@ void TdmMain::ADOSchuelerBeforeDelete()
         Abort();
 }
 
-void TdmMain::ADOSchuelerAfterDelete() { reopen(ADOquSchueler); }
+void TdmSchule::ADOSchuelerAfterDelete() { reopen(dmMain->ADOquSchueler); }
 
-// ---------------------------------------------------------------- sort orders
+// ---------------------------------------------------------------- the main module's calls
 
-QString TdmMain::GetSchuelerOrderBy(int sort)
+// The record opened with the base tables before this module could open its
+// photo beside it.
+void TdmSchule::OpenTables()
 {
-    static const char* const clauses[] = {
-        " s.KatNr ",
-        " s.Famname, s.Vorname ",
-        " s.Geschlecht DESC, s.Famname, s.Vorname ",
-        " s.Geschlecht ASC, s.Famname, s.Vorname ",
-        " s.GebDat, s.Famname, s.Vorname ",
-        " s.ADR1P, s.Famname, s.Vorname ",
-        " s.RID, s.Famname, s.Vorname ",
-        " s.MID, s.Famname, s.Vorname ",
-        " s.LID, s.Famname, s.Vorname ",
-    };
-    const char* clause = sort >= 0 && sort <= 8 ? clauses[sort] : clauses[0];
-    return QStringLiteral(" ORDER BY ") + clause;
+    ADOquKGSchueler.Open();
+    if (dmMain->ADOSchueler.Active() && !ADOSchueler2.Active())
+        ADOSchueler2.Open();
 }
 
-void TdmMain::SetSchuelerSort(int n)
+void TdmSchule::CloseTables()
 {
-    SchuelerSort = n;
-    ApplySchuelerSort();
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOquNGSchueler, &ADOquKGSchueler, &ADOquGSchueler})
+        ds->Close();
 }
 
-void TdmMain::ApplySchuelerSort()
+void TdmSchule::RestoreSelection() { SetZielJahr(AktJahrBID); }
+
+void TdmSchule::SortChanged()
 {
-    const QString orderBy = GetSchuelerOrderBy(SchuelerSort);
+    const QString orderBy = TdmMain::GetSchuelerOrderBy(dmMain->SchuelerSort);
     auto rewrite = [&](TADOQuery& q, int line) {
         const bool wasOpen = q.Active();
         q.Close();
@@ -347,7 +328,6 @@ void TdmMain::ApplySchuelerSort()
         if (wasOpen)
             q.Open();
     };
-    rewrite(ADOquSchueler, orderLine(kSchuelerOfKlGr));
     rewrite(ADOquKGSchueler, orderLine(kKGSchueler));
     rewrite(ADOquNGSchueler, orderLine(kNGSchueler));
     const bool listsOpen = ADOquSA.Active();
@@ -360,24 +340,46 @@ void TdmMain::ApplySchuelerSort()
         ADOquSB.Open();
     }
     sortSList(orderBy);
-    PostMessage(mainWindow(), WM_SORTCHANGED, SchuelerSort, 0);
+}
+
+void TdmSchule::KlasseChanged()
+{
+    if (ADOquNGSchueler.Active())
+        reopen(ADOquNGSchueler);
+}
+
+void TdmSchule::GruppeChanged()
+{
+    if (ADOquGSchueler.Active())
+        reopen(ADOquGSchueler);
+}
+
+void TdmSchule::SchuelerChanged()
+{
+    if (ADOVerbal.IsEditing()) {
+        try {
+            ADOVerbal.Post();
+        } catch (const std::exception&) {
+            // An assessment that cannot be stored stays in its editor.
+        }
+    }
 }
 
 // ---------------------------------------------------------------- groups
 
-void TdmMain::UpdateGruppe(TGruppeOp op)
+void TdmSchule::UpdateGruppe(TGruppeOp op)
 {
-    const QString g = IntToStr(GetAktGruppeID());
-    const QString c = IntToStr(GetAktKlasseID());
+    const QString g = IntToStr(dmMain->GetAktGruppeID());
+    const QString c = IntToStr(dmMain->GetAktKlasseID());
     auto exec = [this](const QString& sql) {
-        ADOQuery.Close();
-        ADOQuery.SQL.SetText(sql);
-        ADOQuery.ExecSQL();
+        dmMain->ADOQuery.Close();
+        dmMain->ADOQuery.SQL.SetText(sql);
+        dmMain->ADOQuery.ExecSQL();
     };
     auto sidOf = [](TDataSet& ds) { return ds.FieldByName("SID")->AsString(); };
     switch (op) {
     case goSchuelerZu:
-        if (ADOquNGSchueler.Active() && !ADOquNGSchueler.IsEmpty() && GetAktGruppeID() > 0)
+        if (ADOquNGSchueler.Active() && !ADOquNGSchueler.IsEmpty() && dmMain->GetAktGruppeID() > 0)
             exec(" INSERT INTO Gruppen (SID,KID) Values (" + sidOf(ADOquNGSchueler) + "," + g + ") ");
         break;
     case goSchuelerVon:
@@ -389,7 +391,7 @@ void TdmMain::UpdateGruppe(TGruppeOp op)
         break;
     case goLeeren: exec(" DELETE FROM Gruppen WHERE KID=" + g + " "); break;
     case goAlleZu: {
-        if (GetAktGruppeID() < 1)
+        if (dmMain->GetAktGruppeID() < 1)
             break;
         if (ADOquNGSchueler.Active())
             ADOquNGSchueler.First();
@@ -398,7 +400,7 @@ void TdmMain::UpdateGruppe(TGruppeOp op)
         QStringList sids;
         for (; !ADOquNGSchueler.Eof(); ADOquNGSchueler.Next())
             sids << sidOf(ADOquNGSchueler);
-        RunInTransaction([&] {
+        dmMain->RunInTransaction([&] {
             for (const QString& sid : sids)
                 exec(" INSERT INTO Gruppen (SID,KID) Values (" + sid + "," + g + ") ");
         });
@@ -432,14 +434,14 @@ QString notInClassOf(int year)
 
 // An assignment list's query is its select and condition followed by the
 // current order; the sort rewrites only the order.
-void TdmMain::buildListSql(TADOQuery& list, const QString& selectAndCondition)
+void TdmSchule::buildListSql(TADOQuery& list, const QString& selectAndCondition)
 {
     if (selectAndCondition.isEmpty())
         return;
-    list.SQL.SetText(selectAndCondition + "\r\n" + GetSchuelerOrderBy(SchuelerSort));
+    list.SQL.SetText(selectAndCondition + "\r\n" + TdmMain::GetSchuelerOrderBy(dmMain->SchuelerSort));
 }
 
-QString TdmMain::listSql(int k, int year) const
+QString TdmSchule::listSql(int k, int year) const
 {
     if (k >= 1)
         return " SELECT s.* FROM Schueler s, Gruppen g  WHERE s.SID=g.SID  and g.KID=" + IntToStr(k);
@@ -449,19 +451,19 @@ QString TdmMain::listSql(int k, int year) const
     return sql;
 }
 
-void TdmMain::OpenListeA(int k)
+void TdmSchule::OpenListeA(int k)
 {
     ListeAKID = k;
     if (ZielJahr > 0) {
         ADOquSA.Close();
-        listeASql_ = listSql(k, GetAktJahrID());
+        listeASql_ = listSql(k, dmMain->GetAktJahrID());
         buildListSql(ADOquSA, listeASql_);
         ADOquSA.Open();
     }
     UpdateAssignActions();
 }
 
-void TdmMain::OpenListeB(int k)
+void TdmSchule::OpenListeB(int k)
 {
     ListeBKID = k;
     ADOquSB.Close();
@@ -471,9 +473,9 @@ void TdmMain::OpenListeB(int k)
     UpdateAssignActions();
 }
 
-void TdmMain::SetZielJahr(int year) { ZielJahr = year; }
+void TdmSchule::SetZielJahr(int year) { ZielJahr = year; }
 
-void TdmMain::UpdateAssignActions()
+void TdmSchule::UpdateAssignActions()
 {
     const bool aHasRow = ADOquSA.Active() && !ADOquSA.IsEmpty();
     const bool bHasRow = ADOquSB.Active() && !ADOquSB.IsEmpty();
@@ -484,7 +486,7 @@ void TdmMain::UpdateAssignActions()
     acDelB->SetEnabled(ListeBKID > 0 && bHasRow);
 }
 
-void TdmMain::reopenLists()
+void TdmSchule::reopenLists()
 {
     ADOquSA.Close();
     ADOquSB.Close();
@@ -494,7 +496,7 @@ void TdmMain::reopenLists()
     UpdateAssignActions();
 }
 
-void TdmMain::acA2BExecute()
+void TdmSchule::acA2BExecute()
 {
     if (ListeAKID < 1 || ListeBKID < 1)
         return;
@@ -506,13 +508,13 @@ void TdmMain::acA2BExecute()
     }
     if (MessageDlg(IntToStr(count) + " Datensätze zuordnen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    ADOCommand.SetCommandText(" INSERT INTO Gruppen SELECT SID, " + IntToStr(ListeBKID) + " AS KID " +
-                              " FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + notInClassOf(ZielJahr));
-    ADOCommand.Execute();
+    dmMain->ADOCommand.SetCommandText(" INSERT INTO Gruppen SELECT SID, " + IntToStr(ListeBKID) + " AS KID " +
+                                      " FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + notInClassOf(ZielJahr));
+    dmMain->ADOCommand.Execute();
     reopenLists();
 }
 
-void TdmMain::ac2BExecute()
+void TdmSchule::ac2BExecute()
 {
     if (ListeBKID < 1 || !ADOquSA.Active() || ADOquSA.IsEmpty())
         return;
@@ -526,15 +528,16 @@ void TdmMain::ac2BExecute()
             MessageDlg("Dieser Datensatz ist bereits einer Klasse zugeordnet.", mtInformation, {mbOK});
             return;
         }
-        ADOCommand.SetCommandText(" INSERT INTO Gruppen (SID,KID)  VALUES (" + sid + "," + IntToStr(ListeBKID) + ") ");
-        ADOCommand.Execute();
-        if (ListeBKID == GetAktKlasseID())
-            ADOquSchueler.Refresh();
+        dmMain->ADOCommand.SetCommandText(" INSERT INTO Gruppen (SID,KID)  VALUES (" + sid + "," + IntToStr(ListeBKID) +
+                                          ") ");
+        dmMain->ADOCommand.Execute();
+        if (ListeBKID == dmMain->GetAktKlasseID())
+            dmMain->ADOquSchueler.Refresh();
     } else {
-        ADOCommand.SetCommandText(" INSERT INTO Gruppen SELECT SID, " + IntToStr(ListeBKID) + " AS KID " +
-                                  " FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + " AND SID=" + sid +
-                                  notInClassOf(ZielJahr));
-        ADOCommand.Execute();
+        dmMain->ADOCommand.SetCommandText(" INSERT INTO Gruppen SELECT SID, " + IntToStr(ListeBKID) + " AS KID " +
+                                          " FROM Gruppen g WHERE g.KID=" + IntToStr(ListeAKID) + " AND SID=" + sid +
+                                          notInClassOf(ZielJahr));
+        dmMain->ADOCommand.Execute();
     }
     reopenLists();
 }
@@ -554,14 +557,14 @@ void removeFromList(TADOCommand& cmd, TADOQuery& list, int kid)
 }
 }  // namespace
 
-void TdmMain::acDelAExecute()
+void TdmSchule::acDelAExecute()
 {
-    removeFromList(ADOCommand, ADOquSA, ListeAKID);
+    removeFromList(dmMain->ADOCommand, ADOquSA, ListeAKID);
     UpdateAssignActions();
 }
 
-void TdmMain::acDelBExecute()
+void TdmSchule::acDelBExecute()
 {
-    removeFromList(ADOCommand, ADOquSB, ListeBKID);
+    removeFromList(dmMain->ADOCommand, ADOquSB, ListeBKID);
     UpdateAssignActions();
 }

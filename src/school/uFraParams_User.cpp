@@ -1,11 +1,12 @@
 // The main window's command that opens the user administration.
 
-#include "core/uMain.h"
+#include "school/uFraParams.h"
 
 #include "core/uDmMain.h"
+#include "core/uMain.h"
 #include "school/UUser.h"
 
-void TFrmMain::acUserExecute()
+void TFraParams::acUserExecute()
 {
     TADOTable& person = dmMain->ADOPersonen;
     if (!frmUser || !dmMain->LoggedIn || !person.Active() || person.IsEmpty() ||

@@ -1,47 +1,18 @@
-// Classes, groups and year parts as the main data module answers for them.
+// Classes, groups and year parts as the school data module answers for them.
 
-#include "core/uDmMain.h"
+#include "school/uDmSchule.h"
 
 #include "core/uUtils.h"
-
-bool TdmMain::IsReformiert()
-{
-    return ADOKlGr.Active() && !ADOKlGr.IsEmpty() && HasFlag(ADOKlGr.FieldByName("Flags")->AsInteger(), 0x1000);
-}
-
-void TdmMain::SetReformiert(bool on)
-{
-    if (!ADOKlGr.Active() || ADOKlGr.IsEmpty() || IsReformiert() == on)
-        return;
-    try {
-        int flags = ADOKlGr.FieldByName("Flags")->AsInteger();
-        ChangeFlag(flags, 0x1000, on);
-        ADOConn.Execute(" UPDATE Klassen SET Flags=" + IntToStr(flags) + " WHERE KID=" + IntToStr(GetAktKlGrID()));
-        ADOKlGr.Refresh();
-    } catch (const std::exception&) {
-        // The mark stays as it was; the check box shows the stored state.
-    }
-}
-
-int TdmMain::GetHJCount()
-{
-    try {
-        if (!ADOJSub.Active())
-            ADOJSub.Open();
-        return ADOJSub.RecordCount();
-    } catch (const std::exception&) {
-        return 2;
-    }
-}
 
 // Deliberately: a date between two year parts (the break between them)
 // belongs to the next part and a date after the last part to the last one;
 // part 0 would leave a grade outside every part of its year.
-int TdmMain::GetHJForDate(TDateTime date)
+int TdmSchule::GetHJForDate(TDateTime date)
 {
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     try {
-        q.SQL.SetText(" SELECT JSub,DVon,DBis FROM JSub WHERE JID=" + IntToStr(GetAktJahrID()) + " ORDER BY DVon ");
+        q.SQL.SetText(" SELECT JSub,DVon,DBis FROM JSub WHERE JID=" + IntToStr(dmMain->GetAktJahrID()) +
+                      " ORDER BY DVon ");
         q.Open();
         if (q.IsEmpty())
             return 0;
@@ -56,31 +27,32 @@ int TdmMain::GetHJForDate(TDateTime date)
     }
 }
 
-QString TdmMain::GetJahrNameByID(int PID)
+QString TdmSchule::GetJahrNameByID(int PID)
 {
     try {
-        return FirstValue(
-                   " SELECT Bezeichnung FROM Params WHERE PTyp=" + IntToStr(ptJahr) + " AND PID=" + IntToStr(PID) + " ",
-                   QString())
+        return dmMain
+            ->FirstValue(
+                " SELECT Bezeichnung FROM Params WHERE PTyp=" + IntToStr(ptJahr) + " AND PID=" + IntToStr(PID) + " ",
+                QString())
             .toString();
     } catch (const std::exception&) {
         return QString();
     }
 }
 
-void TdmMain::NeuesJahr(int JID)
+void TdmSchule::NeuesJahr(int JID)
 {
     const QString today = DateToSQL(Date());
-    RunInTransaction([&] {
+    dmMain->RunInTransaction([&] {
         for (int i = 1; i <= 2; ++i)
-            ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + IntToStr(JID) + "," + IntToStr(i) +
-                            "," + today + "," + today + ") ");
+            dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + IntToStr(JID) + "," +
+                                    IntToStr(i) + "," + today + "," + today + ") ");
     });
-    if (ADOJSub.Active())
-        ADOJSub.Requery();
+    if (dmMain->ADOJSub.Active())
+        dmMain->ADOJSub.Requery();
 }
 
-void TdmMain::DeleteJahr(int JID)
+void TdmSchule::DeleteJahr(int JID)
 {
     const QString Y = IntToStr(JID);
     const QStringList statements = {
@@ -95,21 +67,21 @@ void TdmMain::DeleteJahr(int JID)
         " DELETE FROM JSub WHERE  JID=" + Y + " ",
         " DELETE FROM Params WHERE  PID=" + Y + " ",
     };
-    RunInTransaction([&] {
+    dmMain->RunInTransaction([&] {
         for (const QString& sql : statements)
-            ADOConn.Execute(sql);
+            dmMain->ADOConn.Execute(sql);
     });
-    ADOJahre.Close();
-    ADOJahre.Open();
-    RefreshLists(ptAlle);
+    dmMain->ADOJahre.Close();
+    dmMain->ADOJahre.Open();
+    dmMain->RefreshLists(ptAlle);
 }
 
-void TdmMain::UpdateJSub(int JID, int n)
+void TdmSchule::UpdateJSub(int JID, int n)
 {
     const QString year = IntToStr(JID);
-    TADOQuery q(&ADOConn);
-    RunInTransaction([&] {
-        ADOConn.Execute(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
+    TADOQuery q(&dmMain->ADOConn);
+    dmMain->RunInTransaction([&] {
+        dmMain->ADOConn.Execute(" DELETE FROM JSub WHERE JID=" + year + " AND JSub>" + IntToStr(n) + " ");
         TDateTime von = Date(), bis = Date();
         for (int i = 1; i <= n; ++i) {
             q.Close();
@@ -118,18 +90,18 @@ void TdmMain::UpdateJSub(int JID, int n)
             if (!q.IsEmpty())
                 von = bis = Trunc(q.FieldByName("DBis")->AsDateTime());
             else
-                ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + year + "," + IntToStr(i) + "," +
-                                DateToSQL(von) + "," + DateToSQL(bis) + ") ");
+                dmMain->ADOConn.Execute(" INSERT INTO JSub (JID,JSub,DVon,DBIs) VALUES (" + year + "," + IntToStr(i) +
+                                        "," + DateToSQL(von) + "," + DateToSQL(bis) + ") ");
         }
         q.Close();
     });
-    ADOJSub.Close();
-    ADOJSub.Open();
+    dmMain->ADOJSub.Close();
+    dmMain->ADOJSub.Open();
 }
 
-std::optional<TdmMain::TKlasse> TdmMain::GetKlasse(int KID)
+std::optional<TdmSchule::TKlasse> TdmSchule::GetKlasse(int KID)
 {
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText(" SELECT * FROM Klassen WHERE KID=:KID ");
     q.Parameters.ParamByName("KID")->Value = KID;
     q.Open();
@@ -139,9 +111,9 @@ std::optional<TdmMain::TKlasse> TdmMain::GetKlasse(int KID)
                    q.FieldByName("Kurz")->AsString(), q.FieldByName("Lang")->AsString()};
 }
 
-void TdmMain::SaveKlasse(int KID, const TKlasse& klasse)
+void TdmSchule::SaveKlasse(int KID, const TKlasse& klasse)
 {
-    TADOQuery q(&ADOConn);
+    TADOQuery q(&dmMain->ADOConn);
     if (KID < 1) {
         q.SQL.SetText(" INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(:JID,:Kurz,:Lang,:Gruppe,0) ");
         q.Parameters.ParamByName("JID")->Value = klasse.JID;
@@ -153,10 +125,10 @@ void TdmMain::SaveKlasse(int KID, const TKlasse& klasse)
     q.Parameters.ParamByName("Kurz")->Value = klasse.Kurz;
     q.Parameters.ParamByName("Lang")->Value = klasse.Lang;
     q.ExecSQL();
-    RefreshGruppenCombos();
+    dmMain->RefreshGruppenCombos();
 }
 
-TdmMain::TKlasseDelete TdmMain::DeleteKlasse(int KID)
+TdmSchule::TKlasseDelete TdmSchule::DeleteKlasse(int KID)
 {
     const QString kid = IntToStr(KID);
     if (queryInt(" SELECT COUNT(*) FROM Klassen WHERE KID=" + kid + " ") == 0)
@@ -165,7 +137,7 @@ TdmMain::TKlasseDelete TdmMain::DeleteKlasse(int KID)
                               " SELECT COUNT(*) FROM Listentext WHERE KGID="})
         if (queryInt(count + kid + " ") > 0)
             return kdDetails;
-    ADOConn.Execute(" DELETE FROM Klassen WHERE KID=" + kid + " ");
-    RefreshLists(ptAlle);
+    dmMain->ADOConn.Execute(" DELETE FROM Klassen WHERE KID=" + kid + " ");
+    dmMain->RefreshLists(ptAlle);
     return kdGeloescht;
 }
