@@ -1,11 +1,13 @@
 #pragma once
-// The main data module: the connection to the database, the datasets of
-// nearly every table, and the current selection, which lives in the cursors
-// of its datasets. Every change of the selection is announced by a message
-// posted to the window that must reload.
+// The main data module: the connection to the database and its upgrade, the
+// current selection, which lives in the cursors of its datasets (the current
+// student's too), the lookup lists and the rights. Every change of the
+// selection is announced by a message posted to the window that must reload.
 //
-// The module serves every subsystem; the definitions of its members live next
-// to the subsystem they serve (uDmMain_<concern>.cpp in that folder).
+// The subsystems keep their data in modules of their own (TdmSchule,
+// TdmNoten, TdmUPL ...), which borrow the connection and the selection from
+// this one; a module that must follow the base tables and the selection adds
+// itself with AddSubModule.
 
 #include "platform/ActnList.h"
 #include "platform/Forms.h"

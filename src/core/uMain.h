@@ -1,8 +1,8 @@
 #pragma once
-// The main window: menus, actions and the page control whose pages carry the
-// program's main views. The window serves every subsystem; each page is built
-// and driven by member definitions next to its subsystem
-// (uMain_<concern>.cpp in that folder).
+// The main window, the program's shell: menus, actions, the selectors and the
+// page control. The pages themselves are classes of their subsystems behind
+// TMainPage (core/uPage.h), plugged in by the main block; the window knows
+// them only through that interface.
 
 #include "core/uPage.h"
 #include "platform/ActnList.h"
