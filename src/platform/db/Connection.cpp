@@ -510,13 +510,32 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
     return &tables.insert_or_assign(key, std::move(info)).first->second;
 }
 
-void TADOConnection::Impl::checkSchema()
+static unsigned fileDataVersion(sqlite3* db)
 {
+    unsigned version = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+bool TADOConnection::Impl::fileChangedSinceCheck() const
+{
+    return schemaVersion < 0 || fileDataVersion(owner.Handle()) != checkedDataVersion;
+}
+
+// The schema can only have changed when the file did: its data version
+// moves with every commit, of this connection or another.
+bool TADOConnection::Impl::checkSchema()
+{
+    if (!fileChangedSinceCheck())
+        return false;
     qmdb::Statement st(owner, QStringLiteral("PRAGMA schema_version"));
     const int version = st.step() ? sqlite3_column_int(st.get(), 0) : -1;
-    if (version != schemaVersion)
+    checkedDataVersion = fileDataVersion(owner.Handle());
+    const bool changed = version != schemaVersion;
+    if (changed)
         schemaChanged();
     schemaVersion = version;
+    return changed;
 }
 
 // ---------------------------------------------------------------- files
@@ -835,6 +854,7 @@ void TADOConnection::Close()
         ds->Close();
     impl_->clearStatements();
     impl_->schemaChanged();
+    impl_->schemaVersion = -1;  // the next file is checked afresh
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transactionLevel_ = 0;

@@ -108,6 +108,16 @@ struct ColumnInfo {
     bool hidden = false;  // the rowid a table dataset carries for its updates
 };
 
+// The columns of a statement's result as SQLite describes them, before any
+// type is guessed from values: the same text on the same schema has the
+// same columns, whichever dataset opens it.
+struct Description {
+    int schemaVersion = -1;
+    int rowidColumn = -1;
+    uint64_t serial = 0;  // tells descriptions apart, also across a change of schema
+    std::vector<ColumnInfo> columns;
+};
+
 // The value of a result column as a cell of the store.
 inline Cell columnCell(RowStore& store, sqlite3_stmt* stmt, int column)
 {
@@ -141,15 +151,26 @@ struct TADOConnection::Impl {
     void schemaChanged()
     {
         tables.clear();
+        descriptions[0].clear();
+        descriptions[1].clear();
         clearStatements();
     }
-    // Forgets the table descriptions when the schema changed behind the layer.
-    void checkSchema();
+    // Forgets the table descriptions when the schema changed behind the
+    // layer. Asks the file only when its content changed since the last
+    // check; answers whether the schema changed.
+    bool checkSchema();
+    // Whether the file changed since the last check, as this connection's
+    // latest read saw it.
+    bool fileChangedSinceCheck() const;
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
     std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
+    // Result descriptions by statement text; [1] for those with the rowid last.
+    QHash<QString, std::shared_ptr<const qmdb::Description>> descriptions[2];
+    uint64_t descriptionSerial = 0;
     int schemaVersion = -1;
+    unsigned checkedDataVersion = 0;
 };
 
 struct TDataSet::LocateIndex {
@@ -164,18 +185,24 @@ struct TDataSet::Impl {
     int pos = -1;           // index into view; -1 without rows
     int dataColumns = 0;    // result columns, the hidden rowid included
     int rowidColumn = -1;
-    std::vector<qmdb::ColumnInfo> columns;
-    // The last description, before the types guessed from values: the same
-    // statement on the same schema has the same columns.
-    struct Described {
-        QString sql;
-        int schemaVersion = -1;
-        bool rowidLast = false;
-        int rowidColumn = -1;
-        std::vector<qmdb::ColumnInfo> columns;
-    } described;
+    // The result's columns as described, shared with every dataset that
+    // opens the same text; their types as this result has them, those
+    // SQLite leaves open guessed from the values.
+    struct Columns {
+        std::shared_ptr<const qmdb::Description> description;
+        const qmdb::ColumnInfo& operator[](size_t i) const { return description->columns[i]; }
+        size_t size() const { return description ? description->columns.size() : 0; }
+        uint64_t serial() const { return description ? description->serial : 0; }
+    } columns;
+    std::vector<TFieldType> types;
+    uint64_t bindings = 0;                       // the description the fields are bound to; 0 when none
+    size_t boundOwned = 0;                       // fields owned then
     std::vector<std::unique_ptr<TField>> owned;  // every field ever made, never freed early
-    std::vector<TField*> computed;               // calculated and lookup fields in order
+    // Fields by name: (hash of the folded name, position in Fields) with
+    // linear probing; a name that occurs twice is found first where the
+    // list has it first.
+    std::vector<std::pair<size_t, int>> nameSlots;
+    std::vector<TField*> computed;  // calculated and lookup fields in order
     uint64_t generation = 0;
 
     std::vector<qmdb::Cell> editRow;
