@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -456,6 +457,58 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     return changed;
 }
 
+namespace {
+
+// SQLite's column affinity of a declared type.
+qmdb::TableInfo::Stored::Affinity affinityOf(const QString& declared)
+{
+    using S = qmdb::TableInfo::Stored;
+    const QString type = declared.toUpper();
+    if (type.contains(u"INT"))
+        return S::Integer;
+    if (type.contains(u"CHAR") || type.contains(u"CLOB") || type.contains(u"TEXT"))
+        return S::Text;
+    if (type.isEmpty() || type.contains(u"BLOB"))
+        return S::Blob;
+    if (type.contains(u"REAL") || type.contains(u"FLOA") || type.contains(u"DOUB"))
+        return S::Real;
+    return S::Numeric;
+}
+
+// A column's facts from its declaration; a default other than a plain
+// literal is left to the row read back.
+qmdb::TableInfo::Stored storedFacts(const QString& declared, bool notNull, const QString& defaultSql)
+{
+    using S = qmdb::TableInfo::Stored;
+    S stored;
+    stored.affinity = affinityOf(declared);
+    stored.notNull = notNull;
+    const QString value = defaultSql.trimmed();
+    if (value.isEmpty() || value.compare(u"NULL", Qt::CaseInsensitive) == 0)
+        return stored;
+    bool ok = false;
+    if (const qlonglong i = value.toLongLong(&ok); ok) {
+        stored.defaultKind = S::IntDefault;
+        stored.intDefault = i;
+    } else if (const double d = value.toDouble(&ok);
+               ok && std::isfinite(d) && !value.contains(u'x', Qt::CaseInsensitive)) {
+        stored.defaultKind = S::RealDefault;
+        stored.realDefault = d;
+    } else if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'') &&
+               !value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QString()).contains(u'\'')) {
+        stored.defaultKind = S::TextDefault;
+        stored.textDefault = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    } else if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0 || value.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
+        stored.defaultKind = S::IntDefault;
+        stored.intDefault = value.compare(u"TRUE", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    } else {
+        stored.defaultKind = S::Unforeseeable;
+    }
+    return stored;
+}
+
+}  // namespace
+
 const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
 {
     const QString key = name.toLower();
@@ -473,13 +526,21 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
         info.hasRowid = !ddl.simplified().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
     }
     {
-        qmdb::Statement st(owner, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        qmdb::Statement st(owner, QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM "
+                                                 "pragma_table_info(?1) ORDER BY cid"));
         st.bind(1, info.name);
         std::vector<std::pair<int, QString>> key;
         QString firstKeyType;
         while (st.step()) {
             const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            info.columnIndex.insert(column.toLower(), static_cast<int>(info.columns.size()));
             info.columns << column;
+            info.stored.push_back(
+                storedFacts(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))),
+                            sqlite3_column_int(st.get(), 3) != 0,
+                            sqlite3_column_type(st.get(), 4) == SQLITE_NULL
+                                ? QString()
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 4)))));
             if (const int pk = sqlite3_column_int(st.get(), 2); pk > 0) {
                 key.emplace_back(pk, column);
                 firstKeyType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
@@ -506,6 +567,37 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
                 info.indexes.append({index, {}});
             info.indexes.last().columns << column;
         }
+    }
+    {
+        // The layer's own triggers keep Booleans and dates in Jet's form; it
+        // knows when they act. Any other trigger, or a generated column,
+        // may store what the layer cannot foresee.
+        qmdb::Statement st(owner, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='trigger' AND "
+                                                 "tbl_name=?1 COLLATE NOCASE"));
+        st.bind(1, info.name);
+        while (st.step()) {
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            bool known = false;
+            for (size_t c = 0; c < info.stored.size() && !known; ++c)
+                for (const bool boolean : {true, false}) {
+                    const QStringList own =
+                        JetColumnTriggers(info.name, info.columns[static_cast<qsizetype>(c)], boolean);
+                    if (sql == own[0] || sql == own[1]) {
+                        known = true;
+                        if (sql == own[0])
+                            info.stored[c].trigger =
+                                boolean ? qmdb::TableInfo::Stored::BoolTrigger : qmdb::TableInfo::Stored::DateTrigger;
+                        break;
+                    }
+                }
+            info.insertForeseeable = info.insertForeseeable && known;
+        }
+    }
+    {
+        qmdb::Statement st(owner, QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden>1"));
+        st.bind(1, info.name);
+        if (!st.step() || sqlite3_column_int(st.get(), 0) > 0)
+            info.insertForeseeable = false;
     }
     return &tables.insert_or_assign(key, std::move(info)).first->second;
 }

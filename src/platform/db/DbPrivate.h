@@ -96,6 +96,25 @@ struct TableInfo {
         QStringList columns;  // "Col" or "Col DESC"
     };
     QList<Index> indexes;
+
+    // What an INSERT stores in a column besides the value it is given.
+    struct Stored {
+        enum Affinity : uint8_t { Integer, Numeric, Real, Text, Blob };
+        enum Default : uint8_t { NoDefault, IntDefault, RealDefault, TextDefault, Unforeseeable };
+        enum Trigger : uint8_t { NoTrigger, BoolTrigger, DateTrigger };
+        Affinity affinity = Blob;
+        Default defaultKind = NoDefault;
+        Trigger trigger = NoTrigger;
+        bool notNull = false;
+        int64_t intDefault = 0;
+        double realDefault = 0;
+        QString textDefault;
+    };
+    std::vector<Stored> stored;       // by column, in the order of columns
+    QHash<QString, int> columnIndex;  // lower-case name to its place in columns
+    // False when a trigger the layer does not know or a generated column can
+    // make a new row differ from what was inserted and the defaults.
+    bool insertForeseeable = true;
 };
 
 // How a result column maps to storage and to the database.
@@ -151,6 +170,7 @@ struct TADOConnection::Impl {
     void schemaChanged()
     {
         tables.clear();
+        ++tablesGeneration;
         descriptions[0].clear();
         descriptions[1].clear();
         clearStatements();
@@ -166,6 +186,7 @@ struct TADOConnection::Impl {
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
     std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
+    uint64_t tablesGeneration = 1;              // counts the times tables was emptied
     // Result descriptions by statement text; [1] for those with the rowid last.
     QHash<QString, std::shared_ptr<const qmdb::Description>> descriptions[2];
     uint64_t descriptionSerial = 0;
@@ -212,6 +233,14 @@ struct TDataSet::Impl {
     const qmdb::Cell* readOverride = nullptr;
 
     QHash<QByteArray, QString> writeSql;  // generated statements of this result's layout
+    struct InsertPlan {
+        uint64_t tablesGeneration = 0;
+        const qmdb::TableInfo* info = nullptr;
+        std::vector<int> columns;  // the result's columns from the table
+        std::vector<int> stored;   // their places in the table's columns (or rowid, or not foreseen)
+    };
+    QHash<QString, InsertPlan> insertPlans;  // by table, for this result's layout
+    std::vector<qmdb::Cell> foreseen;
 
     std::unique_ptr<qmdb::FilterExpr> filter;
     std::unique_ptr<MasterLink> master;

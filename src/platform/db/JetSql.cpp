@@ -1256,6 +1256,11 @@ QString TranslateJetSql(const QString& jetSql)
     return sql;
 }
 
+QStringList JetColumnTriggers(const QString& table, const QString& column, bool boolean)
+{
+    return columnTriggers(table, column, boolean ? ColKind::Bool : ColKind::DateTime);
+}
+
 void RegisterJetExtensions(sqlite3* db)
 {
     RegisterJetFunctions(db);

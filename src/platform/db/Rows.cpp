@@ -252,8 +252,10 @@ void TDataSet::describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan)
         description = std::move(made);
     }
     d->rowidColumn = description->rowidColumn;
-    if (description->serial != d->columns.serial())
+    if (description->serial != d->columns.serial()) {
         d->writeSql.clear();
+        d->insertPlans.clear();
+    }
     d->types.resize(description->columns.size());
     for (size_t i = 0; i < d->types.size(); ++i)
         d->types[i] = description->columns[i].type;
