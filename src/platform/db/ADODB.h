@@ -677,7 +677,6 @@ private:
     void writeInsert();
     void writeUpdate();
     void writeDelete();
-    void rereadInserted(const QString& table, int64_t rowid);
     QString keyCondition(const QString& table, const qmdb::Cell* original,
                          std::vector<std::pair<QByteArray, qmdb::Cell>>& binds);
     QString unchangedCondition(const QString& table, const qmdb::Cell* original,

@@ -23,6 +23,7 @@ namespace {
 constexpr int32_t kApplicationId = 0x514D3431;
 const char* const kMetaTable = "_QuilmarMeta";
 constexpr int kStatementCacheSize = 256;
+constexpr size_t kRecentStatements = 8;
 constexpr int kBusyTimeoutMs = 5000;
 // Files of a copy or a new database while they are written; a crash leaves
 // them behind, and the next start removes them.
@@ -332,9 +333,31 @@ void Statement::bind(const char* name, const RowStore& store, const Cell& cell)
 
 // ---------------------------------------------------------------- statement cache
 
+sqlite3_stmt* TADOConnection::Impl::takeIdle(const QString& sql)
+{
+    // The program runs the same few statements in turn, mostly from the same
+    // text objects: those are found by their buffer before any hashing.
+    // Holding a copy keeps the buffer alive, so the same buffer is the same text.
+    for (size_t i = recent.size(); i-- > 0;)
+        if (recent[i].first.constData() == sql.constData() && recent[i].first.size() == sql.size()) {
+            sqlite3_stmt* stmt = recent[i].second;
+            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+            return stmt;
+        }
+    if (sqlite3_stmt* stmt = idle.take(sql))
+        return stmt;
+    for (size_t i = recent.size(); i-- > 0;)
+        if (recent[i].first == sql) {
+            sqlite3_stmt* stmt = recent[i].second;
+            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+            return stmt;
+        }
+    return nullptr;
+}
+
 sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
 {
-    if (sqlite3_stmt* cached = idle.take(sql))
+    if (sqlite3_stmt* cached = takeIdle(sql))
         return cached;
     if (!owner.Connected())
         throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
@@ -354,23 +377,43 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
 }
 
 // A full cache starts over, so statements the program built once with their
-// values written in do not keep the often-used ones out for good.
+// values written in do not keep the often-used ones out for good. The
+// latest few wait outside the hash, each text once; one that waits in the
+// hash too (a text run nested in itself) is dropped when it moves there.
 void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
 {
-    if (idle.contains(sql)) {
+    const auto same = [&](const auto& entry) { return entry.first == sql; };
+    if (std::any_of(recent.begin(), recent.end(), same)) {
         sqlite3_finalize(stmt);
         return;
     }
-    if (idle.size() >= kStatementCacheSize)
-        clearStatements();
-    idle.insert(sql, stmt);
+    if (recent.size() >= kRecentStatements) {
+        auto& [oldSql, oldStmt] = recent.front();
+        if (idle.contains(oldSql)) {
+            sqlite3_finalize(oldStmt);
+        } else {
+            if (idle.size() >= kStatementCacheSize)
+                clearIdle();
+            idle.insert(oldSql, oldStmt);
+        }
+        recent.erase(recent.begin());
+    }
+    recent.emplace_back(sql, stmt);
 }
 
-void TADOConnection::Impl::clearStatements()
+void TADOConnection::Impl::clearIdle()
 {
     for (sqlite3_stmt* stmt : std::as_const(idle))
         sqlite3_finalize(stmt);
     idle.clear();
+}
+
+void TADOConnection::Impl::clearStatements()
+{
+    clearIdle();
+    for (const auto& entry : recent)
+        sqlite3_finalize(entry.second);
+    recent.clear();
 }
 
 void TADOConnection::Impl::control(const char* sql)
@@ -407,8 +450,7 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     while (rest && !isBlank(rest)) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        if (single && idle.contains(sql)) {
-            stmt = idle.take(sql);
+        if (single && (stmt = takeIdle(sql))) {
             tail = "";
         } else if (sqlite3_prepare_v3(db, rest, -1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
             qmdb::raiseSqlite(db, sql);

@@ -160,6 +160,8 @@ struct TADOConnection::Impl {
     sqlite3_stmt* acquire(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     void clearStatements();
+    sqlite3_stmt* takeIdle(const QString& sql);  // nullptr when none waits
+    void clearIdle();
     // Runs translated SQL, statement by statement; returns the rows changed.
     int run(const QString& sql, const TParameters* parameters);
     // Runs one of the layer's own control statements (savepoints, pragmas).
@@ -185,8 +187,9 @@ struct TADOConnection::Impl {
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
-    std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
-    uint64_t tablesGeneration = 1;              // counts the times tables was emptied
+    std::vector<std::pair<QString, sqlite3_stmt*>> recent;  // released last, the latest at the back
+    std::map<QString, qmdb::TableInfo> tables;              // by lower-case name; entries keep their address
+    uint64_t tablesGeneration = 1;                          // counts the times tables was emptied
     // Result descriptions by statement text; [1] for those with the rowid last.
     QHash<QString, std::shared_ptr<const qmdb::Description>> descriptions[2];
     uint64_t descriptionSerial = 0;
@@ -239,7 +242,14 @@ struct TDataSet::Impl {
         std::vector<int> columns;  // the result's columns from the table
         std::vector<int> stored;   // their places in the table's columns (or rowid, or not foreseen)
     };
-    QHash<QString, InsertPlan> insertPlans;  // by table, for this result's layout
+    // The statement of an insert into one table, with where its values go.
+    struct InsertGroup {
+        QString table;
+        std::vector<int> columns;  // the given columns of the table, in the statement's order
+        QString sql;
+        InsertPlan plan;
+    };
+    QHash<QByteArray, std::vector<InsertGroup>> insertShapes;  // by the columns given (a byte each)
     std::vector<qmdb::Cell> foreseen;
 
     std::unique_ptr<qmdb::FilterExpr> filter;

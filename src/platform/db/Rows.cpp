@@ -254,7 +254,7 @@ void TDataSet::describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan)
     d->rowidColumn = description->rowidColumn;
     if (description->serial != d->columns.serial()) {
         d->writeSql.clear();
-        d->insertPlans.clear();
+        d->insertShapes.clear();
     }
     d->types.resize(description->columns.size());
     for (size_t i = 0; i < d->types.size(); ++i)

@@ -229,9 +229,11 @@ bool withAffinity(Cell& v, qmdb::TableInfo::Stored::Affinity affinity)
 
 // Where the dataset's columns of a table are in the table, for the rows it
 // inserts there; made again after a change of schema.
-const TDataSet::Impl::InsertPlan& insertPlan(TDataSet::Impl* d, TADOConnection::Impl& conn, const QString& table)
+const TDataSet::Impl::InsertPlan& insertPlan(TDataSet::Impl* d, TADOConnection::Impl& conn,
+                                             TDataSet::Impl::InsertGroup& group)
 {
-    TDataSet::Impl::InsertPlan& plan = d->insertPlans[table];
+    const QString& table = group.table;
+    TDataSet::Impl::InsertPlan& plan = group.plan;
     if (plan.tablesGeneration == conn.tablesGeneration)
         return plan;
     plan = {};
@@ -299,16 +301,15 @@ bool foreseeInserted(TDataSet::Impl* d, const TDataSet::Impl::InsertPlan& plan, 
     return true;
 }
 
-}  // namespace
-
 // A new row takes what the table made of it: its auto-number and defaults,
 // and what triggers did. (A RETURNING clause would do the same in one
 // statement but costs SQLite a scratch table per row, more than reading the
 // row again.)
-void TDataSet::rereadInserted(const QString& table, int64_t rowid)
+void rereadInserted(TDataSet::Impl* d, TADOConnection& connection, TDataSet::Impl::InsertGroup& group, int64_t rowid)
 {
-    const Impl::InsertPlan& plan = insertPlan(d.get(), connection_->impl(), table);
-    if (plan.columns.empty() || !plan.info || !plan.info->hasRowid || foreseeInserted(d.get(), plan, rowid))
+    const QString& table = group.table;
+    const TDataSet::Impl::InsertPlan& plan = insertPlan(d, connection.impl(), group);
+    if (plan.columns.empty() || !plan.info || !plan.info->hasRowid || foreseeInserted(d, plan, rowid))
         return;
     const std::vector<int>& columns = plan.columns;
     const QString& sql = cachedSql(d->writeSql, columnsKey('R', columns), [&] {
@@ -320,7 +321,7 @@ void TDataSet::rereadInserted(const QString& table, int64_t rowid)
         return TranslateJetSql(
             QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:r").arg(select.join(u','), qmdb::quoted(table)));
     });
-    qmdb::Statement st(*connection_, sql);
+    qmdb::Statement st(connection, sql);
     st.bind(1, QVariant::fromValue<qlonglong>(rowid));
     if (!st.step())
         return;
@@ -328,38 +329,50 @@ void TDataSet::rereadInserted(const QString& table, int64_t rowid)
         d->editRow[static_cast<size_t>(columns[i])] = qmdb::columnCell(d->store, st.get(), static_cast<int>(i));
 }
 
+}  // namespace
+
+// The statements of an insert depend only on which columns were given, so
+// they are made once per such set for the result's layout.
 void TDataSet::writeInsert()
 {
-    std::vector<TableColumns> groups = assignedByTable(*d);
-    if (groups.empty()) {
-        const QStringList tables = sourceTables(*d);
-        if (tables.size() != 1)
-            fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
-        groups.push_back({tables.first(), {}});
-    }
-    Savepoint savepoint(*connection_, groups.size() > 1);
-    for (const TableColumns& g : groups) {
-        QByteArray key = columnsKey('I', g.columns);
-        if (g.columns.empty())
-            key += g.table.toUtf8();
-        const QString& sql = cachedSql(d->writeSql, key, [&] {
-            if (g.columns.empty())
-                return TranslateJetSql(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table)));
-            QStringList names, params;
-            for (int c : g.columns) {
-                names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
-                params << QString::fromLatin1(paramName('p', static_cast<int>(params.size() + 1)));
+    const QByteArray given = QByteArray::fromRawData(reinterpret_cast<const char*>(d->assigned.data()), d->dataColumns);
+    auto shape = d->insertShapes.find(given);
+    if (shape == d->insertShapes.end()) {
+        std::vector<TableColumns> groups = assignedByTable(*d);
+        if (groups.empty()) {
+            const QStringList tables = sourceTables(*d);
+            if (tables.size() != 1)
+                fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
+            groups.push_back({tables.first(), {}});
+        }
+        std::vector<Impl::InsertGroup> made;
+        for (const TableColumns& g : groups) {
+            QString sql;
+            if (g.columns.empty()) {
+                sql = TranslateJetSql(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table)));
+            } else {
+                QStringList names, params;
+                for (int c : g.columns) {
+                    names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
+                    params << QString::fromLatin1(paramName('p', static_cast<int>(params.size() + 1)));
+                }
+                sql = TranslateJetSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(qmdb::quoted(g.table), names.join(u','), params.join(u',')));
             }
-            return TranslateJetSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(qmdb::quoted(g.table), names.join(u','), params.join(u',')));
-        });
+            made.push_back({g.table, g.columns, sql, {}});
+        }
+        shape = d->insertShapes.insert(QByteArray(given.constData(), given.size()), std::move(made));
+    }
+    std::vector<Impl::InsertGroup>& groups = *shape;
+    Savepoint savepoint(*connection_, groups.size() > 1);
+    for (Impl::InsertGroup& g : groups) {
         {
-            qmdb::Statement st(*connection_, sql);
+            qmdb::Statement st(*connection_, g.sql);
             for (size_t i = 0; i < g.columns.size(); ++i)
                 st.bind(static_cast<int>(i + 1), d->store, d->editRow[static_cast<size_t>(g.columns[i])]);
             st.step();
         }
-        rereadInserted(g.table, sqlite3_last_insert_rowid(connection_->Handle()));
+        rereadInserted(d.get(), *connection_, g, sqlite3_last_insert_rowid(connection_->Handle()));
     }
     savepoint.release();
 }
