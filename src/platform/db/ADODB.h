@@ -664,6 +664,7 @@ private:
     void indexFieldNames();
     void compileFilter();
     void computeRow(qmdb::Cell* row);
+    void ensureComputed(const qmdb::Cell* row);
     bool rowAccepted(int storageRow);
     void buildView();
     void refilter();

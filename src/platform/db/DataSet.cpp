@@ -276,7 +276,23 @@ TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind
 // object (and what code set on it) from one opening to the next.
 void TDataSet::bindFields()
 {
-    if (d->boundOwned == d->owned.size() && d->bindings == d->columns.serial()) {
+    const auto sameLayout = [](const qmdb::Description* a, const qmdb::Description* b) {
+        if (a == b)
+            return true;
+        if (!a || !b || a->columns.size() != b->columns.size())
+            return false;
+        for (size_t i = 0; i < a->columns.size(); ++i) {
+            const ColumnInfo &x = a->columns[i], &y = b->columns[i];
+            if (x.hidden != y.hidden || x.size != y.size || x.name != y.name || x.table != y.table ||
+                x.origin != y.origin)
+                return false;
+        }
+        return true;
+    };
+    // Another statement with the same columns (the calendar's two, say)
+    // binds as the last one did.
+    if (d->boundOwned == d->owned.size() && sameLayout(d->bindings.get(), d->columns.description.get())) {
+        d->bindings = d->columns.description;
         // The same columns and fields as the last time: the same bindings,
         // with the types of this result.
         for (TField* f : fields_.list_)
@@ -291,7 +307,7 @@ void TDataSet::bindFields()
     // one it chooses again; results alike in their columns find it in place.
     const bool sameFields = d->boundOwned == d->owned.size();
     const std::vector<TField*> previous = sameFields ? fields_.list_ : std::vector<TField*>();
-    d->bindings = 0;
+    d->bindings.reset();
     for (const auto& f : d->owned)
         if (f->fieldKind_ == fkData)
             f->column_ = -1;
@@ -337,7 +353,7 @@ void TDataSet::bindFields()
     fields_.list_ = std::move(list);
     indexFieldNames();
     d->boundOwned = d->owned.size();
-    d->bindings = d->columns.serial();
+    d->bindings = d->columns.description;
 }
 
 // ---------------------------------------------------------------- reading rows
@@ -370,11 +386,15 @@ static Cell cellFor(qmdb::RowStore& store, const QVariant& value)
     }
 }
 
-// Lookup values first, then OnCalcFields, as each row is read or changed.
+// Lookup values first, then OnCalcFields, when a row is first read (the
+// current one at once), each time the cursor comes to it and as it is
+// changed; not for every row at opening, of which a program may read few.
 void TDataSet::computeRow(Cell* row)
 {
     if (d->computed.empty())
         return;
+    if (d->computedMark >= 0)
+        row[d->computedMark] = Cell::integer(1);
     ReadScope scope(d->readOverride, row, state_, dsCalcFields);
     for (TField* f : d->computed)
         row[f->column_] = Cell();
@@ -391,9 +411,17 @@ void TDataSet::computeRow(Cell* row)
         OnCalcFields(this);
 }
 
+void TDataSet::ensureComputed(const Cell* row)
+{
+    if (d->computedMark >= 0 && row[d->computedMark].isNull())
+        computeRow(const_cast<Cell*>(row));
+}
+
 bool TDataSet::rowAccepted(int storageRow)
 {
     const Cell* row = d->store.row(storageRow);
+    if (d->filter)
+        ensureComputed(row);  // the filter may name a computed field
     if (d->filter && !d->filter->matches(d->store, row))
         return false;
     if (!OnFilterRecord)
@@ -450,13 +478,12 @@ void TDataSet::openRows()
         }
         bindFields();
         compileFilter();
-        for (int r = 0, n = d->store.rowCount(); r < n; ++r)
-            computeRow(d->store.row(r));
         buildView();
         d->pos = d->view.empty() ? -1 : 0;
         bof_ = true;
         eof_ = d->view.empty();
         ++d->generation;
+        afterMove();
     } catch (...) {
         clearRows();
         throw;
@@ -701,8 +728,11 @@ int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLoc
         ops.push_back(qmdb::operandFor(values[i], classes.back()));
     }
     const bool partial = options & loPartialKey;
+    const bool computedKey = std::any_of(columns.begin(), columns.end(), [&](int c) { return c >= d->dataColumns; });
     const auto matches = [&](int storageRow) {
         const Cell* row = d->store.row(storageRow);
+        if (computedKey)
+            ensureComputed(row);
         for (size_t i = 0; i < columns.size(); ++i)
             if (!qmdb::matchesValue(d->store, row[columns[i]], classes[i], ops[i], partial))
                 return false;
@@ -723,6 +753,8 @@ int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLoc
             ix.entries.reserve(d->view.size());
             for (size_t p = 0; p < d->view.size(); ++p) {
                 const Cell* row = d->store.row(d->view[p]);
+                if (computedKey)
+                    ensureComputed(row);
                 size_t h = 0;
                 for (size_t i = 0; i < columns.size(); ++i)
                     h = combine(h, qmdb::hashValue(d->store, row[columns[i]], classes[i]));

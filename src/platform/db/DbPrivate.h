@@ -209,6 +209,7 @@ struct TDataSet::Impl {
     int pos = -1;           // index into view; -1 without rows
     int dataColumns = 0;    // result columns, the hidden rowid included
     int rowidColumn = -1;
+    int computedMark = -1;  // the cell that is set once a row's computed fields are; -1 without such fields
     // The result's columns as described, shared with every dataset that
     // opens the same text; their types as this result has them, those
     // SQLite leaves open guessed from the values.
@@ -219,9 +220,9 @@ struct TDataSet::Impl {
         uint64_t serial() const { return description ? description->serial : 0; }
     } columns;
     std::vector<TFieldType> types;
-    uint64_t bindings = 0;                       // the description the fields are bound to; 0 when none
-    size_t boundOwned = 0;                       // fields owned then
-    std::vector<std::unique_ptr<TField>> owned;  // every field ever made, never freed early
+    std::shared_ptr<const qmdb::Description> bindings;  // the description the fields are bound to
+    size_t boundOwned = 0;                              // fields owned then
+    std::vector<std::unique_ptr<TField>> owned;         // every field ever made, never freed early
     // Fields by name: (hash of the folded name, position in Fields) with
     // linear probing; a name that occurs twice is found first where the
     // list has it first.

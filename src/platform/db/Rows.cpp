@@ -286,7 +286,11 @@ bool TDataSet::loadRows(const OpenPlan& plan, bool replanOnChange)
     describeColumns(stmt, plan);
     d->dataColumns = n;
     qmdb::RowStore& store = d->store;
-    store.reset(n + static_cast<int>(d->computed.size()));
+    // Computed fields follow the data columns, then a cell that tells
+    // whether they were computed for the row.
+    const int computed = static_cast<int>(d->computed.size());
+    d->computedMark = computed > 0 ? n + computed : -1;
+    store.reset(n + computed + (computed > 0 ? 1 : 0));
     for (; more; more = st.step()) {
         Cell* row = store.appendRow(n);
         for (int c = 0; c < n; ++c)
