@@ -358,17 +358,6 @@ void TDataSet::bindFields()
 
 // ---------------------------------------------------------------- reading rows
 
-const Cell* TDataSet::readRow() const
-{
-    if (d->readOverride)
-        return d->readOverride;
-    switch (state_) {
-    case dsEdit:
-    case dsInsert: return d->editRow.data();
-    case dsBrowse: return d->pos >= 0 ? d->store.row(d->view[static_cast<size_t>(d->pos)]) : nullptr;
-    default: return nullptr;
-    }
-}
 
 static Cell cellFor(qmdb::RowStore& store, const QVariant& value)
 {

@@ -262,3 +262,17 @@ struct TDataSet::Impl {
     Impl();
     ~Impl();
 };
+
+// The row the fields read: a row looked at, the row being edited, or the
+// current one. Inline, as every field read asks for it.
+inline const qmdb::Cell* TDataSet::readRow() const
+{
+    if (d->readOverride)
+        return d->readOverride;
+    switch (state_) {
+    case dsEdit:
+    case dsInsert: return d->editRow.data();
+    case dsBrowse: return d->pos >= 0 ? d->store.row(d->view[static_cast<size_t>(d->pos)]) : nullptr;
+    default: return nullptr;
+    }
+}
