@@ -358,7 +358,6 @@ void TDataSet::bindFields()
 
 // ---------------------------------------------------------------- reading rows
 
-
 static Cell cellFor(qmdb::RowStore& store, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
