@@ -37,6 +37,7 @@ const char* const kSchema[] = {
     " ExtID integer, Modified Datetime, PalmID integer)",
     "CREATE TABLE Termine (TID AUTOINCREMENT PRIMARY KEY, Beginn DATETIME, Ende DATETIME, KID INTEGER, FID INTEGER,"
     " Description MEMO, Notes MEMO, Flags INTEGER, Deleted BIT, Archived BIT, Modified DATETIME, PalmID INTEGER)",
+    "CREATE INDEX iTermineBeginn ON Termine (Beginn)",
 };
 
 void rawExec(sqlite3* db, const char* sql)
@@ -420,6 +421,102 @@ void BM_Repeated1000Statements_Raw(benchmark::State& state)
             rawExec(s.raw, sql.c_str());
 }
 
+// ---------------------------------------------------------------- a calendar week
+
+// As the calendar loads a day: one query whose text alternates between the
+// appointments starting on the day and the long ones begun in the week
+// before, with a dozen fields read by name from every row, seven days a week.
+const QString kWeekSelect =
+    QStringLiteral("SELECT t.*, k.Kurz AS Klasse FROM Termine t LEFT JOIN Klassen k ON t.KID=k.KID ");
+const QString kWeekSingles = kWeekSelect + QStringLiteral(
+                                               "WHERE t.Beginn>:DM1 AND t.Beginn<:D1 AND t.Ende>:D AND t.Deleted=FALSE "
+                                               "AND t.Archived=FALSE ORDER BY t.Beginn");
+const QString kWeekLong =
+    kWeekSelect + QStringLiteral(
+                      "WHERE t.Beginn>:DM7 AND t.Beginn<=:DM1 AND t.Ende-t.Beginn>1 AND t.Ende>:D AND t.Deleted=FALSE "
+                      "AND t.Archived=FALSE");
+const char* const kRawWeekSingles =
+    "SELECT t.*, k.Kurz AS Klasse FROM Termine t LEFT JOIN Klassen k ON t.KID=k.KID "
+    "WHERE t.Beginn>?1-1 AND t.Beginn<?1+1 AND t.Ende>?1 AND t.Deleted=0 AND t.Archived=0 ORDER BY t.Beginn";
+const char* const kRawWeekLong =
+    "SELECT t.*, k.Kurz AS Klasse FROM Termine t LEFT JOIN Klassen k ON t.KID=k.KID "
+    "WHERE t.Beginn>?1-7 AND t.Beginn<=?1-1 AND t.Ende-t.Beginn>1 AND t.Ende>?1 AND t.Deleted=0 AND t.Archived=0";
+constexpr double kWeekStart = 40200;
+
+struct WeekSums {
+    double times = 0;
+    int64_t numbers = 0;
+    qsizetype text = 0;
+};
+
+void BM_CalendarWeek_Layer(benchmark::State& state)
+{
+    School& s = school();
+    TADOQuery q(&s.conn);
+    WeekSums sums;
+    for (auto _ : state) {
+        for (int day = 0; day < 7; ++day) {
+            const double D = kWeekStart + day;
+            for (const QString* sql : {&kWeekSingles, &kWeekLong}) {
+                q.Close();
+                q.SQL.SetText(*sql);
+                q.Parameters.ParamByName(QStringLiteral("DM1"))->Value = D - 1;
+                q.Parameters.ParamByName(QStringLiteral("D"))->Value = D;
+                if (sql == &kWeekSingles)
+                    q.Parameters.ParamByName(QStringLiteral("D1"))->Value = D + 1;
+                else
+                    q.Parameters.ParamByName(QStringLiteral("DM7"))->Value = D - 7;
+                q.Open();
+                for (; !q.Eof(); q.Next()) {
+                    sums.times += q.FieldByName("Beginn")->AsDateTime() + q.FieldByName("Ende")->AsDateTime() +
+                                  q.FieldByName("Modified")->AsDateTime();
+                    sums.numbers += q.FieldByName("TID")->AsInteger() + q.FieldByName("KID")->AsInteger() +
+                                    q.FieldByName("FID")->AsInteger() + q.FieldByName("Flags")->AsInteger() +
+                                    q.FieldByName("PalmID")->AsInteger() + q.FieldByName("Deleted")->AsBoolean() +
+                                    q.FieldByName("Archived")->AsBoolean();
+                    sums.text += q.FieldByName("Description")->AsString().size() +
+                                 q.FieldByName("Notes")->AsString().size() + q.FieldByName("Klasse")->AsString().size();
+                }
+            }
+        }
+        q.Close();
+    }
+    benchmark::DoNotOptimize(sums);
+}
+
+void BM_CalendarWeek_Raw(benchmark::State& state)
+{
+    School& s = school();
+    sqlite3_stmt* stmts[2] = {};
+    sqlite3_prepare_v2(s.raw, kRawWeekSingles, -1, &stmts[0], nullptr);
+    sqlite3_prepare_v2(s.raw, kRawWeekLong, -1, &stmts[1], nullptr);
+    const auto text = [](sqlite3_stmt* st, int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c))
+            .size();
+    };
+    WeekSums sums;
+    for (auto _ : state) {
+        for (int day = 0; day < 7; ++day) {
+            const double D = kWeekStart + day;
+            for (sqlite3_stmt* st : stmts) {
+                sqlite3_reset(st);
+                sqlite3_bind_double(st, 1, D);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    sums.times +=
+                        sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2) + sqlite3_column_double(st, 10);
+                    sums.numbers += sqlite3_column_int(st, 0) + sqlite3_column_int(st, 3) + sqlite3_column_int(st, 4) +
+                                    sqlite3_column_int(st, 7) + sqlite3_column_int(st, 11) +
+                                    (sqlite3_column_int(st, 8) != 0) + (sqlite3_column_int(st, 9) != 0);
+                    sums.text += text(st, 5) + text(st, 6) + text(st, 12);
+                }
+            }
+        }
+    }
+    for (sqlite3_stmt* st : stmts)
+        sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sums);
+}
+
 BENCHMARK(BM_ReadGrades_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGrades_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate1000In10000_Layer)->Unit(benchmark::kMicrosecond);
@@ -430,6 +527,8 @@ BENCHMARK(BM_Different1000Statements_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Different1000Statements_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repeated1000Statements_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repeated1000Statements_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarWeek_Layer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalendarWeek_Raw)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time per iteration for the ratios: the median when
 // runs are repeated, else the single run.

@@ -342,6 +342,8 @@ private:
     friend class TADOQuery;
     void changed();
     QStringList lines_;
+    mutable QString text_;  // Text(), made once per change
+    mutable bool textValid_ = false;
     std::function<void()> onChange_;
 };
 
@@ -575,8 +577,13 @@ public:
     // ---- fields
     const TFields& Fields() const { return fields_; }
     int FieldCount() const { return fields_.Count(); }
+    // Names compare without regard to case, as Jet's do. The const char*
+    // forms (UTF-8) make no QString for the usual ASCII name, so a loader
+    // may look fields up by name in every row.
     TField* FieldByName(const QString& name) const;  // raises EDatabaseError
     TField* FindField(const QString& name) const;    // nullptr when missing
+    TField* FieldByName(const char* name) const;
+    TField* FindField(const char* name) const;
     // Declares a field before Open: a calculated or lookup field, or a data
     // field to be configured ahead (it must then be in the result).
     TField* AddField(const QString& name, TFieldType type, TFieldKind kind, int size = 0);
@@ -650,11 +657,14 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void openRows();
-    void loadRows(const OpenPlan& plan);
+    // false when the schema changed under the plan and replanOnChange
+    bool loadRows(const OpenPlan& plan, bool replanOnChange);
     void describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan);
     void bindFields();
+    void indexFieldNames();
     void compileFilter();
     void computeRow(qmdb::Cell* row);
+    void ensureComputed(const qmdb::Cell* row);
     bool rowAccepted(int storageRow);
     void buildView();
     void refilter();
@@ -668,7 +678,6 @@ private:
     void writeInsert();
     void writeUpdate();
     void writeDelete();
-    void rereadInserted(const QString& table, int64_t rowid);
     QString keyCondition(const QString& table, const qmdb::Cell* original,
                          std::vector<std::pair<QByteArray, qmdb::Cell>>& binds);
     QString unchangedCondition(const QString& table, const qmdb::Cell* original,

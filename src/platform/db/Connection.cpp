@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +23,7 @@ namespace {
 constexpr int32_t kApplicationId = 0x514D3431;
 const char* const kMetaTable = "_QuilmarMeta";
 constexpr int kStatementCacheSize = 256;
+constexpr size_t kRecentStatements = 8;
 constexpr int kBusyTimeoutMs = 5000;
 // Files of a copy or a new database while they are written; a crash leaves
 // them behind, and the next start removes them.
@@ -331,9 +333,31 @@ void Statement::bind(const char* name, const RowStore& store, const Cell& cell)
 
 // ---------------------------------------------------------------- statement cache
 
+sqlite3_stmt* TADOConnection::Impl::takeIdle(const QString& sql)
+{
+    // The program runs the same few statements in turn, mostly from the same
+    // text objects: those are found by their buffer before any hashing.
+    // Holding a copy keeps the buffer alive, so the same buffer is the same text.
+    for (size_t i = recent.size(); i-- > 0;)
+        if (recent[i].first.constData() == sql.constData() && recent[i].first.size() == sql.size()) {
+            sqlite3_stmt* stmt = recent[i].second;
+            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+            return stmt;
+        }
+    if (sqlite3_stmt* stmt = idle.take(sql))
+        return stmt;
+    for (size_t i = recent.size(); i-- > 0;)
+        if (recent[i].first == sql) {
+            sqlite3_stmt* stmt = recent[i].second;
+            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+            return stmt;
+        }
+    return nullptr;
+}
+
 sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
 {
-    if (sqlite3_stmt* cached = idle.take(sql))
+    if (sqlite3_stmt* cached = takeIdle(sql))
         return cached;
     if (!owner.Connected())
         throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
@@ -353,23 +377,43 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
 }
 
 // A full cache starts over, so statements the program built once with their
-// values written in do not keep the often-used ones out for good.
+// values written in do not keep the often-used ones out for good. The
+// latest few wait outside the hash, each text once; one that waits in the
+// hash too (a text run nested in itself) is dropped when it moves there.
 void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
 {
-    if (idle.contains(sql)) {
+    const auto same = [&](const auto& entry) { return entry.first == sql; };
+    if (std::any_of(recent.begin(), recent.end(), same)) {
         sqlite3_finalize(stmt);
         return;
     }
-    if (idle.size() >= kStatementCacheSize)
-        clearStatements();
-    idle.insert(sql, stmt);
+    if (recent.size() >= kRecentStatements) {
+        auto& [oldSql, oldStmt] = recent.front();
+        if (idle.contains(oldSql)) {
+            sqlite3_finalize(oldStmt);
+        } else {
+            if (idle.size() >= kStatementCacheSize)
+                clearIdle();
+            idle.insert(oldSql, oldStmt);
+        }
+        recent.erase(recent.begin());
+    }
+    recent.emplace_back(sql, stmt);
 }
 
-void TADOConnection::Impl::clearStatements()
+void TADOConnection::Impl::clearIdle()
 {
     for (sqlite3_stmt* stmt : std::as_const(idle))
         sqlite3_finalize(stmt);
     idle.clear();
+}
+
+void TADOConnection::Impl::clearStatements()
+{
+    clearIdle();
+    for (const auto& entry : recent)
+        sqlite3_finalize(entry.second);
+    recent.clear();
 }
 
 void TADOConnection::Impl::control(const char* sql)
@@ -406,8 +450,7 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     while (rest && !isBlank(rest)) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        if (single && idle.contains(sql)) {
-            stmt = idle.take(sql);
+        if (single && (stmt = takeIdle(sql))) {
             tail = "";
         } else if (sqlite3_prepare_v3(db, rest, -1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
             qmdb::raiseSqlite(db, sql);
@@ -456,6 +499,58 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     return changed;
 }
 
+namespace {
+
+// SQLite's column affinity of a declared type.
+qmdb::TableInfo::Stored::Affinity affinityOf(const QString& declared)
+{
+    using S = qmdb::TableInfo::Stored;
+    const QString type = declared.toUpper();
+    if (type.contains(u"INT"))
+        return S::Integer;
+    if (type.contains(u"CHAR") || type.contains(u"CLOB") || type.contains(u"TEXT"))
+        return S::Text;
+    if (type.isEmpty() || type.contains(u"BLOB"))
+        return S::Blob;
+    if (type.contains(u"REAL") || type.contains(u"FLOA") || type.contains(u"DOUB"))
+        return S::Real;
+    return S::Numeric;
+}
+
+// A column's facts from its declaration; a default other than a plain
+// literal is left to the row read back.
+qmdb::TableInfo::Stored storedFacts(const QString& declared, bool notNull, const QString& defaultSql)
+{
+    using S = qmdb::TableInfo::Stored;
+    S stored;
+    stored.affinity = affinityOf(declared);
+    stored.notNull = notNull;
+    const QString value = defaultSql.trimmed();
+    if (value.isEmpty() || value.compare(u"NULL", Qt::CaseInsensitive) == 0)
+        return stored;
+    bool ok = false;
+    if (const qlonglong i = value.toLongLong(&ok); ok) {
+        stored.defaultKind = S::IntDefault;
+        stored.intDefault = i;
+    } else if (const double d = value.toDouble(&ok);
+               ok && std::isfinite(d) && !value.contains(u'x', Qt::CaseInsensitive)) {
+        stored.defaultKind = S::RealDefault;
+        stored.realDefault = d;
+    } else if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'') &&
+               !value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QString()).contains(u'\'')) {
+        stored.defaultKind = S::TextDefault;
+        stored.textDefault = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    } else if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0 || value.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
+        stored.defaultKind = S::IntDefault;
+        stored.intDefault = value.compare(u"TRUE", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    } else {
+        stored.defaultKind = S::Unforeseeable;
+    }
+    return stored;
+}
+
+}  // namespace
+
 const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
 {
     const QString key = name.toLower();
@@ -473,13 +568,21 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
         info.hasRowid = !ddl.simplified().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
     }
     {
-        qmdb::Statement st(owner, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        qmdb::Statement st(owner, QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM "
+                                                 "pragma_table_info(?1) ORDER BY cid"));
         st.bind(1, info.name);
         std::vector<std::pair<int, QString>> key;
         QString firstKeyType;
         while (st.step()) {
             const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            info.columnIndex.insert(column.toLower(), static_cast<int>(info.columns.size()));
             info.columns << column;
+            info.stored.push_back(
+                storedFacts(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))),
+                            sqlite3_column_int(st.get(), 3) != 0,
+                            sqlite3_column_type(st.get(), 4) == SQLITE_NULL
+                                ? QString()
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 4)))));
             if (const int pk = sqlite3_column_int(st.get(), 2); pk > 0) {
                 key.emplace_back(pk, column);
                 firstKeyType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
@@ -507,16 +610,66 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
             info.indexes.last().columns << column;
         }
     }
+    {
+        // The layer's own triggers keep Booleans and dates in Jet's form; it
+        // knows when they act. Any other trigger, or a generated column,
+        // may store what the layer cannot foresee.
+        qmdb::Statement st(owner, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='trigger' AND "
+                                                 "tbl_name=?1 COLLATE NOCASE"));
+        st.bind(1, info.name);
+        while (st.step()) {
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            bool known = false;
+            for (size_t c = 0; c < info.stored.size() && !known; ++c)
+                for (const bool boolean : {true, false}) {
+                    const QStringList own =
+                        JetColumnTriggers(info.name, info.columns[static_cast<qsizetype>(c)], boolean);
+                    if (sql == own[0] || sql == own[1]) {
+                        known = true;
+                        if (sql == own[0])
+                            info.stored[c].trigger =
+                                boolean ? qmdb::TableInfo::Stored::BoolTrigger : qmdb::TableInfo::Stored::DateTrigger;
+                        break;
+                    }
+                }
+            info.insertForeseeable = info.insertForeseeable && known;
+        }
+    }
+    {
+        qmdb::Statement st(owner, QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden>1"));
+        st.bind(1, info.name);
+        if (!st.step() || sqlite3_column_int(st.get(), 0) > 0)
+            info.insertForeseeable = false;
+    }
     return &tables.insert_or_assign(key, std::move(info)).first->second;
 }
 
-void TADOConnection::Impl::checkSchema()
+static unsigned fileDataVersion(sqlite3* db)
 {
+    unsigned version = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+bool TADOConnection::Impl::fileChangedSinceCheck() const
+{
+    return schemaVersion < 0 || fileDataVersion(owner.Handle()) != checkedDataVersion;
+}
+
+// The schema can only have changed when the file did: its data version
+// moves with every commit, of this connection or another.
+bool TADOConnection::Impl::checkSchema()
+{
+    if (!fileChangedSinceCheck())
+        return false;
     qmdb::Statement st(owner, QStringLiteral("PRAGMA schema_version"));
     const int version = st.step() ? sqlite3_column_int(st.get(), 0) : -1;
-    if (version != schemaVersion)
+    checkedDataVersion = fileDataVersion(owner.Handle());
+    const bool changed = version != schemaVersion;
+    if (changed)
         schemaChanged();
     schemaVersion = version;
+    return changed;
 }
 
 // ---------------------------------------------------------------- files
@@ -835,6 +988,7 @@ void TADOConnection::Close()
         ds->Close();
     impl_->clearStatements();
     impl_->schemaChanged();
+    impl_->schemaVersion = -1;  // the next file is checked afresh
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transactionLevel_ = 0;

@@ -143,12 +143,102 @@ void TDataSet::EnableControls()
 
 // ---------------------------------------------------------------- fields
 
+namespace {
+
+// A hash that agrees with QString::compare(Qt::CaseInsensitive) on names of
+// the same length: each unit folded, and whatever does not fold to ASCII
+// counted alike (a folded surrogate never equals a folded BMP character).
+inline size_t foldedUnit(char16_t u)
+{
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? u + 32 : u;
+    const char16_t folded = QChar::toCaseFolded(u);
+    return folded < 0x80 ? folded : 0xFFFF;
+}
+
+constexpr size_t kNameHashSeed = 0xcbf29ce484222325ULL;
+
+inline size_t mixName(size_t h, size_t unit) { return (h ^ unit) * 0x100000001b3ULL; }
+
+size_t nameHash(QStringView name)
+{
+    size_t h = kNameHashSeed;
+    for (QChar c : name)
+        h = mixName(h, foldedUnit(c.unicode()));
+    return h;
+}
+
+}  // namespace
+
+void TDataSet::indexFieldNames()
+{
+    const size_t count = fields_.list_.size();
+    size_t size = 8;
+    while (size < count * 2)
+        size *= 2;
+    d->nameSlots.assign(size, {0, -1});
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t h = nameHash(fields_.list_[i]->fieldName_);
+        size_t slot = h & mask;
+        while (d->nameSlots[slot].second >= 0)
+            slot = (slot + 1) & mask;
+        d->nameSlots[slot] = {h, static_cast<int>(i)};
+    }
+}
+
+namespace {
+
+// The first field along the probe sequence of hash that sameName accepts.
+template <typename SameName>
+TField* probeField(const std::vector<std::pair<size_t, int>>& table, const TFields& fields, size_t hash,
+                   SameName sameName)
+{
+    if (table.empty())
+        return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t slot = hash & mask; table[slot].second >= 0; slot = (slot + 1) & mask)
+        if (table[slot].first == hash)
+            if (TField* f = fields[table[slot].second]; sameName(f->FieldName()))
+                return f;
+    return nullptr;
+}
+
+}  // namespace
+
 TField* TDataSet::FindField(const QString& name) const
 {
-    for (TField* f : fields_.list_)
-        if (f->fieldName_.size() == name.size() && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
-            return f;
-    return nullptr;
+    return probeField(d->nameSlots, fields_, nameHash(name), [&](const QString& candidate) {
+        return candidate.size() == name.size() && candidate.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+TField* TDataSet::FindField(const char* name) const
+{
+    size_t h = kNameHashSeed;
+    qsizetype n = 0;
+    for (const char* p = name; *p; ++p, ++n) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return FindField(QString::fromUtf8(name));
+        h = mixName(h, foldedUnit(static_cast<unsigned char>(*p)));
+    }
+    return probeField(d->nameSlots, fields_, h, [&](const QString& candidate) {
+        if (candidate.size() != n)
+            return false;
+        const QChar* c = candidate.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t a = c[i].unicode();
+            const auto b = static_cast<unsigned char>(name[i]);
+            if (a == b)
+                continue;
+            if (a >= 0x80)  // a character that folds to ASCII, as the Kelvin sign does
+                return candidate.compare(QLatin1StringView(name, n), Qt::CaseInsensitive) == 0;
+            const char16_t lower = b | 0x20;
+            if ((a | 0x20) != lower || lower < 'a' || lower > 'z')
+                return false;
+        }
+        return true;
+    });
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -156,6 +246,13 @@ TField* TDataSet::FieldByName(const QString& name) const
     if (TField* f = FindField(name))
         return f;
     fail(qmdb::fieldNotFound(name));
+}
+
+TField* TDataSet::FieldByName(const char* name) const
+{
+    if (TField* f = FindField(name))
+        return f;
+    fail(qmdb::fieldNotFound(QString::fromUtf8(name)));
 }
 
 TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind, int size)
@@ -171,6 +268,7 @@ TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind
     if (kind != fkData)
         d->computed.push_back(f);
     fields_.list_.push_back(f);  // found by name while the dataset is closed, as declared fields are
+    indexFieldNames();
     return f;
 }
 
@@ -178,6 +276,38 @@ TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind
 // object (and what code set on it) from one opening to the next.
 void TDataSet::bindFields()
 {
+    const auto sameLayout = [](const qmdb::Description* a, const qmdb::Description* b) {
+        if (a == b)
+            return true;
+        if (!a || !b || a->columns.size() != b->columns.size())
+            return false;
+        for (size_t i = 0; i < a->columns.size(); ++i) {
+            const ColumnInfo &x = a->columns[i], &y = b->columns[i];
+            if (x.hidden != y.hidden || x.size != y.size || x.name != y.name || x.table != y.table ||
+                x.origin != y.origin)
+                return false;
+        }
+        return true;
+    };
+    // Another statement with the same columns (the calendar's two, say)
+    // binds as the last one did.
+    if (d->boundOwned == d->owned.size() && sameLayout(d->bindings.get(), d->columns.description.get())) {
+        d->bindings = d->columns.description;
+        // The same columns and fields as the last time: the same bindings,
+        // with the types of this result.
+        for (TField* f : fields_.list_)
+            if (f->fieldKind_ == fkData) {
+                const auto c = static_cast<size_t>(f->column_);
+                f->dataType_ = d->types[c];
+                f->computedReadOnly_ = d->columns[c].table.isEmpty() || d->types[c] == ftAutoInc;
+            }
+        return;
+    }
+    // With no field made since, the field a name chose the last time is the
+    // one it chooses again; results alike in their columns find it in place.
+    const bool sameFields = d->boundOwned == d->owned.size();
+    const std::vector<TField*> previous = sameFields ? fields_.list_ : std::vector<TField*>();
+    d->bindings.reset();
     for (const auto& f : d->owned)
         if (f->fieldKind_ == fkData)
             f->column_ = -1;
@@ -186,22 +316,30 @@ void TDataSet::bindFields()
         const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
         if (col.hidden)
             continue;
-        // A field declared by code before one left from an earlier opening.
         TField* field = nullptr;
-        for (const auto& f : d->owned)
-            if (f->fieldKind_ == fkData && f->column_ < 0 &&
-                f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0 && (!field || f->declared_))
-                field = f.get();
+        if (const size_t k = list.size(); k < previous.size()) {
+            TField* f = previous[k];
+            if (f->fieldKind_ == fkData && f->column_ < 0 && f->fieldName_.size() == col.name.size() &&
+                f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0)
+                field = f;
+        }
+        // A field declared by code before one left from an earlier opening.
+        if (!field)
+            for (const auto& f : d->owned)
+                if (f->fieldKind_ == fkData && f->column_ < 0 &&
+                    f->fieldName_.compare(col.name, Qt::CaseInsensitive) == 0 && (!field || f->declared_))
+                    field = f.get();
+        const TFieldType type = d->types[static_cast<size_t>(c)];
         if (!field) {
-            d->owned.push_back(std::unique_ptr<TField>(new TField(this, col.name, col.type, fkData, col.size)));
+            d->owned.push_back(std::unique_ptr<TField>(new TField(this, col.name, type, fkData, col.size)));
             field = d->owned.back().get();
         }
         field->column_ = c;
-        field->dataType_ = col.type;
+        field->dataType_ = type;
         field->size_ = col.size;
         field->originTable_ = col.table;
         field->originColumn_ = col.origin;
-        field->computedReadOnly_ = col.table.isEmpty() || col.type == ftAutoInc;
+        field->computedReadOnly_ = col.table.isEmpty() || type == ftAutoInc;
         list.push_back(field);
     }
     for (const auto& f : d->owned)
@@ -213,21 +351,12 @@ void TDataSet::bindFields()
         list.push_back(f);
     }
     fields_.list_ = std::move(list);
+    indexFieldNames();
+    d->boundOwned = d->owned.size();
+    d->bindings = d->columns.description;
 }
 
 // ---------------------------------------------------------------- reading rows
-
-const Cell* TDataSet::readRow() const
-{
-    if (d->readOverride)
-        return d->readOverride;
-    switch (state_) {
-    case dsEdit:
-    case dsInsert: return d->editRow.data();
-    case dsBrowse: return d->pos >= 0 ? d->store.row(d->view[static_cast<size_t>(d->pos)]) : nullptr;
-    default: return nullptr;
-    }
-}
 
 static Cell cellFor(qmdb::RowStore& store, const QVariant& value)
 {
@@ -245,11 +374,15 @@ static Cell cellFor(qmdb::RowStore& store, const QVariant& value)
     }
 }
 
-// Lookup values first, then OnCalcFields, as each row is read or changed.
+// Lookup values first, then OnCalcFields, when a row is first read (the
+// current one at once), each time the cursor comes to it and as it is
+// changed; not for every row at opening, of which a program may read few.
 void TDataSet::computeRow(Cell* row)
 {
     if (d->computed.empty())
         return;
+    if (d->computedMark >= 0)
+        row[d->computedMark] = Cell::integer(1);
     ReadScope scope(d->readOverride, row, state_, dsCalcFields);
     for (TField* f : d->computed)
         row[f->column_] = Cell();
@@ -266,9 +399,17 @@ void TDataSet::computeRow(Cell* row)
         OnCalcFields(this);
 }
 
+void TDataSet::ensureComputed(const Cell* row)
+{
+    if (d->computedMark >= 0 && row[d->computedMark].isNull())
+        computeRow(const_cast<Cell*>(row));
+}
+
 bool TDataSet::rowAccepted(int storageRow)
 {
     const Cell* row = d->store.row(storageRow);
+    if (d->filter)
+        ensureComputed(row);  // the filter may name a computed field
     if (d->filter && !d->filter->matches(d->store, row))
         return false;
     if (!OnFilterRecord)
@@ -316,17 +457,21 @@ void TDataSet::clearRows()
 void TDataSet::openRows()
 {
     try {
-        connection_->impl().checkSchema();
-        loadRows(planOpen());
+        // A schema that changes again and again between plan and read is
+        // read, the third time, as SQLite prepared the statement.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            connection_->impl().checkSchema();
+            if (loadRows(planOpen(), attempt < 2))
+                break;
+        }
         bindFields();
         compileFilter();
-        for (int r = 0, n = d->store.rowCount(); r < n; ++r)
-            computeRow(d->store.row(r));
         buildView();
         d->pos = d->view.empty() ? -1 : 0;
         bof_ = true;
         eof_ = d->view.empty();
         ++d->generation;
+        afterMove();
     } catch (...) {
         clearRows();
         throw;
@@ -401,7 +546,7 @@ int TDataSet::keyColumn() const
     if (d->rowidColumn >= 0)
         return d->rowidColumn;
     for (int c = 0; c < d->dataColumns; ++c)
-        if (d->columns[static_cast<size_t>(c)].type == ftAutoInc)
+        if (d->types[static_cast<size_t>(c)] == ftAutoInc)
             return c;
     return -1;
 }
@@ -571,8 +716,11 @@ int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLoc
         ops.push_back(qmdb::operandFor(values[i], classes.back()));
     }
     const bool partial = options & loPartialKey;
+    const bool computedKey = std::any_of(columns.begin(), columns.end(), [&](int c) { return c >= d->dataColumns; });
     const auto matches = [&](int storageRow) {
         const Cell* row = d->store.row(storageRow);
+        if (computedKey)
+            ensureComputed(row);
         for (size_t i = 0; i < columns.size(); ++i)
             if (!qmdb::matchesValue(d->store, row[columns[i]], classes[i], ops[i], partial))
                 return false;
@@ -593,6 +741,8 @@ int TDataSet::findRow(const QString& keyFields, const QVariantList& values, TLoc
             ix.entries.reserve(d->view.size());
             for (size_t p = 0; p < d->view.size(); ++p) {
                 const Cell* row = d->store.row(d->view[p]);
+                if (computedKey)
+                    ensureComputed(row);
                 size_t h = 0;
                 for (size_t i = 0; i < columns.size(); ++i)
                     h = combine(h, qmdb::hashValue(d->store, row[columns[i]], classes[i]));

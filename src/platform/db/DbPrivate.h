@@ -96,6 +96,25 @@ struct TableInfo {
         QStringList columns;  // "Col" or "Col DESC"
     };
     QList<Index> indexes;
+
+    // What an INSERT stores in a column besides the value it is given.
+    struct Stored {
+        enum Affinity : uint8_t { Integer, Numeric, Real, Text, Blob };
+        enum Default : uint8_t { NoDefault, IntDefault, RealDefault, TextDefault, Unforeseeable };
+        enum Trigger : uint8_t { NoTrigger, BoolTrigger, DateTrigger };
+        Affinity affinity = Blob;
+        Default defaultKind = NoDefault;
+        Trigger trigger = NoTrigger;
+        bool notNull = false;
+        int64_t intDefault = 0;
+        double realDefault = 0;
+        QString textDefault;
+    };
+    std::vector<Stored> stored;       // by column, in the order of columns
+    QHash<QString, int> columnIndex;  // lower-case name to its place in columns
+    // False when a trigger the layer does not know or a generated column can
+    // make a new row differ from what was inserted and the defaults.
+    bool insertForeseeable = true;
 };
 
 // How a result column maps to storage and to the database.
@@ -106,6 +125,16 @@ struct ColumnInfo {
     TFieldType type = ftUnknown;
     int size = 0;
     bool hidden = false;  // the rowid a table dataset carries for its updates
+};
+
+// The columns of a statement's result as SQLite describes them, before any
+// type is guessed from values: the same text on the same schema has the
+// same columns, whichever dataset opens it.
+struct Description {
+    int schemaVersion = -1;
+    int rowidColumn = -1;
+    uint64_t serial = 0;  // tells descriptions apart, also across a change of schema
+    std::vector<ColumnInfo> columns;
 };
 
 // The value of a result column as a cell of the store.
@@ -131,6 +160,8 @@ struct TADOConnection::Impl {
     sqlite3_stmt* acquire(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     void clearStatements();
+    sqlite3_stmt* takeIdle(const QString& sql);  // nullptr when none waits
+    void clearIdle();
     // Runs translated SQL, statement by statement; returns the rows changed.
     int run(const QString& sql, const TParameters* parameters);
     // Runs one of the layer's own control statements (savepoints, pragmas).
@@ -141,15 +172,29 @@ struct TADOConnection::Impl {
     void schemaChanged()
     {
         tables.clear();
+        ++tablesGeneration;
+        descriptions[0].clear();
+        descriptions[1].clear();
         clearStatements();
     }
-    // Forgets the table descriptions when the schema changed behind the layer.
-    void checkSchema();
+    // Forgets the table descriptions when the schema changed behind the
+    // layer. Asks the file only when its content changed since the last
+    // check; answers whether the schema changed.
+    bool checkSchema();
+    // Whether the file changed since the last check, as this connection's
+    // latest read saw it.
+    bool fileChangedSinceCheck() const;
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
-    std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
+    std::vector<std::pair<QString, sqlite3_stmt*>> recent;  // released last, the latest at the back
+    std::map<QString, qmdb::TableInfo> tables;              // by lower-case name; entries keep their address
+    uint64_t tablesGeneration = 1;                          // counts the times tables was emptied
+    // Result descriptions by statement text; [1] for those with the rowid last.
+    QHash<QString, std::shared_ptr<const qmdb::Description>> descriptions[2];
+    uint64_t descriptionSerial = 0;
     int schemaVersion = -1;
+    unsigned checkedDataVersion = 0;
 };
 
 struct TDataSet::LocateIndex {
@@ -164,18 +209,25 @@ struct TDataSet::Impl {
     int pos = -1;           // index into view; -1 without rows
     int dataColumns = 0;    // result columns, the hidden rowid included
     int rowidColumn = -1;
-    std::vector<qmdb::ColumnInfo> columns;
-    // The last description, before the types guessed from values: the same
-    // statement on the same schema has the same columns.
-    struct Described {
-        QString sql;
-        int schemaVersion = -1;
-        bool rowidLast = false;
-        int rowidColumn = -1;
-        std::vector<qmdb::ColumnInfo> columns;
-    } described;
-    std::vector<std::unique_ptr<TField>> owned;  // every field ever made, never freed early
-    std::vector<TField*> computed;               // calculated and lookup fields in order
+    int computedMark = -1;  // the cell that is set once a row's computed fields are; -1 without such fields
+    // The result's columns as described, shared with every dataset that
+    // opens the same text; their types as this result has them, those
+    // SQLite leaves open guessed from the values.
+    struct Columns {
+        std::shared_ptr<const qmdb::Description> description;
+        const qmdb::ColumnInfo& operator[](size_t i) const { return description->columns[i]; }
+        size_t size() const { return description ? description->columns.size() : 0; }
+        uint64_t serial() const { return description ? description->serial : 0; }
+    } columns;
+    std::vector<TFieldType> types;
+    std::shared_ptr<const qmdb::Description> bindings;  // the description the fields are bound to
+    size_t boundOwned = 0;                              // fields owned then
+    std::vector<std::unique_ptr<TField>> owned;         // every field ever made, never freed early
+    // Fields by name: (hash of the folded name, position in Fields) with
+    // linear probing; a name that occurs twice is found first where the
+    // list has it first.
+    std::vector<std::pair<size_t, int>> nameSlots;
+    std::vector<TField*> computed;  // calculated and lookup fields in order
     uint64_t generation = 0;
 
     std::vector<qmdb::Cell> editRow;
@@ -185,6 +237,21 @@ struct TDataSet::Impl {
     const qmdb::Cell* readOverride = nullptr;
 
     QHash<QByteArray, QString> writeSql;  // generated statements of this result's layout
+    struct InsertPlan {
+        uint64_t tablesGeneration = 0;
+        const qmdb::TableInfo* info = nullptr;
+        std::vector<int> columns;  // the result's columns from the table
+        std::vector<int> stored;   // their places in the table's columns (or rowid, or not foreseen)
+    };
+    // The statement of an insert into one table, with where its values go.
+    struct InsertGroup {
+        QString table;
+        std::vector<int> columns;  // the given columns of the table, in the statement's order
+        QString sql;
+        InsertPlan plan;
+    };
+    QHash<QByteArray, std::vector<InsertGroup>> insertShapes;  // by the columns given (a byte each)
+    std::vector<qmdb::Cell> foreseen;
 
     std::unique_ptr<qmdb::FilterExpr> filter;
     std::unique_ptr<MasterLink> master;
@@ -195,3 +262,17 @@ struct TDataSet::Impl {
     Impl();
     ~Impl();
 };
+
+// The row the fields read: a row looked at, the row being edited, or the
+// current one. Inline, as every field read asks for it.
+inline const qmdb::Cell* TDataSet::readRow() const
+{
+    if (d->readOverride)
+        return d->readOverride;
+    switch (state_) {
+    case dsEdit:
+    case dsInsert: return d->editRow.data();
+    case dsBrowse: return d->pos >= 0 ? d->store.row(d->view[static_cast<size_t>(d->pos)]) : nullptr;
+    default: return nullptr;
+    }
+}

@@ -49,6 +49,8 @@ const Cell& TField::cell() const
     const Cell* row = dataSet_->readRow();
     if (!row || column_ < 0)
         return kNullCell;
+    if (fieldKind_ != fkData)
+        dataSet_->ensureComputed(row);
     return row[column_];
 }
 

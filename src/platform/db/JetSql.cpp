@@ -114,39 +114,84 @@ const QHash<QString, FuncInfo>& jetFunctions()
     return map;
 }
 
+// A word in ASCII letters folded into buffer, which it must fit; the
+// translator's keywords and function names are all such words. False for
+// anything else, which then goes the long way.
+template <size_t N>
+bool foldAscii(const QString& word, char16_t (&buffer)[N], bool upper, qsizetype& length)
+{
+    length = word.size();
+    if (length > static_cast<qsizetype>(N))
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 0x80)
+            return false;
+        buffer[i] = upper ? (c >= 'a' && c <= 'z' ? c - 32 : c) : (c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return true;
+}
+
 const FuncInfo* findFunction(const QString& name)
 {
-    QString key = name.toLower();
+    char16_t buffer[24];
+    qsizetype length = 0;
+    QString key;
+    if (foldAscii(name, buffer, false, length))
+        key = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), length);
+    else
+        key = name.toLower();
     if (key.endsWith(u'$'))
         key.chop(1);
     auto it = jetFunctions().constFind(key);
     return it == jetFunctions().constEnd() ? nullptr : &it.value();
 }
 
-bool inSet(const Token& t, const QSet<QString>& words)
+// The classes of keywords the parser asks about, as bits.
+enum KeywordClass : uint8_t {
+    kwClause = 1,     // words that structure a statement; they end an expression
+    kwOperator = 2,   // binary operators spelled as words; they cannot start an operand
+    kwCondition = 4,  // clauses whose expressions are conditions
+    kwValue = 8,      // clauses whose expressions are values
+};
+
+uint8_t keywordClasses(const Token& t)
 {
-    return t.kind == TokKind::Word && words.contains(t.text.toUpper());
+    if (t.kind != TokKind::Word)
+        return 0;
+    if (t.keywordClasses >= 0)
+        return static_cast<uint8_t>(t.keywordClasses);
+    static const QHash<QString, uint8_t> classes = [] {
+        QHash<QString, uint8_t> map;
+        const auto add = [&](uint8_t bit, std::initializer_list<const char*> words) {
+            for (const char* w : words)
+                map[QString::fromLatin1(w)] |= bit;
+        };
+        add(kwClause, {"SELECT",     "DISTINCT",   "DISTINCTROW", "ALL",     "TOP",    "PERCENT", "FROM",   "WHERE",
+                       "GROUP",      "BY",         "HAVING",      "ORDER",   "ASC",    "DESC",    "AS",     "ON",
+                       "INNER",      "LEFT",       "RIGHT",       "OUTER",   "FULL",   "CROSS",   "JOIN",   "UNION",
+                       "INTERSECT",  "EXCEPT",     "INSERT",      "INTO",    "VALUES", "UPDATE",  "SET",    "DELETE",
+                       "LIMIT",      "OFFSET",     "WHEN",        "THEN",    "ELSE",   "END",     "CREATE", "TABLE",
+                       "INDEX",      "DROP",       "ALTER",       "ADD",     "COLUMN", "PRIMARY", "KEY",    "UNIQUE",
+                       "CONSTRAINT", "REFERENCES", "DEFAULT",     "COLLATE", "ESCAPE", "WITH"});
+        add(kwOperator, {"AND", "OR", "XOR", "MOD", "LIKE", "IN", "IS", "BETWEEN"});
+        add(kwCondition, {"WHERE", "ON", "HAVING", "WHEN"});
+        add(kwValue,
+            {"SELECT", "VALUES", "ORDER", "GROUP", "BY", "LIMIT", "OFFSET", "THEN", "ELSE", "FROM", "JOIN", "SET"});
+        return map;
+    }();
+    char16_t buffer[24];
+    qsizetype length = 0;
+    const uint8_t found = foldAscii(t.text, buffer, true, length)
+                              ? classes.value(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), length))
+                              : classes.value(t.text.toUpper());
+    t.keywordClasses = static_cast<int8_t>(found);
+    return found;
 }
 
-// Words that structure a statement; they end an expression.
-bool isClauseKeyword(const Token& t)
-{
-    static const QSet<QString> words = {
-        "SELECT",  "DISTINCT", "DISTINCTROW", "ALL",        "TOP",        "PERCENT", "FROM",      "WHERE",  "GROUP",
-        "BY",      "HAVING",   "ORDER",       "ASC",        "DESC",       "AS",      "ON",        "INNER",  "LEFT",
-        "RIGHT",   "OUTER",    "FULL",        "CROSS",      "JOIN",       "UNION",   "INTERSECT", "EXCEPT", "INSERT",
-        "INTO",    "VALUES",   "UPDATE",      "SET",        "DELETE",     "LIMIT",   "OFFSET",    "WHEN",   "THEN",
-        "ELSE",    "END",      "CREATE",      "TABLE",      "INDEX",      "DROP",    "ALTER",     "ADD",    "COLUMN",
-        "PRIMARY", "KEY",      "UNIQUE",      "CONSTRAINT", "REFERENCES", "DEFAULT", "COLLATE",   "ESCAPE", "WITH"};
-    return inSet(t, words);
-}
+bool isClauseKeyword(const Token& t) { return keywordClasses(t) & kwClause; }
 
-// Binary operators spelled as words; they cannot start an operand.
-bool isOperatorKeyword(const Token& t)
-{
-    static const QSet<QString> words = {"AND", "OR", "XOR", "MOD", "LIKE", "IN", "IS", "BETWEEN"};
-    return inSet(t, words);
-}
+bool isOperatorKeyword(const Token& t) { return keywordClasses(t) & kwOperator; }
 
 bool isComparison(const Token& t)
 {
@@ -450,12 +495,9 @@ QString Parser::selectModifiers(QString& limit)
 // A clause word decides how the expressions after it are read.
 void Parser::enterClause(const Token& keyword)
 {
-    static const QSet<QString> conditions = {"WHERE", "ON", "HAVING", "WHEN"};
-    static const QSet<QString> values = {"SELECT", "VALUES", "ORDER", "GROUP", "BY",   "LIMIT",
-                                         "OFFSET", "THEN",   "ELSE",  "FROM",  "JOIN", "SET"};
-    if (inSet(keyword, conditions))
+    if (keywordClasses(keyword) & kwCondition)
         ctx_ = Ctx::Condition;
-    else if (inSet(keyword, values))
+    else if (keywordClasses(keyword) & kwValue)
         ctx_ = Ctx::Value;
     else
         return;
@@ -616,8 +658,10 @@ Expr Parser::parseCmp()
             op = take();
             const Token second = take();
             opText = op.text + second.ws + second.text;
-            if (second.isWord("BETWEEN"))
+            if (second.isWord("BETWEEN")) {
                 op.text = QStringLiteral("BETWEEN");
+                op.keywordClasses = -1;
+            }
         } else if (cur().isWord("IS")) {
             op = take();
             opText = op.text;
@@ -1233,10 +1277,91 @@ QString Parser::statement()
     return restOfStatement() + t_.back().ws;
 }
 
+// A statement's translation as pieces between the places its numbers go:
+// number order[i] follows pieces[i].
+struct Shape {
+    bool valid = false;
+    QStringList pieces;
+    std::vector<int> order;
+};
+
+constexpr char16_t kFirstMark = 0xE000;  // private-use characters stand in for the numbers
+constexpr qsizetype kMaxMarks = 4096;
+
+QString assemble(const Shape& shape, const std::vector<Token>& tokens, const std::vector<size_t>& numbers)
+{
+    QString sql = shape.pieces.first();
+    for (size_t i = 0; i < shape.order.size(); ++i) {
+        sql += tokens[numbers[static_cast<size_t>(shape.order[i])]].text;
+        sql += shape.pieces[static_cast<qsizetype>(i + 1)];
+    }
+    return sql;
+}
+
+// The program writes numbers into many of its statements, and the
+// translation passes a number through as it stands: a statement is
+// translated once per shape (its text with the numbers left out) and the
+// numbers put into their places. Whether that holds for a shape is tried on
+// its first statement, by translating it both ways; a shape where it does
+// not (a size in DDL, say) is translated in full every time.
 QString translate(const QString& jetSql)
 {
-    Parser p(Tokenize(jetSql));
-    return p.statement();
+    std::vector<Token> tokens = Tokenize(jetSql);
+    std::vector<size_t> numbers;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i].kind == TokKind::Number)
+            numbers.push_back(i);
+    const bool marked = std::any_of(jetSql.begin(), jetSql.end(), [](QChar c) {
+        return c.unicode() >= kFirstMark && c.unicode() < kFirstMark + kMaxMarks;
+    });
+    if (numbers.empty() || static_cast<qsizetype>(numbers.size()) > kMaxMarks || marked)
+        return Parser(std::move(tokens)).statement();
+
+    QString key;
+    key.reserve(jetSql.size());
+    for (size_t i = 0, n = 0; i < tokens.size(); ++i) {
+        key += tokens[i].ws;
+        if (n < numbers.size() && numbers[n] == i)
+            key += QChar(static_cast<char16_t>(kFirstMark + n++));
+        else
+            key += tokens[i].text;
+    }
+    static QHash<QString, Shape> shapes;
+    if (const auto it = shapes.constFind(key); it != shapes.constEnd()) {
+        if (it->valid)
+            return assemble(*it, tokens, numbers);
+        return Parser(std::move(tokens)).statement();
+    }
+
+    std::vector<Token> withMarks = tokens;
+    for (size_t n = 0; n < numbers.size(); ++n)
+        withMarks[numbers[n]].text = QChar(static_cast<char16_t>(kFirstMark + n));
+    const QString sql = Parser(std::vector<Token>(tokens)).statement();
+    Shape shape;
+    try {
+        const QString general = Parser(std::move(withMarks)).statement();
+        QString piece;
+        for (const QChar c : general) {
+            const char16_t u = c.unicode();
+            if (u >= kFirstMark && u < kFirstMark + static_cast<qsizetype>(numbers.size())) {
+                shape.pieces << piece;
+                piece.clear();
+                shape.order.push_back(u - kFirstMark);
+            } else {
+                piece += c;
+            }
+        }
+        shape.pieces << piece;
+        shape.valid = assemble(shape, tokens, numbers) == sql;
+    } catch (const std::exception&) {
+        shape.valid = false;
+    }
+    if (!shape.valid)
+        shape = Shape();
+    if (shapes.size() >= 4096)
+        shapes.clear();
+    shapes.insert(key, shape);
+    return sql;
 }
 
 }  // namespace
@@ -1254,6 +1379,11 @@ QString TranslateJetSql(const QString& jetSql)
     const QString sql = translate(jetSql);
     cache.insert(jetSql, sql);
     return sql;
+}
+
+QStringList JetColumnTriggers(const QString& table, const QString& column, bool boolean)
+{
+    return columnTriggers(table, column, boolean ? ColKind::Bool : ColKind::DateTime);
 }
 
 void RegisterJetExtensions(sqlite3* db)

@@ -26,6 +26,7 @@
 // text is refused.
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -33,6 +34,11 @@ struct sqlite3;
 // Parameters ":Name" pass through unchanged. Results are cached, so a
 // statement that is run again costs a lookup. Thread: the program's one thread.
 QString TranslateJetSql(const QString& jetSql);
+
+// The triggers the translation gives a Boolean (or else a date-time) column
+// of a table, as the schema keeps them: the one after an insert first, then
+// the one after an update.
+QStringList JetColumnTriggers(const QString& table, const QString& column, bool boolean);
 
 // Registers on a fresh connection everything translated SQL needs: the Jet
 // functions, the text collation JETTEXT and a LIKE that reads Jet patterns

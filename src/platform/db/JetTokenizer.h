@@ -27,6 +27,8 @@ struct Token {
     // True for a word equal to keyword (an upper-case ASCII word), ignoring case.
     bool isWord(const char* keyword) const;
     bool isOp(const char* op) const { return kind == TokKind::Op && text == QLatin1String(op); }
+    // The translator's keyword classes of a word, found once (-1: not yet).
+    mutable int8_t keywordClasses = -1;
 };
 
 // Splits a statement into tokens; the last token is always End.

@@ -48,10 +48,13 @@ void TSQLStrings::Clear()
 
 QString TSQLStrings::Text() const
 {
-    QString text;
-    for (const QString& line : lines_)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    if (!textValid_) {
+        text_.clear();
+        for (const QString& line : lines_)
+            text_ += line + QStringLiteral("\r\n");
+        textValid_ = true;
+    }
+    return text_;
 }
 
 void TSQLStrings::SetText(const QString& text)
@@ -67,6 +70,7 @@ void TSQLStrings::SetText(const QString& text)
 
 void TSQLStrings::changed()
 {
+    textValid_ = false;
     if (onChange_)
         onChange_();
 }
@@ -88,7 +92,8 @@ TParameter* TParameters::ParamByName(const QString& name) const
     throw EDatabaseError(QStringLiteral("Parameter '%1' nicht gefunden.").arg(name));
 }
 
-void TParameters::parse(const QString& jetSql)
+// ":Name" outside literals and comments, each name once.
+static QStringList parameterNames(const QString& jetSql)
 {
     QStringList names;
     const int n = jetSql.size();
@@ -116,6 +121,21 @@ void TParameters::parse(const QString& jetSql)
             i = j - 1;
         }
     }
+    return names;
+}
+
+void TParameters::parse(const QString& jetSql)
+{
+    // The program sets the same texts again and again; their names are read
+    // once. The cache is bounded as the translations are.
+    static QHash<QString, QStringList> cache;
+    auto cached = cache.constFind(jetSql);
+    if (cached == cache.constEnd()) {
+        if (cache.size() >= 4096)
+            cache.clear();
+        cached = cache.insert(jetSql, parameterNames(jetSql));
+    }
+    const QStringList& names = *cached;
     std::vector<std::unique_ptr<TParameter>> items;
     for (const QString& name : names) {
         auto it = std::find_if(items_.begin(), items_.end(),

@@ -211,43 +211,58 @@ void qualifyRepeatedNames(std::vector<ColumnInfo>& columns, const QString& sql)
 
 void TDataSet::describeColumns(sqlite3_stmt* stmt, const OpenPlan& plan)
 {
+    TADOConnection::Impl& conn = connection_->impl();
     const int n = sqlite3_column_count(stmt);
-    Impl::Described& last = d->described;
-    const int schema = connection_->impl().schemaVersion;
-    if (schema >= 0 && last.schemaVersion == schema && last.rowidLast == plan.rowidLast && last.sql == plan.sql &&
-        static_cast<int>(last.columns.size()) == n) {
-        d->columns = last.columns;
-        d->rowidColumn = last.rowidColumn;
-        d->writeSql.clear();
-        return;
-    }
-    std::vector<ColumnInfo> columns(static_cast<size_t>(n));
-    d->rowidColumn = -1;
-    for (int i = 0; i < n; ++i) {
-        ColumnInfo& c = columns[static_cast<size_t>(i)];
-        c.name = utf8(sqlite3_column_name(stmt, i));
-        c.table = utf8(sqlite3_column_table_name(stmt, i));
-        c.origin = utf8(sqlite3_column_origin_name(stmt, i));
-        if (plan.rowidLast && i == n - 1) {
-            c.hidden = true;
-            c.origin = QStringLiteral("rowid");
-            c.type = ftLargeint;
-            d->rowidColumn = i;
-            continue;
+    auto& cache = conn.descriptions[plan.rowidLast ? 1 : 0];
+    std::shared_ptr<const qmdb::Description> description;
+    if (const auto it = cache.constFind(plan.sql); it != cache.constEnd() && conn.schemaVersion >= 0 &&
+                                                   (*it)->schemaVersion == conn.schemaVersion &&
+                                                   static_cast<int>((*it)->columns.size()) == n)
+        description = *it;
+    if (!description) {
+        auto made = std::make_shared<qmdb::Description>();
+        made->schemaVersion = conn.schemaVersion;
+        made->serial = ++conn.descriptionSerial;
+        std::vector<ColumnInfo>& columns = made->columns;
+        columns.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo& c = columns[static_cast<size_t>(i)];
+            c.name = utf8(sqlite3_column_name(stmt, i));
+            c.table = utf8(sqlite3_column_table_name(stmt, i));
+            c.origin = utf8(sqlite3_column_origin_name(stmt, i));
+            if (plan.rowidLast && i == n - 1) {
+                c.hidden = true;
+                c.origin = QStringLiteral("rowid");
+                c.type = ftLargeint;
+                made->rowidColumn = i;
+                continue;
+            }
+            c.type = typeFromDecl(utf8(sqlite3_column_decltype(stmt, i)), c.size);
+            if (!c.table.isEmpty())
+                if (const qmdb::TableInfo* t = conn.table(c.table);
+                    t && !t->rowidAlias.isEmpty() && t->rowidAlias.compare(c.origin, Qt::CaseInsensitive) == 0)
+                    c.type = ftAutoInc;
         }
-        c.type = typeFromDecl(utf8(sqlite3_column_decltype(stmt, i)), c.size);
-        if (!c.table.isEmpty())
-            if (const qmdb::TableInfo* t = connection_->impl().table(c.table);
-                t && !t->rowidAlias.isEmpty() && t->rowidAlias.compare(c.origin, Qt::CaseInsensitive) == 0)
-                c.type = ftAutoInc;
+        qualifyRepeatedNames(columns, plan.sql);
+        // Texts with their values written in are many; the cache starts over
+        // rather than grow without end.
+        if (cache.size() >= 512)
+            cache.clear();
+        cache.insert(plan.sql, made);
+        description = std::move(made);
     }
-    qualifyRepeatedNames(columns, plan.sql);
-    last = {plan.sql, schema, plan.rowidLast, d->rowidColumn, columns};
-    d->columns = std::move(columns);
-    d->writeSql.clear();
+    d->rowidColumn = description->rowidColumn;
+    if (description->serial != d->columns.serial()) {
+        d->writeSql.clear();
+        d->insertShapes.clear();
+    }
+    d->types.resize(description->columns.size());
+    for (size_t i = 0; i < d->types.size(); ++i)
+        d->types[i] = description->columns[i].type;
+    d->columns.description = std::move(description);
 }
 
-void TDataSet::loadRows(const OpenPlan& plan)
+bool TDataSet::loadRows(const OpenPlan& plan, bool replanOnChange)
 {
     qmdb::Statement st(*connection_, plan.sql);
     sqlite3_stmt* stmt = st.get();
@@ -261,19 +276,28 @@ void TDataSet::loadRows(const OpenPlan& plan)
     if (sqlite3_column_count(stmt) == 0)
         fail(QStringLiteral("Die Anweisung liefert keine Datenmenge:\r\n%1").arg(plan.sql));
     // The columns are read after the first step: a statement prepared before
-    // a change of the schema is prepared again there.
+    // a change of the schema is prepared again there. The step has read the
+    // file, so it now tells whether the schema may have changed since the
+    // plan was made; then the plan is made again.
     bool more = st.step();
+    if (connection_->impl().fileChangedSinceCheck() && connection_->impl().checkSchema() && replanOnChange)
+        return false;
     const int n = sqlite3_column_count(stmt);
     describeColumns(stmt, plan);
     d->dataColumns = n;
     qmdb::RowStore& store = d->store;
-    store.reset(n + static_cast<int>(d->computed.size()));
+    // Computed fields follow the data columns, then a cell that tells
+    // whether they were computed for the row.
+    const int computed = static_cast<int>(d->computed.size());
+    d->computedMark = computed > 0 ? n + computed : -1;
+    store.reset(n + computed + (computed > 0 ? 1 : 0));
     for (; more; more = st.step()) {
         Cell* row = store.appendRow(n);
         for (int c = 0; c < n; ++c)
             row[c] = qmdb::columnCell(store, stmt, c);
     }
     for (int c = 0; c < n; ++c)
-        if (ColumnInfo& col = d->columns[static_cast<size_t>(c)]; col.type == ftUnknown)
-            col.type = typeFromValues(store, c);
+        if (TFieldType& type = d->types[static_cast<size_t>(c)]; type == ftUnknown)
+            type = typeFromValues(store, c);
+    return true;
 }

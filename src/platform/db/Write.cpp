@@ -3,7 +3,9 @@
 #include "platform/db/DbPrivate.h"
 #include "platform/db/JetSql.h"
 
+#include <cmath>
 #include <deque>
+#include <limits>
 
 using qmdb::Cell;
 using qmdb::ColumnInfo;
@@ -193,19 +195,124 @@ QString TDataSet::unchangedCondition(const QString& table, const Cell* original,
     return parts.isEmpty() ? QString() : QStringLiteral(" AND ") + parts.join(QStringLiteral(" AND "));
 }
 
-// A new row takes what the table made of it: its auto-number and defaults.
-// (A RETURNING clause would do the same in one statement but costs SQLite a
-// scratch table per row, more than reading the row again.)
-void TDataSet::rereadInserted(const QString& table, int64_t rowid)
+namespace {
+
+constexpr int kRowid = -2;        // the rowid, read along or as the table's auto-number
+constexpr int kNotForeseen = -1;  // a column only reading the row back can tell
+
+// A value as the column's affinity stores it; false when only SQLite can say
+// (text that may turn into a number and back, numbers into text, NaN, -0).
+bool withAffinity(Cell& v, qmdb::TableInfo::Stored::Affinity affinity)
 {
-    std::vector<int> columns;
+    using S = qmdb::TableInfo::Stored;
+    switch (v.kind) {
+    case Cell::Null:
+    case Cell::Blob: return true;
+    case Cell::Text: return affinity == S::Text || affinity == S::Blob;
+    case Cell::Int:
+        if (affinity == S::Real)
+            v = Cell::real(static_cast<double>(v.i));
+        return affinity != S::Text;
+    case Cell::Real:
+        if (affinity == S::Text || std::isnan(v.d) || (v.d == 0 && std::signbit(v.d)))
+            return false;
+        if ((affinity == S::Integer || affinity == S::Numeric) && v.d > -9223372036854775808.0 &&
+            v.d < 9223372036854775808.0) {
+            const auto i = static_cast<int64_t>(v.d);
+            if (static_cast<double>(i) == v.d && i != std::numeric_limits<int64_t>::min())
+                v = Cell::integer(i);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Where the dataset's columns of a table are in the table, for the rows it
+// inserts there; made again after a change of schema.
+const TDataSet::Impl::InsertPlan& insertPlan(TDataSet::Impl* d, TADOConnection::Impl& conn,
+                                             TDataSet::Impl::InsertGroup& group)
+{
+    const QString& table = group.table;
+    TDataSet::Impl::InsertPlan& plan = group.plan;
+    if (plan.tablesGeneration == conn.tablesGeneration)
+        return plan;
+    plan = {};
+    plan.tablesGeneration = conn.tablesGeneration;
+    plan.info = conn.table(table);
     for (int c = 0; c < d->dataColumns; ++c)
         if (d->columns[static_cast<size_t>(c)].table == table)
-            columns.push_back(c);
+            plan.columns.push_back(c);
+    if (!plan.info)
+        return plan;
+    const int alias = plan.info->columnIndex.value(plan.info->rowidAlias.toLower(), kNotForeseen);
+    for (int c : plan.columns) {
+        const ColumnInfo& col = d->columns[static_cast<size_t>(c)];
+        int stored = col.hidden ? kRowid : plan.info->columnIndex.value(col.origin.toLower(), kNotForeseen);
+        if (stored >= 0 && stored == alias)
+            stored = kRowid;
+        // A column read twice gets its value from one of them only.
+        if (stored >= 0 && std::find(plan.stored.begin(), plan.stored.end(), stored) != plan.stored.end())
+            stored = kNotForeseen;
+        plan.stored.push_back(stored);
+    }
+    return plan;
+}
+
+// The row as the table stored it, without asking the table where that is
+// certain: the values given, the defaults of the others, the auto-number;
+// the layer's own triggers act only on values that are not yet in Jet's form.
+bool foreseeInserted(TDataSet::Impl* d, const TDataSet::Impl::InsertPlan& plan, int64_t rowid)
+{
+    using S = qmdb::TableInfo::Stored;
+    if (!plan.info->insertForeseeable)
+        return false;
+    std::vector<Cell>& values = d->foreseen;
+    values.resize(plan.columns.size());
+    for (size_t i = 0; i < plan.columns.size(); ++i) {
+        const auto c = static_cast<size_t>(plan.columns[i]);
+        if (plan.stored[i] == kRowid) {
+            values[i] = Cell::integer(rowid);
+            continue;
+        }
+        if (plan.stored[i] < 0)
+            return false;
+        const S& facts = plan.info->stored[static_cast<size_t>(plan.stored[i])];
+        Cell v = d->assigned[c] ? d->editRow[c] : Cell();
+        // NULL into NOT NULL succeeds only where the column takes its default instead.
+        if (!d->assigned[c] || (v.isNull() && facts.notNull)) {
+            switch (facts.defaultKind) {
+            case S::NoDefault: v = Cell(); break;
+            case S::IntDefault: v = Cell::integer(facts.intDefault); break;
+            case S::RealDefault: v = Cell::real(facts.realDefault); break;
+            case S::TextDefault: v = d->store.text(facts.textDefault); break;
+            case S::Unforeseeable: return false;
+            }
+        }
+        if (!withAffinity(v, facts.affinity) || (v.isNull() && facts.notNull))
+            return false;
+        if (facts.trigger == S::BoolTrigger && !(v.kind == Cell::Int && (v.i == 0 || v.i == -1)))
+            return false;
+        if (facts.trigger == S::DateTrigger && v.kind == Cell::Text)
+            return false;
+        values[i] = v;
+    }
+    for (size_t i = 0; i < plan.columns.size(); ++i)
+        d->editRow[static_cast<size_t>(plan.columns[i])] = values[i];
+    return true;
+}
+
+// A new row takes what the table made of it: its auto-number and defaults,
+// and what triggers did. (A RETURNING clause would do the same in one
+// statement but costs SQLite a scratch table per row, more than reading the
+// row again.)
+void rereadInserted(TDataSet::Impl* d, TADOConnection& connection, TDataSet::Impl::InsertGroup& group, int64_t rowid)
+{
+    const QString& table = group.table;
+    const TDataSet::Impl::InsertPlan& plan = insertPlan(d, connection.impl(), group);
+    if (plan.columns.empty() || !plan.info || !plan.info->hasRowid || foreseeInserted(d, plan, rowid))
+        return;
+    const std::vector<int>& columns = plan.columns;
     const QString& sql = cachedSql(d->writeSql, columnsKey('R', columns), [&] {
-        const qmdb::TableInfo* info = connection_->impl().table(table);
-        if (columns.empty() || !info || !info->hasRowid)
-            return QString();
         QStringList select;
         for (int c : columns)
             select << (d->columns[static_cast<size_t>(c)].hidden
@@ -214,9 +321,7 @@ void TDataSet::rereadInserted(const QString& table, int64_t rowid)
         return TranslateJetSql(
             QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:r").arg(select.join(u','), qmdb::quoted(table)));
     });
-    if (sql.isEmpty())
-        return;
-    qmdb::Statement st(*connection_, sql);
+    qmdb::Statement st(connection, sql);
     st.bind(1, QVariant::fromValue<qlonglong>(rowid));
     if (!st.step())
         return;
@@ -224,38 +329,50 @@ void TDataSet::rereadInserted(const QString& table, int64_t rowid)
         d->editRow[static_cast<size_t>(columns[i])] = qmdb::columnCell(d->store, st.get(), static_cast<int>(i));
 }
 
+}  // namespace
+
+// The statements of an insert depend only on which columns were given, so
+// they are made once per such set for the result's layout.
 void TDataSet::writeInsert()
 {
-    std::vector<TableColumns> groups = assignedByTable(*d);
-    if (groups.empty()) {
-        const QStringList tables = sourceTables(*d);
-        if (tables.size() != 1)
-            fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
-        groups.push_back({tables.first(), {}});
-    }
-    Savepoint savepoint(*connection_, groups.size() > 1);
-    for (const TableColumns& g : groups) {
-        QByteArray key = columnsKey('I', g.columns);
-        if (g.columns.empty())
-            key += g.table.toUtf8();
-        const QString& sql = cachedSql(d->writeSql, key, [&] {
-            if (g.columns.empty())
-                return TranslateJetSql(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table)));
-            QStringList names, params;
-            for (int c : g.columns) {
-                names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
-                params << QString::fromLatin1(paramName('p', static_cast<int>(params.size() + 1)));
+    const QByteArray given = QByteArray::fromRawData(reinterpret_cast<const char*>(d->assigned.data()), d->dataColumns);
+    auto shape = d->insertShapes.find(given);
+    if (shape == d->insertShapes.end()) {
+        std::vector<TableColumns> groups = assignedByTable(*d);
+        if (groups.empty()) {
+            const QStringList tables = sourceTables(*d);
+            if (tables.size() != 1)
+                fail(QStringLiteral("Die Datenmenge kann nicht geändert werden."));
+            groups.push_back({tables.first(), {}});
+        }
+        std::vector<Impl::InsertGroup> made;
+        for (const TableColumns& g : groups) {
+            QString sql;
+            if (g.columns.empty()) {
+                sql = TranslateJetSql(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qmdb::quoted(g.table)));
+            } else {
+                QStringList names, params;
+                for (int c : g.columns) {
+                    names << qmdb::quoted(d->columns[static_cast<size_t>(c)].origin);
+                    params << QString::fromLatin1(paramName('p', static_cast<int>(params.size() + 1)));
+                }
+                sql = TranslateJetSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(qmdb::quoted(g.table), names.join(u','), params.join(u',')));
             }
-            return TranslateJetSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(qmdb::quoted(g.table), names.join(u','), params.join(u',')));
-        });
+            made.push_back({g.table, g.columns, sql, {}});
+        }
+        shape = d->insertShapes.insert(QByteArray(given.constData(), given.size()), std::move(made));
+    }
+    std::vector<Impl::InsertGroup>& groups = *shape;
+    Savepoint savepoint(*connection_, groups.size() > 1);
+    for (Impl::InsertGroup& g : groups) {
         {
-            qmdb::Statement st(*connection_, sql);
+            qmdb::Statement st(*connection_, g.sql);
             for (size_t i = 0; i < g.columns.size(); ++i)
                 st.bind(static_cast<int>(i + 1), d->store, d->editRow[static_cast<size_t>(g.columns[i])]);
             st.step();
         }
-        rereadInserted(g.table, sqlite3_last_insert_rowid(connection_->Handle()));
+        rereadInserted(d.get(), *connection_, g, sqlite3_last_insert_rowid(connection_->Handle()));
     }
     savepoint.release();
 }

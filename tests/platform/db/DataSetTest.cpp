@@ -622,3 +622,44 @@ TEST_F(DataSetTest, BofAndEofAfterCancelPostDeleteAndRefresh)
     t.Cancel();
     EXPECT_EQ(ends(), "BE");
 }
+
+// Calculated fields are computed for the rows a program reads, when it reads
+// them: opening computes the current row only, and a row read through a
+// view, a locate or a filter on a calculated field is computed then.
+TEST_F(DataSetTest, CalculatedFieldsAreComputedWhenARowIsRead)
+{
+    sqlite(
+        "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 209) "
+        "INSERT INTO Schueler (SID, Famname, KID) SELECT i, 'Name' || i, 1 FROM n");
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT SID, Famname FROM Schueler ORDER BY SID");
+    q.AddField("Doppelt", ftInteger, fkCalculated);
+    std::vector<int> computed;
+    q.OnCalcFields = [&](TDataSet* ds) {
+        computed.push_back(ds->FieldByName("SID")->AsInteger());
+        ds->FieldByName("Doppelt")->SetAsInteger(2 * ds->FieldByName("SID")->AsInteger());
+    };
+    q.Open();
+    EXPECT_EQ(computed, std::vector<int>({1}));
+    EXPECT_EQ(q.FieldByName("Doppelt")->AsInteger(), 2);
+    EXPECT_EQ(computed.size(), 1u) << "a row is computed once until the cursor comes back";
+    {
+        TRecordView view(&q, 50);
+        EXPECT_EQ(q.FieldByName("Doppelt")->AsInteger(), 2 * q.FieldByName("SID")->AsInteger());
+    }
+    EXPECT_EQ(computed.size(), 2u);
+    ASSERT_TRUE(q.Locate("Doppelt", 300));
+    EXPECT_EQ(q.FieldByName("SID")->AsInteger(), 150);
+    EXPECT_EQ(q.Lookup("Doppelt", 8, "Famname").toString(), "Zach");
+    q.SetFilter("Doppelt > 400");
+    q.SetFiltered(true);
+    EXPECT_EQ(q.RecordCount(), 9);
+    EXPECT_EQ(q.FieldByName("Doppelt")->AsInteger(), 402);
+    q.SetFiltered(false);
+    computed.clear();
+    for (q.First(); !q.Eof(); q.Next())
+        EXPECT_EQ(q.FieldByName("Doppelt")->AsInteger(), 2 * q.FieldByName("SID")->AsInteger());
+    // Each row as the cursor comes to it; the first was computed when the
+    // filter went off and the cursor stood on it.
+    EXPECT_EQ(computed.size(), 203u);
+}

@@ -320,3 +320,40 @@ TEST_F(DbTest, FieldsDeclaredAheadKeepTheirSettingsAndObjects)
     EXPECT_FALSE(q.Active());
     EXPECT_TRUE(sid->AsString().isEmpty());
 }
+
+TEST_F(DbTest, FieldsAreFoundByNameInAnyCaseFromTextOrUtf8)
+{
+    addSchool();
+    TADOQuery q(&conn);
+    q.SQL.SetText("SELECT SID, Famname AS [Größe], KatNr, KID FROM Schueler ORDER BY SID");
+    TField* declared = q.AddField("Anzeige", ftString, fkCalculated, 20);
+    EXPECT_EQ(q.FindField("anzeige"), declared);  // found while closed
+    q.Open();
+    TField* sid = q.FieldByName(QStringLiteral("SID"));
+    for (const char* name : {"SID", "sid", "Sid"})
+        EXPECT_EQ(q.FieldByName(name), sid) << name;
+    EXPECT_EQ(q.FindField(QStringLiteral("sId")), sid);
+    TField* size = q.FieldByName(QString::fromUtf8("Größe"));
+    EXPECT_EQ(q.FieldByName("größe"), size);
+    EXPECT_EQ(q.FieldByName("GRÖßE"), size);
+    EXPECT_EQ(q.FindField("Grösse"), nullptr);
+    EXPECT_EQ(q.FindField("KI"), nullptr);
+    EXPECT_EQ(q.FindField("KIDS"), nullptr);
+    EXPECT_EQ(q.FindField(""), nullptr);
+    EXPECT_EQ(q.FieldByName("ANZEIGE"), declared);
+    try {
+        q.FieldByName("Fehlt");
+        FAIL() << "found";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains("Fehlt")) << e.Message.toStdString();
+    }
+    // Another result binds the names anew.
+    q.Close();
+    q.SQL.SetText("SELECT KID AS sid, SID AS KID FROM Schueler ORDER BY SID");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("SID")->AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("kid")->AsInteger(), 1);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("Kid")->AsInteger(), 4);
+    EXPECT_EQ(q.FindField("KatNr"), nullptr);
+}

@@ -519,4 +519,34 @@ TEST_F(JetSqlTest, TranslationsAreCachedAndUnknownTextPassesThrough)
     EXPECT_FALSE(db.exec("SELECT #13/45/2009#").isEmpty());
 }
 
+// Statements alike but for their numbers share one translation; each gets
+// its own numbers in their places, also where the translation moves them,
+// and a shape whose numbers change more than their places is never shared.
+TEST_F(JetSqlTest, StatementsThatDifferInTheirNumbersAreTranslatedEachRight)
+{
+    db.exec("INSERT INTO Schueler (SID, Famname) VALUES (3, 'Chen')");
+    const QVariantList top[] = {{1}, {1, 2}, {2, 3}};
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(db.column(QStringLiteral("SELECT TOP %1 SID FROM Schueler WHERE SID>=%2 AND Famname<>'%1' "
+                                           "ORDER BY SID")
+                                .arg(n)
+                                .arg(n - 1)),
+                  top[n - 1])
+            << n;
+        // n.5e1 - n + (n - 1)
+        EXPECT_TRUE(sameValue(
+            db.value(QStringLiteral("SELECT %1.5e1 + -%1 + (SELECT COUNT(*) FROM Schueler WHERE SID<%1)").arg(n)),
+            10 * n + 4))
+            << n;
+    }
+    for (const int size : {10, 20, 30}) {
+        ASSERT_EQ(db.exec(QStringLiteral("CREATE TABLE Sized (K TEXT(%1), N INTEGER DEFAULT %1)").arg(size)),
+                  QString());
+        EXPECT_EQ(db.value("SELECT type FROM pragma_table_info('Sized') WHERE name='K'"),
+                  QStringLiteral("VARCHAR(%1)").arg(size));
+        EXPECT_EQ(db.value("SELECT dflt_value FROM pragma_table_info('Sized') WHERE name='N'"), QString::number(size));
+        ASSERT_EQ(db.exec("DROP TABLE Sized"), QString());
+    }
+}
+
 }  // namespace
