@@ -324,6 +324,11 @@ private:
 
 extern TdmMain* dmMain;
 
+// The calculated field Gesname of a student row ("Famname Vorname"), which
+// every student list shows.
+void addGesname(TDataSet& ds);
+void calcGesname(TDataSet* ds);
+
 // Holds the restructuring connection; it has no behaviour.
 class TdmRestruc : public TDataModule {
 public:

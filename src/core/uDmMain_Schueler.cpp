@@ -5,8 +5,16 @@
 #include "core/uDmMain.h"
 
 #include "core/uUtils.h"
+#include "platform/db/DataSetKit.h"
 
 namespace {
+
+// The student list of the current class-or-group, line by line; it ends with
+// its order, the line ApplySchuelerSort rewrites.
+const QString kSchuelerOfKlGr[] = {"SELECT s.*, g.KID AS gKID", "FROM Schueler s, Gruppen g",
+                                   "WHERE s.SID=g.SID  and g.KID=:KID ", "ORDER BY s.KatNr"};
+
+}  // namespace
 
 void calcGesname(TDataSet* ds)
 {
@@ -15,34 +23,6 @@ void calcGesname(TDataSet* ds)
 }
 
 void addGesname(TDataSet& ds) { ds.AddField("Gesname", ftString, fkCalculated, 81); }
-
-void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
-{
-    TField* f = ds.AddField(name, ftString, fkLookup, 50);
-    f->LookupDataSet = &source;
-    f->KeyFields = key;
-    f->LookupKeyFields = "PID";
-    f->LookupResultField = "Bezeichnung";
-}
-
-// The student list of the current class-or-group, line by line; it ends with
-// its order, the line ApplySchuelerSort rewrites.
-const QString kSchuelerOfKlGr[] = {"SELECT s.*, g.KID AS gKID", "FROM Schueler s, Gruppen g",
-                                   "WHERE s.SID=g.SID  and g.KID=:KID ", "ORDER BY s.KatNr"};
-
-template <size_t N>
-constexpr int orderLine(const QString (&)[N])
-{
-    return static_cast<int>(N) - 1;
-}
-
-template <size_t N>
-QString sqlText(const QString (&lines)[N])
-{
-    return QStringList(std::begin(lines), std::end(lines)).join("\r\n");
-}
-
-}  // namespace
 
 // The school data module adds what a new, changed or deleted record does to
 // the record's class and details.
@@ -59,9 +39,9 @@ void TdmMain::wireStudents()
     ADOSchueler.SetMasterSource(&dsquSchueler);
     ADOSchueler.SetMasterFields("SID");
     addGesname(ADOSchueler);
-    lookup(ADOSchueler, "Religion", ADOLookRel, "RID");
-    lookup(ADOSchueler, "MSpr", ADOLookMSpr, "MID");
-    lookup(ADOSchueler, "Land", ADOLookLand, "LID");
+    addLookup(ADOSchueler, "Religion", ADOLookRel, "RID");
+    addLookup(ADOSchueler, "MSpr", ADOLookMSpr, "MID");
+    addLookup(ADOSchueler, "Land", ADOLookLand, "LID");
     // The date button of the record's birth date is bound to this field
     // before the table is first opened.
     ADOSchueler.AddField("GebDat", ftDateTime, fkData);

@@ -6,6 +6,7 @@
 
 #include "core/uSettings.h"
 #include "platform/StdCtrls.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QComboBox>
 
@@ -23,14 +24,6 @@ QString textOf(const TDataSet& ds, const char* field)
     if (!ds.Active() || ds.IsEmpty())
         return QString();
     return ds.FieldByName(field)->AsString();
-}
-
-void table(TADOTable& t, const char* name, const char* tableName, const QString& index = QString())
-{
-    t.SetName(name);
-    t.SetTableName(tableName);
-    if (!index.isEmpty())
-        t.SetIndexFieldNames(index);
 }
 
 void refreshOpen(TDataSet& ds)
@@ -51,40 +44,40 @@ void TdmMain::createDataSets()
 {
     ADOQuery.SetName("ADOQuery");
     ADO2Query.SetName("ADO2Query");
-    table(ADOStruktur, "ADOStruktur", "Struktur", "CID");
-    table(ADOINIParams, "ADOINIParams", "Params");
+    setupTable(ADOStruktur, "ADOStruktur", "Struktur", "CID");
+    setupTable(ADOINIParams, "ADOINIParams", "Params");
     ADOINIParams.BeforePost = [this](TDataSet* ds) { stampModified(ds); };
 
-    table(ADOJahre, "ADOJahre", "Params", "Sort");
+    setupTable(ADOJahre, "ADOJahre", "Params", "Sort");
     filter(ADOJahre, " PTyp=" + IntToStr(ptJahr) + " ");
     dsJahre.SetDataSet(&ADOJahre);
-    table(ADOKlassen, "ADOKlassen", "Klassen", "Sort;Kurz");
+    setupTable(ADOKlassen, "ADOKlassen", "Klassen", "Sort;Kurz");
     filter(ADOKlassen, " Gruppe=0 and JID=0 ");
     dsKlassen.SetDataSet(&ADOKlassen);
-    table(ADOGruppen, "ADOGruppen", "Klassen", "Sort;Kurz");
+    setupTable(ADOGruppen, "ADOGruppen", "Klassen", "Sort;Kurz");
     filter(ADOGruppen, " Gruppe<>0 and JID=0 ");
     dsGruppen.SetDataSet(&ADOGruppen);
-    table(ADOKlGr, "ADOKlGr", "Klassen", "Sort;Kurz");
+    setupTable(ADOKlGr, "ADOKlGr", "Klassen", "Sort;Kurz");
     filter(ADOKlGr, " JID=0 ");
     ADOKlGr.OnFilterRecord = [this](TDataSet* ds, bool& accept) {
         accept = ds->FieldByName("JID")->AsInteger() == GetAktJahrID();
     };
     dsKlGr.SetDataSet(&ADOKlGr);
-    table(ADOFaecher, "ADOFaecher", "Params", "Sort");
+    setupTable(ADOFaecher, "ADOFaecher", "Params", "Sort");
     filter(ADOFaecher, " PTyp=" + IntToStr(ptFach) + " AND Disabled=0 ");
     dsFaecher.SetDataSet(&ADOFaecher);
-    table(ADOPersonen, "ADOPersonen", "Personen");
+    setupTable(ADOPersonen, "ADOPersonen", "Personen");
     ADOPersonen.AddField("Gesname", ftString, fkCalculated, 81);
     ADOPersonen.OnCalcFields = [](TDataSet* ds) {
         ds->FieldByName("Gesname")->SetAsString(ds->FieldByName("Famname")->AsString() + " " +
                                                 ds->FieldByName("Vorname")->AsString());
     };
     dsPersonen.SetDataSet(&ADOPersonen);
-    table(ADOJahreB, "ADOJahreB", "Params", "Sort");
+    setupTable(ADOJahreB, "ADOJahreB", "Params", "Sort");
     filter(ADOJahreB, " PTyp=" + IntToStr(ptJahr) + " ");
-    table(ADOKlassenB, "ADOKlassenB", "Klassen", "Sort;Kurz");
+    setupTable(ADOKlassenB, "ADOKlassenB", "Klassen", "Sort;Kurz");
 
-    table(ADOJSub, "ADOJSub", "JSub", "JID;JSub");
+    setupTable(ADOJSub, "ADOJSub", "JSub", "JID;JSub");
     ADOJSub.SetMasterSource(&dsJahre);
     ADOJSub.SetMasterFields("PID");
     // Deliberately: a year part that ends before it begins was stored

@@ -7,6 +7,7 @@
 #include "grades/uEditKlassInfo.h"
 #include "grades/uObjects.h"
 #include "platform/StdCtrls.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QComboBox>
 
@@ -17,14 +18,6 @@ namespace {
 // The item role of a test list that holds the test itself; the item data
 // holds its NGID, as in every other list of the program.
 constexpr int kArbeitRole = Qt::UserRole + 1;
-
-void table(TADOTable& t, const char* name, const char* tableName, const QString& index = QString())
-{
-    t.SetName(name);
-    t.SetTableName(tableName);
-    if (!index.isEmpty())
-        t.SetIndexFieldNames(index);
-}
 
 void query(TADOQuery& q, const char* name, const QString& sql)
 {
@@ -48,17 +41,17 @@ void fillTexts(TADOQuery& query, QComboBox* combo)
 
 void TdmNoten::createGradeDataSets()
 {
-    table(ADOKlassInfo, "ADOKlassInfo", "KlassInfo");
+    setupTable(ADOKlassInfo, "ADOKlassInfo", "KlassInfo");
     ADOKlassInfo.AfterInsert = [](TDataSet* ds) {
         ds->FieldByName("Gewicht")->SetAsFloat(1.0);
         ds->FieldByName("Flags")->SetAsInteger(0);
         ds->FieldByName("Showing")->SetAsBoolean(true);
     };
-    table(ADONoten, "ADONoten", "Noten");
-    table(ADONotengruppen, "ADONotengruppen", "Notengruppen");
+    setupTable(ADONoten, "ADONoten", "Noten");
+    setupTable(ADONotengruppen, "ADONotengruppen", "Notengruppen");
     // The current student's grades, as they are stored.
     query(ADOquSNoten, "ADOquSNoten", "SELECT *\r\nFROM Noten\r\nWHERE SID=:SID");
-    table(ADOKeys, "ADOKeys", "Schluessel", "KeyID");
+    setupTable(ADOKeys, "ADOKeys", "Schluessel", "KeyID");
     ADOKeys.AddField("KeyName", ftString, fkCalculated, KeyNameMax);
     ADOKeys.AddField("KeyLength", ftInteger, fkCalculated);
     ADOKeys.OnCalcFields = [](TDataSet* ds) {

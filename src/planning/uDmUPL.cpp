@@ -10,21 +10,12 @@
 #include "platform/ComCtrls.h"
 #include "platform/Shell.h"
 #include "platform/StdCtrls.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QComboBox>
 #include <QLabel>
 
 namespace {
-
-void lookup(TDataSet& ds, const char* name, TDataSet* source, const char* key, const char* sourceKey,
-            const char* result, int size)
-{
-    TField* f = ds.AddField(name, ftString, fkLookup, size);
-    f->LookupDataSet = source;
-    f->KeyFields = key;
-    f->LookupKeyFields = sourceKey;
-    f->LookupResultField = result;
-}
 
 // The width of the one-line fields of units and topics.
 constexpr int kLineChars = 50;
@@ -52,12 +43,6 @@ void calcUnitFields(TDataSet* ds, std::initializer_list<const char*> memos)
         ds->FieldByName(QStringLiteral("str") + memo)->SetAsString(oneLine(ds, memo));
     const QString file = ds->FieldByName("Quellen")->AsString();
     ds->FieldByName("FileExists")->SetAsBoolean(!file.isEmpty() && FileExists(file));
-}
-
-void reopen(TDataSet& ds)
-{
-    ds.Close();
-    ds.Open();
 }
 
 TAction* action(TdmUPL* owner, const char* name, const QString& caption, const char* category,
@@ -141,7 +126,7 @@ void TdmUPL::createPlanningDataSets()
     ADOThemen.SetName("ADOThemen");
     ADOThemen.SetTableName("Themen");
     ADOThemen.AddField("AbstractKurz", ftString, fkCalculated, kLineChars);
-    lookup(ADOThemen, "Fach", &ADOUPLFaecher, "FID", "PID", "Bezeichnung", 50);
+    addLookup(ADOThemen, "Fach", ADOUPLFaecher, "FID");
     ADOThemen.OnCalcFields = [](TDataSet* ds) {
         ds->FieldByName("AbstractKurz")->SetAsString(ShortText(ds->FieldByName("Abstract")->AsString(), kLineChars));
     };
@@ -153,7 +138,7 @@ void TdmUPL::createPlanningDataSets()
     ADOThDocs.SetIndexFieldNames("ThID;R");
     ADOThDocs.SetMasterSource(&dsThemen);
     ADOThDocs.SetMasterFields("ThID");
-    lookup(ADOThDocs, "Typ", &ADODoctype, "DTID", "DTID", "Beschreibung", 63);
+    addLookup(ADOThDocs, "Typ", ADODoctype, "DTID", "DTID", "Beschreibung", 63);
     addUnitFields(ADOThDocs, {"Inhalt", "Quellen", "Medien", "Punkte", "Verlauf"});
     ADOThDocs.AddField("Beschreibung", ftString, fkCalculated, kLineChars);
     ADOThDocs.OnCalcFields = [this](TDataSet* ds) {
@@ -187,7 +172,7 @@ void TdmUPL::createPlanningDataSets()
         "AS dFlags, t.Titel FROM UPL u, Dokumente d, Themen t WHERE u.TID=:TID AND u.DocID=d.DocID "
         "AND d.ThID=t.ThID ORDER BY u.R");
     ADQUPL.SetDataSource(&dsTermine);
-    lookup(ADQUPL, "Typ", &ADODoctype, "DTID", "DTID", "Beschreibung", 63);
+    addLookup(ADQUPL, "Typ", ADODoctype, "DTID", "DTID", "Beschreibung", 63);
     addUnitFields(ADQUPL, {"Inhalt", "Quellen"});
     ADQUPL.OnCalcFields = [](TDataSet* ds) { calcUnitFields(ds, {"Inhalt", "Quellen"}); };
     dsUPL.SetDataSet(&ADQUPL);
@@ -198,8 +183,8 @@ void TdmUPL::createPlanningDataSets()
         "SELECT t.Beginn, t.Ende, t.FID, t.KID FROM UPL u, Termine t WHERE  u.DocID=:DocID AND "
         "u.TID=t.TID ORDER BY t.Beginn");
     ADQUPLT.SetDataSource(&dsThDocs);
-    lookup(ADQUPLT, "Klasse", &ADOUPLKlassen, "KID", "KID", "Kurz", 20);
-    lookup(ADQUPLT, "Fach", &ADOUPLFaecher, "FID", "PID", "Bezeichnung", 50);
+    addLookup(ADQUPLT, "Klasse", ADOUPLKlassen, "KID", "KID", "Kurz", 20);
+    addLookup(ADQUPLT, "Fach", ADOUPLFaecher, "FID");
     dsUPLT.SetDataSet(&ADQUPLT);
 
     ADQThDocs.SetName("ADQThDocs");

@@ -4,6 +4,8 @@
 
 #include "school/uDmSchule.h"
 
+#include "platform/db/DataSetKit.h"
+
 namespace {
 
 // Line by line; lines kSListSchueler and kSListOrder are rewritten.
@@ -28,21 +30,6 @@ const QString kSListFehl[] = {
     "ORDER BY p.Bezeichnung DESC"};
 constexpr int kSListFehlJahr = 7;
 
-template <size_t N>
-QString sqlText(const QString (&lines)[N])
-{
-    return QStringList(std::begin(lines), std::end(lines)).join("\r\n");
-}
-
-void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
-{
-    TField* f = ds.AddField(name, ftString, fkLookup, 50);
-    f->LookupDataSet = &source;
-    f->KeyFields = key;
-    f->LookupKeyFields = "PID";
-    f->LookupResultField = "Bezeichnung";
-}
-
 // Adds text to a detail line, separated by ", " from what is there.
 // Deliberately: an empty detail is left out; otherwise a student without a
 // telephone number or religion prints as "Hauptstr. 1, , , ev.".
@@ -66,9 +53,9 @@ void TdmSchule::wireSList()
     ADOquSList.AddField("Gesname", ftString, fkCalculated, 81);
     ADOquSList.AddField("Adresse", ftString, fkCalculated);
     ADOquSList.AddField("SListInfo", ftString, fkCalculated);
-    lookup(ADOquSList, "Religion", dmMain->ADOLookRel, "RID");
-    lookup(ADOquSList, "Muttersprache", dmMain->ADOLookMSpr, "MID");
-    lookup(ADOquSList, "Staatsb", dmMain->ADOLookLand, "LID");
+    addLookup(ADOquSList, "Religion", dmMain->ADOLookRel, "RID");
+    addLookup(ADOquSList, "Muttersprache", dmMain->ADOLookMSpr, "MID");
+    addLookup(ADOquSList, "Staatsb", dmMain->ADOLookLand, "LID");
     ADOquSList.BeforeOpen = [this](TDataSet*) { ADOquSListBeforeOpen(); };
     ADOquSList.AfterClose = [this](TDataSet*) { stammKlassen_.clear(); };
     ADOquSList.OnCalcFields = [this](TDataSet* ds) { ADOquSListCalcFields(*ds); };

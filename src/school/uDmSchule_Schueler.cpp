@@ -5,18 +5,11 @@
 #include "school/uDmSchule.h"
 
 #include "core/uSettings.h"
+#include "platform/db/DataSetKit.h"
 
 TdmSchule* dmSchule = nullptr;
 
 namespace {
-
-void calcGesname(TDataSet* ds)
-{
-    ds->FieldByName("Gesname")->SetAsString(ds->FieldByName("Famname")->AsString() + " " +
-                                            ds->FieldByName("Vorname")->AsString());
-}
-
-void addGesname(TDataSet& ds) { ds.AddField("Gesname", ftString, fkCalculated, 81); }
 
 void calcSex(TDataSet* ds)
 {
@@ -39,12 +32,6 @@ void studentQuery(TADOQuery& query, TDataSource& source, const char* name, const
     source.SetDataSet(&query);
 }
 
-void reopen(TDataSet& ds)
-{
-    ds.Close();
-    ds.Open();
-}
-
 // The student queries the sort order applies to, line by line; each ends
 // with its order, the line SortChanged rewrites.
 const QString kKGSchueler[] = {"SELECT s.*, g.KID", "FROM Schueler s, Gruppen g",
@@ -55,18 +42,6 @@ const QString kNGSchueler[] = {"SELECT s.*",
                                "  AND (s.SID in (SELECT SID FROM Gruppen WHERE KID=:K1ID))",
                                "  AND (not s.SID in (SELECT SID FROM Gruppen WHERE KID=:K2ID))",
                                "ORDER BY s.KatNr"};
-
-template <size_t N>
-constexpr int orderLine(const QString (&)[N])
-{
-    return static_cast<int>(N) - 1;
-}
-
-template <size_t N>
-QString sqlText(const QString (&lines)[N])
-{
-    return QStringList(std::begin(lines), std::end(lines)).join("\r\n");
-}
 
 HWND mainWindow() { return Application->MainForm ? Application->MainForm->Handle() : 0; }
 
