@@ -105,9 +105,8 @@ void TFrmListendruck::buildReport()
     titel->Alignment = taRightJustify;
 
     titleLDruck = band(r, rbTitle, "titleLDruck", kTitleHeight);
-    qrdbAnmerkung = new TQRDBText(titleLDruck, "qrdbAnmerkung");
-    qrdbAnmerkung->DataSet = &dmSchule->ADOListentext;
-    qrdbAnmerkung->DataField = "Anmerkung";
+    qrdbAnmerkung = new TQRExpr(titleLDruck, "qrdbAnmerkung");
+    qrdbAnmerkung->Expression = [this] { return anmerkung_; };
     place(qrdbAnmerkung, 0, 0, titleLDruck->Width(), 100, 12, fsBold)->WordWrap = true;
     qrlbInfo = label(titleLDruck, "qrlbInfo", QString(), 0, kInfoTop, 650, 10);
     label(titleLDruck, "qrlbSID", "SID", 0, kHeadTop, 100, 8, fsBold);
@@ -170,6 +169,9 @@ void TFrmListendruck::qrLDruckBeforePrint()
     TADOTable& liste = dmSchule->ADOListentext;
     flag_ = liste.Active() && !liste.IsEmpty() ? liste.FieldByName("Flag")->AsInteger() : 0;
     klasse_ = liste.Active() && !liste.IsEmpty() ? liste.FieldByName("KG")->AsString() : QString();
+    // The remark's lines end in "\r\n"; the report breaks lines at "\n".
+    anmerkung_ = liste.Active() && !liste.IsEmpty() ? liste.FieldByName("Anmerkung")->AsString().replace("\r\n", "\n")
+                                                    : QString();
     user_ = dm.ADOPersonen.Active() && !dm.ADOPersonen.IsEmpty() ? dm.ADOPersonen.FieldByName("Gesname")->AsString()
                                                                  : QString();
     jahr_ = dm.GetAktJahrName();

@@ -20,7 +20,7 @@ public:
     TQRBand* PageHeaderBand;
     TQRBand* dbLDruck;
     TQRBand* PageFooterBand;
-    TQRDBText* qrdbAnmerkung;
+    TQRExpr* qrdbAnmerkung;
     TQRLabel* qrlbInfo;
     TQRLabel* qrlbInfo2;
     TQRDBText* qrdbName;
@@ -36,7 +36,7 @@ public:
 private:
     void buildReport();
     void placeColumns();
-    QString user_, jahr_, klasse_;
+    QString user_, jahr_, klasse_, anmerkung_;
     int flag_ = 0;
 };
 
