@@ -1,6 +1,7 @@
 #include "printing/uPrintShell.h"
 
 #include "core/uMain.h"
+#include "printing/uFrmListendruck.h"
 #include "printing/uFrmPrinter.h"
 
 void acPrintExecute(const TFrmMain& main)
@@ -25,4 +26,5 @@ void PlugInPrinting(TFrmMain& main)
 {
     main.acPrint->OnExecute = [&main] { acPrintExecute(main); };
     main.OnPrintKorrekturhilfe = PrintKorrekturhilfe;
+    TdmSchule::OnPrintListe = PrintListendruck;
 }

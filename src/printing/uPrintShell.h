@@ -8,5 +8,6 @@ class TFrmMain;
 void acPrintExecute(const TFrmMain& main);
 // Prints or previews the correction aid.
 void PrintKorrekturhilfe(bool preview);
-// Connects the print centre to the main window's actions.
+// Connects the print centre to the main window's actions, and the class
+// lists to their printed form.
 void PlugInPrinting(TFrmMain& main);

@@ -9,6 +9,8 @@
 #include "core/uDmMain.h"
 
 #include <QHash>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,39 @@ enum TSListBit : int {
     slKlasse = 0x80,  // the student's class of the current year
     slNurAktSchueler = 0x10000,
 };
+
+// ---------------------------------------------------------- class lists
+// A check list of a class or group: up to 32 columns, one per check date,
+// and per student two marks in every column (the bits of FlagA and FlagB).
+
+// The kinds of list (the low byte of Listentext.Flag); any other value is a
+// general list.
+enum TListenTyp : int { ltAnwesenheit = 1, ltHausaufgabe = 2 };
+// Bit 30 of Listentext.Flag: the list is archived; bits 8-15 the current column.
+inline constexpr int kListeArchiv = 1 << 30;
+inline constexpr int kListeSpalteShift = 8;
+inline constexpr int kListenSpalten = 32;
+// The column chosen on the tab is at most this one.
+inline constexpr int kListeSpalteMax = 30;
+
+// The dates of the columns as 16-bit words: day in bits 15-11, month in bits
+// 10-7, the year less 1904 in bits 6-0. 0 and 0x2020 (two blanks) are no date.
+using TListenDaten = std::array<uint16_t, kListenSpalten>;
+// Listinfo holds column n's word in bytes 4n (high) and 4n+2 (low); a
+// shorter value leaves the missing words 0.
+TListenDaten ListinfoToWords(const QByteArray& listinfo);
+// Listinfo with column n's word set, extended with blanks as far as needed.
+QByteArray ListinfoWithWord(QByteArray listinfo, int column, uint16_t word);
+inline bool ListWordEmpty(uint16_t word) { return word == 0 || word == 0x2020; }
+inline int ListWordDay(uint16_t word) { return word >> 11; }
+inline int ListWordMonth(uint16_t word) { return (word >> 7) & 0xF; }
+inline int ListWordYear(uint16_t word) { return (word & 0x7F) + 1904; }
+// The word of a date; none for a year the word cannot hold (1904-2031).
+std::optional<uint16_t> DateToListWord(TDateTime date);
+// "24.12.2005", or "* * *" for no date.
+QString ListWordText(uint16_t word);
+// The letter of mark B in a column whose mark A is set, by the list's kind.
+QString MarkeBText(int listFlag, bool markeB);
 
 class TdmSchule : public TDataModule, public TSubModule {
 public:
@@ -108,6 +143,36 @@ public:
     TADOTable ADOVerbal;
     TDataSource dsSchueler2, dsFehl, dsquFehlSum, dsVerbal;
 
+    // ---------------------------------------------------------- class lists (school/uDmSchule_Listen.cpp)
+    TADOTable ADOListentext;  // the lists of the current class-or-group
+    TADOQuery ADOquListen;    // the current list's students in the chosen order
+    TDataSource dsListentext, dsquListen;
+    TAction* acNeueListe;
+    TAction* acDelListe;
+    TAction* acPrevListe;
+    TAction* acPrintListe;
+    // The current list's column dates, and the column whose marks show.
+    TListenDaten ListeDaten{};
+    int GetListeSpalte() const { return ListeSpalte; }
+    // Shows and stores column p as the list's current one.
+    void SetListeSpalte(int p);
+    QString GetListeInfoText() const;
+    // Stores the date of the current column; a date the list cannot hold is
+    // refused with a message (false).
+    bool SetListeDatum(TDateTime date);
+    // Toggles mark A or mark B of the current column for the current student
+    // of ADOquListen; clearing mark A clears mark B.
+    void ToggleMarke(bool markeB);
+    // Stores a new list with a row per member of the class-or-group; the
+    // list's Kennung. All or nothing.
+    int NeueListe(int KGID, int typ, const QString& anmerkung);
+    // The list and its rows, all or nothing.
+    void DeleteListe(int Kennung);
+    // Prints or previews the current list with its dates; set by printing.
+    static std::function<void(const TListenDaten& daten, bool preview)> OnPrintListe;
+    // Set by the students page: the current list or its data changed.
+    std::function<void()> OnListeChange;
+
     // ---------------------------------------------------------- the main module's calls
     void OpenTables() override;
     void CloseTables() override;
@@ -142,6 +207,14 @@ private:
     void ADOSchuelerBeforeDelete();
     void ADOSchuelerAfterDelete();
     void endInsert();
+    void wireListen();
+    void dsListentextDataChange();
+    void ADOquListenCalcFields(TDataSet& ds);
+    void acNeueListeExecute();
+    void acDelListeExecute();
+    void printListe(bool preview);
+    void UpdateListenActions();
+    int ListeSpalte = 0;
 };
 
 extern TdmSchule* dmSchule;

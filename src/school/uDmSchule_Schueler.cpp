@@ -54,7 +54,7 @@ TdmSchule::TdmSchule()
       ADOquVorklassen(&dmMain->ADOConn), ADOquSA(&dmMain->ADOConn), ADOquSB(&dmMain->ADOConn),
       ADOquSList(&dmMain->ADOConn), ADOquStammKlasse(&dmMain->ADOConn), ADOquSListFehl(&dmMain->ADOConn),
       ADOSchueler2(&dmMain->ADOConn), ADOFehl(&dmMain->ADOConn), ADOquFehlSum(&dmMain->ADOConn),
-      ADOVerbal(&dmMain->ADOConn)
+      ADOVerbal(&dmMain->ADOConn), ADOListentext(&dmMain->ADOConn), ADOquListen(&dmMain->ADOConn)
 {
     setObjectName("dmSchule");
     dmSchule = this;
@@ -62,6 +62,7 @@ TdmSchule::TdmSchule()
     wireRecord();
     wireDetails();
     wireSList();
+    wireListen();
     try {
         SortChanged();
         dmMain->AddSubModule(this);
@@ -287,7 +288,8 @@ void TdmSchule::OpenTables()
 
 void TdmSchule::CloseTables()
 {
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOquNGSchueler, &ADOquKGSchueler, &ADOquGSchueler})
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&ADOquNGSchueler, &ADOquKGSchueler, &ADOquGSchueler,
+                                                         &ADOquListen, &ADOListentext})
         ds->Close();
 }
 
@@ -315,6 +317,8 @@ void TdmSchule::SortChanged()
         ADOquSB.Open();
     }
     sortSList(orderBy);
+    if (ADOquListen.Active())
+        reopen(ADOquListen);
 }
 
 void TdmSchule::KlasseChanged()

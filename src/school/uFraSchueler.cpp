@@ -304,11 +304,12 @@ void TFraSchueler::BuildSchuelerPage()
                                                        qPrintable("V" + IntToStr(i))));
     BuildFehlTab(pcSchueler->Pages(tabFehl));
     BuildGruppenTab(pcSchueler->Pages(tabGruppen));
-    auto* listen = new QHBoxLayout(pcSchueler->Pages(tabListen));
+    auto* listen = new QHBoxLayout;
     cbKlasse6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Klasse:", "cbKlasse6");
     cbGruppe6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Klasse/Gruppe:", "cbGruppe6");
     cbGruppen6 = labelledCombo(pcSchueler->Pages(tabListen), listen, "Gruppe:", "cbGruppen6");
     listen->addStretch();
+    BuildListenTab(pcSchueler->Pages(tabListen), listen);
     BuildZuordnungTab(pcSchueler->Pages(tabZuordnung));
     auto* uebungen = new QHBoxLayout(pcSchueler->Pages(tabUebungen));
     cbKlGrL = labelledCombo(pcSchueler->Pages(tabUebungen), uebungen, "Klasse/Gruppe:", "cbKlGrL");
@@ -558,6 +559,7 @@ void TFraSchueler::BindSchuelerPage()
     btn2B->SetAction(dmSchule->ac2B);
     btnDelA->SetAction(dmSchule->acDelA);
     btnDelB->SetAction(dmSchule->acDelB);
+    BindListenTab();
 }
 
 // ---------------------------------------------------------------- tabs
@@ -577,6 +579,10 @@ void TFraSchueler::pcSchuelerChange()
         showDataSet(dmSchule->ADOquFehlSum, tab == tabFehl);
         showDataSet(dmSchule->ADOquGSchueler, tab == tabGruppen);
         showDataSet(dmSchule->ADOquNGSchueler, tab == tabGruppen);
+        showDataSet(dmSchule->ADOListentext, tab == tabListen);
+        showDataSet(dmSchule->ADOquListen, tab == tabListen);
+        if (tab == tabListen)
+            ShowListe();
         if (tab == tabAdressen)
             dmSchule->ADOSchueler2.Open();
         if (tab == tabZuordnung) {

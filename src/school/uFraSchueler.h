@@ -20,6 +20,9 @@ class TDateButton;
 class TDBEdit;
 class TDBGrid;
 class TDBImage;
+class TDBMemo;
+class TDBText;
+class TSpinEdit;
 class TDBNavigator;
 class TPageControl;
 class TPanel;
@@ -107,6 +110,25 @@ public:
     void BuildFehlTab(QWidget* page);
     void BuildGruppenTab(QWidget* page);
     void BuildZuordnungTab(QWidget* page);
+    // The check lists (school/uFraSchueler_Listen.cpp).
+    TDBGrid* dbgListentext;
+    TDBText* dbtInfoMarke;
+    TDBMemo* dbmListe;
+    TSpinEdit* udFlag;
+    QLabel* lbDate;
+    TButton* btnListendatum;
+    TButton* btnNeueListe;
+    TButton* btnDelListe;
+    TButton* btnPrevListe;
+    TButton* btnPrintListe;
+    TDBGrid* dbgListen;
+    // selectors: the row of the class and group boxes, at the tab's top.
+    void BuildListenTab(QWidget* page, QBoxLayout* selectors);
+    void BindListenTab();
+    void ShowListe();
+    void udFlagClick();
+    void btnListendatumClick();
+    void dbgListenDblClick();
     // Binds the page's data controls to the data modules once they exist.
     void BindSchuelerPage();
     void pcSchuelerChange();
