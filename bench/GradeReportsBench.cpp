@@ -7,6 +7,7 @@
 #include "BenchProgram.h"
 #include "core/uDmMain.h"
 #include "platform/Printers.h"
+#include "platform/QuickRep.h"
 #include "printing/uFrmEnd.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmReportsN.h"
@@ -97,6 +98,17 @@ void BM_PerformanceOverviewOfTheClassToPdf(benchmark::State& state)
         state.counters["pages"] = SimulatedJobs().back().Pages;
 }
 BENCHMARK(BM_PerformanceOverviewOfTheClassToPdf)->ArgName("chart")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The pages laid out for the preview, without drawing them.
+void BM_PerformanceOverviewOfTheClassLaidOut(benchmark::State& state)
+{
+    TFrmReportsN reports;
+    SetReportPreview([](TQuickRep&) { return mrCancel; });
+    for (auto _ : state)
+        reports.PrintUebersicht(noKA, nfDetails | nfSeitenweise | nfKurve, true);
+    state.counters["pages"] = reports.qrLUeb.PageCount();
+}
+BENCHMARK(BM_PerformanceOverviewOfTheClassLaidOut)->Unit(benchmark::kMillisecond);
 
 void BM_FinalGradesOfTheClassToPdf(benchmark::State& state)
 {

@@ -19,7 +19,7 @@ using namespace reportControls;
 // A value of this or less is no grade.
 constexpr double kLeer = 1e-5;
 // The chart is drawn at this resolution, in dots per inch.
-constexpr double kKurveDpi = 200;
+constexpr double kKurveDpi = 150;
 constexpr double kTenthsPerInch = 254;
 // The summary's columns, in tenths of a millimetre.
 constexpr double kTabStop = 300;
