@@ -6,6 +6,7 @@
 #include "grades/uNotenRoutinen.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Grids.h"
 #include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
@@ -255,8 +256,10 @@ TfrmSkala::TfrmSkala()
     btnOK = MakeOkButton(Client());
     btnCancel = MakeCancelButton(Client());
     btnHilfe = new TButton(Client(), "btnHilfe", "Hilfe");
+    btnDruck = new TButton(Client(), "btnDruck", "Druck");
     auto* buttons = DialogButtonRow(btnOK, btnCancel);
     buttons->insertWidget(0, btnHilfe);
+    buttons->insertWidget(1, btnDruck);
     layout->addLayout(buttons);
 
     rgDetails->OnClick = [this] { rgDetailsClick(); };
@@ -275,6 +278,7 @@ TfrmSkala::TfrmSkala()
         sgSkalaDrawCell(col, row, rect, state);
     };
     btnDetails->OnClick = [this] { btnDetailsClick(); };
+    btnDruck->OnClick = [this] { btnDruckClick(); };
     btnHilfe->OnClick = [] {
         ShellExecute("OPEN", HelpPath + "Korrekturhilfe.htm", QString(), QString(), SW_SHOWNORMAL);
     };
@@ -508,4 +512,64 @@ void TfrmSkala::FormCloseQuery(bool& canClose)
         MessageDlg(e.Message, mtError, {mbOK});
         canClose = false;
     }
+}
+
+std::function<void(const TSkalaDruck&)> TfrmSkala::OnDrucken;
+
+namespace {
+
+QString ohneKuerzel(QString caption) { return caption.remove(u'&'); }
+
+// The points table of a linear key, the points that give the same grade
+// one after another in one row.
+void punkteTabelle(const TKeyParam& key, TSkalaDruck& druck)
+{
+    TStringGrid grid(nullptr, "sgDruck");
+    grid.SetColCount(2);
+    if (!FillNotenPunkteGrid(key, grid, 0, 0))
+        return;
+    druck.Spalten[0] << QStringLiteral("Punkte");
+    druck.Spalten[1] << QStringLiteral("Note");
+    for (int row = 0; row < grid.RowCount();) {
+        int last = row;
+        while (last + 1 < grid.RowCount() && grid.Cells(1, last + 1) == grid.Cells(1, row))
+            ++last;
+        druck.Spalten[0] << (last == row ? grid.Cells(0, row) : grid.Cells(0, row) + " - " + grid.Cells(0, last));
+        druck.Spalten[1] << grid.Cells(1, row);
+        row = last + 1;
+    }
+}
+
+}  // namespace
+
+TSkalaDruck TfrmSkala::DruckDaten()
+{
+    TSkalaDaten d = daten();
+    SkalaNeuBerechnen(d);
+    zeigen(d);
+    TSkalaDruck druck;
+    druck.Name = edBezeichnung->text().left(KeyNameMax);
+    const bool linear = d.Art == kaLinear;
+    druck.Zeilen << "Schlüsselart: " + ohneKuerzel(rgDetails->Items().value(rgDetails->ItemIndex()))
+                 << "Details: " + ohneKuerzel(rgSubDetails->Items().value(rgSubDetails->ItemIndex()))
+                 << "Stufen: " + (linear ? cbSteps->currentText() : IntToStr(static_cast<int>(d.Zeilen.size())))
+                 << "Punktemaximum: " + edPunkteMax->text() << "Punkteminimum: " + edPunkteMin->text();
+    if (linear) {
+        TKeyParam shown = *key_;
+        SkalaSpeichern(d, cbSteps->currentIndex(), edBezeichnung->text(), shown);
+        punkteTabelle(shown, druck);
+        return druck;
+    }
+    for (int col = scNote; col <= scBis; ++col) {
+        druck.Spalten[col] << sgSkala->Cells(col, 0);
+        for (const auto& row : d.Zeilen)
+            druck.Spalten[col] << row[col];
+    }
+    return druck;
+}
+
+void TfrmSkala::btnDruckClick()
+{
+    if (OnDrucken)
+        OnDrucken(DruckDaten());
 }

@@ -11,7 +11,9 @@
 #include "platform/Graphics.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,14 @@ void SkalaKopieren(TSkalaDaten& d, int col, int row);
 // (at least 15, the upper school's points).
 void SkalaSpeichern(const TSkalaDaten& d, int steps, const QString& name, TKeyParam& key);
 
+// What a printed key shows: its name, the lines that describe it and its
+// table in three columns, each headed by its heading.
+struct TSkalaDruck {
+    QString Name;
+    QStringList Zeilen;
+    std::array<QStringList, 3> Spalten;
+};
+
 class TfrmSkala : public TForm {
 public:
     TfrmSkala();
@@ -86,10 +96,19 @@ public:
     TButton* btnOK;
     TButton* btnCancel;
     TButton* btnHilfe;
+    TButton* btnDruck;
+
+    // Prints the key as the editor shows it: set by the printing, which
+    // comes after the grade book.
+    static std::function<void(const TSkalaDruck&)> OnDrucken;
+    // The key as the editor shows it, put in order, for printing; raises
+    // EConvertError as GetKey does.
+    TSkalaDruck DruckDaten();
 
     void rgDetailsClick();
     void seRowCountChange();
     void btnDetailsClick();
+    void btnDruckClick();
 
 private:
     TSkalaDaten daten() const;

@@ -96,6 +96,7 @@ public:
     TADOQuery ADOquSchuelerNoten{&dmMain->ADOConn};      // of one subject
     TADOQuery ADOquSchuelerAlleNoten{&dmMain->ADOConn};  // of every subject
     TADOQuery ADOquSemnoten{&dmMain->ADOConn};           // the year-part total grades
+    TADOQuery ADOquFachList{&dmMain->ADOConn};           // the subjects in use, in their order
     TDataSource dsNotenliste;                            // the one of the two the performance page shows
     // The grades of the last chart, with their points on it.
     std::vector<std::shared_ptr<TNote>> LeistungsNoten;

@@ -41,10 +41,12 @@ const QString kSchuelerAlleNotenSql = QStringLiteral(
 // bits of the grade-list mode that give the year part.
 constexpr int kSemnotenJahr = 3;
 constexpr int kSemnotenJSubMask = 15;
+// Deliberately: a deleted total grade is left out; it printed in the final
+// grades as if it were in force.
 const QString kSemnotenSql = QStringLiteral(
     "SELECT n.Wert, n.Flags, ng.JID, ng.JSubID, ng.FID,  n.SID \r\n"
     "FROM Noten n, Notengruppen ng\r\n"
-    "WHERE n.NGID=ng.NGID  AND n.SID=:SID AND ng.TypID=0\r\n"
+    "WHERE n.NGID=ng.NGID  AND n.SID=:SID AND ng.TypID=0 AND n.Deleted=0\r\n"
     " ");
 
 // A grade as its list shows it: the value with its tendency sign.
@@ -78,6 +80,9 @@ void TdmNoten::createLeistungDataSets()
     ADOquSemnoten.SQL.SetText(kSemnotenSql);
     ADOquSemnoten.AddField("EffWert", ftString, fkCalculated, 10);
     ADOquSemnoten.OnCalcFields = [](TDataSet* ds) { ds->FieldByName("EffWert")->SetAsString(noteMitTendenz(*ds)); };
+    ADOquFachList.SetName("ADOquFachList");
+    ADOquFachList.SQL.SetText("SELECT PID, Bezeichnung FROM Params WHERE PTyp=:PTyp AND Disabled=0 ORDER BY Sort");
+    ADOquFachList.Parameters.ParamByName("PTyp")->Value = ptFach;
     for (TADOQuery* q : {&ADOquSchuelerNoten, &ADOquSchuelerAlleNoten}) {
         setupSchuelerNoten(*q, q == &ADOquSchuelerAlleNoten);
         q->AddField("TypGewicht", ftFloat, fkCalculated);

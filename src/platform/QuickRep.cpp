@@ -727,4 +727,10 @@ void TQuickRep::Preview()
         printPrepared();
 }
 
+double QRLineHeight(const TQRFont& font)
+{
+    TQRLayout layout;
+    return layout.LineHeight(font);
+}
+
 void SetReportPreview(std::function<int(TQuickRep& report)> preview) { reportPreview() = std::move(preview); }

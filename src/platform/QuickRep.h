@@ -406,6 +406,10 @@ private:
     double rowHeight_ = 0;  // the tallest band of the row so far
 };
 
+// The height of a line of text in font as reports lay it out, in tenths of
+// a millimetre.
+double QRLineHeight(const TQRFont& font);
+
 // The program's preview of a prepared report; answers the preview's modal
 // result (mrOk: print).
 void SetReportPreview(std::function<int(TQuickRep& report)> preview);

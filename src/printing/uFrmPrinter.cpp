@@ -12,9 +12,11 @@
 #include "platform/PrintDlg.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/uFrmEnd.h"
 #include "printing/uFrmEti.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmReports.h"
+#include "printing/uFrmReportsN.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -705,9 +707,18 @@ void TFrmPrinter::printListe(int option, int fieldMask, bool preview)
     Reports->PrintListe(option, fieldMask, preview);
 }
 
-void TFrmPrinter::printUebersicht(int, int, bool) { notYetAvailable("Leistungsübersicht"); }
+void TFrmPrinter::printUebersicht(int option, int flags, bool preview)
+{
+    if (!ReportsN)
+        ReportsN = new TFrmReportsN(this);
+    ReportsN->PrintUebersicht(option, flags, preview);
+}
 
-void TFrmPrinter::printEndnoten(int, bool) { notYetAvailable("Endnoten - Übersicht"); }
+void TFrmPrinter::printEndnoten(int halfYear, bool preview)
+{
+    TFrmEnd end;
+    end.DoPrint(noEnd, halfYear, preview);
+}
 
 void TFrmPrinter::printEtiketten(bool preview)
 {

@@ -20,6 +20,7 @@ class QRadioButton;
 class TButton;
 class TRadioGroup;
 class TFrmReports;
+class TFrmReportsN;
 class TfraKlGrFach;
 
 // Pages of pcPrint.
@@ -232,6 +233,8 @@ public:
     int NotenOption = noSF;
     // The student list reports, made on first use and kept.
     TFrmReports* Reports = nullptr;
+    // The performance overview, made on first use and kept.
+    TFrmReportsN* ReportsN = nullptr;
 
     // Word wrapping shared by the page renderers. CutNextWord takes the text
     // up to the first blank or line feed off S and answers it trimmed.

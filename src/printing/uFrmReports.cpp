@@ -6,6 +6,7 @@
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 #include "printing/uFrmPrinter.h"
+#include "printing/uReportControls.h"
 #include "school/uDmSchule.h"
 
 #include <QCheckBox>
@@ -14,77 +15,15 @@
 
 namespace {
 
+using namespace reportControls;
+
 // Heights and places in tenths of a millimetre.
 constexpr double kRowTop = 4;         // text below a row's top rule
-constexpr double kTextHeight = 46;    // a 10 pt line
 constexpr double kExtraRow = 40;      // a row's room to write in when it is not fitted to the page
 constexpr double kMaxA5Row = 1000;    // the A5 list's rows at most
 constexpr double kFormLength = 2790;  // the pre-printed Dediv form, A4 being 2970 long
 
 TDataSet* liste() { return &dmSchule->ADOquSList; }
-
-template <class T>
-T* place(T* c, double left, double top, double width, double size, TFontStyles style = 0)
-{
-    c->Left = left;
-    c->Top = top;
-    c->Width = width;
-    c->Height = kTextHeight;
-    c->Font.Size = size;
-    c->Font.Style = style;
-    return c;
-}
-
-TQRLabel* label(TQRCustomBand* band, const char* name, const QString& caption, double left, double top, double size,
-                TFontStyles style = 0)
-{
-    auto* l = new TQRLabel(band, name);
-    l->Caption = caption;
-    return place(l, left, top, 200, size, style);
-}
-
-TQRDBText* field(TQRCustomBand* band, const char* name, TDataSet* ds, const char* dataField, double left, double top,
-                 double width, double size, TFontStyles style = 0)
-{
-    auto* f = new TQRDBText(band, name);
-    f->DataSet = ds;
-    f->DataField = dataField;
-    return place(f, left, top, width, size, style);
-}
-
-TQRExpr* expr(TQRCustomBand* band, const char* name, std::function<QString()> text, double left, double top,
-              double size, TFontStyles style = 0)
-{
-    auto* e = new TQRExpr(band, name);
-    e->Expression = std::move(text);
-    return place(e, left, top, 200, size, style);
-}
-
-TQRSysData* sysData(TQRCustomBand* band, const char* name, TQRSysDataType data, const QString& text, double left,
-                    double top, double width, double size)
-{
-    auto* s = new TQRSysData(band, name);
-    s->Data = data;
-    s->Text = text;
-    return place(s, left, top, width, size);
-}
-
-// Text across the whole band, at its right edge or in its middle.
-template <class T>
-T* alignToBand(T* c, TQRAlignment alignment)
-{
-    c->AlignToBand = true;
-    c->Alignment = alignment;
-    return c;
-}
-
-TQRBand* band(TQuickRep& report, TQRBandType type, const char* name, double height, bool topRule = false)
-{
-    auto* b = new TQRBand(&report, type, name);
-    b->Height = height;
-    b->Frame.DrawTop = topRule;
-    return b;
-}
 
 // "Seite n", the program's name and the print date.
 TQRBand* pageFooter(TQuickRep& report, const char* name)

@@ -207,6 +207,25 @@ TEST_F(QuickRepTest, AStretchingMemoWrapsToItsWidthAndPushesTheNextBandDown)
     EXPECT_EQ(topOf(report.Pages()[0], "Bernd"), 100 + 80 + 60 + 40) << "without stretching the band keeps its height";
 }
 
+TEST_F(QuickRepTest, AMemoOfLinesOfTheLineHeightFitsThemWithoutStretching)
+{
+    data = {"Anna", "Bernd"};
+    TQRFont font{QString(), 8, 0, clBlack};
+    const double line = QRLineHeight(font);
+    EXPECT_GT(line, 8 * 254 / 72.0) << "a line is taller than the font's size";
+    font.Size = 16;
+    EXPECT_NEAR(QRLineHeight(font), 2 * line, 0.1 * line);
+    auto* memo = new TQRMemo(detail, "memo");
+    memo->Font.Size = 8;
+    memo->Lines = QStringList{"M", "a", "t", "h", "e"};
+    memo->Height = 5 * line;
+    memo->AutoStretch = true;
+    report.Prepare();
+    const TQRPage& page = report.Pages()[0];
+    EXPECT_EQ(topOf(page, "e") - topOf(page, "M"), 4 * line);
+    EXPECT_NEAR(topOf(page, "Bernd") - topOf(page, "Anna"), 5 * line, 0.01) << "the band keeps the memo's height";
+}
+
 TEST_F(QuickRepTest, WrappedTextKeepsTheBlanksBetweenWordsAndStartsEachLineAtAWord)
 {
     data = {"Anna"};

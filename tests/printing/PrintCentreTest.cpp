@@ -1,6 +1,6 @@
 // The print centre as a teacher uses it: its pages and options, the settings
 // of each printer, the printer set-up, a machine without printers, and the
-// documents that cannot be printed yet.
+// grade documents of a database without classes.
 
 #include "core/uDmMain.h"
 #include "core/uMain.h"
@@ -360,19 +360,19 @@ TEST_F(PrintCentreTest, GradeOptionsShowTheirChoicesAndBuildTheFlagWord)
     EXPECT_EQ(p.NotenFlags(), nfKurve);
 }
 
-TEST_F(PrintCentreTest, DocumentsNotBuiltYetSaySoAndPrintNothing)
+TEST_F(PrintCentreTest, WithoutAClassTheOverviewPrintsItsFrameAndTheFinalGradesNothing)
 {
     StartProgram();
-    const QString notYet = "ist in dieser Version noch nicht verfügbar.";
     InPrintCentre([&](TFrmPrinter& p) {
-        for (const char* document : {"Leistungsübersicht", "Endnoten - Übersicht"})
-            dialogs->Answer(QString("\"%1\" ").arg(document) + notYet, mrOk);
         p.btnPrintN->click();
         p.rbEnd->click();
         p.btnPrevN->click();
     });
-    EXPECT_TRUE(SimulatedJobs().empty());
+    ASSERT_EQ(SimulatedJobs().size(), 1u);
+    EXPECT_EQ(SimulatedJobs().front().Pages, 1);
     EXPECT_FALSE(dialogs->Shown.contains("Form:FrmPrev"));
+    for (const ShownMessage& m : dialogs->Messages)
+        EXPECT_FALSE(m.Text.contains("noch nicht verfügbar")) << m.Text.toStdString();
 }
 
 TEST_F(PrintCentreTest, TheLessonPlanTakesTheSingleLessonsOfItsDaysWithTheDatesBound)
