@@ -34,15 +34,6 @@ QString sqlText(const QString (&lines)[N])
     return QStringList(std::begin(lines), std::end(lines)).join("\r\n");
 }
 
-void lookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
-{
-    TField* f = ds.AddField(name, ftString, fkLookup, 50);
-    f->LookupDataSet = &source;
-    f->KeyFields = key;
-    f->LookupKeyFields = "PID";
-    f->LookupResultField = "Bezeichnung";
-}
-
 // Adds text to a detail line, separated by ", " from what is there.
 // Deliberately: an empty detail is left out; otherwise a student without a
 // telephone number or religion prints as "Hauptstr. 1, , , ev.".
@@ -66,9 +57,9 @@ void TdmSchule::wireSList()
     ADOquSList.AddField("Gesname", ftString, fkCalculated, 81);
     ADOquSList.AddField("Adresse", ftString, fkCalculated);
     ADOquSList.AddField("SListInfo", ftString, fkCalculated);
-    lookup(ADOquSList, "Religion", dmMain->ADOLookRel, "RID");
-    lookup(ADOquSList, "Muttersprache", dmMain->ADOLookMSpr, "MID");
-    lookup(ADOquSList, "Staatsb", dmMain->ADOLookLand, "LID");
+    addLookup(ADOquSList, "Religion", dmMain->ADOLookRel, "RID");
+    addLookup(ADOquSList, "Muttersprache", dmMain->ADOLookMSpr, "MID");
+    addLookup(ADOquSList, "Staatsb", dmMain->ADOLookLand, "LID");
     ADOquSList.BeforeOpen = [this](TDataSet*) { ADOquSListBeforeOpen(); };
     ADOquSList.AfterClose = [this](TDataSet*) { stammKlassen_.clear(); };
     ADOquSList.OnCalcFields = [this](TDataSet* ds) { ADOquSListCalcFields(*ds); };
@@ -168,4 +159,13 @@ void TdmSchule::ADOquSListCalcFields(TDataSet& ds)
     if (SListModus & slKlasse)
         append(line, stammKlassen_.value(ds.FieldByName("SID")->AsInteger()));
     ds.FieldByName("SListInfo")->SetAsString(line);
+}
+
+void TdmSchule::addLookup(TDataSet& ds, const char* name, TDataSet& source, const char* key)
+{
+    TField* f = ds.AddField(name, ftString, fkLookup, 50);
+    f->LookupDataSet = &source;
+    f->KeyFields = key;
+    f->LookupKeyFields = "PID";
+    f->LookupResultField = "Bezeichnung";
 }

@@ -78,8 +78,8 @@ TdmSchule::TdmSchule()
     : ADOquKGSchueler(&dmMain->ADOConn), ADOquGSchueler(&dmMain->ADOConn), ADOquNGSchueler(&dmMain->ADOConn),
       ADOquVorklassen(&dmMain->ADOConn), ADOquSA(&dmMain->ADOConn), ADOquSB(&dmMain->ADOConn),
       ADOquSList(&dmMain->ADOConn), ADOquStammKlasse(&dmMain->ADOConn), ADOquSListFehl(&dmMain->ADOConn),
-      ADOSchueler2(&dmMain->ADOConn), ADOFehl(&dmMain->ADOConn), ADOquFehlSum(&dmMain->ADOConn),
-      ADOVerbal(&dmMain->ADOConn)
+      ADOquSExport(&dmMain->ADOConn), ADOSchueler2(&dmMain->ADOConn), ADOFehl(&dmMain->ADOConn),
+      ADOquFehlSum(&dmMain->ADOConn), ADOVerbal(&dmMain->ADOConn)
 {
     setObjectName("dmSchule");
     dmSchule = this;
@@ -87,6 +87,7 @@ TdmSchule::TdmSchule()
     wireRecord();
     wireDetails();
     wireSList();
+    wireExport();
     try {
         SortChanged();
         dmMain->AddSubModule(this);
@@ -265,7 +266,8 @@ void TdmSchule::ADOSchuelerAfterPost()
     NewSID = 0;
     if (inserted && NeuKlasse >= 0) {
         const int kid = NeuKlasse > 0 ? NeuKlasse : dm.GetAktKlasseID();
-        PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
+        if (!importing_)
+            PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
         try {
             if (kid < 1)
                 throw EDatabaseError("Keine Klasse gewählt.");
@@ -274,10 +276,16 @@ void TdmSchule::ADOSchuelerAfterPost()
                                     ") ");
             dm.ADOQuery.ExecSQL();
         } catch (const std::exception&) {
+            if (importing_) {
+                endInsert();
+                throw;
+            }
             MessageDlg("Der neue Datensatz konnte keiner Klasse zugeordnet werden.", mtError, {mbOK});
         }
     }
     endInsert();
+    if (importing_)
+        return;
     reopen(dm.ADOquSchueler);
     dm.ADOquSchueler.Locate("SID", posted);
 }
