@@ -27,6 +27,18 @@ QString valueOf(const TdmSchule::TImportZiel& ziel, const TDelimitedRecord& reco
     return ziel.Quelle < record.Fields.size() ? record.Fields[ziel.Quelle] : QString();
 }
 
+// The record's controls follow it again when the import ends, however.
+class TControlsOff {
+public:
+    explicit TControlsOff(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~TControlsOff() { ds_.EnableControls(); }
+    TControlsOff(const TControlsOff&) = delete;
+    TControlsOff& operator=(const TControlsOff&) = delete;
+
+private:
+    TDataSet& ds_;
+};
+
 bool isBlank(const QString& value) { return value.trimmed().isEmpty(); }
 
 // Deliberately: a line of separators only, as spreadsheets write for the
@@ -93,8 +105,9 @@ TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(const std::vector<TDelimite
                           1
                     : -1;
     QScopedValueRollback<int> klasse(NeuKlasse, KID >= 1 ? KID : -1);
-    {
+    try {
         QScopedValueRollback<bool> batch(importing_, true);
+        const TControlsOff quiet(record);
         TADOTransaction all(dmMain->ADOConn);
         for (const TDelimitedRecord& line : records) {
             if (isEmptyRecord(line))
@@ -130,7 +143,11 @@ TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(const std::vector<TDelimite
             }
         }
         all.Commit();
+    } catch (...) {
+        endInsert();
+        throw;
     }
+    endInsert();
     dmMain->ADOquSchueler.Close();
     dmMain->ADOquSchueler.Open();
     if (result.Importiert > 0 && KID >= 1 && Application->MainForm)

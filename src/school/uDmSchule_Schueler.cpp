@@ -293,7 +293,9 @@ void TdmSchule::ADOSchuelerAfterPost()
 void TdmSchule::endInsert()
 {
     NewSID = 0;
-    if (!dmMain->ADOSchueler.MasterSource())
+    // An import appends one student after the other to the detached record
+    // and attaches it once at the end: attaching rereads the record.
+    if (!importing_ && !dmMain->ADOSchueler.MasterSource())
         dmMain->ADOSchueler.SetMasterSource(&dmMain->dsquSchueler);
 }
 

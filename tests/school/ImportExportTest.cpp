@@ -149,6 +149,10 @@ TEST_F(ImportTest, FieldsDraggedOntoColumnsMakeStudentsOfTheTargetClassNumberedI
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 5) << "the empty row is no student";
     EXPECT_EQ(dmSchule->NeuKlasse, 0);
     EXPECT_EQ(Sids(dmMain->ADOquSchueler), (QList<int>{1, 2}));
+    // The record follows the page's list again, and its controls show it.
+    EXPECT_EQ(dmMain->ADOSchueler.MasterSource(), &dmMain->dsquSchueler);
+    EXPECT_EQ(FraSchueler->dbedFamname->text(), dmMain->ADOSchueler.FieldByName("Famname")->AsString());
+    EXPECT_EQ(dmMain->GetAktSchuelerID(), dmMain->ADOquSchueler.FieldByName("SID")->AsInteger());
 
     // Into the current class the numbers continue there.
     form->SetZielKlasse(0);
