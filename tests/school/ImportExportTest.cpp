@@ -3,6 +3,7 @@
 
 #include "StudentFixture.h"
 #include "core/Uflagbox.h"
+#include "platform/DBCtrls.h"
 #include "platform/DelimitedText.h"
 #include "school/uDmSchule.h"
 #include "school/uImpForm.h"
