@@ -162,9 +162,9 @@ void TImpForm::buildGrids(QWidget* parent)
     DestGrid->SetColCount(3);
     DestGrid->SetRowCount(2);
     DestGrid->SetOptions(DestGrid->Options() | goEditing);
-    DestGrid->SetColWidths(dcFeld, 80);
-    DestGrid->SetColWidths(dcDaten, 90);
-    DestGrid->SetColWidths(dcBeispiel, 90);
+    DestGrid->SetColWidths(dcFeld, 76);
+    DestGrid->SetColWidths(dcDaten, 82);
+    DestGrid->SetColWidths(dcBeispiel, 76);
     DestGrid->SetCells(dcFeld, 0, "Feldname");
     DestGrid->SetCells(dcDaten, 0, "Daten von");
     DestGrid->SetCells(dcBeispiel, 0, "Beispiel");
