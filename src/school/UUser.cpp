@@ -6,6 +6,7 @@
 #include "platform/DBCtrls.h"
 #include "platform/DBGrids.h"
 #include "platform/StdCtrls.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,17 +31,6 @@ void addColumn(TDBGrid* grid, const QString& field, const QString& title, int wi
     column->SetTitle(title);
     if (width > 0)
         column->SetWidth(width);
-}
-
-TField* addLookup(TDataSet& ds, const QString& name, int size, TDataSet* list, const QString& key,
-                  const QString& listKey, const QString& result)
-{
-    TField* f = ds.AddField(name, ftString, fkLookup, size);
-    f->LookupDataSet = list;
-    f->KeyFields = key;
-    f->LookupKeyFields = listKey;
-    f->LookupResultField = result;
-    return f;
 }
 
 int comboKey(const QComboBox* combo) { return ComboObject(combo, combo->currentIndex()); }
@@ -141,7 +131,7 @@ void TfrmUser::wireTables()
         ds->FieldByName("Gesname")->SetAsString(ds->FieldByName("Famname")->AsString() + " " +
                                                 ds->FieldByName("Vorname")->AsString());
     };
-    addLookup(ADOUser, "Klasse", 5, &ADOUKlassen, "KID", "KID", "Kurz");
+    addLookup(ADOUser, "Klasse", ADOUKlassen, "KID", "KID", "Kurz", 5);
     ADOUser.OnNewRecord = [this](TDataSet* ds) {
         ds->FieldByName("IsAdmin")->SetAsBoolean(false);
         ds->FieldByName("KID")->SetAsInteger(0);
@@ -166,8 +156,8 @@ void TfrmUser::wireTables()
     ADOURechte.SetMasterFields("PrID");
     for (const char* name : {"Lesen", "Schreiben"})
         ADOURechte.AddField(name, ftBoolean, fkData)->SetDisplayValues("JA;NEIN");
-    addLookup(ADOURechte, "Klasse", 5, &ADOUKlassen, "KID", "KID", "Kurz");
-    addLookup(ADOURechte, "Fach", 50, &ADOUFaecher, "FID", "PID", "Bezeichnung");
+    addLookup(ADOURechte, "Klasse", ADOUKlassen, "KID", "KID", "Kurz", 5);
+    addLookup(ADOURechte, "Fach", ADOUFaecher, "FID");
     dsURechte.SetDataSet(&ADOURechte);
     dsURechte.OnDataChange = [this](TDataSource*, TField* f) {
         if (!f)

@@ -7,6 +7,7 @@
 // is the main module's cursor.
 
 #include "core/uDmMain.h"
+#include "platform/DelimitedText.h"
 
 #include <QHash>
 #include <array>
@@ -136,6 +137,33 @@ public:
     // list follow its year when it opens.
     std::function<void()> BeforeSListOpen;
 
+    // ---------------------------------------------------------- import and export (school/uDmSchule_Import.cpp)
+    // The student columns an import may fill, in their order; Size is the
+    // width of a text column, 0 for others.
+    struct TImportFeld {
+        const char* Name;
+        int Size;
+    };
+    static const std::vector<TImportFeld>& ImportFelder();
+    // Where an imported column's value comes from: the record's field Quelle
+    // (from 0), or with Quelle < 0 the fixed Text.
+    struct TImportZiel {
+        QString Feld;
+        int Quelle = -1;
+        QString Text;
+    };
+    struct TImportErgebnis {
+        int Importiert = 0;
+        QStringList Protokoll;
+    };
+    // Appends a student per record through the student record, into the
+    // class KID (none when below 1); a record that fails is left out whole.
+    TImportErgebnis ImportSchueler(const std::vector<TDelimitedRecord>& records, const std::vector<TImportZiel>& ziele,
+                                   int KID);
+    TADOQuery ADOquSExport;
+    // The students of the current class-or-group in the current order.
+    void ExportSchueler(const QString& FileName);
+
     // ---------------------------------------------------------- photos, absences, verbal assessments
     TADOTable ADOSchueler2;
     TADOTable ADOFehl;
@@ -215,6 +243,10 @@ private:
     void printListe(bool preview);
     void UpdateListenActions();
     int ListeSpalte = 0;
+    void wireExport();
+    // Set while an import appends: the list is reread once at its end, and a
+    // student who cannot join his class is not kept.
+    bool importing_ = false;
 };
 
 extern TdmSchule* dmSchule;

@@ -53,8 +53,9 @@ TdmSchule::TdmSchule()
     : ADOquKGSchueler(&dmMain->ADOConn), ADOquGSchueler(&dmMain->ADOConn), ADOquNGSchueler(&dmMain->ADOConn),
       ADOquVorklassen(&dmMain->ADOConn), ADOquSA(&dmMain->ADOConn), ADOquSB(&dmMain->ADOConn),
       ADOquSList(&dmMain->ADOConn), ADOquStammKlasse(&dmMain->ADOConn), ADOquSListFehl(&dmMain->ADOConn),
-      ADOSchueler2(&dmMain->ADOConn), ADOFehl(&dmMain->ADOConn), ADOquFehlSum(&dmMain->ADOConn),
-      ADOVerbal(&dmMain->ADOConn), ADOListentext(&dmMain->ADOConn), ADOquListen(&dmMain->ADOConn)
+      ADOquSExport(&dmMain->ADOConn), ADOSchueler2(&dmMain->ADOConn), ADOFehl(&dmMain->ADOConn),
+      ADOquFehlSum(&dmMain->ADOConn), ADOVerbal(&dmMain->ADOConn), ADOListentext(&dmMain->ADOConn),
+      ADOquListen(&dmMain->ADOConn)
 {
     setObjectName("dmSchule");
     dmSchule = this;
@@ -63,6 +64,7 @@ TdmSchule::TdmSchule()
     wireDetails();
     wireSList();
     wireListen();
+    wireExport();
     try {
         SortChanged();
         dmMain->AddSubModule(this);
@@ -241,7 +243,8 @@ void TdmSchule::ADOSchuelerAfterPost()
     NewSID = 0;
     if (inserted && NeuKlasse >= 0) {
         const int kid = NeuKlasse > 0 ? NeuKlasse : dm.GetAktKlasseID();
-        PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
+        if (!importing_)
+            PostMessage(mainWindow(), WM_SELECTIONCHANGED, 0, 0);
         try {
             if (kid < 1)
                 throw EDatabaseError("Keine Klasse gewählt.");
@@ -250,10 +253,16 @@ void TdmSchule::ADOSchuelerAfterPost()
                                     ") ");
             dm.ADOQuery.ExecSQL();
         } catch (const std::exception&) {
+            if (importing_) {
+                endInsert();
+                throw;
+            }
             MessageDlg("Der neue Datensatz konnte keiner Klasse zugeordnet werden.", mtError, {mbOK});
         }
     }
     endInsert();
+    if (importing_)
+        return;
     reopen(dm.ADOquSchueler);
     dm.ADOquSchueler.Locate("SID", posted);
 }
@@ -261,7 +270,9 @@ void TdmSchule::ADOSchuelerAfterPost()
 void TdmSchule::endInsert()
 {
     NewSID = 0;
-    if (!dmMain->ADOSchueler.MasterSource())
+    // An import appends one student after the other to the detached record
+    // and attaches it once at the end: attaching rereads the record.
+    if (!importing_ && !dmMain->ADOSchueler.MasterSource())
         dmMain->ADOSchueler.SetMasterSource(&dmMain->dsquSchueler);
 }
 

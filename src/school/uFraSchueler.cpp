@@ -168,6 +168,7 @@ TFraSchueler::TFraSchueler()
     setObjectName("FraSchueler");
     FraSchueler = this;
     BuildSchuelerPage();
+    BuildImpExpActions();
     pcSchueler->SetActivePageIndex(tabStamm);
     for (int i = tabUebungen; i < pcSchueler->PageCount(); ++i)
         pcSchueler->Pages(i)->SetTabVisible(false);

@@ -147,6 +147,13 @@ public:
     void btnFehlEditClick();
     void btnFehlDelClick();
     void btnFehlPostClick();
+
+    // Import and export of students (school/uFraSchueler_ImpExp.cpp).
+    TAction* acImport;
+    TAction* acSExport;
+    void BuildImpExpActions();
+    void acImportExecute();
+    void acSExportExecute();
 };
 
 extern TFraSchueler* FraSchueler;

@@ -106,9 +106,9 @@ TEST_F(MainWindowTest, FileMenuHoldsTheDatabaseAndUserCommands)
     for (QAction* item : FrmMain->mnDatei->actions())
         if (!item->isSeparator())
             texts << item->text();
-    EXPECT_EQ(texts,
-              (QStringList{"Datenbank öffnen...", "Drucken...", "Kennwort/Namen ändern...", "Benutzerverwaltung...",
-                           "Datenbank sichern...", "Sicherung zurückspielen...", "Beenden"}));
+    EXPECT_EQ(texts, (QStringList{"Datenbank öffnen...", "Drucken...", "Schülerdaten importieren...",
+                                  "Schülerdaten exportieren...", "Kennwort/Namen ändern...", "Benutzerverwaltung...",
+                                  "Datenbank sichern...", "Sicherung zurückspielen...", "Beenden"}));
     FrmMain->acClose->Execute();
     EXPECT_TRUE(Application->Terminated);
 }
