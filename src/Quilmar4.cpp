@@ -49,7 +49,6 @@ namespace {
 void registerSelectors(TdmMain& dm)
 {
     if (FrmMain) {
-        TFrmMain& f = *FrmMain;
         TFraSchueler& s = *FraSchueler;
         for (QComboBox* combo : {s.cbKlasse0, s.cbKlasse6, s.cbKlasse03, s.cbKlasseFehl})
             dm.RegisterKlassenCombo(combo);
@@ -63,7 +62,6 @@ void registerSelectors(TdmMain& dm)
     if (frmUPL)
         dm.RegisterKlGrCombo(frmUPL->cbKlGrUPL);
     if (FrmMain) {
-        TFrmMain& f = *FrmMain;
         dm.RegisterKlGrCombo(FraSchueler->cbKlGrL);
         for (QComboBox* combo : {FraSchueler->cbGruppe03, FraSchueler->cbGruppen6})
             dm.RegisterGruppenCombo(combo);

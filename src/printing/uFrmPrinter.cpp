@@ -694,10 +694,6 @@ void TFrmPrinter::btnUPrevClick()
         btnUPrintClick();
 }
 
-void TFrmPrinter::PrintKorrekturhilfe(bool, bool) { notYetAvailable("Korrektur - Übersicht"); }
-
-void TFrmPrinter::PrintNotenliste(bool, bool, bool) { notYetAvailable("Notenübersicht"); }
-
 void TFrmPrinter::printListe(int option, int fieldMask, bool preview)
 {
     if (!Reports)
@@ -714,5 +710,3 @@ void TFrmPrinter::printEtiketten(bool preview)
     TFrmEti eti;
     eti.PrintEtiketten(preview);
 }
-
-void TFrmPrinter::printNTimer(bool) { notYetAvailable("Dediv - Vordruck"); }
