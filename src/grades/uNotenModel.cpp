@@ -82,10 +82,14 @@ TNotenModel NotenModelOf(const TFraNoten& page)
     TNotenModel m;
     m.KlasseKurz = dmMain->GetAktKlGrKurz();
     m.FachName = dmMain->GetAktFachName();
-    const int students = std::max(0, page.SchuelerCount);
+    // Deliberately: a class and subject the user may not read shows no
+    // student and no block; the page keeps the cells of the class it showed
+    // before, only hidden.
+    const bool lesen = dmMain->CanRead();
+    const int students = lesen ? std::max(0, page.SchuelerCount) : 0;
     const TMatrix& sg = *page.sgNoten;
     m.Schueler = gitterOf(sg, 0, std::min(students + 1, sg.RowCount()), sg.ColCount());
-    for (size_t i = 1; i < page.NotenMatrizen.size(); ++i) {
+    for (size_t i = 1; lesen && i < page.NotenMatrizen.size(); ++i) {
         const TNotenMatrix& b = *page.NotenMatrizen[i];
         TNotenBlock block;
         block.TypCaption = b.GetTypCaption();
@@ -109,15 +113,17 @@ TKorrekturModel KorrekturModelOf(TFraKorrektur& page)
     m.KlasseKurz = dmMain->GetAktKlGrKurz();
     m.FachName = dmMain->GetAktFachName();
     const TMatrix& sg = *page.sgMatrix;
-    // Rows without a student stand for an empty class.
+    // Rows without a student stand for an empty class; no student and no
+    // test for a class the user may not read.
+    const bool lesen = dmMain->CanRead();
     int rows = 1;
-    while (rows < sg.RowCount() && sg.IntObject(TFraKorrektur::kmNr, rows) != 0)
+    while (lesen && rows < sg.RowCount() && sg.IntObject(TFraKorrektur::kmNr, rows) != 0)
         ++rows;
     m.Matrix = gitterOf(sg, 0, rows, sg.ColCount());
     m.XStat = gitterOf(*page.sgXStat, 0, 2, page.sgXStat->ColCount());
     m.XTeil = gitterOf(*page.sgXTeil, 0, 2, page.sgXTeil->ColCount());
     m.XStat.FixedCols = 3;
-    if (const auto arbeit = page.GetAktNotengruppe()) {
+    if (const auto arbeit = lesen ? page.GetAktNotengruppe() : nullptr) {
         m.HatArbeit = true;
         m.ArbeitTitel = arbeit->Bezeichnung;
         for (int i = 1; i <= arbeit->AufgabenCount(); ++i)

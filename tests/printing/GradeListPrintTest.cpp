@@ -2,11 +2,14 @@
 // that do not fit in the width go on to the right on further pages with the
 // same students, before the next students follow.
 
-#include "grades/GradesFixture.h"
+#include "grades/GradePageFixture.h"
+#include "grades/uNotenModel.h"
 #include "platform/Printers.h"
 #include "printing/RecordingPage.h"
+#include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
 
+#include <QRadioButton>
 #include <QRegularExpression>
 
 namespace {
@@ -95,11 +98,11 @@ PageView viewOf(const RecordingPage& page)
     return v;
 }
 
-class GradeListPrintTest : public GradeBookTest {
+class GradeListPrintTest : public GradePageTest {
 protected:
     void SetUp() override
     {
-        GradeBookTest::SetUp();
+        GradePageTest::SetUp();
         // The grade columns' width on screen, as a new user has it.
         NumColWidth = 26;
         SimulatePrinters(QStringList{"Laser", kPdfPrinterName}, Dir());
@@ -112,7 +115,7 @@ protected:
     }
     void TearDown() override
     {
-        GradeBookTest::TearDown();
+        GradePageTest::TearDown();
         SimulatePrinters(std::nullopt);
     }
 
@@ -131,6 +134,15 @@ protected:
             p.DrawNotenPage(canvas, rect, more, 1);
         }
         return pages;
+    }
+    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
+    {
+        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
+            auto& p = static_cast<TFrmPrinter&>(f);
+            act(p);
+            p.btnCancel->click();
+        });
+        FrmPrinter->ShowModal();
     }
     static std::vector<PageView> Views(TNotenModel model, bool landscape = true)
     {
@@ -200,6 +212,104 @@ TEST_F(GradeListPrintTest, EveryCellStaysInsideTheBody)
             for (const QLineF& l : page->lines)
                 EXPECT_LE(std::max(l.x1(), l.x2()), right + 1) << landscape;
         }
+}
+
+TEST_F(GradeListPrintTest, EachOptionPrintsAndPreviewsTheListInItsOrientation)
+{
+    StoreGrade(1, Typ, 1, 2);
+    // Upright, the second block goes on to a page of its own.
+    struct Case {
+        QRadioButton* TFrmPrinter::*option;
+        TPrinterOrientation orientation;
+        bool scaled;
+        int pages;
+    };
+    const Case cases[] = {{&TFrmPrinter::rbKFMatrix, poPortrait, false, 2},
+                          {&TFrmPrinter::rbKFMatrixQuer, poLandscape, false, 1},
+                          {&TFrmPrinter::rbNTimerQuer, poLandscape, true, 1}};
+    for (const Case& c : cases) {
+        const size_t before = SimulatedJobs().size();
+        InPrintCentre([&](TFrmPrinter& p) {
+            (p.*c.option)->click();
+            p.btnPrintN->click();
+            dialogs->OnForm("FrmPrev", [&](TForm& f) {
+                auto& prev = static_cast<TFrmPrev&>(f);
+                EXPECT_EQ(prev.Orientation() == kPreviewLandscape, c.orientation == poLandscape);
+                EXPECT_EQ(prev.Scaled(), c.scaled);
+                EXPECT_EQ(prev.PageCount(), c.pages);
+                prev.btnPrint->click();
+            });
+            p.btnPrevN->click();
+        });
+        ASSERT_EQ(SimulatedJobs().size(), before + 2);
+        for (size_t i = before; i < before + 2; ++i) {
+            const TPrintJob& job = SimulatedJobs()[i];
+            EXPECT_EQ(job.Title, "QM Korrketurhilfe-Notenübersicht");
+            EXPECT_EQ(job.Orientation, c.orientation);
+            EXPECT_EQ(job.Pages, c.pages);
+        }
+    }
+    EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(GradeListPrintTest, TheListIsTheGradePageLoadedAfreshWhenAnotherPageIsShown)
+{
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgParams);
+    FrmMain->pcMainChange();
+    StoreGrade(2, Typ, 1, 4);
+    StoreGrade(3, Typ2, 2, 5);
+    InPrintCentre([](TFrmPrinter& p) {
+        p.rbKFMatrixQuer->click();
+        p.btnPrintN->click();
+    });
+    ASSERT_EQ(SimulatedJobs().size(), 1u);
+
+    const auto pages = Pages(NotenModelOf(*FraNoten));
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList texts = pages[0]->Texts();
+    for (const char* t : {"Adler Anna", "Berger Ben", "Cerny Clara", "Schularbeit", "Mitarbeit", "4", "5"})
+        EXPECT_TRUE(texts.contains(t)) << t;
+    const RecordingPage& page = *pages[0];
+    EXPECT_NEAR(page.Find("4")->at.y(), page.Find("Berger Ben")->at.y(), 1);
+    EXPECT_NEAR(page.Find("5")->at.y(), page.Find("Cerny Clara")->at.y(), 1);
+    EXPECT_LT(page.Find("Schularbeit")->at.x(), page.Find("Mitarbeit")->at.x());
+}
+
+TEST_F(GradeListPrintTest, AClassWithoutStudentsOrRightsPrintsAPageWithoutRows)
+{
+    StoreGrade(1, Typ, 1, 2);
+    // A class of its own without students.
+    Sql(QString("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (%1, '1b', '', FALSE, 0, 2)")
+            .arg(Jahr));
+    const int leer = Count("SELECT MAX(KID) FROM Klassen");
+    dmMain->RefreshLists(ptAlle);
+    dmMain->SetAktKlGr(leer);
+    ProcessPendingMessages();
+    InPrintCentre([](TFrmPrinter& p) {
+        p.rbKFMatrixQuer->click();
+        p.btnPrintN->click();
+    });
+    ASSERT_EQ(SimulatedJobs().size(), 1u);
+    EXPECT_EQ(SimulatedJobs()[0].Pages, 1);
+    const auto pages = Pages(NotenModelOf(*FraNoten));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0]->Texts().contains("Schularbeit"));
+    EXPECT_FALSE(pages[0]->Texts().contains("Adler Anna"));
+
+    // A teacher without rights on 1a sees nothing of it, printed or not.
+    dmMain->SetAktKlGr(Klasse);
+    ProcessPendingMessages();
+    Sql("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('lehrer', '', 0, FALSE)");
+    const int prid = Count("SELECT MAX(PrID) FROM Personen");
+    dmMain->SetRechte(prid, Klasse, Fach, 0);
+    AktPrID = prid;
+    dmMain->ADOPersonen.Refresh();
+    dmMain->SetAktPerson(prid);
+    dmMain->ReopenKFRechte();
+    FraNoten->LoadNotenGrid();
+    const TNotenModel m = NotenModelOf(*FraNoten);
+    EXPECT_EQ(m.Schueler.RowCount(), 1);
+    EXPECT_EQ(m.BlockCount(), 0);
 }
 
 }  // namespace
