@@ -133,7 +133,12 @@ void TFrmPrinter::DrawGridRow(TDruckSeite& s, const TModelGitter& Grid, int Last
         const QString& text = Grid.Text(c, Row);
         if (!text.isEmpty()) {
             s.font(8, c < Grid.FixedCols ? fsBold : FontStyle);
-            C.TextRect(TRect{x, Y, x + w, Y + RowHeight}, x + s.mx(1), Y + s.my(1), text);
+            // Clipped only where it would reach the next cell: a clip costs
+            // the printer far more than the text.
+            if (s.mx(1) + C.TextWidth(text) < w && s.my(1) + C.TextHeight(text) <= RowHeight)
+                C.TextOut(x + s.mx(1), Y + s.my(1), text);
+            else
+                C.TextRect(TRect{x, Y, x + w, Y + RowHeight}, x + s.mx(1), Y + s.my(1), text);
         }
         x += w;
     }
