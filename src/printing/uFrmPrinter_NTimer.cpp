@@ -73,6 +73,9 @@ void TFrmPrinter::BeginNTimer(TNotenModel model)
 
 void TFrmPrinter::printNTimer(bool preview)
 {
+    // Deliberately: the grade page is loaded first when another page is
+    // shown, as for the grade list; the form printed what the page showed
+    // last, perhaps of another class, under the current class's name.
     BeginNTimer(notenModelJetzt());
     if (preview)
         qrNTimer.Preview();
