@@ -25,4 +25,14 @@ struct TDruckSeite {
         C.Font.SetColor(clBlack);
     }
     void textRight(int rightEdge, int y, const QString& text) { C.TextOut(rightEdge - C.TextWidth(text), y, text); }
+    // Fills r white and leaves a clear brush and a black pen.
+    void whiteArea(const TRect& r)
+    {
+        C.Pen.SetColor(clWhite);
+        C.Brush.SetColor(clWhite);
+        C.Brush.SetStyle(bsSolid);
+        C.FillRect(r);
+        C.Brush.SetStyle(bsClear);
+        C.Pen.SetColor(clBlack);
+    }
 };

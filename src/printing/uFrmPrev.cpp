@@ -182,6 +182,8 @@ QImage TFrmPrev::newPage() const
 
 void TFrmPrev::AddPage()
 {
+    // The list may move its pictures: none of them may be painted on then.
+    pageCanvas_.reset();
     Pages.push_back(newPage());
     pending_.push_back(false);
 }

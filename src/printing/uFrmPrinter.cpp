@@ -696,10 +696,6 @@ void TFrmPrinter::btnUPrevClick()
         btnUPrintClick();
 }
 
-void TFrmPrinter::PrintKorrekturhilfe(bool, bool) { notYetAvailable("Korrektur - Übersicht"); }
-
-void TFrmPrinter::PrintNotenliste(bool, bool, bool) { notYetAvailable("Notenübersicht"); }
-
 void TFrmPrinter::printListe(int option, int fieldMask, bool preview)
 {
     if (!Reports)
@@ -725,5 +721,3 @@ void TFrmPrinter::printEtiketten(bool preview)
     TFrmEti eti;
     eti.PrintEtiketten(preview);
 }
-
-void TFrmPrinter::printNTimer(bool) { notYetAvailable("Dediv - Vordruck"); }

@@ -3,9 +3,11 @@
 // settings of the current printer, and the drivers that print or preview
 // each document.
 
+#include "grades/uNotenModel.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/QuickRep.h"
 #include "platform/db/ADODB.h"
 #include "printing/uFrmPrev.h"
 
@@ -22,6 +24,7 @@ class TRadioGroup;
 class TFrmReports;
 class TFrmReportsN;
 class TfraKlGrFach;
+struct TDruckSeite;
 
 // Pages of pcPrint.
 enum TPrintPage { ppTermine = 0, ppUPL = 1, ppSchueler = 2, ppNoten = 3, ppEinstellungen = 4 };
@@ -222,6 +225,44 @@ public:
     void BeginUPL();
     void DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More);
 
+    // The grade documents drawn from what the grade page and the correction
+    // aid show. Where the next page goes on: the first student row of the
+    // grid (row 0 being its heads), the first block (from 1), and whether
+    // it shows all columns of the student grid (1) or only its number,
+    // catalogue number and name (0), continuing blocks to the right.
+    int NextStudent = 1;
+    int NextColumn = 1;
+    int NextRow = 1;
+    // The document's picture of the page, and its first page next.
+    void BeginKorrektur(TKorrekturModel model);
+    void BeginNotenliste(TNotenModel model);
+    void DrawKorrekturPage(TCanvas& Canvas, TRect& Rect, bool& More, int Page);
+    void DrawNotenPage(TCanvas& Canvas, TRect& Rect, bool& More, int Page);
+    // Row Row of Grid as table cells from X on (its columns up to
+    // LastColumn, -1 for all; fixed columns bold, the others in FontStyle),
+    // each trunc(width x Scale) wide; X moves past the row and 1 mm on.
+    void DrawGridRow(TDruckSeite& s, const TModelGitter& Grid, int LastColumn, TFontStyles FontStyle, double Scale,
+                     int& X, int RowHeight, int Y, int Row);
+
+    // The Dediv grade form, a row per student of the grade page's picture.
+    TQuickRep qrNTimer{"qrNTimer"};
+    TQRBand* QRBand1 = nullptr;
+    TQRLabel* qrlbFach = nullptr;
+    TQRLabel* qrlbKlasse = nullptr;
+    TQRBand* qrNTDet = nullptr;
+    std::vector<TQRLabel*> NTimerLabels;
+    TQRLabel* NTimerNumber = nullptr;
+    TQRLabel* NTimerName = nullptr;
+    TQRLabel* NTimerSum1 = nullptr;
+    TQRLabel* NTimerSum2 = nullptr;
+    TQRLabel* NTimerTotal = nullptr;
+    int NTimerRowNo = 0;
+    void BeginNTimer(TNotenModel model);
+    // A label of the detail band at X, Width wide; X moves past it.
+    TQRLabel* AddNTimerColumn(double& X, double Width);
+    void qrNTimerBeforePrint();
+    void qrNTimerNeedData(bool& MoreData);
+
     // The field mask of the ticked additional fields.
     int FieldMask() const;
     // The flag word of the grade documents before the option's own flags.
@@ -247,6 +288,11 @@ public:
     // The part of Rect inside the A4 margins, moved by the correction of the
     // print position; mmX and mmY are the device's pixels per millimetre.
     TRect A4Bereich(const TRect& Rect, double mmX, double mmY) const;
+    // The A4 frame of a drawn page: white inside the margins, moved by the
+    // print position's correction; a header band with the program's and the
+    // document's name and the title, a footer with the user and the time of
+    // printing; answers the body inside its black frame.
+    TRect A4Rahmen(TDruckSeite& s, const TRect& Rect, const QString& document, const QString& title) const;
     // The full name of the user logged in; empty when none is.
     static QString UserName();
 
@@ -306,6 +352,14 @@ private:
     void printEndnoten(int halfYear, bool preview);
     void printEtiketten(bool preview);
     void printNTimer(bool preview);
+
+    TNotenModel notenModel_;
+    TKorrekturModel korrModel_;
+    // The grade list's heads, the same on every page.
+    int notenKopfZeilen_ = 2;
+    // The grade page's picture, loaded first unless the page is shown.
+    TNotenModel notenModelJetzt();
+    void buildNTimer();
 };
 
 extern TFrmPrinter* FrmPrinter;

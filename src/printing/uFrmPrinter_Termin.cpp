@@ -25,15 +25,6 @@ struct TFrmPrinter::TTerminSeite : TDruckSeite {
     int B;  // the height of the header and footer bands
 
     explicit TTerminSeite(TCanvas& canvas) : TDruckSeite(canvas), B(my(10)) {}
-    void whiteArea(const TRect& r)
-    {
-        C.Pen.SetColor(clWhite);
-        C.Brush.SetColor(clWhite);
-        C.Brush.SetStyle(bsSolid);
-        C.FillRect(r);
-        C.Brush.SetStyle(bsClear);
-        C.Pen.SetColor(clBlack);
-    }
 };
 
 namespace {
@@ -139,31 +130,12 @@ void TFrmPrinter::DrawTerminPage(TCanvas& Canvas, TRect& Rect, bool& More, int P
     }
 }
 
-// The A4 frame: white inside the margins, the header with the week, the
-// footer with the user and the time of printing; answers the body.
+// The A4 frame with the week as its title; answers the body.
 TRect TFrmPrinter::drawTerminRahmen(TTerminSeite& s, const TRect& Rect)
 {
-    TCanvas& C = s.C;
-    TRect area = A4Bereich(Rect, s.mmX, s.mmY);
-    s.whiteArea(area);
-
-    s.font(8);
-    C.TextOut(area.Left + s.mx(1), area.Top + s.my(1), "Quilmar");
-    s.textRight(area.Right - s.mx(1), area.Top + s.my(1), "Termine");
-    const int footer = area.Bottom - s.B + s.my(1);
-    C.TextOut(area.Left + s.mx(1), footer, UserName());
-    s.textRight(area.Right - s.mx(1), footer, FormatDateTime("dd/mm/yy hh:nn", Now()));
-
-    s.font(12);
     const QString title = cbUW->isChecked() ? IntToStr(seUW->Value()) + ". Unterrichtswoche"
                                             : IntToStr(WeekNumber(GetPrintDate())) + ". Kalenderwoche";
-    C.TextOut((area.Left + area.Right - C.TextWidth(title)) / 2, area.Top + s.my(1), title);
-
-    area.Top += s.B;
-    area.Bottom -= s.B;
-    C.Pen.SetColor(clBlack);
-    C.Rectangle(area);
-    return TRect{area.Left + s.mx(1), area.Top + s.my(1), area.Right - s.mx(1), area.Bottom - s.my(1)};
+    return A4Rahmen(s, Rect, "Termine", title);
 }
 
 void TFrmPrinter::DrawTagSpalte(TCanvas& Canvas, TRect& Rect, TDateTime Date, double mmX, double mmY, bool ShowTasks,

@@ -4,6 +4,7 @@
 #include "printing/uFrmPrinter.h"
 
 #include "core/uDmMain.h"
+#include "printing/uDruckSeite.h"
 
 #include <cmath>
 
@@ -76,6 +77,30 @@ TRect TFrmPrinter::A4Bereich(const TRect& Rect, double mmX, double mmY) const
     // three are, not the stored one, which is updated only on closing.
     return TRect{Rect.Left + px(edLeft->Value(), mmX) + horz, Rect.Top + px(edTop->Value(), mmY) + vert,
                  Rect.Right - px(edRight->Value(), mmX) + horz, Rect.Bottom - px(edBottom->Value(), mmY) + vert};
+}
+
+TRect TFrmPrinter::A4Rahmen(TDruckSeite& s, const TRect& Rect, const QString& document, const QString& title) const
+{
+    TCanvas& C = s.C;
+    const int band = s.my(10);
+    TRect area = A4Bereich(Rect, s.mmX, s.mmY);
+    s.whiteArea(area);
+
+    s.font(8);
+    C.TextOut(area.Left + s.mx(1), area.Top + s.my(1), "Quilmar");
+    s.textRight(area.Right - s.mx(1), area.Top + s.my(1), document);
+    const int footer = area.Bottom - band + s.my(1);
+    C.TextOut(area.Left + s.mx(1), footer, UserName());
+    s.textRight(area.Right - s.mx(1), footer, FormatDateTime("dd/mm/yy hh:nn", Now()));
+
+    s.font(12);
+    C.TextOut((area.Left + area.Right - C.TextWidth(title)) / 2, area.Top + s.my(1), title);
+
+    area.Top += band;
+    area.Bottom -= band;
+    C.Pen.SetColor(clBlack);
+    C.Rectangle(area);
+    return TRect{area.Left + s.mx(1), area.Top + s.my(1), area.Right - s.mx(1), area.Bottom - s.my(1)};
 }
 
 QString TFrmPrinter::UserName()

@@ -11,6 +11,7 @@
 #include "grades/uNotenRoutinen.h"
 #include "grades/uObjects.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 
 #include <QCheckBox>
@@ -597,10 +598,17 @@ TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
 {
     const int ngid = AddArbeit("SA 1", 2);
     FraKorrektur->GotoKorrektur(ngid);
-    dialogs->Answer("\"Korrektur - Übersicht\" ist in dieser Version noch nicht verfügbar.", mrOk);
+    SimulatePrinters(QStringList{"Laser"}, Dir());
+    Printer()->SetPrinterIndex(0);
+    dialogs->OnForm("FrmPrev", [](TForm& f) { f.SetModalResult(mrCancel); });
     FraKorrektur->acPrevKorr->Execute();
-    dialogs->Answer("\"Korrektur - Übersicht\" ist in dieser Version noch nicht verfügbar.", mrOk);
+    const bool printedFromPreview = !SimulatedJobs().empty();
     FraKorrektur->acPrintKorr->Execute();
+    const std::vector<TPrintJob> jobs = SimulatedJobs();
+    SimulatePrinters(std::nullopt);
+    EXPECT_FALSE(printedFromPreview);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Title, "QM Korrketurhilfe-Notenübersicht");
     EXPECT_TRUE(dialogs->Done());
 }
 
