@@ -676,11 +676,6 @@ void TFrmPrinter::NotenPrint(QObject* Sender)
     }
 }
 
-void TFrmPrinter::notYetAvailable(const QString& document)
-{
-    MessageDlg("Der Ausdruck \"" + document + "\" ist in dieser Version noch nicht verfügbar.", mtInformation, {mbOK});
-}
-
 void TFrmPrinter::btnUPrintClick()
 {
     SetUPLRange();

@@ -345,8 +345,6 @@ private:
     void takePrinterSettings();
     // Copies and bin of the settings page for every job.
     void applyJobSettings();
-    // The documents whose renderers and report forms are not there yet.
-    void notYetAvailable(const QString& document);
     void printListe(int option, int fieldMask, bool preview);
     void printUebersicht(int option, int flags, bool preview);
     void printEndnoten(int halfYear, bool preview);
