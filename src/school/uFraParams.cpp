@@ -325,8 +325,10 @@ void TFraParams::BuildSyncTab()
     seSyncBackTime = new TSpinEdit(tsSync, "seSyncBackTime");
     form->addRow("Tage zurück:", seSyncBackTime);
     rgOutlkSyncMode = new TRadioGroup(tsSync, "rgOutlkSyncMode", "Termine synchronisieren");
-    rgOutlkSyncMode->SetItems(
-        {"Keine Synchronisation", "Beim Starten/Beenden fragen", "Automatisch mit Outlook synchronisieren"});
+    // The exchange's counterpart here is a calendar file, not the desktop
+    // calendar program the option was named after.
+    rgOutlkSyncMode->SetItems({"Keine Synchronisation", "Beim Starten/Beenden fragen",
+                               "Automatisch mit dem externen Kalender synchronisieren"});
     form->addRow(rgOutlkSyncMode);
     cbAllT = new QCheckBox("Alle Termine synchronisieren", tsSync);
     cbAllT->setObjectName("cbAllT");
