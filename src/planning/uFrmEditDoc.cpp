@@ -137,7 +137,7 @@ TFrmEditDoc::TFrmEditDoc()
     layout->addLayout(fields);
     layout->addLayout(DialogButtonRow(MakeOkButton(Client()), MakeCancelButton(Client())));
 
-    OnShow = [this] { Application->Guard([this] { FormShow(); }); };
+    OnShow = TApplication::Guarded([this] { FormShow(); });
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this](TCloseAction&) { FormClose(); };
     resize(560, 620);

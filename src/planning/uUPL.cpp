@@ -183,7 +183,7 @@ TfrmUPL::TfrmUPL()
     popThDocs = new TPopupMenu(this, "popThDocs");
     popUPLDocs = new TPopupMenu(this, "popUPLDocs");
 
-    OnShow = [this] { Application->Guard([this] { FormShow(); }); };
+    OnShow = TApplication::Guarded([this] { FormShow(); });
     OnClose = [this](TCloseAction&) { SaveFormPos(this); };
     OnMessage(WM_TERMINECHANGED, [this](TMessage& m) { WMTermineChanged(m); });
     OnMessage(WM_FILTERCHANGED, [this](TMessage& m) { WMFilterChanged(m); });
