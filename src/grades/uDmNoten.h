@@ -31,7 +31,7 @@ public:
     ~TdmNoten() override;
 
     TADOTable ADOKlassInfo{&dmMain->ADOConn};
-    TADOQuery ADOquSNoten{&dmMain->ADOConn};
+    TADOQuery ADOquSNoten{&dmMain->ADOConn};  // every grade of the current student; opened where used
     TADOTable ADONoten{&dmMain->ADOConn};
     TADOTable ADOKeys{&dmMain->ADOConn};  // calculated fields KeyName and KeyLength
     TADOQuery ADOquBez{&dmMain->ADOConn};

@@ -54,7 +54,7 @@ QString TdmNoten::NotenListeSql(int KID, int FID, int JID, bool gesamt, bool gel
         "ng.NGID, ng.JID, ng.JSubID, ng.FID, ng.TypID, ng.STypID, ng.Gewicht, ng.MaxPunkte, ng.Bezeichnung, "
         "ng.NGFlags, ng.KeyInfo, ng.Anmerkung, ng.Datum, ng.KGID, ng.KeyID, ng.PunkteVerteilung "
         " FROM Noten n, Notengruppen ng  WHERE n.NGID=ng.NGID AND ng.FID=" +
-        IntToStr(FID) + "     AND n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") ";
+        IntToStr(FID) + "     AND +n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") ";
     if (gesamt)
         sql += " AND ng.TypID=0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0 ";
     else
