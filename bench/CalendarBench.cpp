@@ -7,6 +7,7 @@
 // boxes), and the ratio printed after the runs.
 
 #include "BenchProgram.h"
+#include "CalendarSql.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uTagDaten.h"
 #include "core/uDmMain.h"
@@ -120,19 +121,8 @@ void BM_LoadWeek_Layer(benchmark::State& state)
 void BM_LoadWeek_Raw(benchmark::State& state)
 {
     sqlite3* db = dmMain->ADOConn.Handle();
-    const char* singles =
-        "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
-        "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-        "WHERE t.RepeatType=0 AND t.Beginn>?1-1 AND t.Beginn<?2 AND t.Ende>?1 AND t.Deleted=0 AND t.Archived=0 "
-        "UNION ALL SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
-        "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-        "WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=?1-1 AND t.Ende>?1 AND t.Deleted=0 "
-        "AND t.Archived=0 ORDER BY Beginn";
-    const char* series =
-        "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
-        "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-        "WHERE +t.Beginn<?2 AND t.Deleted=0 AND t.RepeatType>0 AND t.Archived=0 AND "
-        "(t.RepeatEndDate=0 OR t.RepeatEndDate>=?1) ORDER BY +t.Beginn";
+    const char* singles = kDaySinglesSql;
+    const char* series = kDaySeriesSql;
     const char* holidays = "SELECT DT1, DT2, PTyp FROM Params WHERE (PTyp=2 OR PTyp=3) AND DT1<=?1 AND DT2>=?1";
     sqlite3_stmt* stmts[3];
     sqlite3_prepare_v2(db, singles, -1, &stmts[0], nullptr);

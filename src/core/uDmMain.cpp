@@ -473,6 +473,8 @@ void TdmMain::Restrukturieren()
             now + "," + now + ",'Noten: Beziehung gelöscht',TRUE )");
         return true;
     });
+    // After the rebuild of the grade table, which makes its indexes anew.
+    upgrade.Step([&] { return EnsureNotenIndexes(ADOConn); });
     if (upgrade.DiskError.isEmpty()) {
         try {
             ADOOutlkConn.Open();

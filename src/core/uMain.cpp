@@ -312,16 +312,18 @@ void TFrmMain::WMSelectionChanged(TMessage& msg)
 {
     if (!DBReady)
         return;
-    RefreshPage(msg.WParam & 1);
-    for (const auto& p : pages_)
-        if (p)
-            p->SelectionChanged();
+    pending_.refresh = true;
+    pending_.reload |= (msg.WParam & 1) != 0;
+    pending_.selection = true;
+    scheduleChanges();
 }
 
 void TFrmMain::WMFachChanged(TMessage&)
 {
-    if (DBReady)
-        RefreshPage(true);
+    if (!DBReady)
+        return;
+    pending_.refresh = pending_.reload = true;
+    scheduleChanges();
 }
 
 void TFrmMain::WMSchuelerChanged(TMessage&)
@@ -345,16 +347,44 @@ void TFrmMain::WMJahrChanged(TMessage&)
             p->JahrSelected();
     if (!DBReady)
         return;
-    for (const auto& p : pages_)
-        if (p)
-            p->JahrChanged();
-    RefreshPage(true);
+    pending_.jahr = pending_.refresh = pending_.reload = true;
+    scheduleChanges();
 }
 
 void TFrmMain::WMSortChanged(TMessage&)
 {
-    if (DBReady)
-        RefreshPage(true);
+    if (!DBReady)
+        return;
+    pending_.refresh = pending_.reload = true;
+    scheduleChanges();
+}
+
+// Queued behind the messages posted so far, which one change posts together.
+void TFrmMain::scheduleChanges()
+{
+    if (pending_.scheduled)
+        return;
+    pending_.scheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { applyChanges(); }, Qt::QueuedConnection);
+}
+
+void TFrmMain::applyChanges()
+{
+    const TPendingChanges changes = pending_;
+    pending_ = {};
+    if (!DBReady)
+        return;
+    if (changes.jahr)
+        for (const auto& p : pages_)
+            if (p)
+                p->JahrChanged();
+    if (changes.refresh)
+        RefreshPage(changes.reload);
+    if (changes.selection)
+        for (const auto& p : pages_)
+            if (p)
+                p->SelectionChanged();
 }
 
 void TFrmMain::WMParamsChanged(TMessage&)

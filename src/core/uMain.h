@@ -124,6 +124,18 @@ private:
     void buildActions();
     void showPageMenus();
     void wireMessages();
+    // What the change messages of one pass of the event loop ask of the
+    // pages, done once after them: a change of year posts a message for each
+    // list that follows the year, and each would reload the page.
+    struct TPendingChanges {
+        bool scheduled = false;
+        bool jahr = false;       // the pages follow the new year
+        bool refresh = false;    // the page is refreshed
+        bool reload = false;     // ... and reloads its data
+        bool selection = false;  // the pages follow the new class or group
+    } pending_;
+    void scheduleChanges();
+    void applyChanges();
     TFrmSplash* splash_ = nullptr;
     QStringList gridNames_;
     std::vector<QObject*> objects_;

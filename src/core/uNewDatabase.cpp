@@ -81,14 +81,14 @@ QStringList MainDatabaseSchema()
         "CREATE TABLE Noten  (NID AUTOINCREMENT PRIMARY KEY, SID integer, NGID integer, Flags integer, Wert  REAL,  "
         "Punkte SMALLINT, Teilnoten IMAGE, Anm1 MEMO, Anm2 MEMO, Deleted BIT, Dirty BIT, Handled BIT,   "
         "Archived BIT, ExtID integer, Modified Datetime, PalmID integer ) ",
-        "CREATE INDEX iNotenNGID ON Noten (NGID)",
+        "CREATE INDEX iNotenNGIDSID ON Noten (NGID, SID)",
         "CREATE INDEX iNotenSID ON Noten (SID)",
         "CREATE TABLE Notengruppen (NGID AUTOINCREMENT PRIMARY KEY, JID INTEGER, JSubID INTEGER, FID INTEGER, "
         "TypID INTEGER, STypID INTEGER, Gewicht DOUBLE DEFAULT 1, MaxPunkte SMALLINT, Bezeichnung TEXT(50), "
         "NGFlags INTEGER, KeyInfo IMAGE, Anmerkung MEMO, Datum DATETIME, KGID INTEGER, KeyID INTEGER, PrID INTEGER, "
         "PunkteVerteilung IMAGE, Modified DATETIME, PalmID INTEGER)",
         "CREATE INDEX iNotengruppenKGIDFID ON Notengruppen (KGID, FID)",
-        "CREATE INDEX iNotengruppenJID ON Notengruppen (JID)",
+        "CREATE INDEX iNotengruppenJIDFID ON Notengruppen (JID, FID)",
         "CREATE TABLE KlassInfo (KIID AUTOINCREMENT PRIMARY KEY, KID INTEGER, FID INTEGER, TypID INTEGER, "
         "Bezeichnung TEXT(50), Gewicht DOUBLE DEFAULT 1, Flags INTEGER, Showing BIT DEFAULT TRUE, "
         "Modified DATETIME, PalmID INTEGER)",
@@ -175,11 +175,13 @@ void EnsureStudentCascade(TADOConnection& connection)
     }
 }
 
-void EnsureTermineIndexes(TADOConnection& connection)
+namespace {
+
+// Statements in SQLite's own syntax (IF EXISTS, an index on an expression):
+// run as they are, not through the Jet translation.
+void execNative(TADOConnection& connection, std::initializer_list<const char*> statements)
 {
-    // SQLite's own syntax (an index on an expression): run as it is.
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS iTermineTypBeginn ON Termine (RepeatType, Beginn)",
-                            "CREATE INDEX IF NOT EXISTS iTermineTypDauer ON Termine (RepeatType, Ende-Beginn)"}) {
+    for (const char* sql : statements) {
         char* error = nullptr;
         const int rc = sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
@@ -188,6 +190,36 @@ void EnsureTermineIndexes(TADOConnection& connection)
             throw EDatabaseError(message, sql, rc);
         }
     }
+}
+
+}  // namespace
+
+void EnsureTermineIndexes(TADOConnection& connection)
+{
+    execNative(connection, {"CREATE INDEX IF NOT EXISTS iTermineTypBeginn ON Termine (RepeatType, Beginn)",
+                            "CREATE INDEX IF NOT EXISTS iTermineTypDauer ON Termine (RepeatType, Ende-Beginn)"});
+}
+
+bool EnsureNotenIndexes(TADOConnection& connection)
+{
+    auto hasIndex = [&](const char* name) {
+        sqlite3_stmt* probe = nullptr;
+        sqlite3_prepare_v2(connection.Handle(), "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1", -1,
+                           &probe, nullptr);
+        sqlite3_bind_text(probe, 1, name, -1, SQLITE_STATIC);
+        const bool exists = probe && sqlite3_step(probe) == SQLITE_ROW;
+        sqlite3_finalize(probe);
+        return exists;
+    };
+    if (hasIndex("iNotenNGIDSID") && hasIndex("iNotengruppenJIDFID") && !hasIndex("iNotenNGID") &&
+        !hasIndex("iNotengruppenJID"))
+        return false;
+    // Each replaces the index on its first column alone, which it serves as well.
+    execNative(connection,
+               {"CREATE INDEX IF NOT EXISTS iNotenNGIDSID ON Noten (NGID, SID)", "DROP INDEX IF EXISTS iNotenNGID",
+                "CREATE INDEX IF NOT EXISTS iNotengruppenJIDFID ON Notengruppen (JID, FID)",
+                "DROP INDEX IF EXISTS iNotengruppenJID"});
+    return true;
 }
 
 void CreateNewDatabase(const QString& folder)

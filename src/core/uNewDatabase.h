@@ -27,6 +27,12 @@ void EnsureStudentCascade(TADOConnection& connection);
 // last longer than a day by kind and length. Created when missing.
 void EnsureTermineIndexes(TADOConnection& connection);
 
+// The grade page finds a year's tests of a subject, and their grades of the
+// students of a class, through an index each; without them it reads every
+// test of the year, which grows with the years kept. Created when missing;
+// true when the file was changed.
+bool EnsureNotenIndexes(TADOConnection& connection);
+
 // Creates the main database and the exchange database in folder (which must
 // exist); an existing file is never touched, and each file appears only when
 // complete. Raises EDatabaseError.

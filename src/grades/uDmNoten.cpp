@@ -35,11 +35,10 @@ TdmNoten::~TdmNoten()
         dmNoten = nullptr;
 }
 
-void TdmNoten::openTables()
-{
-    ADOKlassInfo.Open();
-    ADOquSNoten.Open();
-}
+// Deliberately: ADOquSNoten, the current student's grades of every year,
+// is not opened with the tables: nothing shows it, and as a detail of the
+// student list it read them again at every change of student.
+void TdmNoten::openTables() { ADOKlassInfo.Open(); }
 
 void TdmNoten::closeTables()
 {

@@ -31,7 +31,7 @@ public:
     ~TdmNoten() override;
 
     TADOTable ADOKlassInfo{&dmMain->ADOConn};
-    TADOQuery ADOquSNoten{&dmMain->ADOConn};
+    TADOQuery ADOquSNoten{&dmMain->ADOConn};  // every grade of the current student; opened where used
     TADOTable ADONoten{&dmMain->ADOConn};
     TADOTable ADOKeys{&dmMain->ADOConn};  // calculated fields KeyName and KeyLength
     TADOQuery ADOquBez{&dmMain->ADOConn};
@@ -103,6 +103,13 @@ public:
     QString GetFachNameByID(int ID);  // empty when the subject list has no such item
     QString GetLTypNameByID(int ID);
     void SetNotengruppeNamen(TNote& note);
+    // The same names by id, taken from the lists once for a load of many
+    // grades instead of searching the lists for each.
+    struct TNotengruppeNamen {
+        QHash<int, QString> Faecher, Typen;
+    };
+    TNotengruppeNamen GetNotengruppeNamen();
+    static void SetNotengruppeNamen(TNote& note, const TNotengruppeNamen& namen);
     // Opens the student grade query of one subject, or of all with FID < 0,
     // and shows it in dsNotenliste.
     TADOQuery& OpenNotenliste(int SID, int FID);
@@ -126,6 +133,7 @@ public:
     void OpenNotenSchueler(int KID);
     // The total grades (gesamt) or the grades of the types of a class-or-group.
     std::unique_ptr<TADOQuery> OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte);
+    static QString NotenListeSql(int KID, int FID, int JID, bool gesamt, bool geloeschte);
     struct TNotentyp {
         int PID = 0;
         QString Bezeichnung;

@@ -70,6 +70,24 @@ QString itemTextOf(const std::vector<QComboBox*>& combos, int ID)
     return index >= 0 ? combos.front()->itemText(index) : QString();
 }
 
+// The texts of the first combo of a list by their objects; the first item
+// of an object names it, as ComboIndexOfObject finds it.
+QHash<int, QString> itemTexts(const std::vector<QComboBox*>& combos)
+{
+    QHash<int, QString> texts;
+    if (combos.empty())
+        return texts;
+    const QComboBox* combo = combos.front();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        bool ok = false;
+        const int id = data.toInt(&ok);
+        if (ok && data == QVariant(id) && !texts.contains(id))
+            texts.insert(id, combo->itemText(i));
+    }
+    return texts;
+}
+
 }  // namespace
 
 void TdmNoten::createLeistungDataSets()
@@ -128,12 +146,15 @@ TADOQuery& TdmNoten::OpenNotenliste(int SID, int FID)
 void TdmNoten::LoadLeistungsNoten(TDataSet& ds, std::vector<std::shared_ptr<TNote>>& list)
 {
     const bool reformiert = dmMain->IsReformiert();
+    const TNotenSpalten noten(ds);
+    const TNotengruppenSpalten gruppen(ds);
+    const TNotengruppeNamen namen = GetNotengruppeNamen();
     for (ds.First(); !ds.Eof(); ds.Next()) {
         auto note = std::make_shared<TNote>();
-        note->LoadWithGruppe(ds);
+        note->LoadWithGruppe(ds, noten, gruppen);
         if (!TNote::IsValid(*note, reformiert, Maxnote))
             continue;
-        SetNotengruppeNamen(*note);
+        SetNotengruppeNamen(*note, namen);
         list.push_back(std::move(note));
     }
     ds.First();
@@ -162,6 +183,18 @@ void TdmNoten::SetNotengruppeNamen(TNote& note)
     const TNotengruppe& g = note.GetNotengruppe();
     note.SetFachText(GetFachNameByID(g.FID));
     note.SetTypText(GetLTypNameByID(g.TypID));
+}
+
+TdmNoten::TNotengruppeNamen TdmNoten::GetNotengruppeNamen()
+{
+    return {itemTexts(dmMain->FaecherCombos), itemTexts(dmMain->LTypenCombos)};
+}
+
+void TdmNoten::SetNotengruppeNamen(TNote& note, const TNotengruppeNamen& namen)
+{
+    const TNotengruppe& g = note.GetNotengruppe();
+    note.SetFachText(namen.Faecher.value(g.FID));
+    note.SetTypText(namen.Typen.value(g.TypID));
 }
 
 void TdmNoten::DrawLeistungsuebersicht(int SID, int FID, const TRect& rect, TCanvas& canvas)

@@ -468,9 +468,10 @@ void TFraKorrektur::LoadArbeitMatrix()
         TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID, deleted);
         int row = -1;
         int sid = -1;
+        const TNotenSpalten spalten(q);
         for (q.First(); !q.Eof(); q.Next()) {
             auto note = std::make_unique<TNote>();
-            note->LoadFromDataSet(q);
+            note->LoadFromDataSet(q, spalten);
             note->SetFachText(dmMain->GetAktFachName());
             note->SetNotengruppe(arbeit);
             if (note->SID != sid) {

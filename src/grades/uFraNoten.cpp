@@ -516,14 +516,17 @@ int TFraNoten::LoadNotenGrid()
     sgNoten->ClearObjects();
     QHash<int, int> rowOfSID;
     int r = 1;
+    const TField* fSID = schueler.FieldByName("SID");
+    const TField* fKatNr = schueler.FieldByName("KatNr");
+    const TField* fFamname = schueler.FieldByName("Famname");
+    const TField* fVorname = schueler.FieldByName("Vorname");
     for (schueler.First(); !schueler.Eof(); schueler.Next(), ++r) {
-        const int sid = schueler.FieldByName("SID")->AsInteger();
+        const int sid = fSID->AsInteger();
         rowOfSID.insert(sid, r);
         sgNoten->SetIntObject(0, r, sid);
         sgNoten->SetCells(0, r, IntToStr(r));
-        sgNoten->SetCells(1, r, schueler.FieldByName("KatNr")->AsString());
-        sgNoten->SetCells(
-            2, r, schueler.FieldByName("Famname")->AsString() + " " + schueler.FieldByName("Vorname")->AsString());
+        sgNoten->SetCells(1, r, fKatNr->AsString());
+        sgNoten->SetCells(2, r, fFamname->AsString() + " " + fVorname->AsString());
         for (int c = 3; c < sgNoten->ColCount(); ++c)
             sgNoten->SetCells(c, r, QString());
     }
@@ -559,17 +562,20 @@ int TFraNoten::LoadNotenGrid()
         if (grid->SetCellObject(c, row, note.release()))
             shown->UpdateCell();
     };
+    const TdmNoten::TNotengruppeNamen namen = dmNoten->GetNotengruppeNamen();
     {
         auto q = dmNoten->OpenNotenListe(KID, FID, JID, true, geloeschte);
+        const TNotenSpalten noten(*q);
+        const TNotengruppenSpalten gruppen(*q);
         for (q->First(); !q->Eof(); q->Next()) {
             auto note = std::make_unique<TNote>();
             // The group is read from the row; a default one would ask the clock.
             note->SetNotengruppe(std::make_shared<TNotengruppe>());
-            note->LoadWithGruppe(*q);
+            note->LoadWithGruppe(*q, noten, gruppen);
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
                 continue;
-            dmNoten->SetNotengruppeNamen(*note);
+            TdmNoten::SetNotengruppeNamen(*note, namen);
             const int col = note->GetNotengruppe().JSubID + fixed - 1;
             // Deliberately: a grade shown as deleted never hides the live
             // total grade of its cell.
@@ -581,6 +587,8 @@ int TFraNoten::LoadNotenGrid()
     }
     {
         auto q = dmNoten->OpenNotenListe(KID, FID, JID, false, geloeschte);
+        const TNotenSpalten noten(*q);
+        const TNotengruppenSpalten gruppen(*q);
         const int P = N + 1;
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
@@ -589,7 +597,7 @@ int TFraNoten::LoadNotenGrid()
             auto note = std::make_unique<TNote>();
             // The group is read from the row; a default one would ask the clock.
             note->SetNotengruppe(std::make_shared<TNotengruppe>());
-            note->LoadWithGruppe(*q);
+            note->LoadWithGruppe(*q, noten, gruppen);
             if (!TNote::IsValidOrEmpty(*note, reformiert, Maxnote))
                 continue;
             const TNotengruppe& g = note->GetNotengruppe();
@@ -616,7 +624,7 @@ int TFraNoten::LoadNotenGrid()
             }
             if (row < 1)
                 continue;
-            dmNoten->SetNotengruppeNamen(*note);
+            TdmNoten::SetNotengruppeNamen(*note, namen);
             int column = -1;
             if (g.STypID < 1 && g.KGID > 0)
                 column = block->FindOrAddColumn(-g.NGID, note->GruppeRef());

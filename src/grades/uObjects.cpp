@@ -139,17 +139,25 @@ bool TNote::LoadFromDataSet(TDataSet& ds)
 {
     if (!ds.Active())
         return true;
+    return LoadFromDataSet(ds, TNotenSpalten(ds));
+}
+
+bool TNote::LoadFromDataSet(TDataSet& ds, const TNotenSpalten& s)
+{
+    if (!ds.Active())
+        return true;
+    using S = TNotenSpalten;
     try {
-        NID = ds.FieldByName("NID")->AsInteger();
-        SID = ds.FieldByName("SID")->AsInteger();
-        Flags = ds.FieldByName("Flags")->AsInteger();
-        SetDeleted(ds.FieldByName("Deleted")->AsBoolean());
-        wert_ = ds.FieldByName("Wert")->AsFloat();
-        Punkte = ds.FieldByName("Punkte")->AsInteger();
-        Anm1 = ds.FieldByName("Anm1")->AsString();
-        Anm2 = ds.FieldByName("Anm2")->AsString();
+        NID = s[S::NID]->AsInteger();
+        SID = s[S::SID]->AsInteger();
+        Flags = s[S::Flags]->AsInteger();
+        SetDeleted(s[S::Deleted]->AsBoolean());
+        wert_ = s[S::Wert]->AsFloat();
+        Punkte = s[S::Punkte]->AsInteger();
+        Anm1 = s[S::Anm1]->AsString();
+        Anm2 = s[S::Anm2]->AsString();
         // Whole records only; bytes after the last one are not a part grade.
-        const QByteArray blob = ds.FieldByName("Teilnoten")->AsBytes();
+        const QByteArray blob = s[S::Teilnoten]->AsBytes();
         teilnoten_.resize(blob.size() / sizeof(TTeilnote));
         if (!teilnoten_.empty())
             std::memcpy(teilnoten_.data(), blob.constData(), teilnoten_.size() * sizeof(TTeilnote));
@@ -167,6 +175,12 @@ bool TNote::LoadWithGruppe(TDataSet& ds)
 {
     const bool loaded = LoadFromDataSet(ds);
     return GetNotengruppe().LoadFromDataSet(ds) && loaded;
+}
+
+bool TNote::LoadWithGruppe(TDataSet& ds, const TNotenSpalten& noten, const TNotengruppenSpalten& gruppen)
+{
+    const bool loaded = LoadFromDataSet(ds, noten);
+    return GetNotengruppe().LoadFromDataSet(ds, gruppen) && loaded;
 }
 
 bool TNote::Save(TDataSet* noten, TDataSet* gruppen)

@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,52 @@ inline constexpr int TypKeiner = -1;
 // after the table's alias ("ng.NGID", "g.NGID"); none when the row has none.
 TField* NGIDField(TDataSet& ds);
 
+// Columns of an open dataset found once by name, for a loader that reads
+// many rows: finding about thirty columns by name for every row costs more
+// than the rest of reading it. A column the dataset lacks is asked for by
+// name when it is read, so it fails exactly as FieldByName fails.
+class TSpalten {
+public:
+    TSpalten(TDataSet& ds, std::initializer_list<const char*> namen);
+    TField* operator[](int i) const;
+
+private:
+    TDataSet* ds_;
+    std::vector<const char*> namen_;
+    std::vector<TField*> felder_;
+};
+
+// The columns of a test's row (also joined with its grades).
+class TNotengruppenSpalten : public TSpalten {
+public:
+    enum {
+        FID,
+        JID,
+        KGID,
+        TypID,
+        STypID,
+        MaxPunkte,
+        Gewicht,
+        JSubID,
+        Bezeichnung,
+        Anmerkung,
+        KeyID,
+        NGFlags,
+        Datum,
+        KeyInfo,
+        PunkteVerteilung
+    };
+    explicit TNotengruppenSpalten(TDataSet& ds);
+    TField* NGID;  // by NGIDField; none when the row has none
+};
+
+// The columns of a grade's row.
+class TNotenSpalten : public TSpalten {
+public:
+    enum { NID, SID, Flags, Deleted, Wert, Punkte, Anm1, Anm2, Teilnoten };
+    explicit TNotenSpalten(TDataSet& ds);
+};
+
 // One test, grade column or total grade of a class or group in a subject and
 // school year. Grades share their group (std::shared_ptr), so a list of tests
 // can be refilled while grades still hold the groups it listed.
@@ -123,6 +170,7 @@ public:
     int STypID = 0;
 
     bool LoadFromDataSet(TDataSet& ds);
+    bool LoadFromDataSet(TDataSet& ds, const TNotengruppenSpalten& spalten);
     bool LoadByID(TDataSet& ds, int id);
     // Inserts or updates the row; no dataset: nothing to do, true. A row
     // another user changed since it was read is not written. On false
@@ -205,7 +253,9 @@ public:
     QString GetHint();
 
     bool LoadFromDataSet(TDataSet& ds);
+    bool LoadFromDataSet(TDataSet& ds, const TNotenSpalten& spalten);
     bool LoadWithGruppe(TDataSet& ds);
+    bool LoadWithGruppe(TDataSet& ds, const TNotenSpalten& noten, const TNotengruppenSpalten& gruppen);
     bool Save(TDataSet* noten, TDataSet* gruppen);
 
     int NID = -1;

@@ -6,18 +6,36 @@
 
 #include <QtEndian>
 
-namespace {
-
-TField* fieldOf(TDataSet& ds, const char* name) { return ds.FieldByName(name); }
-
-}  // namespace
-
 TField* NGIDField(TDataSet& ds)
 {
     for (const char* name : {"NGID", "ng.NGID", "g.NGID", "n.NGID"})
         if (TField* f = ds.FindField(name))
             return f;
     return nullptr;
+}
+
+TSpalten::TSpalten(TDataSet& ds, std::initializer_list<const char*> namen) : ds_(&ds), namen_(namen)
+{
+    felder_.reserve(namen_.size());
+    for (const char* name : namen_)
+        felder_.push_back(ds.FindField(QLatin1String(name)));
+}
+
+TField* TSpalten::operator[](int i) const
+{
+    return felder_[i] ? felder_[i] : ds_->FieldByName(QLatin1String(namen_[i]));
+}
+
+TNotengruppenSpalten::TNotengruppenSpalten(TDataSet& ds)
+    : TSpalten(ds, {"FID", "JID", "KGID", "TypID", "STypID", "MaxPunkte", "Gewicht", "JSubID", "Bezeichnung",
+                    "Anmerkung", "KeyID", "NGFlags", "Datum", "KeyInfo", "PunkteVerteilung"}),
+      NGID(NGIDField(ds))
+{
+}
+
+TNotenSpalten::TNotenSpalten(TDataSet& ds)
+    : TSpalten(ds, {"NID", "SID", "Flags", "Deleted", "Wert", "Punkte", "Anm1", "Anm2", "Teilnoten"})
+{
 }
 
 // ---------------------------------------------------------------- TNotengruppe
@@ -31,26 +49,28 @@ const QStringList kGruppenSpalten = {"JID",     "JSubID",           "FID",     "
 
 }  // namespace
 
-bool TNotengruppe::LoadFromDataSet(TDataSet& ds)
+bool TNotengruppe::LoadFromDataSet(TDataSet& ds) { return LoadFromDataSet(ds, TNotengruppenSpalten(ds)); }
+
+bool TNotengruppe::LoadFromDataSet(TDataSet& ds, const TNotengruppenSpalten& s)
 {
-    const TField* ngid = NGIDField(ds);
-    NGID = ngid ? ngid->AsInteger() : -1;
+    using S = TNotengruppenSpalten;
+    NGID = s.NGID ? s.NGID->AsInteger() : -1;
     try {
-        FID = fieldOf(ds, "FID")->AsInteger();
-        JID = fieldOf(ds, "JID")->AsInteger();
-        KGID = fieldOf(ds, "KGID")->AsInteger();
-        TypID = fieldOf(ds, "TypID")->AsInteger();
-        STypID = fieldOf(ds, "STypID")->AsInteger();
-        MaxPunkte = fieldOf(ds, "MaxPunkte")->AsInteger();
-        Gewicht = fieldOf(ds, "Gewicht")->AsFloat();
-        JSubID = fieldOf(ds, "JSubID")->AsInteger();
-        Bezeichnung = fieldOf(ds, "Bezeichnung")->AsString();
-        Anmerkung = fieldOf(ds, "Anmerkung")->AsString();
-        SetKeyID(fieldOf(ds, "KeyID")->AsInteger());
-        NGFlags = fieldOf(ds, "NGFlags")->AsInteger();
-        Datum = fieldOf(ds, "Datum")->AsDateTime();
-        SetKeyInfo(fieldOf(ds, "KeyInfo")->AsBytes());
-        punkteVerteilung_ = fieldOf(ds, "PunkteVerteilung")->AsBytes();
+        FID = s[S::FID]->AsInteger();
+        JID = s[S::JID]->AsInteger();
+        KGID = s[S::KGID]->AsInteger();
+        TypID = s[S::TypID]->AsInteger();
+        STypID = s[S::STypID]->AsInteger();
+        MaxPunkte = s[S::MaxPunkte]->AsInteger();
+        Gewicht = s[S::Gewicht]->AsFloat();
+        JSubID = s[S::JSubID]->AsInteger();
+        Bezeichnung = s[S::Bezeichnung]->AsString();
+        Anmerkung = s[S::Anmerkung]->AsString();
+        SetKeyID(s[S::KeyID]->AsInteger());
+        NGFlags = s[S::NGFlags]->AsInteger();
+        Datum = s[S::Datum]->AsDateTime();
+        SetKeyInfo(s[S::KeyInfo]->AsBytes());
+        punkteVerteilung_ = s[S::PunkteVerteilung]->AsBytes();
         gelesen_.Take(ds, "Notengruppen", kGruppenSpalten);
         return true;
     } catch (const std::exception&) {

@@ -254,6 +254,32 @@ TEST_F(DatabaseTest, WithoutTheMarkerRowTheGradeTableIsRebuiltOnceKeepingTheGrad
     EXPECT_EQ(count("SELECT COUNT(*) FROM Params WHERE PTyp=100 AND Sort=100"), 1);
 }
 
+// The grade page's indexes on a file made before them, with and without the
+// rebuild of the grade table, which makes that table's indexes anew.
+TEST_F(DatabaseTest, AnOlderFileGetsTheGradePagesIndexesInPlaceOfTheSingleColumnOnes)
+{
+    const QString indexes = "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name IN ";
+    for (const bool rebuilt : {false, true}) {
+        {
+            auto c = connect(dbFile());
+            if (rebuilt)
+                c->Execute("DELETE FROM Params WHERE PTyp=100 AND Sort=100");
+            c->Execute("DROP INDEX iNotenNGIDSID");
+            c->Execute("DROP INDEX iNotengruppenJIDFID");
+            c->Execute("CREATE INDEX iNotenNGID ON Noten (NGID)");
+            c->Execute("CREATE INDEX iNotengruppenJID ON Notengruppen (JID)");
+        }
+        dialogs->Shown.clear();
+        dialogs->Answer("Die Struktur der Quilmar Datebank wurde aktualisiert.", mrOk);
+        StartProgram();
+        expectRunning();
+        EXPECT_EQ(structureBoxes(), 1) << rebuilt;
+        EXPECT_EQ(count(indexes + "('iNotenNGIDSID', 'iNotengruppenJIDFID', 'iNotenSID')"), 3) << rebuilt;
+        EXPECT_EQ(count(indexes + "('iNotenNGID', 'iNotengruppenJID')"), 0) << rebuilt;
+        StopProgram();
+    }
+}
+
 TEST_F(DatabaseTest, AFailingUpgradeStepLeavesItsTableAsItWasAndIsLogged)
 {
     {

@@ -1,0 +1,302 @@
+// A school of 1,000 students in 40 classes kept one year and then five: each
+// year the same students in the classes of that year, 4 subjects, 6 tests
+// per class and subject and 18 grades of their own per student and subject
+// (96,000 grades a year), a timetable of 30 weekly lessons and 4,000 single
+// appointments a year. The current year is the last one; the four years
+// before it are added after the one-year runs, so both runs do the same
+// actions on the same current year. Measured: the grade page of a class,
+// a change of student on it, the calendar's day, and a change of school
+// year (five years only). The plans of the grade page's and the calendar's
+// statements are printed for each size, and once more at five years with
+// SQLite's statistics, to show what ANALYZE would do to them.
+
+#include "BenchProgram.h"
+#include "CalendarSql.h"
+#include "calendar/uDmQuilmar.h"
+#include "calendar/uTagDaten.h"
+#include "core/Uflagbox.h"
+#include "core/uDmMain.h"
+#include "core/uMain.h"
+#include "grades/uDmNoten.h"
+#include "grades/uFraNoten.h"
+#include "grades/uNotenMatrix.h"
+#include "grades/uObjects.h"
+#include "platform/db/JetSql.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kClasses = 40, kPerClass = 25, kSubjects = 4, kTypes = 6, kTests = 6, kFree = 18;
+constexpr int kStudents = kClasses * kPerClass;
+constexpr int kSingles = 4000;
+
+std::vector<int> gFaecher, gTypen, gJahre;
+int gKlasse = 0;    // of the current year
+int gFirstSID = 1;  // the students are 1 .. kStudents
+double gDay = 0;    // a school day of the current year
+
+sqlite3* db() { return dmMain->ADOConn.Handle(); }
+
+void exec(const char* sql) { sqlite3_exec(db(), sql, nullptr, nullptr, nullptr); }
+
+// A prepared statement reset and bound for each row.
+class Insert {
+public:
+    explicit Insert(const char* sql) { sqlite3_prepare_v2(db(), sql, -1, &st_, nullptr); }
+    ~Insert() { sqlite3_finalize(st_); }
+    Insert& operator()(std::initializer_list<double> values)
+    {
+        sqlite3_reset(st_);
+        int i = 1;
+        for (double v : values)
+            sqlite3_bind_double(st_, i++, v);
+        sqlite3_step(st_);
+        return *this;
+    }
+    Insert& text(int i, const char* s)
+    {
+        sqlite3_bind_text(st_, i, s, -1, SQLITE_STATIC);
+        return *this;
+    }
+    static int LastID() { return static_cast<int>(sqlite3_last_insert_rowid(db())); }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+int addParam(int PTyp, int sort, const QString& name)
+{
+    dmMain->ADOConn.Execute(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (%1, %2, '%3', 0)")
+                                .arg(PTyp)
+                                .arg(sort)
+                                .arg(name));
+    return dmMain->FirstValue("SELECT MAX(PID) FROM Params", 0).toInt();
+}
+
+// School year 2009/10 + offset with its classes, grades and appointments;
+// returns the year's first class.
+int fillYear(int offset)
+{
+    exec("BEGIN");
+    const int year = 2009 + offset;
+    const int JID = addParam(15, offset + 1, QString("%1/%2").arg(year).arg((year + 1) % 100, 2, 10, QChar('0')));
+    gJahre.push_back(JID);
+    Insert jsub("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (?1, ?2, ?3, ?4, 1)");
+    jsub({double(JID), 1, EncodeDate(year, 9, 1), EncodeDate(year + 1, 1, 31)});
+    jsub({double(JID), 2, EncodeDate(year + 1, 2, 1), EncodeDate(year + 1, 7, 9)});
+    Insert klasse("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (?1, ?2, '', 0, 0, ?3)");
+    Insert gruppe("INSERT INTO Gruppen (SID, KID) VALUES (?1, ?2)");
+    Insert test(
+        "INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, NGFlags, Datum, KGID, Bezeichnung) "
+        "VALUES (?1, ?2, ?3, ?4, 0, 1, ?5, ?6, ?7, 'SA')");
+    Insert note("INSERT INTO Noten (SID, NGID, Flags, Wert, Deleted) VALUES (?1, ?2, 0, ?3, 0)");
+    int first = 0;
+    for (int k = 0; k < kClasses; ++k) {
+        const QByteArray kurz = QString("%1%2").arg(k / 8 + 1).arg(QChar('a' + k % 8)).toUtf8();
+        klasse.text(2, kurz.constData())({double(JID), 0, double(k + 1)});
+        const int KID = Insert::LastID();
+        if (k == 0)
+            first = KID;
+        const int firstSID = gFirstSID + k * kPerClass;
+        for (int s = 0; s < kPerClass; ++s)
+            gruppe({double(firstSID + s), double(KID)});
+        for (int f = 0; f < kSubjects; ++f) {
+            const double FID = gFaecher[f];
+            for (int t = 0; t < kTests; ++t) {
+                const int part = t % 2 + 1;
+                const double datum = EncodeDate(part == 1 ? year : year + 1, part == 1 ? 10 : 3, 1 + t);
+                test({double(JID), double(part), FID, double(gTypen[t % kTypes]), double(ngfArbeit), datum,
+                      double(KID)});
+                const int NGID = Insert::LastID();
+                for (int s = 0; s < kPerClass; ++s)
+                    note({double(firstSID + s), double(NGID), double(1 + (s + t) % 5)});
+            }
+            for (int s = 0; s < kPerClass; ++s)
+                for (int i = 0; i < kFree; ++i) {
+                    const int part = i % 2 + 1;
+                    const double datum = EncodeDate(part == 1 ? year : year + 1, part == 1 ? 11 : 4, 1 + i);
+                    test({double(JID), double(part), FID, double(gTypen[i % kTypes]), 0, datum, 0});
+                    note({double(firstSID + s), double(Insert::LastID()), double(1 + (s + i) % 5)});
+                }
+        }
+    }
+    // The timetable: 30 weekly lessons over the year, and single appointments.
+    Insert termin(
+        "INSERT INTO Termine (Beginn, Ende, KID, FID, Description, Flags, RepeatType, RepeatEndDate, RepeatFreq, "
+        "RepeatOn, NumOfExceptions, Stpl, Deleted, Archived) VALUES (?1, ?2, ?3, ?4, 'Stunde', 36, ?5, ?6, 1, ?7, "
+        "0, ?8, 0, 0)");
+    const double monday = EncodeDate(year, 9, 7);
+    for (int i = 0; i < 30; ++i) {
+        const int weekday = i % 5;
+        const double beginn = monday + weekday + (8 + i / 5) / 24.0;
+        termin({beginn, beginn + 50.0 / 1440, double(first + i % kClasses), double(gFaecher[i % kSubjects]), 2,
+                EncodeDate(year + 1, 7, 9), double(1 << (weekday + 1)), 1});
+    }
+    for (int i = 0; i < kSingles; ++i) {
+        const double beginn = monday + (i * 7919) % 300 + (7 + i % 12) / 24.0;
+        termin({beginn, beginn + (15 + i % 165) / 1440.0, 0, 0, 0, 0, 0, 0});
+    }
+    exec("COMMIT");
+    return first;
+}
+
+void fillSchool()
+{
+    for (int f = 0; f < kSubjects; ++f)
+        gFaecher.push_back(addParam(1, f + 1, QString("Fach %1").arg(f + 1)));
+    for (int t = 0; t < kTypes; ++t)
+        gTypen.push_back(addParam(6, t + 1, QString("Typ %1").arg(t + 1)));
+    exec("BEGIN");
+    Insert schueler("INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (?1, ?2, 'Name', 'Vorname')");
+    for (int s = 0; s < kStudents; ++s)
+        schueler({double(gFirstSID + s), double(s % kPerClass + 1)});
+    exec("COMMIT");
+}
+
+void choose()
+{
+    dmMain->RefreshLists(ptAlle);
+    dmMain->SetAktJahr(gJahre.back());
+    dmMain->SetAktKlGr(gKlasse);
+    dmMain->SetAktFach(gFaecher[0]);
+    ProcessPendingMessages();
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgNoten);
+    FrmMain->pcMainChange();
+    ProcessPendingMessages();
+}
+
+// ---------------------------------------------------------------- plans
+
+void printPlan(const char* what, const QString& sql, std::initializer_list<double> values)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
+    if (sqlite3_prepare_v2(db(), text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::printf("%s: %s\n", what, sqlite3_errmsg(db()));
+        return;
+    }
+    int i = 1;
+    for (double v : values)
+        sqlite3_bind_double(st, i++, v);
+    std::printf("%s:\n", what);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+}
+
+void printPlans(const char* when)
+{
+    std::printf("\nPlans, %s:\n", when);
+    const int JID = gJahre.back();
+    printPlan("grade page, grades of the types",
+              TranslateJetSql(TdmNoten::NotenListeSql(gKlasse, gFaecher[0], JID, false, false)), {});
+    printPlan("grade page, total grades",
+              TranslateJetSql(TdmNoten::NotenListeSql(gKlasse, gFaecher[0], JID, true, false)), {});
+    printPlan("day, single appointments", kDaySinglesSql, {gDay, gDay + 1});
+    printPlan("day, series", kDaySeriesSql, {gDay, gDay + 1});
+    std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------- actions
+
+void BM_LoadGradePage(benchmark::State& state)
+{
+    for (auto _ : state)
+        FraNoten->LoadNotenGrid();
+    state.counters["rows"] = FraNoten->sgNoten->RowCount() - 1;
+}
+BENCHMARK(BM_LoadGradePage)->Unit(benchmark::kMillisecond);
+
+// The next student of the class chosen on the grade page.
+void BM_ChangeStudent(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        dmMain->SetAktSchueler(gFirstSID + i++ % kPerClass);
+        ProcessPendingMessages();
+    }
+}
+BENCHMARK(BM_ChangeStudent)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDay(benchmark::State& state)
+{
+    TTagDaten day;
+    day.Day = gDay;
+    for (auto _ : state)
+        dmQuilmar->LoadTermine(day);
+    state.counters["boxes"] = day.Count();
+}
+BENCHMARK(BM_LoadDay)->Unit(benchmark::kMillisecond);
+
+// To the year before and back, with the grade page shown: two changes.
+void BM_ChangeYear(benchmark::State& state)
+{
+    if (gJahre.size() < 2) {
+        state.SkipWithError("one year only");
+        return;
+    }
+    for (auto _ : state) {
+        dmMain->SetAktJahr(gJahre[gJahre.size() - 2]);
+        ProcessPendingMessages();
+        dmMain->SetAktJahr(gJahre.back());
+        ProcessPendingMessages();
+    }
+}
+BENCHMARK(BM_ChangeYear)->Unit(benchmark::kMillisecond);
+
+class YearsReporter : public RatioReporter {
+public:
+    std::map<std::string, double> oneYear;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    PrepareBenchEnvironment(home);
+    TQApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SetDialogService(std::make_unique<YesDialogs>());
+    StartBenchProgram(home);
+    fillSchool();
+
+    // One year: the current one.
+    gKlasse = fillYear(4);
+    gDay = EncodeDate(2014, 2, 12);
+    choose();
+    printPlans("one year");
+    YearsReporter reporter;
+    std::printf("\nOne year:\n");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.oneYear = reporter.times;
+    reporter.times.clear();
+
+    // Five years: the four before it added.
+    const int current = gJahre.back();
+    gJahre.clear();
+    for (int offset = 0; offset < 4; ++offset)
+        fillYear(offset);
+    gJahre.push_back(current);
+    choose();
+    printPlans("five years");
+    std::printf("\nFive years:\n");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nFive years / one year:\n");
+    for (const auto& [name, time] : reporter.times)
+        if (const auto one = reporter.oneYear.find(name); one != reporter.oneYear.end() && one->second > 0)
+            std::printf("  %-24s %.2f\n", name.c_str(), time / one->second);
+
+    // What SQLite's statistics would do to the plans.
+    exec("ANALYZE");
+    printPlans("five years with statistics (ANALYZE)");
+    std::printf("\nFive years with statistics:\n");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    benchmark::Shutdown();
+    ShutdownProgram();
+    return 0;
+}
