@@ -7,7 +7,6 @@
 #include "calendar/uSTPL.h"
 #include "calendar/uStplAll.h"
 #include "core/uDmMain.h"
-#include "core/uFrmDatum.h"
 #include "core/uMain.h"
 #include "core/uPersData.h"
 #include "core/uSettings.h"
@@ -49,7 +48,6 @@ namespace {
 void registerSelectors(TdmMain& dm)
 {
     if (FrmMain) {
-        TFrmMain& f = *FrmMain;
         TFraSchueler& s = *FraSchueler;
         for (QComboBox* combo : {s.cbKlasse0, s.cbKlasse6, s.cbKlasse03, s.cbKlasseFehl})
             dm.RegisterKlassenCombo(combo);
@@ -63,7 +61,6 @@ void registerSelectors(TdmMain& dm)
     if (frmUPL)
         dm.RegisterKlGrCombo(frmUPL->cbKlGrUPL);
     if (FrmMain) {
-        TFrmMain& f = *FrmMain;
         dm.RegisterKlGrCombo(FraSchueler->cbKlGrL);
         for (QComboBox* combo : {FraSchueler->cbGruppe03, FraSchueler->cbGruppen6})
             dm.RegisterGruppenCombo(combo);
@@ -139,7 +136,8 @@ void CreateMainBlockForms()
     Application->CreateForm(FrmPersData);
     Application->CreateForm(FrmListendruck);
     Application->CreateForm(FrmSchlDruck);
-    Application->CreateForm(FrmDatum);
+    // The date dialog is made by ChooseDate when a date is chosen: its month
+    // calendar and icons took a twentieth of the start.
     if (FrmMain) {
         AddPalmInstallPage(FrmMain->tsParams);
         AddCloneButton(FrmMain->tsParams);
