@@ -162,7 +162,10 @@ void BM_SwitchAverageType(benchmark::State& state)
     for (auto _ : state)
         FraNoten->cbSchnittArt->setCurrentIndex(i++ % 3);
 }
-BENCHMARK(BM_SwitchAverageType)->Unit(benchmark::kMillisecond);
+// Each switch waits on the settings store's commit to disk: timed as it
+// lasts, with a fixed count, so a busy disk neither hides it nor stretches
+// the run to minutes.
+BENCHMARK(BM_SwitchAverageType)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 // The same without the storing of the setting: the page's own part.
 void BM_RecalcAll(benchmark::State& state)

@@ -7,7 +7,6 @@
 #include "calendar/uSTPL.h"
 #include "calendar/uStplAll.h"
 #include "core/uDmMain.h"
-#include "core/uFrmDatum.h"
 #include "core/uMain.h"
 #include "core/uPersData.h"
 #include "core/uSettings.h"
@@ -137,7 +136,8 @@ void CreateMainBlockForms()
     Application->CreateForm(FrmPersData);
     Application->CreateForm(FrmListendruck);
     Application->CreateForm(FrmSchlDruck);
-    Application->CreateForm(FrmDatum);
+    // The date dialog is made by ChooseDate when a date is chosen: its month
+    // calendar and icons took a twentieth of the start.
     if (FrmMain) {
         AddPalmInstallPage(FrmMain->tsParams);
         AddCloneButton(FrmMain->tsParams);

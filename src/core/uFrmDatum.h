@@ -24,7 +24,8 @@ public:
     void CalendarDblClick();
 };
 
-// Created by the program's main block and kept until the end.
+// The dialog ChooseDate shows when one is kept here; without one it makes
+// its own for the call.
 extern TFrmDatum* FrmDatum;
 
 // Lets the user pick a date, starting at date; on OK the chosen date is
