@@ -3,6 +3,7 @@
 #include "platform/db/DbPrivate.h"
 #include "platform/db/JetSql.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -463,13 +464,76 @@ bool sameStored(const QVariant& a, const QVariant& b)
 
 }  // namespace
 
+namespace {
+
+// Where the columns of a table stand among a dataset's fields. A loader takes
+// the same columns of every row it reads, so the search by name is done once
+// per dataset and kept as field indexes; every use checks that the field at
+// an index still reads that column, so a dataset with other fields is
+// searched again and never answers with a wrong field.
+struct TakenColumns {
+    const TDataSet* dataSet = nullptr;
+    int fieldCount = 0;
+    QString table;
+    QStringList columns;
+    std::vector<int> indexes;  // -1: the dataset does not read the column
+};
+
+bool stillReads(const TDataSet& dataSet, int index, const QString& table, const QString& column)
+{
+    if (index < 0)
+        return true;
+    if (index >= dataSet.FieldCount())
+        return false;
+    const TField* f = dataSet.Fields().Fields(index);
+    return f->FieldKind() == fkData && f->OriginTable().compare(table, Qt::CaseInsensitive) == 0 &&
+           f->OriginColumn().compare(column, Qt::CaseInsensitive) == 0;
+}
+
+bool cacheHolds(const TakenColumns& entry, const TDataSet& dataSet, const QString& table, const QStringList& columns)
+{
+    bool valid = entry.dataSet == &dataSet && entry.fieldCount == dataSet.FieldCount() && entry.table == table &&
+                 entry.columns == columns;
+    for (size_t i = 0; valid && i < entry.indexes.size(); ++i)
+        valid = stillReads(dataSet, entry.indexes[i], table, columns[static_cast<int>(i)]);
+    return valid;
+}
+
+// A loader reads a grade and its test row by row, so a few places are kept.
+const std::vector<int>& takenColumns(const TDataSet& dataSet, const QString& table, const QStringList& columns)
+{
+    thread_local std::array<TakenColumns, 4> cache;
+    thread_local size_t next = 0;
+    for (const TakenColumns& entry : cache)
+        if (cacheHolds(entry, dataSet, table, columns))
+            return entry.indexes;
+    TakenColumns& entry = cache[next];
+    next = (next + 1) % cache.size();
+    entry.dataSet = &dataSet;
+    entry.fieldCount = dataSet.FieldCount();
+    entry.table = table;
+    entry.columns = columns;
+    entry.indexes.clear();
+    for (const QString& column : columns) {
+        int index = -1;
+        for (int i = 0; i < dataSet.FieldCount() && index < 0; ++i)
+            if (stillReads(dataSet, i, table, column))
+                index = i;
+        entry.indexes.push_back(index);
+    }
+    return entry.indexes;
+}
+
+}  // namespace
+
 void TRowImage::Take(const TDataSet& dataSet, const QString& table, const QStringList& columns)
 {
     table_ = table;
     values_.clear();
-    for (const QString& column : columns)
-        if (const TField* f = originField(dataSet, table, column))
-            values_.emplace_back(column, f->AsVariant());
+    const std::vector<int>& indexes = takenColumns(dataSet, table, columns);
+    for (int i = 0; i < columns.size(); ++i)
+        if (indexes[static_cast<size_t>(i)] >= 0)
+            values_.emplace_back(columns[i], dataSet.Fields().Fields(indexes[static_cast<size_t>(i)])->AsVariant());
 }
 
 bool TRowImage::Matches(const TDataSet& dataSet) const
