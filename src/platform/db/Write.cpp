@@ -531,6 +531,7 @@ void TRowImage::Take(const TDataSet& dataSet, const QString& table, const QStrin
     table_ = table;
     values_.clear();
     const std::vector<int>& indexes = takenColumns(dataSet, table, columns);
+    values_.reserve(static_cast<size_t>(columns.size()));
     for (int i = 0; i < columns.size(); ++i)
         if (indexes[static_cast<size_t>(i)] >= 0)
             values_.emplace_back(columns[i], dataSet.Fields().Fields(indexes[static_cast<size_t>(i)])->AsVariant());
