@@ -302,8 +302,6 @@ void TdmMain::openBaseTables()
     baseTablesOpen_ = true;
     for (TSubModule* module : subModules_)
         module->OpenTables();
-    if (AfterOpenBaseTables)
-        AfterOpenBaseTables();
 }
 
 void TdmMain::AddSubModule(TSubModule* module)
@@ -555,11 +553,10 @@ int TdmMain::RunStrukturScript(int version, int sub, QStringList* target, bool f
 
 void TdmMain::CloseTables()
 {
-    if (BeforeCloseTables)
-        BeforeCloseTables();
     baseTablesOpen_ = false;
-    for (TSubModule* module : subModules_)
-        module->CloseTables();
+    // In the reverse order of opening: a module may lean on one added before it.
+    for (auto module = subModules_.rbegin(); module != subModules_.rend(); ++module)
+        (*module)->CloseTables();
     for (TDataSet* ds :
          std::initializer_list<TDataSet*>{&ADOquKFRechte, &ADORechte, &ADOPersonen, &ADOquSchueler, &ADOGruppen,
                                           &ADOKlGr, &ADOJSub, &ADOJahre, &ADOFaecher, &ADOKlassen, &ADOSchueler})

@@ -106,11 +106,6 @@ public:
     void DataModuleDestroy();
     void RestoreSelection();
     bool LoggedIn = false;
-    // Set by a subsystem's module for its own tables: opened after the base
-    // tables, closed before them.
-    std::function<void()> AfterOpenBaseTables;
-    std::function<void()> BeforeCloseTables;
-
     // ---------------------------------------------------------- connection and structure
     TADOConnection ADOConn;
     TADOConnection ADOOutlkConn;

@@ -11,14 +11,10 @@ TdmNoten::TdmNoten()
     createGradeDataSets();
     createLeistungDataSets();
     ADOquSNoten.SetDataSource(&dmMain->dsSchueler);
-    dmMain->AfterOpenBaseTables = [this] { openTables(); };
-    dmMain->BeforeCloseTables = [this] { closeTables(); };
     if (dmSchule)
         dmSchule->BeforeSListOpen = [this] { setSemnotenJahr(); };
     Schluesselliste = this;
-    // The main module opened its base tables before this module was there.
-    if (dmMain->ADOJahre.Active())
-        openTables();
+    dmMain->AddSubModule(this);
 }
 
 TdmNoten::~TdmNoten()
@@ -26,8 +22,7 @@ TdmNoten::~TdmNoten()
     if (Schluesselliste == this)
         Schluesselliste = nullptr;
     if (dmMain) {
-        dmMain->AfterOpenBaseTables = nullptr;
-        dmMain->BeforeCloseTables = nullptr;
+        dmMain->RemoveSubModule(this);
         if (dmSchule)
             dmSchule->BeforeSListOpen = nullptr;
     }
@@ -38,9 +33,9 @@ TdmNoten::~TdmNoten()
 // Deliberately: ADOquSNoten, the current student's grades of every year,
 // is not opened with the tables: nothing shows it, and as a detail of the
 // student list it read them again at every change of student.
-void TdmNoten::openTables() { ADOKlassInfo.Open(); }
+void TdmNoten::OpenTables() { ADOKlassInfo.Open(); }
 
-void TdmNoten::closeTables()
+void TdmNoten::CloseTables()
 {
     ADOquSNoten.Close();
     ADOKlassInfo.Close();

@@ -25,10 +25,14 @@ class TSchnitt;
 struct TJahresteile;
 struct TRect;
 
-class TdmNoten : public TDataModule, public TSchluesselListe {
+class TdmNoten : public TDataModule, public TSubModule, public TSchluesselListe {
 public:
     TdmNoten();
     ~TdmNoten() override;
+
+    // The grade tables open after the base tables and close before them.
+    void OpenTables() override;
+    void CloseTables() override;
 
     TADOTable ADOKlassInfo{&dmMain->ADOConn};
     TADOQuery ADOquSNoten{&dmMain->ADOConn};  // every grade of the current student; opened where used
@@ -171,8 +175,6 @@ private:
     void setupSchuelerNoten(TADOQuery& q, bool alleFaecher);
     // The year and year part of the total grades the student list's reports read.
     void setSemnotenJahr();
-    void openTables();
-    void closeTables();
 };
 
 extern TdmNoten* dmNoten;
