@@ -360,14 +360,18 @@ private:
     TADOConnection& conn_;
 };
 
-// The table's field list without reading its rows: this runs at every start.
+// Asked of the catalogue: this runs for fifteen tables at every start, and
+// opening a dataset on each described its columns, indexes and triggers.
 bool hasField(TADOConnection& conn, const QString& table, const QString& field)
 {
-    TADOQuery q(&conn);
-    q.SQL.SetText("SELECT * FROM " + table + " WHERE FALSE");
-    q.Open();
-    const bool has = q.FindField(field) != nullptr;
-    q.Close();
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(conn.Handle(), "SELECT 1 FROM pragma_table_info(?1) WHERE name=?2 COLLATE NOCASE", -1, &probe,
+                       nullptr);
+    const QByteArray t = table.toUtf8(), f = field.toUtf8();
+    sqlite3_bind_text(probe, 1, t.constData(), static_cast<int>(t.size()), SQLITE_STATIC);
+    sqlite3_bind_text(probe, 2, f.constData(), static_cast<int>(f.size()), SQLITE_STATIC);
+    const bool has = probe && sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
     return has;
 }
 

@@ -83,11 +83,19 @@ TPageControl::~TPageControl()
         page->pageControl_ = nullptr;
 }
 
+// A new page is the last: its tab goes after the others. Rebuilding every
+// tab for each page made building a window of many pages quadratic.
 void TPageControl::addPage(TTabSheet* page)
 {
     pages_.push_back(page);
     stack_->addWidget(page);
-    rebuildTabs();
+    if (!page->TabVisible())
+        return;
+    rebuilding_ = true;
+    tabs_->setTabData(tabs_->addTab(page->Caption()), page->PageIndex());
+    tabs_->setVisible(true);
+    rebuilding_ = false;
+    showActiveTab();
 }
 
 void TPageControl::removePage(TTabSheet* page)

@@ -617,22 +617,31 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
         qmdb::Statement st(owner, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='trigger' AND "
                                                  "tbl_name=?1 COLLATE NOCASE"));
         st.bind(1, info.name);
+        // The texts the layer would have written, made once per table (not
+        // once per trigger and column: that was most of a first open).
+        struct Own {
+            size_t column;
+            qmdb::TableInfo::Stored::Trigger trigger;  // NoTrigger for the second of a pair
+        };
+        QHash<QString, Own> own;
+        bool built = false;
         while (st.step()) {
-            const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
-            bool known = false;
-            for (size_t c = 0; c < info.stored.size() && !known; ++c)
-                for (const bool boolean : {true, false}) {
-                    const QStringList own =
-                        JetColumnTriggers(info.name, info.columns[static_cast<qsizetype>(c)], boolean);
-                    if (sql == own[0] || sql == own[1]) {
-                        known = true;
-                        if (sql == own[0])
-                            info.stored[c].trigger =
-                                boolean ? qmdb::TableInfo::Stored::BoolTrigger : qmdb::TableInfo::Stored::DateTrigger;
-                        break;
+            if (!built) {
+                for (size_t c = 0; c < info.stored.size(); ++c)
+                    for (const bool boolean : {false, true}) {
+                        const QStringList texts =
+                            JetColumnTriggers(info.name, info.columns[static_cast<qsizetype>(c)], boolean);
+                        own.insert(texts[1], {c, qmdb::TableInfo::Stored::NoTrigger});
+                        own.insert(texts[0], {c, boolean ? qmdb::TableInfo::Stored::BoolTrigger
+                                                         : qmdb::TableInfo::Stored::DateTrigger});
                     }
-                }
-            info.insertForeseeable = info.insertForeseeable && known;
+                built = true;
+            }
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            const auto found = own.constFind(sql);
+            if (found != own.constEnd() && found->trigger != qmdb::TableInfo::Stored::NoTrigger)
+                info.stored[found->column].trigger = found->trigger;
+            info.insertForeseeable = info.insertForeseeable && found != own.constEnd();
         }
     }
     {
