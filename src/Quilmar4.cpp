@@ -44,9 +44,11 @@ namespace {
 
 // The selectors of each form, in the order their lists keep them. Typed
 // members, not names: a renamed combo fails to build instead of silently
-// dropping out of its list.
+// dropping out of its list. Forms made on first use register when made.
 void registerSelectors(TdmMain& dm)
 {
+    TFrmPrinter* const FrmPrinter = ::FrmPrinter.Made();
+    TfrmUPL* const frmUPL = ::frmUPL.Made();
     if (FrmMain) {
         TFraSchueler& s = *FraSchueler;
         for (QComboBox* combo : {s.cbKlasse0, s.cbKlasse6, s.cbKlasse03, s.cbKlasseFehl})
@@ -115,10 +117,26 @@ void CreateMainBlockForms()
     FrmMain->AddPage(TFrmMain::pgSchueler, std::make_unique<TFraSchueler>());
     FrmMain->AddPage(TFrmMain::pgParams, std::make_unique<TFraParams>());
     plugGradePages();
-    Application->CreateForm(FrmPrinter);
+    // The print centre shows the current selection; it follows it by
+    // messages only once it exists.
+    Application->CreateFormOnDemand<TFrmPrinter>(FrmPrinter, [](TFrmPrinter& form) {
+        if (!dmMain)
+            return;
+        dmMain->JoinKlGrCombo(form.cbKlGrSList);
+        dmMain->JoinKlGrCombo(form.cbKlGrNList);
+        dmMain->JoinFaecherCombo(form.cbFachNList);
+        dmMain->RegisterListControl(form.cbSchueler);
+        TMessage msg{};
+        form.WMSelectionChanged(msg);
+    });
     PlugInPrinting(*FrmMain);
-    Application->CreateForm(frmUPL);
-    Application->CreateForm(FrmEditDoc);
+    Application->CreateFormOnDemand<TfrmUPL>(frmUPL, [](TfrmUPL& form) {
+        if (!dmMain)
+            return;
+        dmMain->JoinKlGrCombo(form.cbKlGrUPL);
+        dmMain->JoinFaecherCombo(form.cbFachUPL);
+    });
+    Application->CreateFormOnDemand(FrmEditDoc);
     Application->CreateForm(dmRestruc);
     TdmMain::OnRegisterSelectors = registerSelectors;
     Application->CreateForm(dmMain);
@@ -129,13 +147,15 @@ void CreateMainBlockForms()
     Application->CreateForm(dmQuilmar);
     PlugInCalendar(*FrmMain);
     plugInSync();
-    Application->CreateForm(FrmStplAll);
-    Application->CreateForm(FrmSTPL);
-    Application->CreateForm(FrmFerien);
-    Application->CreateForm(frmUser);
-    Application->CreateForm(FrmPersData);
-    Application->CreateForm(FrmListendruck);
-    Application->CreateForm(FrmSchlDruck);
+    // Windows a teacher may not open in a session are made when first used:
+    // building them all took a tenth of the start.
+    Application->CreateFormOnDemand(FrmStplAll);
+    Application->CreateFormOnDemand(FrmSTPL);
+    Application->CreateFormOnDemand(FrmFerien);
+    Application->CreateFormOnDemand(frmUser);
+    Application->CreateFormOnDemand(FrmPersData);
+    Application->CreateFormOnDemand(FrmListendruck);
+    Application->CreateFormOnDemand(FrmSchlDruck);
     // The date dialog is made by ChooseDate when a date is chosen: its month
     // calendar and icons took a twentieth of the start.
     if (FrmMain) {

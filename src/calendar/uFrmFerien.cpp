@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TFrmFerien* FrmFerien = nullptr;
+TFormOnDemand<TFrmFerien> FrmFerien;
 
 namespace {
 

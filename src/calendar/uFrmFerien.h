@@ -34,4 +34,4 @@ public:
     void ADOParamsBeforePost();
 };
 
-extern TFrmFerien* FrmFerien;
+extern TFormOnDemand<TFrmFerien> FrmFerien;

@@ -38,7 +38,7 @@ const QString cAskDelThema = QStringLiteral("Thema mit allen Verknüpfungen lös
 const QString cAskDelEinheit = QStringLiteral("Einheit mit allen Verknüpfungen löschen?");
 
 QString UPLPath;
-TFrmSTPL* FrmSTPL = nullptr;
+TFormOnDemand<TFrmSTPL> FrmSTPL;
 
 void InitSTPLUnit()
 {

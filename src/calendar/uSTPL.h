@@ -121,4 +121,4 @@ public:
     void FormCloseQuery(bool& canClose);
 };
 
-extern TFrmSTPL* FrmSTPL;
+extern TFormOnDemand<TFrmSTPL> FrmSTPL;

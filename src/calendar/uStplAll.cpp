@@ -19,7 +19,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-TFrmStplAll* FrmStplAll = nullptr;
+TFormOnDemand<TFrmStplAll> FrmStplAll;
 
 TSTPLPaintBox::TSTPLPaintBox(QWidget* parent, TSTPLList& list) : QWidget(parent), list_(list)
 {

@@ -60,4 +60,4 @@ private:
     void setDefaultRange();
 };
 
-extern TFrmStplAll* FrmStplAll;
+extern TFormOnDemand<TFrmStplAll> FrmStplAll;

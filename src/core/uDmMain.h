@@ -185,6 +185,10 @@ public:
     void RegisterLTypenCombo(QComboBox* combo);
     void UnregisterLTypenCombo(QComboBox* combo);
     void RegisterListControl(QWidget* control);
+    // A form made after start joins the selectors: its combo gets the list
+    // and the current choice the others show, without reading them again.
+    void JoinKlGrCombo(QComboBox* combo);
+    void JoinFaecherCombo(QComboBox* combo);
     void ClearComboLists();
     void FillParamsCombos(std::vector<QComboBox*>& list, int selectID, int PTyp2, int PTyp1);
     void FillKlassenCombos(std::vector<QComboBox*>& list, int selectKID, int gruppe);

@@ -374,6 +374,22 @@ void copyItems(const std::vector<QComboBox*>& list, QComboBox* target)
 }
 }  // namespace
 
+void TdmMain::JoinKlGrCombo(QComboBox* combo)
+{
+    copyItems(KlGrCombos, combo);
+    registerCombo(KlGrCombos, combo);
+    std::vector<QComboBox*> joined{combo};
+    selectInCombos(joined, GetAktKlGrID(), textOf(ADOKlGr, "Lang"));
+}
+
+void TdmMain::JoinFaecherCombo(QComboBox* combo)
+{
+    copyItems(FaecherCombos, combo);
+    registerCombo(FaecherCombos, combo);
+    std::vector<QComboBox*> joined{combo};
+    selectInCombos(joined, GetAktFachID(), QString());
+}
+
 void TdmMain::AssignKlassenItems(QComboBox* target) { copyItems(KlassenCombos, target); }
 void TdmMain::AssignKlGrItems(QComboBox* target) { copyItems(KlGrCombos, target); }
 void TdmMain::AssignFaecherItems(QComboBox* target) { copyItems(FaecherCombos, target); }

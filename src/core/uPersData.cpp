@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TFrmPersData* FrmPersData = nullptr;
+TFormOnDemand<TFrmPersData> FrmPersData;
 
 TFrmPersData::TFrmPersData()
 {

@@ -16,4 +16,4 @@ public:
     TButton* btnClose;
 };
 
-extern TFrmPersData* FrmPersData;
+extern TFormOnDemand<TFrmPersData> FrmPersData;

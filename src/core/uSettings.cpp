@@ -324,7 +324,13 @@ void InitSettingsUnit(const QString& progPath)
 
     Drucker.clear();
     Printer()->PdfFolder.clear();
-    if (!Printer()->Printers().isEmpty())
+    // The printer stored by the last session is the one LoadSettings takes;
+    // only without one is the system asked at start (asking loads the print
+    // service's libraries, a tenth of the start).
+    const QString stored = TRegIniFile(RegKey).ReadString(kParam, "Drucker", QString());
+    if (!stored.isEmpty())
+        Drucker = stored;
+    else if (!Printer()->Printers().isEmpty())
         Drucker = MakeFileName(Printer()->PrinterName());
     if (Drucker.isEmpty())
         MessageDlg(

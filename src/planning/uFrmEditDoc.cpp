@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TFrmEditDoc* FrmEditDoc = nullptr;
+TFormOnDemand<TFrmEditDoc> FrmEditDoc;
 
 namespace {
 const QString kKeinThema = QStringLiteral("Kein aktuelles Thema - neue Einheiten können nicht erstellt werden.");

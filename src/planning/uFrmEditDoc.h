@@ -58,4 +58,4 @@ private:
     int docID_ = 0;
 };
 
-extern TFrmEditDoc* FrmEditDoc;
+extern TFormOnDemand<TFrmEditDoc> FrmEditDoc;

@@ -25,7 +25,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TfrmUPL* frmUPL = nullptr;
+TFormOnDemand<TfrmUPL> frmUPL;
 std::function<void(int KID, int FID)> TfrmUPL::PrintHandler;
 
 namespace {

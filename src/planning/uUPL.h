@@ -78,4 +78,4 @@ private:
     bool bound_ = false;
 };
 
-extern TfrmUPL* frmUPL;
+extern TFormOnDemand<TfrmUPL> frmUPL;

@@ -34,6 +34,54 @@ public:
 
 class TForm;
 
+// The global of a form the program may never open: the form is made at its
+// first use instead of at start. Until the main block arms it, and again
+// once the program has ended, nothing is made and it reads as nullptr. The
+// form's constructor and destructor set and clear it as a plain pointer.
+template <class T>
+class TFormOnDemand {
+public:
+    TFormOnDemand& operator=(T* form)
+    {
+        form_ = form;
+        return *this;
+    }
+    T* Get() const
+    {
+        if (!form_ && armed_ && !making_) {
+            making_ = true;
+            T* made = new T();
+            form_ = made;
+            making_ = false;
+            if (onMade_)
+                onMade_(*made);
+        }
+        return form_;
+    }
+    // The form if it has been made, without making it.
+    T* Made() const { return form_; }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+
+    void Arm(std::function<void(T&)> onMade)
+    {
+        armed_ = true;
+        onMade_ = std::move(onMade);
+    }
+    void Disarm()
+    {
+        armed_ = false;
+        onMade_ = nullptr;
+    }
+
+private:
+    mutable T* form_ = nullptr;
+    bool armed_ = false;
+    mutable bool making_ = false;
+    std::function<void(T&)> onMade_;
+};
+
 class TApplication {
 public:
     QString Title;
@@ -54,6 +102,28 @@ public:
                 MainForm = global;
         registerOwned(global, [&global, p = global] {
             delete p;
+            global = nullptr;
+        });
+    }
+    template <class T>
+    void CreateForm(TFormOnDemand<T>& global)
+    {
+        global = new T();
+        registerOwned(global.Made(), [&global, p = global.Made()] {
+            delete p;
+            global = nullptr;
+        });
+    }
+    // As CreateForm, but the form is made at its first use; onMade runs
+    // once it is. It is destroyed at the end in the place CreateForm would
+    // have given it.
+    template <class T>
+    void CreateFormOnDemand(TFormOnDemand<T>& global, std::function<void(T&)> onMade = {})
+    {
+        global.Arm(std::move(onMade));
+        registerOwned(&global, [&global] {
+            global.Disarm();
+            delete global.Made();
             global = nullptr;
         });
     }

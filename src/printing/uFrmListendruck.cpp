@@ -3,7 +3,7 @@
 #include "core/uDmMain.h"
 #include "core/uUtils.h"
 
-TFrmListendruck* FrmListendruck = nullptr;
+TFormOnDemand<TFrmListendruck> FrmListendruck;
 
 namespace {
 

@@ -40,7 +40,7 @@ private:
     int flag_ = 0;
 };
 
-extern TFrmListendruck* FrmListendruck;
+extern TFormOnDemand<TFrmListendruck> FrmListendruck;
 
 // Prints or previews the current list of the school module with its dates.
 void PrintListendruck(const TListenDaten& daten, bool preview);

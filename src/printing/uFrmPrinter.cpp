@@ -31,7 +31,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TFrmPrinter* FrmPrinter = nullptr;
+TFormOnDemand<TFrmPrinter> FrmPrinter;
 
 namespace {
 

@@ -360,4 +360,4 @@ private:
     void buildNTimer();
 };
 
-extern TFrmPrinter* FrmPrinter;
+extern TFormOnDemand<TFrmPrinter> FrmPrinter;

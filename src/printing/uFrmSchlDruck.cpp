@@ -2,7 +2,7 @@
 
 #include "grades/USkala.h"
 
-TFrmSchlDruck* FrmSchlDruck = nullptr;
+TFormOnDemand<TFrmSchlDruck> FrmSchlDruck;
 
 namespace {
 

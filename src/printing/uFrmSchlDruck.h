@@ -24,4 +24,4 @@ public:
     TQRMemo* Spalte3;
 };
 
-extern TFrmSchlDruck* FrmSchlDruck;
+extern TFormOnDemand<TFrmSchlDruck> FrmSchlDruck;

@@ -1,8 +1,13 @@
 #include "printing/uPrintShell.h"
 
+#include "calendar/uCalendar.h"
 #include "core/uMain.h"
+#include "grades/USkala.h"
+#include "planning/uUPL.h"
 #include "printing/uFrmListendruck.h"
+#include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
+#include "printing/uFrmSchlDruck.h"
 
 void acPrintExecute(const TFrmMain& main)
 {
@@ -27,4 +32,14 @@ void PlugInPrinting(TFrmMain& main)
     main.acPrint->OnExecute = [&main] { acPrintExecute(main); };
     main.OnPrintKorrekturhilfe = PrintKorrekturhilfe;
     TdmSchule::OnPrintListe = PrintListendruck;
+    // The print centre and the key print are made when first used; these
+    // reach them through their globals, which makes them then.
+    InstallReportPreview();
+    TfrmUPL::PrintHandler = [](int KID, int FID) { FrmPrinter->ShowUPLPage(KID, FID); };
+    TFrmCalendar::PrintHandler = [](TDateTime date) {
+        FrmPrinter->SetPrintDate(date);
+        FrmPrinter->pcPrint->SetActivePage(FrmPrinter->tsTermine);
+        FrmPrinter->ShowModal();
+    };
+    TfrmSkala::OnDrucken = [](const TSkalaDruck& key) { FrmSchlDruck->PrintSchluessel(key, true); };
 }

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TfrmUser* frmUser = nullptr;
+TFormOnDemand<TfrmUser> frmUser;
 
 namespace {
 

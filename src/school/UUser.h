@@ -79,4 +79,4 @@ private:
     QString storedUsername_;
 };
 
-extern TfrmUser* frmUser;
+extern TFormOnDemand<TfrmUser> frmUser;

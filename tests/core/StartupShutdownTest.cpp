@@ -2,8 +2,12 @@
 #include "core/uMain.h"
 #include "core/uSettings.h"
 #include "grades/uDmNoten.h"
+#include "planning/uUPL.h"
+#include "platform/Forms.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
+#include "printing/uFrmPrinter.h"
+#include "school/UUser.h"
 #include "support/ProgramFixture.h"
 
 #include <QComboBox>
@@ -107,18 +111,66 @@ TEST_F(StartupShutdownTest, WithoutAPrinterStartUpSaysSoAndGoesOn)
         "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
         "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
         mrOk);
-    // The print centre, created next, asks whether printing should stop; OK
-    // only closes the print centre.
+    // The print centre, made when first used, asks whether printing should
+    // stop; OK only closes the print centre.
     dialogs->Answer("Druck sollte abgebrochen werden.", mrOk);
     StartProgram();
-    ASSERT_EQ(dialogs->Messages.size(), 2u);
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
     EXPECT_EQ(dialogs->Messages[0].Type, mtInformation);
-    EXPECT_EQ(dialogs->Messages[1].Type, mtConfirmation);
     EXPECT_EQ(Drucker, "");
     EXPECT_TRUE(DBReady);
     EXPECT_TRUE(dmMain->LoggedIn);
+    ASSERT_NE(FrmPrinter.Get(), nullptr);
+    ASSERT_EQ(dialogs->Messages.size(), 2u);
+    EXPECT_EQ(dialogs->Messages[1].Type, mtConfirmation);
     StopProgram();
     EXPECT_EQ(TRegIniFile(RegKey).ReadString("Param", "Drucker", "<fehlt>"), "<fehlt>");
+    SimulatePrinters(std::nullopt);
+}
+
+// The print centre, the planning window and the user administration are made
+// when first used, with the selection of that moment, and once the program
+// has ended nothing makes them again.
+TEST_F(StartupShutdownTest, WindowsMadeOnFirstUseFollowTheSelectionAndEndWithTheProgram)
+{
+    StartProgram();
+    EXPECT_EQ(FrmPrinter.Made(), nullptr);
+    EXPECT_EQ(frmUPL.Made(), nullptr);
+    EXPECT_EQ(frmUser.Made(), nullptr);
+    TADOConnection& c = dmMain->ADOConn;
+    c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 1, 'Deutsch')");
+    c.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (1, 2, 'Mathematik')");
+    dmMain->RefreshLists(-1);
+    const int fid = Count("SELECT PID FROM Params WHERE Bezeichnung='Mathematik'");
+    const int other = Count("SELECT PID FROM Params WHERE Bezeichnung='Deutsch'");
+    dmMain->SetAktFach(fid);
+    ProcessPendingMessages();
+    EXPECT_EQ(FrmPrinter->cbFachNList->currentData().toInt(), fid);
+    EXPECT_EQ(frmUPL->cbFachUPL->currentData().toInt(), fid);
+    EXPECT_EQ(ComboItems(frmUPL->cbKlGrUPL), ComboItems(FrmPrinter->cbKlGrSList));
+    // A joined combo changes the selection as the others do.
+    QComboBox* combo = frmUPL->cbFachUPL;
+    combo->setCurrentIndex(combo->findData(other));
+    emit combo->activated(combo->currentIndex());
+    ProcessPendingMessages();
+    EXPECT_EQ(dmMain->GetAktFachID(), other);
+    EXPECT_EQ(FrmPrinter->cbFachNList->currentData().toInt(), other);
+    StopProgram();
+    EXPECT_EQ(FrmPrinter.Get(), nullptr);
+    EXPECT_EQ(frmUPL.Get(), nullptr);
+    EXPECT_EQ(frmUser.Get(), nullptr);
+}
+
+// The printer of the last session is taken as it is stored; the system is
+// asked only when none is.
+TEST_F(StartupShutdownTest, AStoredPrinterIsTakenWithoutAskingTheSystem)
+{
+    TRegIniFile(RegKey).WriteString("Param", "Drucker", "Laser");
+    SimulatePrinters(QStringList{});
+    StartProgram();
+    EXPECT_TRUE(dialogs->Messages.empty());
+    EXPECT_EQ(Drucker, "Laser");
+    StopProgram();
     SimulatePrinters(std::nullopt);
 }
 
