@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start of the program to its mapped main window, and its resident memory
 # then, against a bare Qt main window built here; medians of 15 runs under
-# Xvfb on a new, empty database.
+# Xvfb: on a new, empty database at a first start (no settings yet) and at a
+# later one (the printer of the last session stored), and on a school-size
+# database (bench_school_db). Then the peak memory on the school-size
+# database after the grade page, the overview and the calendar.
 #   bench/start.sh [build folder, default build-release]
 # Needs Xvfb (apt-get install xvfb).
 set -euo pipefail
@@ -10,7 +13,7 @@ build="${1:-build-release}"
 if [ ! -x "$build/bench/start_probe" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target Quilmar4 Quilmar4-mkdb start_probe bench_bare_window >/dev/null
+cmake --build "$build" --target Quilmar4 Quilmar4-mkdb start_probe bench_bare_window bench_school_db >/dev/null
 home=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 Xvfb :77 -screen 0 1280x1024x24 >/dev/null 2>&1 &
@@ -19,9 +22,24 @@ sleep 1
 export DISPLAY=:77 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home"
 # The program opens the database in DATA beside it: a copy in the temporary
 # folder, so the build's own folder is left as it was.
-mkdir -p "$home/prog/DATA"
-cp "$build/src/Quilmar4" "$home/prog/"
-cp "$build/src/libqm_media.so" "$home/prog/" 2>/dev/null || true
+for prog in prog school; do
+  mkdir -p "$home/$prog"
+  cp "$build/src/Quilmar4" "$home/$prog/"
+  cp "$build/src/libqm_media.so" "$home/$prog/" 2>/dev/null || true
+done
 "$build/src/Quilmar4-mkdb" "$home/prog/DATA" >/dev/null
+"$build/bench/bench_school_db" fill "$home/school/DATA"
+settings="$home/.config/Selvan-Works/RA4.ini"
+echo "Bare window:"
 "$build/bench/start_probe" 15 Bare "$build/bench/bench_bare_window"
+echo "Empty database, first start:"
 "$build/bench/start_probe" 15 Quilmar "$home/prog/Quilmar4"
+# What a session stores when it ends, as far as the start reads it before
+# its window shows: the printer.
+mkdir -p "$(dirname "$settings")"
+printf '[Param]\nDrucker=Als PDF speichern\n' >"$settings"
+echo "Empty database, later start:"
+"$build/bench/start_probe" 15 Quilmar "$home/prog/Quilmar4"
+echo "School-size database, later start:"
+"$build/bench/start_probe" 15 Quilmar "$home/school/Quilmar4"
+"$build/bench/bench_school_db" peak "$home/school"
