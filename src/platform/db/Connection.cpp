@@ -617,31 +617,36 @@ const qmdb::TableInfo* TADOConnection::Impl::table(const QString& name)
         qmdb::Statement st(owner, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='trigger' AND "
                                                  "tbl_name=?1 COLLATE NOCASE"));
         st.bind(1, info.name);
-        // The texts the layer would have written, made once per table (not
-        // once per trigger and column: that was most of a first open).
-        struct Own {
-            size_t column;
-            qmdb::TableInfo::Stored::Trigger trigger;  // NoTrigger for the second of a pair
-        };
-        QHash<QString, Own> own;
-        bool built = false;
+        // A trigger of the layer's own is named after its table, column and
+        // kind, so only that column's texts are made to compare it with
+        // (making them for every column was most of a first open).
         while (st.step()) {
-            if (!built) {
-                for (size_t c = 0; c < info.stored.size(); ++c)
-                    for (const bool boolean : {false, true}) {
-                        const QStringList texts =
-                            JetColumnTriggers(info.name, info.columns[static_cast<qsizetype>(c)], boolean);
-                        own.insert(texts[1], {c, qmdb::TableInfo::Stored::NoTrigger});
-                        own.insert(texts[0], {c, boolean ? qmdb::TableInfo::Stored::BoolTrigger
-                                                         : qmdb::TableInfo::Stored::DateTrigger});
-                    }
-                built = true;
-            }
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
             const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
-            const auto found = own.constFind(sql);
-            if (found != own.constEnd() && found->trigger != qmdb::TableInfo::Stored::NoTrigger)
-                info.stored[found->column].trigger = found->trigger;
-            info.insertForeseeable = info.insertForeseeable && found != own.constEnd();
+            bool known = false;
+            for (const bool boolean : {true, false}) {
+                const QString kind = boolean ? QStringLiteral("_jetbool") : QStringLiteral("_jetdate");
+                QString column;
+                for (const char* action : {"_ins", "_upd"}) {
+                    const QString end = kind + QLatin1String(action);
+                    if (name.size() > info.name.size() + end.size() + 1 && name.startsWith(info.name + u'_') &&
+                        name.endsWith(end))
+                        column = name.mid(info.name.size() + 1, name.size() - info.name.size() - 1 - end.size());
+                }
+                const auto c =
+                    column.isEmpty() ? info.columnIndex.constEnd() : info.columnIndex.constFind(column.toLower());
+                if (c == info.columnIndex.constEnd() || info.columns[*c] != column)
+                    continue;
+                const QStringList own = JetColumnTriggers(info.name, column, boolean);
+                if (sql == own[0] || sql == own[1]) {
+                    known = true;
+                    if (sql == own[0])
+                        info.stored[static_cast<size_t>(*c)].trigger =
+                            boolean ? qmdb::TableInfo::Stored::BoolTrigger : qmdb::TableInfo::Stored::DateTrigger;
+                    break;
+                }
+            }
+            info.insertForeseeable = info.insertForeseeable && known;
         }
     }
     {
