@@ -2,10 +2,13 @@
 // of each printer, the printer set-up, a machine without printers, and the
 // grade documents of a database without classes.
 
+#include "calendar/uCalendar.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "grades/USkala.h"
+#include "planning/uUPL.h"
 #include "platform/ExtCtrls.h"
 #include "platform/PrintDlg.h"
 #include "platform/Printers.h"
@@ -14,6 +17,7 @@
 #include "platform/StdCtrls.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
+#include "printing/uFrmSchlDruck.h"
 #include "support/ProgramFixture.h"
 
 #include <QCheckBox>
@@ -425,3 +429,28 @@ TEST_F(PrintCentreTest, TheLessonPlanTakesTheSingleLessonsOfItsDaysWithTheDatesB
 }
 
 }  // namespace
+
+// The calendar's and the planning window's print open the print centre on
+// their page although it is made only then; the key editor's print is
+// there before its report is made.
+TEST_F(PrintCentreTest, ThePrintsOfOtherWindowsOpenTheCentreMadeOnFirstUse)
+{
+    StartProgram();
+    ASSERT_EQ(FrmPrinter.Made(), nullptr);
+    ASSERT_TRUE(TFrmCalendar::PrintHandler);
+    ASSERT_TRUE(TfrmUPL::PrintHandler);
+    ASSERT_TRUE(TfrmSkala::OnDrucken) << "the key editor's print";
+    EXPECT_EQ(FrmSchlDruck.Made(), nullptr);
+    QStringList shown;
+    const auto note = [&shown](TForm& f) {
+        auto& p = static_cast<TFrmPrinter&>(f);
+        shown << p.pcPrint->ActivePage()->objectName() + " " + p.dtDate->date().toString("dd.MM.yyyy");
+        p.btnCancel->click();
+    };
+    dialogs->OnForm("FrmPrinter", note);
+    TFrmCalendar::PrintHandler(EncodeDate(2010, 3, 4));
+    ASSERT_NE(FrmPrinter.Made(), nullptr);
+    dialogs->OnForm("FrmPrinter", note);
+    TfrmUPL::PrintHandler(0, 0);
+    EXPECT_EQ(shown, (QStringList{"tsTermine 04.03.2010", "tsUPL 04.03.2010"}));
+}
