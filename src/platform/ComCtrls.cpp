@@ -46,14 +46,18 @@ TTabSheet::~TTabSheet()
 
 void TTabSheet::SetCaption(const QString& caption)
 {
+    if (caption == caption_)
+        return;
     caption_ = caption;
     pageControl_->rebuildTabs();
 }
 
 void TTabSheet::SetTabVisible(bool visible)
 {
+    if (visible == tabVisible_)
+        return;
     tabVisible_ = visible;
-    pageControl_->rebuildTabs();
+    pageControl_->tabVisibilityChanged(this);
 }
 
 int TTabSheet::PageIndex() const
@@ -130,6 +134,28 @@ void TPageControl::rebuildTabs()
     for (TTabSheet* page : pages_) {
         if (page->TabVisible())
             tabs_->setTabData(tabs_->addTab(page->Caption()), page->PageIndex());
+    }
+    tabs_->setVisible(tabs_->count() > 0);
+    rebuilding_ = false;
+    showActiveTab();
+}
+
+// Only the page's own tab comes or goes; the others keep theirs.
+void TPageControl::tabVisibilityChanged(TTabSheet* page)
+{
+    rebuilding_ = true;
+    const int index = page->PageIndex();
+    if (page->TabVisible()) {
+        int position = 0;
+        for (int i = 0; i < index; ++i)
+            position += pages_[static_cast<size_t>(i)]->TabVisible() ? 1 : 0;
+        tabs_->setTabData(tabs_->insertTab(position, page->Caption()), index);
+    } else {
+        for (int tab = 0; tab < tabs_->count(); ++tab)
+            if (tabs_->tabData(tab).toInt() == index) {
+                tabs_->removeTab(tab);
+                break;
+            }
     }
     tabs_->setVisible(tabs_->count() > 0);
     rebuilding_ = false;

@@ -65,6 +65,7 @@ private:
     void addPage(TTabSheet* page);
     void removePage(TTabSheet* page);
     void rebuildTabs();
+    void tabVisibilityChanged(TTabSheet* page);
     void showActiveTab();
     void tabChosen(int tab);
 

@@ -62,6 +62,38 @@ TEST(Controls, PageControlSwitchesHiddenPagesByCodeAndReportsOnlyUserSwitches)
     EXPECT_EQ(ts2->PageIndex(), 1);
 }
 
+// Tabs shown again, in any order, and pages added later take the places of
+// their pages, and each tab still opens its own page.
+TEST(Controls, PageControlKeepsTabsInThePagesOrder)
+{
+    TPageControl pc(nullptr, "pcParams");
+    std::vector<TTabSheet*> pages;
+    for (const char* caption : {"A", "B", "C", "D"})
+        pages.push_back(new TTabSheet(&pc, QString("ts") + caption, caption));
+    pc.show();
+    for (TTabSheet* page : pages)
+        page->SetTabVisible(false);
+    pages[3]->SetTabVisible(true);
+    pages[1]->SetTabVisible(true);
+    auto* e = new TTabSheet(&pc, "tsE", "E");
+    pages[2]->SetTabVisible(true);
+    pages[1]->SetCaption("B2");
+    QTabBar* bar = tabBar(pc);
+    QStringList texts;
+    for (int tab = 0; tab < bar->count(); ++tab)
+        texts << bar->tabText(tab);
+    EXPECT_EQ(texts, (QStringList{"B2", "C", "D", "E"}));
+    for (int tab = bar->count() - 1; tab >= 0; --tab) {
+        bar->setCurrentIndex(tab);
+        EXPECT_EQ(pc.ActivePage()->Caption(), texts[tab]);
+    }
+    EXPECT_EQ(pc.ActivePage(), pages[1]);
+    pages[1]->SetTabVisible(false);
+    EXPECT_EQ(bar->tabText(0), "C");
+    bar->setCurrentIndex(bar->count() - 1);
+    EXPECT_EQ(pc.ActivePage(), e);
+}
+
 TEST(Controls, TabControlReportsOnlyUserChoices)
 {
     TTabControl tc(nullptr, "tcParams");
