@@ -137,17 +137,36 @@ struct Description {
     std::vector<ColumnInfo> columns;
 };
 
-// The value of a result column as a cell of the store.
-inline Cell columnCell(RowStore& store, sqlite3_stmt* stmt, int column)
+// Reads the value of a result column into a cell of the store. The cell is
+// written member by member: a Cell returned by value makes the compiler
+// build it on the stack in pieces and read it back whole, which stalls on
+// every null, and a result is mostly nulls and numbers.
+inline void readColumn(RowStore& store, sqlite3_stmt* stmt, int column, Cell& out)
 {
     sqlite3_value* v = sqlite3_column_value(stmt, column);
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Cell::integer(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return Cell::real(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-        return store.textUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-    case SQLITE_BLOB: return store.blob(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-    default: return {};
+    case SQLITE_INTEGER:
+        out.i = sqlite3_value_int64(v);
+        out.kind = Cell::Int;
+        return;
+    case SQLITE_FLOAT:
+        out.d = sqlite3_value_double(v);
+        out.kind = Cell::Real;
+        return;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out = store.textUtf8(text, sqlite3_value_bytes(v));
+        return;
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        out = store.blob(blob, sqlite3_value_bytes(v));
+        return;
+    }
+    default:
+        out.i = 0;
+        out.kind = Cell::Null;
+        return;
     }
 }
 
