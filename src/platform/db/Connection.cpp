@@ -338,20 +338,22 @@ sqlite3_stmt* TADOConnection::Impl::takeIdle(const QString& sql)
     // The program runs the same few statements in turn, mostly from the same
     // text objects: those are found by their buffer before any hashing.
     // Holding a copy keeps the buffer alive, so the same buffer is the same text.
+    const auto take = [this](size_t i) {
+        sqlite3_stmt* stmt = recent[i].stmt;
+        recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+        return stmt;
+    };
     for (size_t i = recent.size(); i-- > 0;)
-        if (recent[i].first.constData() == sql.constData() && recent[i].first.size() == sql.size()) {
-            sqlite3_stmt* stmt = recent[i].second;
-            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
-            return stmt;
-        }
+        if (recent[i].sql.constData() == sql.constData() && recent[i].sql.size() == sql.size())
+            return take(i);
     if (sqlite3_stmt* stmt = idle.take(sql))
         return stmt;
+    if (recent.empty())
+        return nullptr;
+    const size_t hash = qHash(sql);
     for (size_t i = recent.size(); i-- > 0;)
-        if (recent[i].first == sql) {
-            sqlite3_stmt* stmt = recent[i].second;
-            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
-            return stmt;
-        }
+        if (recent[i].hash == hash && recent[i].sql == sql)
+            return take(i);
     return nullptr;
 }
 
@@ -382,23 +384,24 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
 // hash too (a text run nested in itself) is dropped when it moves there.
 void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
 {
-    const auto same = [&](const auto& entry) { return entry.first == sql; };
-    if (std::any_of(recent.begin(), recent.end(), same)) {
+    const size_t hash = qHash(sql);
+    if (std::any_of(recent.begin(), recent.end(),
+                    [&](const Recent& entry) { return entry.hash == hash && entry.sql == sql; })) {
         sqlite3_finalize(stmt);
         return;
     }
     if (recent.size() >= kRecentStatements) {
-        auto& [oldSql, oldStmt] = recent.front();
-        if (idle.contains(oldSql)) {
-            sqlite3_finalize(oldStmt);
-        } else {
-            if (idle.size() >= kStatementCacheSize)
-                clearIdle();
-            idle.insert(oldSql, oldStmt);
-        }
+        Recent& oldest = recent.front();
+        if (idle.size() >= kStatementCacheSize)
+            clearIdle();
+        sqlite3_stmt*& slot = idle[oldest.sql];
+        if (slot)
+            sqlite3_finalize(oldest.stmt);
+        else
+            slot = oldest.stmt;
         recent.erase(recent.begin());
     }
-    recent.emplace_back(sql, stmt);
+    recent.push_back({sql, hash, stmt});
 }
 
 void TADOConnection::Impl::clearIdle()
@@ -411,8 +414,8 @@ void TADOConnection::Impl::clearIdle()
 void TADOConnection::Impl::clearStatements()
 {
     clearIdle();
-    for (const auto& entry : recent)
-        sqlite3_finalize(entry.second);
+    for (const Recent& entry : recent)
+        sqlite3_finalize(entry.stmt);
     recent.clear();
 }
 

@@ -206,9 +206,16 @@ struct TADOConnection::Impl {
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
-    std::vector<std::pair<QString, sqlite3_stmt*>> recent;  // released last, the latest at the back
-    std::map<QString, qmdb::TableInfo> tables;              // by lower-case name; entries keep their address
-    uint64_t tablesGeneration = 1;                          // counts the times tables was emptied
+    // Released last, the latest at the back; with the hash of the text, so
+    // the many texts of one length are told apart without comparing them.
+    struct Recent {
+        QString sql;
+        size_t hash;
+        sqlite3_stmt* stmt;
+    };
+    std::vector<Recent> recent;
+    std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
+    uint64_t tablesGeneration = 1;              // counts the times tables was emptied
     // Result descriptions by statement text; [1] for those with the rowid last.
     QHash<QString, std::shared_ptr<const qmdb::Description>> descriptions[2];
     uint64_t descriptionSerial = 0;

@@ -1391,6 +1391,8 @@ QString translate(const QString& jetSql)
 QString TranslateJetSql(const QString& jetSql)
 {
     // Statements carry their identifiers as text, so the cache is bounded.
+    // Room for all is made at once: a program that writes its values into
+    // its statements fills the cache again and again.
     static QHash<QString, QString> cache;
     constexpr qsizetype kMaxCached = 4096;
     auto it = cache.constFind(jetSql);
@@ -1398,6 +1400,8 @@ QString TranslateJetSql(const QString& jetSql)
         return it.value();
     if (cache.size() >= kMaxCached)
         cache.clear();
+    if (cache.capacity() < kMaxCached)
+        cache.reserve(kMaxCached);
     const QString sql = translate(jetSql);
     cache.insert(jetSql, sql);
     return sql;
