@@ -251,11 +251,15 @@ QStringList splitNames(const QString& names)
 
 Statement::Statement(TADOConnection& connection, const QString& sql) : connection_(connection), sql_(sql)
 {
-    stmt_ = connection.impl().acquire(sql);
+    stmt_ = connection.impl().acquire(sql, keep_);
 }
 
 Statement::~Statement()
 {
+    if (!keep_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     connection_.impl().release(sql_, stmt_);
@@ -357,17 +361,19 @@ sqlite3_stmt* TADOConnection::Impl::takeIdle(const QString& sql)
     return nullptr;
 }
 
-sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
+sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql, bool& keep)
 {
+    keep = true;
     if (sqlite3_stmt* cached = takeIdle(sql))
         return cached;
     if (!owner.Connected())
         throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    keep = seenBefore(sql);
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(owner.Handle(), utf8.constData(), static_cast<int>(utf8.size()) + 1,
-                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
+                           keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail) != SQLITE_OK)
         qmdb::raiseSqlite(owner.Handle(), sql);
     if (!stmt)
         throw EDatabaseError(QStringLiteral("Die Anweisung ist leer."), sql, SQLITE_MISUSE);
@@ -453,10 +459,14 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     while (rest && !isBlank(rest)) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
+        bool keep = true;
         if (single && (stmt = takeIdle(sql))) {
             tail = "";
-        } else if (sqlite3_prepare_v3(db, rest, -1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
-            qmdb::raiseSqlite(db, sql);
+        } else {
+            // Only the first statement of a text can be kept.
+            keep = single && seenBefore(sql);
+            if (sqlite3_prepare_v3(db, rest, -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail) != SQLITE_OK)
+                qmdb::raiseSqlite(db, sql);
         }
         if (!stmt)
             break;
@@ -480,7 +490,7 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
                 else
                     sqlite3_finalize(stmt);
             }
-        } finish{stmt, *this, sql, single};
+        } finish{stmt, *this, sql, single && keep};
         if (parameters)
             parameters->bind(stmt);
         int rc;

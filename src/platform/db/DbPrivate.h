@@ -5,6 +5,7 @@
 #include "platform/db/ADODB.h"
 
 #include <QHash>
+#include <array>
 #include <map>
 #include <sqlite3.h>
 
@@ -82,6 +83,7 @@ private:
     TADOConnection& connection_;
     QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool keep_ = false;  // back into the cache when done
 };
 
 // The columns and keys of a table, read once per schema version.
@@ -176,8 +178,22 @@ struct TADOConnection::Impl {
     explicit Impl(TADOConnection& owner) : owner(owner) {}
     ~Impl() { clearStatements(); }
 
-    sqlite3_stmt* acquire(const QString& sql);
+    // A prepared statement for the text; keep tells whether it goes back
+    // into the cache when done (release) or is to be finalized.
+    sqlite3_stmt* acquire(const QString& sql, bool& keep);
     void release(const QString& sql, sqlite3_stmt* stmt);
+    // Whether the text was prepared lately (and notes it if not). A text is
+    // kept prepared from its second run on: many of the program's texts carry
+    // their values and run once, and keeping those would only cost.
+    bool seenBefore(const QString& sql)
+    {
+        const size_t hash = qHash(sql);
+        size_t& slot = seen[hash & (seen.size() - 1)];
+        if (slot == hash)
+            return true;
+        slot = hash;
+        return false;
+    }
     void clearStatements();
     sqlite3_stmt* takeIdle(const QString& sql);  // nullptr when none waits
     void clearIdle();
@@ -206,6 +222,7 @@ struct TADOConnection::Impl {
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
+    std::array<size_t, 1024> seen{};  // hashes of texts prepared, one slot per hash
     // Released last, the latest at the back; with the hash of the text, so
     // the many texts of one length are told apart without comparing them.
     struct Recent {
