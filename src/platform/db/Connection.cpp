@@ -352,11 +352,9 @@ sqlite3_stmt* TADOConnection::Impl::takeIdle(const QString& sql)
             return take(i);
     if (sqlite3_stmt* stmt = idle.take(sql))
         return stmt;
-    if (recent.empty())
-        return nullptr;
-    const size_t hash = qHash(sql);
+    size_t hash = 0;
     for (size_t i = recent.size(); i-- > 0;)
-        if (recent[i].hash == hash && recent[i].sql == sql)
+        if (recent[i].holds(sql, hash))
             return take(i);
     return nullptr;
 }
@@ -390,9 +388,8 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql, bool& keep)
 // hash too (a text run nested in itself) is dropped when it moves there.
 void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
 {
-    const size_t hash = qHash(sql);
-    if (std::any_of(recent.begin(), recent.end(),
-                    [&](const Recent& entry) { return entry.hash == hash && entry.sql == sql; })) {
+    size_t hash = 0;
+    if (std::any_of(recent.begin(), recent.end(), [&](Recent& entry) { return entry.holds(sql, hash); })) {
         sqlite3_finalize(stmt);
         return;
     }
@@ -407,7 +404,7 @@ void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
             slot = oldest.stmt;
         recent.erase(recent.begin());
     }
-    recent.push_back({sql, hash, stmt});
+    recent.push_back({sql, stmt, hash});
 }
 
 void TADOConnection::Impl::clearIdle()

@@ -223,12 +223,25 @@ struct TADOConnection::Impl {
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
     std::array<size_t, 1024> seen{};  // hashes of texts prepared, one slot per hash
-    // Released last, the latest at the back; with the hash of the text, so
-    // the many texts of one length are told apart without comparing them.
+    // Released last, the latest at the back. Texts of one length (the many
+    // that differ in a value) are told apart by their hashes, made when
+    // first needed, before they are compared.
     struct Recent {
         QString sql;
-        size_t hash;
         sqlite3_stmt* stmt;
+        size_t hash = 0;  // 0: not made yet
+        bool holds(const QString& text, size_t& textHash)
+        {
+            if (sql.size() != text.size())
+                return false;
+            if (sql.constData() == text.constData())
+                return true;
+            if (textHash == 0)
+                textHash = qHash(text);
+            if (hash == 0)
+                hash = qHash(sql);
+            return hash == textHash && sql == text;
+        }
     };
     std::vector<Recent> recent;
     std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
