@@ -61,7 +61,8 @@ inline ValueClass valueClass(TFieldType type)
 }
 
 // One prepared statement, taken from the connection's cache and given back
-// (reset, bindings cleared) when it goes out of scope.
+// (reset, bindings cleared) when it goes out of scope; a text run for the
+// first time is finalized then instead.
 class Statement {
 public:
     // sql is SQLite SQL (already translated); it must hold one statement.
