@@ -251,11 +251,15 @@ QStringList splitNames(const QString& names)
 
 Statement::Statement(TADOConnection& connection, const QString& sql) : connection_(connection), sql_(sql)
 {
-    stmt_ = connection.impl().acquire(sql);
+    stmt_ = connection.impl().acquire(sql, keep_);
 }
 
 Statement::~Statement()
 {
+    if (!keep_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     connection_.impl().release(sql_, stmt_);
@@ -338,34 +342,36 @@ sqlite3_stmt* TADOConnection::Impl::takeIdle(const QString& sql)
     // The program runs the same few statements in turn, mostly from the same
     // text objects: those are found by their buffer before any hashing.
     // Holding a copy keeps the buffer alive, so the same buffer is the same text.
+    const auto take = [this](size_t i) {
+        sqlite3_stmt* stmt = recent[i].stmt;
+        recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+        return stmt;
+    };
     for (size_t i = recent.size(); i-- > 0;)
-        if (recent[i].first.constData() == sql.constData() && recent[i].first.size() == sql.size()) {
-            sqlite3_stmt* stmt = recent[i].second;
-            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
-            return stmt;
-        }
+        if (recent[i].sql.constData() == sql.constData() && recent[i].sql.size() == sql.size())
+            return take(i);
     if (sqlite3_stmt* stmt = idle.take(sql))
         return stmt;
+    size_t hash = 0;
     for (size_t i = recent.size(); i-- > 0;)
-        if (recent[i].first == sql) {
-            sqlite3_stmt* stmt = recent[i].second;
-            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
-            return stmt;
-        }
+        if (recent[i].holds(sql, hash))
+            return take(i);
     return nullptr;
 }
 
-sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
+sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql, bool& keep)
 {
+    keep = true;
     if (sqlite3_stmt* cached = takeIdle(sql))
         return cached;
     if (!owner.Connected())
         throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    keep = seenBefore(sql);
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(owner.Handle(), utf8.constData(), static_cast<int>(utf8.size()) + 1,
-                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
+                           keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail) != SQLITE_OK)
         qmdb::raiseSqlite(owner.Handle(), sql);
     if (!stmt)
         throw EDatabaseError(QStringLiteral("Die Anweisung ist leer."), sql, SQLITE_MISUSE);
@@ -382,23 +388,23 @@ sqlite3_stmt* TADOConnection::Impl::acquire(const QString& sql)
 // hash too (a text run nested in itself) is dropped when it moves there.
 void TADOConnection::Impl::release(const QString& sql, sqlite3_stmt* stmt)
 {
-    const auto same = [&](const auto& entry) { return entry.first == sql; };
-    if (std::any_of(recent.begin(), recent.end(), same)) {
+    size_t hash = 0;
+    if (std::any_of(recent.begin(), recent.end(), [&](Recent& entry) { return entry.holds(sql, hash); })) {
         sqlite3_finalize(stmt);
         return;
     }
     if (recent.size() >= kRecentStatements) {
-        auto& [oldSql, oldStmt] = recent.front();
-        if (idle.contains(oldSql)) {
-            sqlite3_finalize(oldStmt);
-        } else {
-            if (idle.size() >= kStatementCacheSize)
-                clearIdle();
-            idle.insert(oldSql, oldStmt);
-        }
+        Recent& oldest = recent.front();
+        if (idle.size() >= kStatementCacheSize)
+            clearIdle();
+        sqlite3_stmt*& slot = idle[oldest.sql];
+        if (slot)
+            sqlite3_finalize(oldest.stmt);
+        else
+            slot = oldest.stmt;
         recent.erase(recent.begin());
     }
-    recent.emplace_back(sql, stmt);
+    recent.push_back({sql, stmt, hash});
 }
 
 void TADOConnection::Impl::clearIdle()
@@ -411,8 +417,8 @@ void TADOConnection::Impl::clearIdle()
 void TADOConnection::Impl::clearStatements()
 {
     clearIdle();
-    for (const auto& entry : recent)
-        sqlite3_finalize(entry.second);
+    for (const Recent& entry : recent)
+        sqlite3_finalize(entry.stmt);
     recent.clear();
 }
 
@@ -450,10 +456,14 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
     while (rest && !isBlank(rest)) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
+        bool keep = true;
         if (single && (stmt = takeIdle(sql))) {
             tail = "";
-        } else if (sqlite3_prepare_v3(db, rest, -1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
-            qmdb::raiseSqlite(db, sql);
+        } else {
+            // Only the first statement of a text can be kept.
+            keep = single && seenBefore(sql);
+            if (sqlite3_prepare_v3(db, rest, -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail) != SQLITE_OK)
+                qmdb::raiseSqlite(db, sql);
         }
         if (!stmt)
             break;
@@ -477,7 +487,7 @@ int TADOConnection::Impl::run(const QString& sql, const TParameters* parameters)
                 else
                     sqlite3_finalize(stmt);
             }
-        } finish{stmt, *this, sql, single};
+        } finish{stmt, *this, sql, single && keep};
         if (parameters)
             parameters->bind(stmt);
         int rc;

@@ -5,6 +5,7 @@
 #include "platform/db/ADODB.h"
 
 #include <QHash>
+#include <array>
 #include <map>
 #include <sqlite3.h>
 
@@ -60,7 +61,8 @@ inline ValueClass valueClass(TFieldType type)
 }
 
 // One prepared statement, taken from the connection's cache and given back
-// (reset, bindings cleared) when it goes out of scope.
+// (reset, bindings cleared) when it goes out of scope; a text run for the
+// first time is finalized then instead.
 class Statement {
 public:
     // sql is SQLite SQL (already translated); it must hold one statement.
@@ -82,6 +84,7 @@ private:
     TADOConnection& connection_;
     QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool keep_ = false;  // back into the cache when done
 };
 
 // The columns and keys of a table, read once per schema version.
@@ -137,17 +140,36 @@ struct Description {
     std::vector<ColumnInfo> columns;
 };
 
-// The value of a result column as a cell of the store.
-inline Cell columnCell(RowStore& store, sqlite3_stmt* stmt, int column)
+// Reads the value of a result column into a cell of the store. The cell is
+// written member by member: a Cell returned by value makes the compiler
+// build it on the stack in pieces and read it back whole, which stalls on
+// every null, and a result is mostly nulls and numbers.
+inline void readColumn(RowStore& store, sqlite3_stmt* stmt, int column, Cell& out)
 {
     sqlite3_value* v = sqlite3_column_value(stmt, column);
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Cell::integer(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return Cell::real(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-        return store.textUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-    case SQLITE_BLOB: return store.blob(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-    default: return {};
+    case SQLITE_INTEGER:
+        out.i = sqlite3_value_int64(v);
+        out.kind = Cell::Int;
+        return;
+    case SQLITE_FLOAT:
+        out.d = sqlite3_value_double(v);
+        out.kind = Cell::Real;
+        return;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out = store.textUtf8(text, sqlite3_value_bytes(v));
+        return;
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        out = store.blob(blob, sqlite3_value_bytes(v));
+        return;
+    }
+    default:
+        out.i = 0;
+        out.kind = Cell::Null;
+        return;
     }
 }
 
@@ -157,8 +179,22 @@ struct TADOConnection::Impl {
     explicit Impl(TADOConnection& owner) : owner(owner) {}
     ~Impl() { clearStatements(); }
 
-    sqlite3_stmt* acquire(const QString& sql);
+    // A prepared statement for the text; keep tells whether it goes back
+    // into the cache when done (release) or is to be finalized.
+    sqlite3_stmt* acquire(const QString& sql, bool& keep);
     void release(const QString& sql, sqlite3_stmt* stmt);
+    // Whether the text was prepared lately (and notes it if not). A text is
+    // kept prepared from its second run on: many of the program's texts carry
+    // their values and run once, and keeping those would only cost.
+    bool seenBefore(const QString& sql)
+    {
+        const size_t hash = qHash(sql);
+        size_t& slot = seen[hash & (seen.size() - 1)];
+        if (slot == hash)
+            return true;
+        slot = hash;
+        return false;
+    }
     void clearStatements();
     sqlite3_stmt* takeIdle(const QString& sql);  // nullptr when none waits
     void clearIdle();
@@ -187,9 +223,30 @@ struct TADOConnection::Impl {
 
     TADOConnection& owner;
     QHash<QString, sqlite3_stmt*> idle;
-    std::vector<std::pair<QString, sqlite3_stmt*>> recent;  // released last, the latest at the back
-    std::map<QString, qmdb::TableInfo> tables;              // by lower-case name; entries keep their address
-    uint64_t tablesGeneration = 1;                          // counts the times tables was emptied
+    std::array<size_t, 1024> seen{};  // hashes of texts prepared, one slot per hash
+    // Released last, the latest at the back. Texts of one length (the many
+    // that differ in a value) are told apart by their hashes, made when
+    // first needed, before they are compared.
+    struct Recent {
+        QString sql;
+        sqlite3_stmt* stmt;
+        size_t hash = 0;  // 0: not made yet
+        bool holds(const QString& text, size_t& textHash)
+        {
+            if (sql.size() != text.size())
+                return false;
+            if (sql.constData() == text.constData())
+                return true;
+            if (textHash == 0)
+                textHash = qHash(text);
+            if (hash == 0)
+                hash = qHash(sql);
+            return hash == textHash && sql == text;
+        }
+    };
+    std::vector<Recent> recent;
+    std::map<QString, qmdb::TableInfo> tables;  // by lower-case name; entries keep their address
+    uint64_t tablesGeneration = 1;              // counts the times tables was emptied
     // Result descriptions by statement text; [1] for those with the rowid last.
     QHash<QString, std::shared_ptr<const qmdb::Description>> descriptions[2];
     uint64_t descriptionSerial = 0;

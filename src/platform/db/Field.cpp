@@ -44,12 +44,13 @@ TField::TField(TDataSet* dataSet, const QString& name, TFieldType type, TFieldKi
 {
 }
 
-const Cell& TField::cell() const
+// Every read of a value passes here: inlined into the readers.
+inline const Cell& TField::cell() const
 {
     const Cell* row = dataSet_->readRow();
-    if (!row || column_ < 0)
+    if (!row || column_ < 0) [[unlikely]]
         return kNullCell;
-    if (fieldKind_ != fkData)
+    if (fieldKind_ != fkData) [[unlikely]]
         dataSet_->ensureComputed(row);
     return row[column_];
 }

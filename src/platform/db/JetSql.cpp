@@ -1288,11 +1288,25 @@ struct Shape {
 constexpr char16_t kFirstMark = 0xE000;  // private-use characters stand in for the numbers
 constexpr qsizetype kMaxMarks = 4096;
 
-QString assemble(const Shape& shape, const std::vector<Token>& tokens, const std::vector<size_t>& numbers)
+// Where a number stands in the statement's text.
+struct NumberAt {
+    qsizetype start;
+    qsizetype len;
+};
+
+QString assemble(const Shape& shape, const QString& jetSql, const std::vector<NumberAt>& numbers)
 {
-    QString sql = shape.pieces.first();
+    qsizetype size = 0;
+    for (const QString& piece : shape.pieces)
+        size += piece.size();
+    for (const NumberAt& number : numbers)
+        size += number.len;
+    QString sql;
+    sql.reserve(size);
+    sql += shape.pieces.first();
     for (size_t i = 0; i < shape.order.size(); ++i) {
-        sql += tokens[numbers[static_cast<size_t>(shape.order[i])]].text;
+        const NumberAt& number = numbers[static_cast<size_t>(shape.order[i])];
+        sql += QStringView(jetSql).mid(number.start, number.len);
         sql += shape.pieces[static_cast<qsizetype>(i + 1)];
     }
     return sql;
@@ -1303,40 +1317,48 @@ QString assemble(const Shape& shape, const std::vector<Token>& tokens, const std
 // translated once per shape (its text with the numbers left out) and the
 // numbers put into their places. Whether that holds for a shape is tried on
 // its first statement, by translating it both ways; a shape where it does
-// not (a size in DDL, say) is translated in full every time.
+// not (a size in DDL, say) is translated in full every time. The shape is
+// found by lexing alone; tokens are made only for a shape not seen before.
 QString translate(const QString& jetSql)
 {
-    std::vector<Token> tokens = Tokenize(jetSql);
-    std::vector<size_t> numbers;
-    for (size_t i = 0; i < tokens.size(); ++i)
-        if (tokens[i].kind == TokKind::Number)
-            numbers.push_back(i);
+    std::vector<NumberAt> numbers;
+    for (qsizetype i = 0, endsName = 0;;) {
+        const Lexeme l = NextLexeme(jetSql, i, endsName != 0);
+        if (l.kind == TokKind::End)
+            break;
+        if (l.kind == TokKind::Number)
+            numbers.push_back({l.start, l.len});
+        endsName = EndsName(jetSql, l);
+        i = l.start + l.len;
+    }
     const bool marked = std::any_of(jetSql.begin(), jetSql.end(), [](QChar c) {
         return c.unicode() >= kFirstMark && c.unicode() < kFirstMark + kMaxMarks;
     });
     if (numbers.empty() || static_cast<qsizetype>(numbers.size()) > kMaxMarks || marked)
-        return Parser(std::move(tokens)).statement();
+        return Parser(Tokenize(jetSql)).statement();
 
     QString key;
     key.reserve(jetSql.size());
-    for (size_t i = 0, n = 0; i < tokens.size(); ++i) {
-        key += tokens[i].ws;
-        if (n < numbers.size() && numbers[n] == i)
-            key += QChar(static_cast<char16_t>(kFirstMark + n++));
-        else
-            key += tokens[i].text;
+    qsizetype from = 0;
+    for (size_t n = 0; n < numbers.size(); ++n) {
+        key += QStringView(jetSql).mid(from, numbers[n].start - from);
+        key += QChar(static_cast<char16_t>(kFirstMark + n));
+        from = numbers[n].start + numbers[n].len;
     }
+    key += QStringView(jetSql).mid(from);
     static QHash<QString, Shape> shapes;
     if (const auto it = shapes.constFind(key); it != shapes.constEnd()) {
         if (it->valid)
-            return assemble(*it, tokens, numbers);
-        return Parser(std::move(tokens)).statement();
+            return assemble(*it, jetSql, numbers);
+        return Parser(Tokenize(jetSql)).statement();
     }
 
+    std::vector<Token> tokens = Tokenize(jetSql);
     std::vector<Token> withMarks = tokens;
-    for (size_t n = 0; n < numbers.size(); ++n)
-        withMarks[numbers[n]].text = QChar(static_cast<char16_t>(kFirstMark + n));
-    const QString sql = Parser(std::vector<Token>(tokens)).statement();
+    for (size_t i = 0, n = 0; i < withMarks.size(); ++i)
+        if (withMarks[i].kind == TokKind::Number)
+            withMarks[i].text = QChar(static_cast<char16_t>(kFirstMark + n++));
+    const QString sql = Parser(std::move(tokens)).statement();
     Shape shape;
     try {
         const QString general = Parser(std::move(withMarks)).statement();
@@ -1352,7 +1374,7 @@ QString translate(const QString& jetSql)
             }
         }
         shape.pieces << piece;
-        shape.valid = assemble(shape, tokens, numbers) == sql;
+        shape.valid = assemble(shape, jetSql, numbers) == sql;
     } catch (const std::exception&) {
         shape.valid = false;
     }
@@ -1369,6 +1391,8 @@ QString translate(const QString& jetSql)
 QString TranslateJetSql(const QString& jetSql)
 {
     // Statements carry their identifiers as text, so the cache is bounded.
+    // Room for all is made at once: a program that writes its values into
+    // its statements fills the cache again and again.
     static QHash<QString, QString> cache;
     constexpr qsizetype kMaxCached = 4096;
     auto it = cache.constFind(jetSql);
@@ -1376,6 +1400,8 @@ QString TranslateJetSql(const QString& jetSql)
         return it.value();
     if (cache.size() >= kMaxCached)
         cache.clear();
+    if (cache.capacity() < kMaxCached)
+        cache.reserve(kMaxCached);
     const QString sql = translate(jetSql);
     cache.insert(jetSql, sql);
     return sql;

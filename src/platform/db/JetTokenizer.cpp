@@ -58,6 +58,32 @@ qsizetype numberLength(const QString& s, qsizetype i)
     return j - i;
 }
 
+bool isOpChar(char16_t c)
+{
+    switch (c) {
+    case u'(':
+    case u')':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'\\':
+    case u'&':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u',':
+    case u'.':
+    case u';':
+    case u':':
+    case u'^':
+    case u'?':
+    case u'!':
+    case u'|': return true;
+    default: return false;
+    }
+}
+
 // A date literal runs to the next "#" on the same line.
 qsizetype dateLength(const QString& s, qsizetype i)
 {
@@ -70,80 +96,81 @@ qsizetype dateLength(const QString& s, qsizetype i)
     return 0;
 }
 
-bool previousEndsName(const std::vector<Token>& tokens)
+}  // namespace
+
+Lexeme NextLexeme(const QString& s, qsizetype i, bool previousEndsName)
 {
-    if (tokens.empty())
-        return false;
-    const Token& t = tokens.back();
-    return t.kind == TokKind::Word || t.kind == TokKind::Bracket || t.isOp(")");
+    const qsizetype n = s.size();
+    while (i < n && s[i].isSpace())
+        ++i;
+    if (i >= n)
+        return {TokKind::End, i, 0};
+    const QChar c = s[i];
+    const QChar next = i + 1 < n ? s[i + 1] : QChar();
+    qsizetype len = 1;
+    TokKind kind;
+    if (isWordStart(c)) {
+        kind = TokKind::Word;
+        while (i + len < n && isWordPart(s[i + len]))
+            ++len;
+    } else if (c.isDigit() || (c == u'.' && next.isDigit() && !previousEndsName)) {
+        kind = TokKind::Number;
+        len = numberLength(s, i);
+    } else if (c == u'\'' || c == u'"') {
+        // An unterminated text is left to SQLite, which reports it.
+        len = quotedLength(s, i, c);
+        kind = len == 0 ? TokKind::Other : c == u'"' ? TokKind::DQuoted : TokKind::String;
+        if (len == 0)
+            len = s.size() - i;
+    } else if (c == u'[') {
+        const qsizetype close = s.indexOf(u']', i + 1);
+        if (close > i)
+            return {TokKind::Bracket, i, close + 1 - i};
+        kind = TokKind::Other;
+    } else if (c == u'#' && (len = dateLength(s, i)) > 0) {
+        kind = TokKind::Date;
+    } else if (c == u':' && isWordStart(next)) {
+        kind = TokKind::Param;
+        len = 1;
+        while (i + len < n && isWordPart(s[i + len]))
+            ++len;
+    } else {
+        static const char* const twoChar[] = {"<>", "<=", ">=", "!=", "||", "=="};
+        kind = TokKind::Op;
+        len = 1;
+        for (const char* op : twoChar)
+            if (c == QLatin1Char(op[0]) && next == QLatin1Char(op[1]))
+                len = 2;
+        if (len == 1 && !isOpChar(c.unicode()))
+            kind = TokKind::Other;
+    }
+    return {kind, i, std::max<qsizetype>(len, 1)};
 }
 
-}  // namespace
+bool EndsName(const QString& s, const Lexeme& lexeme)
+{
+    return lexeme.kind == TokKind::Word || lexeme.kind == TokKind::Bracket ||
+           (lexeme.kind == TokKind::Op && lexeme.len == 1 && s[lexeme.start] == u')');
+}
 
 std::vector<Token> Tokenize(const QString& s)
 {
     std::vector<Token> tokens;
     qsizetype i = 0;
-    const qsizetype n = s.size();
+    bool endsName = false;
     while (true) {
-        const qsizetype wsStart = i;
-        while (i < n && s[i].isSpace())
-            ++i;
+        const Lexeme l = NextLexeme(s, i, endsName);
         Token t;
-        t.ws = s.mid(wsStart, i - wsStart);
-        if (i >= n) {
-            t.kind = TokKind::End;
+        t.kind = l.kind;
+        t.ws = s.mid(i, l.start - i);
+        if (l.kind == TokKind::End) {
             tokens.push_back(std::move(t));
             return tokens;
         }
-        const QChar c = s[i];
-        const QChar next = i + 1 < n ? s[i + 1] : QChar();
-        qsizetype len = 1;
-        if (isWordStart(c)) {
-            t.kind = TokKind::Word;
-            while (i + len < n && isWordPart(s[i + len]))
-                ++len;
-        } else if (c.isDigit() || (c == u'.' && next.isDigit() && !previousEndsName(tokens))) {
-            t.kind = TokKind::Number;
-            len = numberLength(s, i);
-        } else if (c == u'\'' || c == u'"') {
-            // An unterminated text is left to SQLite, which reports it.
-            len = quotedLength(s, i, c);
-            t.kind = len == 0 ? TokKind::Other : c == u'"' ? TokKind::DQuoted : TokKind::String;
-            if (len == 0)
-                len = s.size() - i;
-        } else if (c == u'[') {
-            const qsizetype close = s.indexOf(u']', i + 1);
-            if (close > i) {
-                t.kind = TokKind::Bracket;
-                t.text = s.mid(i + 1, close - i - 1);
-                tokens.push_back(std::move(t));
-                i = close + 1;
-                continue;
-            }
-            t.kind = TokKind::Other;
-        } else if (c == u'#' && (len = dateLength(s, i)) > 0) {
-            t.kind = TokKind::Date;
-        } else if (c == u':' && isWordStart(next)) {
-            t.kind = TokKind::Param;
-            len = 1;
-            while (i + len < n && isWordPart(s[i + len]))
-                ++len;
-        } else {
-            static const char* const twoChar[] = {"<>", "<=", ">=", "!=", "||", "=="};
-            t.kind = TokKind::Op;
-            len = 1;
-            for (const char* op : twoChar)
-                if (c == QLatin1Char(op[0]) && next == QLatin1Char(op[1]))
-                    len = 2;
-            if (len == 1 && !QStringLiteral("()+-*/\\&=<>,.;:^?!|").contains(c))
-                t.kind = TokKind::Other;
-        }
-        if (len < 1)
-            len = 1;
-        t.text = s.mid(i, len);
+        t.text = l.kind == TokKind::Bracket ? s.mid(l.start + 1, l.len - 2) : s.mid(l.start, l.len);
+        endsName = EndsName(s, l);
         tokens.push_back(std::move(t));
-        i += len;
+        i = l.start + l.len;
     }
 }
 

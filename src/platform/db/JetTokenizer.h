@@ -34,6 +34,20 @@ struct Token {
 // Splits a statement into tokens; the last token is always End.
 std::vector<Token> Tokenize(const QString& sql);
 
+// Where the next token of sql starts (after the blanks from i on), its kind
+// and its length in sql (a bracketed name with its brackets). A point before
+// digits starts a number unless the previous token ends a name ("t.5" is no
+// number). Tokenize is made of these, so whatever reads a statement this way
+// sees the tokens Tokenize sees, without making them.
+struct Lexeme {
+    TokKind kind;
+    qsizetype start;
+    qsizetype len;
+};
+Lexeme NextLexeme(const QString& sql, qsizetype i, bool previousEndsName);
+// Whether the token ends a name, for the next call of NextLexeme.
+bool EndsName(const QString& sql, const Lexeme& lexeme);
+
 // Reads the text between the number signs of a Jet date literal:
 // "12/31/2009", "12/31/2009 14:30:00", "2009-12-31", "14:30", "2:30 PM".
 bool ParseJetDateLiteral(QStringView text, double& result);

@@ -294,7 +294,7 @@ bool TDataSet::loadRows(const OpenPlan& plan, bool replanOnChange)
     for (; more; more = st.step()) {
         Cell* row = store.appendRow(n);
         for (int c = 0; c < n; ++c)
-            row[c] = qmdb::columnCell(store, stmt, c);
+            qmdb::readColumn(store, stmt, c, row[c]);
     }
     for (int c = 0; c < n; ++c)
         if (TFieldType& type = d->types[static_cast<size_t>(c)]; type == ftUnknown)

@@ -327,7 +327,7 @@ void rereadInserted(TDataSet::Impl* d, TADOConnection& connection, TDataSet::Imp
     if (!st.step())
         return;
     for (size_t i = 0; i < columns.size(); ++i)
-        d->editRow[static_cast<size_t>(columns[i])] = qmdb::columnCell(d->store, st.get(), static_cast<int>(i));
+        qmdb::readColumn(d->store, st.get(), static_cast<int>(i), d->editRow[static_cast<size_t>(columns[i])]);
 }
 
 }  // namespace

@@ -549,4 +549,14 @@ TEST_F(JetSqlTest, StatementsThatDifferInTheirNumbersAreTranslatedEachRight)
     }
 }
 
+// A bracketed name with a blank is one name; the same words unbracketed are
+// a column and its alias. Statements that differ only so are not alike.
+TEST_F(JetSqlTest, ABracketedNameIsNotTakenForTheSameWordsUnbracketed)
+{
+    ASSERT_EQ(db.exec("CREATE TABLE Spaced ([Fam name] TEXT(20), Fam INTEGER)"), QString());
+    ASSERT_EQ(db.exec("INSERT INTO Spaced ([Fam name], Fam) VALUES ('Text', 42)"), QString());
+    EXPECT_EQ(db.value("SELECT [Fam name], 1 FROM Spaced WHERE Fam=42"), text("Text"));
+    EXPECT_EQ(db.value("SELECT Fam name, 2 FROM Spaced WHERE Fam=42"), 42);
+}
+
 }  // namespace
