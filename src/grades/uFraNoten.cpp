@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace {
 
@@ -473,6 +474,38 @@ void hideNotenPage(TFraNoten* f)
     f->panStatusRight->SetCaption(QString());
 }
 
+// The grades of one of the page's queries, row by row, each with a test of
+// its own. A test's columns read the same in every row of it, so a test
+// already read is copied for its next grades rather than read again: a
+// class test stands in as many rows as the class has students.
+class TNotenLeser {
+public:
+    explicit TNotenLeser(TDataSet& ds) : ds_(ds), noten_(ds), gruppen_(ds) {}
+
+    std::unique_ptr<TNote> Lies()
+    {
+        auto note = std::make_unique<TNote>();
+        note->LoadFromDataSet(ds_, noten_);
+        const int NGID = gruppen_.NGID ? gruppen_.NGID->AsInteger() : -1;
+        if (const auto it = gelesen_.find(NGID); NGID > 0 && it != gelesen_.end()) {
+            note->SetNotengruppe(std::make_shared<TNotengruppe>(*it->second));
+            return note;
+        }
+        // The group is read from the row; a default one would ask the clock.
+        auto gruppe = std::make_shared<TNotengruppe>();
+        if (gruppe->LoadFromDataSet(ds_, gruppen_) && gruppe->NGID > 0)
+            gelesen_.emplace(gruppe->NGID, std::make_shared<const TNotengruppe>(*gruppe));
+        note->SetNotengruppe(std::move(gruppe));
+        return note;
+    }
+
+private:
+    TDataSet& ds_;
+    const TNotenSpalten noten_;
+    const TNotengruppenSpalten gruppen_;
+    std::unordered_map<int, std::shared_ptr<const TNotengruppe>> gelesen_;
+};
+
 }  // namespace
 
 // Deliberately: the page follows a change of the number of year parts at
@@ -565,13 +598,9 @@ int TFraNoten::LoadNotenGrid()
     const TdmNoten::TNotengruppeNamen namen = dmNoten->GetNotengruppeNamen();
     {
         auto q = dmNoten->OpenNotenListe(KID, FID, JID, true, geloeschte);
-        const TNotenSpalten noten(*q);
-        const TNotengruppenSpalten gruppen(*q);
+        TNotenLeser leser(*q);
         for (q->First(); !q->Eof(); q->Next()) {
-            auto note = std::make_unique<TNote>();
-            // The group is read from the row; a default one would ask the clock.
-            note->SetNotengruppe(std::make_shared<TNotengruppe>());
-            note->LoadWithGruppe(*q, noten, gruppen);
+            auto note = leser.Lies();
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
                 continue;
@@ -587,17 +616,13 @@ int TFraNoten::LoadNotenGrid()
     }
     {
         auto q = dmNoten->OpenNotenListe(KID, FID, JID, false, geloeschte);
-        const TNotenSpalten noten(*q);
-        const TNotengruppenSpalten gruppen(*q);
+        TNotenLeser leser(*q);
         const int P = N + 1;
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
         TNotenMatrix* block = nullptr;
         for (q->First(); !q->Eof(); q->Next()) {
-            auto note = std::make_unique<TNote>();
-            // The group is read from the row; a default one would ask the clock.
-            note->SetNotengruppe(std::make_shared<TNotengruppe>());
-            note->LoadWithGruppe(*q, noten, gruppen);
+            auto note = leser.Lies();
             if (!TNote::IsValidOrEmpty(*note, reformiert, Maxnote))
                 continue;
             const TNotengruppe& g = note->GetNotengruppe();
