@@ -506,6 +506,33 @@ private:
     std::unordered_map<int, std::shared_ptr<const TNotengruppe>> gelesen_;
 };
 
+// A grid of the page emptied of its grades for a reload, its texts kept.
+struct TGeleert {
+    TMatrix* Grid;
+    std::vector<QPoint> Vorher;  // the cells ClearObjects would have emptied
+    QRect Noten;                 // the cells a load writes into; none: the whole grid as it is then
+    std::vector<QRect> Bleibt;   // cells written by the load in any case
+
+    // Empties what the load left as it was, as if the grades had been
+    // placed into emptied cells: the cells of Noten without a grade, and
+    // the cells that had one and lie outside Noten now.
+    void LeereUebrige() const
+    {
+        const QRect noten = Noten.isNull() ? QRect(0, 0, Grid->ColCount(), Grid->RowCount()) : Noten;
+        auto leeren = [&](int c, int row) {
+            if (std::none_of(Bleibt.begin(), Bleibt.end(), [&](const QRect& r) { return r.contains(c, row); }) &&
+                !Grid->GetCellObject(c, row))
+                Grid->SetCells(c, row, QString());
+        };
+        for (int row = noten.top(); row <= noten.bottom(); ++row)
+            for (int c = noten.left(); c <= noten.right(); ++c)
+                leeren(c, row);
+        for (const QPoint& p : Vorher)
+            if (!noten.contains(p))
+                leeren(p.x(), p.y());
+    }
+};
+
 }  // namespace
 
 // Deliberately: the page follows a change of the number of year parts at
@@ -546,7 +573,15 @@ int TFraNoten::LoadNotenGrid()
     const int count = schueler.RecordCount();
     SetSchuelerCount(count);
     sgNoten->SetReadOnly(locked || count < 1);
-    sgNoten->ClearObjects();
+    // The texts stay until the grades are placed: a reload of the same
+    // grades then repaints no cell. The names and the averages of the
+    // students' rows are written anyway.
+    std::vector<TGeleert> geleert;
+    geleert.push_back(
+        {sgNoten,
+         sgNoten->FreeObjects(),
+         QRect(QPoint(3, 1), QPoint(sgNoten->ColCount() - 1, count)),
+         {QRect(QPoint(0, 1), QPoint(2, std::max(count, 1))), QRect(QPoint(3, 1), QPoint(3 + N, count))}});
     QHash<int, int> rowOfSID;
     int r = 1;
     const TField* fSID = schueler.FieldByName("SID");
@@ -560,8 +595,6 @@ int TFraNoten::LoadNotenGrid()
         sgNoten->SetCells(0, r, IntToStr(r));
         sgNoten->SetCells(1, r, fKatNr->AsString());
         sgNoten->SetCells(2, r, fFamname->AsString() + " " + fVorname->AsString());
-        for (int c = 3; c < sgNoten->ColCount(); ++c)
-            sgNoten->SetCells(c, r, QString());
     }
     schueler.Close();
     if (count < 1) {
@@ -573,12 +606,9 @@ int TFraNoten::LoadNotenGrid()
 
     for (size_t i = 1; i < NotenMatrizen.size(); ++i) {
         TNotenMatrix* block = NotenMatrizen[i];
-        for (TMatrix* grid : {block->Matrix, block->Spalten}) {
-            grid->ClearObjects();
-            for (int row = 0; row < grid->RowCount(); ++row)
-                for (int c = 0; c < grid->ColCount(); ++c)
-                    grid->SetCells(c, row, QString());
-        }
+        geleert.push_back(
+            {block->Matrix, block->Matrix->FreeObjects(), QRect(), {QRect(QPoint(0, 0), QPoint(N, count - 1))}});
+        geleert.push_back({block->Spalten, block->Spalten->FreeObjects(), QRect(), {}});
         block->Matrix->SetColCount(N + 2);
         block->SetReformiert(reformiert);
         block->LoadKlassInfo(KID, FID);
@@ -665,6 +695,9 @@ int TFraNoten::LoadNotenGrid()
             m = std::max(m, c);
         }
     }
+
+    for (const TGeleert& g : geleert)
+        g.LeereUebrige();
 
     for (size_t i = 1; i < NotenMatrizen.size(); ++i)
         NotenMatrizen[i]->AdjustSize();
