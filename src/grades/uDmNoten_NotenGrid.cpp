@@ -61,8 +61,10 @@ QString TdmNoten::NotenListeSql(int KID, int FID, int JID, bool gesamt, bool gel
         sql += "     AND ng.TypID>0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0";
     if (!geloeschte)
         sql += " AND n.Deleted=0 ";
-    sql += gesamt ? " ORDER BY n.SID DESC, ng.JSubID, ng.Datum, ng.NGID ASC "
-                  : " ORDER BY ng.TypID, ng.JSubID, n.SID, ng.Datum, ng.NGID ASC ";
+    // The grades of the types come unordered: the page orders them, which
+    // costs less than sorting thousands of wide joined rows in SQL.
+    if (gesamt)
+        sql += " ORDER BY n.SID DESC, ng.JSubID, ng.Datum, ng.NGID ASC ";
     return sql;
 }
 

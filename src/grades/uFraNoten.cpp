@@ -37,6 +37,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -499,6 +501,32 @@ public:
         return note;
     }
 
+    // All rows, in the order of type, year part, student, date (none
+    // first) and test, and as read where that is the same.
+    std::vector<std::unique_ptr<TNote>> LiesNachTyp()
+    {
+        struct TZeile {
+            std::unique_ptr<TNote> Note;
+            bool OhneDatum;
+        };
+        std::vector<TZeile> zeilen;
+        zeilen.reserve(static_cast<size_t>(ds_.RecordCount()));
+        const TField* datum = gruppen_[TNotengruppenSpalten::Datum];
+        for (ds_.First(); !ds_.Eof(); ds_.Next())
+            zeilen.push_back({Lies(), datum->IsNull()});
+        auto schluessel = [](const TZeile& z) {
+            TNotengruppe& g = z.Note->GetNotengruppe();
+            return std::make_tuple(g.TypID, g.JSubID, z.Note->SID, !z.OhneDatum, g.Datum, g.NGID);
+        };
+        std::stable_sort(zeilen.begin(), zeilen.end(),
+                         [&](const TZeile& a, const TZeile& b) { return schluessel(a) < schluessel(b); });
+        std::vector<std::unique_ptr<TNote>> noten;
+        noten.reserve(zeilen.size());
+        for (TZeile& z : zeilen)
+            noten.push_back(std::move(z.Note));
+        return noten;
+    }
+
 private:
     TDataSet& ds_;
     const TNotenSpalten noten_;
@@ -651,8 +679,7 @@ int TFraNoten::LoadNotenGrid()
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
         TNotenMatrix* block = nullptr;
-        for (q->First(); !q->Eof(); q->Next()) {
-            auto note = leser.Lies();
+        for (auto& note : leser.LiesNachTyp()) {
             if (!TNote::IsValidOrEmpty(*note, reformiert, Maxnote))
                 continue;
             const TNotengruppe& g = note->GetNotengruppe();

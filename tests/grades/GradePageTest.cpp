@@ -601,3 +601,31 @@ TEST_F(GradePageTest, AReloadShowsWhatALoadIntoAnEmptyPageShows)
     FraNoten->LoadNotenGrid();
     EXPECT_EQ(reloaded, PageTexts());
 }
+
+// The free grades of a student stand in the order of their year part and
+// date, a grade without a date first, and of their entry where both agree;
+// the students' rows and the types do not mix them.
+TEST_F(GradePageTest, FreeGradesStandByYearPartAndDateAGradeWithoutDateFirst)
+{
+    const struct {
+        int SID, TypID, JSubID;
+        double Wert;
+        const char* Datum;
+    } grades[] = {{1, Typ, 2, 1, "#03/01/2010#"}, {1, Typ, 1, 2, "#11/01/2009#"}, {1, Typ, 1, 3, "#10/01/2009#"},
+                  {1, Typ, 1, 4, "NULL"},         {2, Typ, 1, 5, "#10/01/2009#"}, {1, Typ2, 1, 1, "#09/15/2009#"},
+                  {1, Typ, 1, 1, "#10/01/2009#"}};
+    for (const auto& g : grades) {
+        const int NGID = StoreGrade(g.SID, g.TypID, g.JSubID, g.Wert);
+        Sql(QString("UPDATE Notengruppen SET Datum=%1 WHERE NGID=%2").arg(g.Datum).arg(NGID));
+    }
+    FraNoten->LoadNotenGrid();
+    auto row = [](int b, int r) {
+        QStringList texts;
+        for (int c = Grades(b).FixedCols(); c < Grades(b).ColCount(); ++c)
+            texts << Grades(b).Cells(c, r);
+        return texts;
+    };
+    EXPECT_EQ(row(1, 0), QStringList({"4", "3", "1", "2", "1"}));
+    EXPECT_EQ(row(1, 1), QStringList({"5", "", "", "", ""}));
+    EXPECT_EQ(row(2, 0), QStringList({"1"}));
+}
