@@ -501,30 +501,44 @@ public:
         return note;
     }
 
-    // All rows, in the order of type, year part, student, date (none
-    // first) and test, and as read where that is the same.
-    std::vector<std::unique_ptr<TNote>> LiesNachTyp()
+    // All rows of the page's query, the total grades apart from the grades
+    // of the types. The total grades stand in the order of student, year
+    // part, date (none first) and test; the others in the order of type,
+    // year part, student, date and test; both as read where that is the same.
+    struct TListe {
+        std::vector<std::unique_ptr<TNote>> Gesamtnoten, Noten;
+    };
+    TListe LiesAlle()
     {
         struct TZeile {
             std::unique_ptr<TNote> Note;
             bool OhneDatum;
         };
-        std::vector<TZeile> zeilen;
-        zeilen.reserve(static_cast<size_t>(ds_.RecordCount()));
+        std::vector<TZeile> gesamt, typen;
+        typen.reserve(static_cast<size_t>(ds_.RecordCount()));
         const TField* datum = gruppen_[TNotengruppenSpalten::Datum];
+        const TField* gesamtnote = ds_.FieldByName("Gesamtnote");
         for (ds_.First(); !ds_.Eof(); ds_.Next())
-            zeilen.push_back({Lies(), datum->IsNull()});
-        auto schluessel = [](const TZeile& z) {
+            (gesamtnote->AsBoolean() ? gesamt : typen).push_back({Lies(), datum->IsNull()});
+        auto ordne = [](std::vector<TZeile>& zeilen, auto schluessel) {
+            std::stable_sort(zeilen.begin(), zeilen.end(),
+                             [&](const TZeile& a, const TZeile& b) { return schluessel(a) < schluessel(b); });
+            std::vector<std::unique_ptr<TNote>> noten;
+            noten.reserve(zeilen.size());
+            for (TZeile& z : zeilen)
+                noten.push_back(std::move(z.Note));
+            return noten;
+        };
+        TListe liste;
+        liste.Gesamtnoten = ordne(gesamt, [](const TZeile& z) {
+            TNotengruppe& g = z.Note->GetNotengruppe();
+            return std::make_tuple(-z.Note->SID, g.JSubID, !z.OhneDatum, g.Datum, g.NGID);
+        });
+        liste.Noten = ordne(typen, [](const TZeile& z) {
             TNotengruppe& g = z.Note->GetNotengruppe();
             return std::make_tuple(g.TypID, g.JSubID, z.Note->SID, !z.OhneDatum, g.Datum, g.NGID);
-        };
-        std::stable_sort(zeilen.begin(), zeilen.end(),
-                         [&](const TZeile& a, const TZeile& b) { return schluessel(a) < schluessel(b); });
-        std::vector<std::unique_ptr<TNote>> noten;
-        noten.reserve(zeilen.size());
-        for (TZeile& z : zeilen)
-            noten.push_back(std::move(z.Note));
-        return noten;
+        });
+        return liste;
     }
 
 private:
@@ -654,11 +668,13 @@ int TFraNoten::LoadNotenGrid()
             shown->UpdateCell();
     };
     const TdmNoten::TNotengruppeNamen namen = dmNoten->GetNotengruppeNamen();
+    TNotenLeser::TListe liste;
     {
-        auto q = dmNoten->OpenNotenListe(KID, FID, JID, true, geloeschte);
-        TNotenLeser leser(*q);
-        for (q->First(); !q->Eof(); q->Next()) {
-            auto note = leser.Lies();
+        auto q = dmNoten->OpenNotenListe(KID, FID, JID, geloeschte);
+        liste = TNotenLeser(*q).LiesAlle();
+    }
+    {
+        for (auto& note : liste.Gesamtnoten) {
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
                 continue;
@@ -673,13 +689,11 @@ int TFraNoten::LoadNotenGrid()
         }
     }
     {
-        auto q = dmNoten->OpenNotenListe(KID, FID, JID, false, geloeschte);
-        TNotenLeser leser(*q);
         const int P = N + 1;
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
         TNotenMatrix* block = nullptr;
-        for (auto& note : leser.LiesNachTyp()) {
+        for (auto& note : liste.Noten) {
             if (!TNote::IsValidOrEmpty(*note, reformiert, Maxnote))
                 continue;
             const TNotengruppe& g = note->GetNotengruppe();
