@@ -136,7 +136,7 @@ public:
     // The students of a class-or-group in the current sort, on ADOQuery.
     void OpenNotenSchueler(int KID);
     // The total grades and the grades of the types of a class-or-group,
-    // unordered; the field "Gesamtnote" is true for a total grade.
+    // unordered; a total grade is one of the type 0.
     std::unique_ptr<TADOQuery> OpenNotenListe(int KID, int FID, int JID, bool geloeschte);
     static QString NotenListeSql(int KID, int FID, int JID, bool geloeschte);
     struct TNotentyp {

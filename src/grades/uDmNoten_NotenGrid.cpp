@@ -54,8 +54,7 @@ QString TdmNoten::NotenListeSql(int KID, int FID, int JID, bool geloeschte)
     QString sql =
         " SELECT n.NID, n.SID, n.NGID, n.Flags, n.Wert, n.Punkte, n.Teilnoten, n.Anm1, n.Anm2, n.Deleted, "
         "ng.NGID, ng.JID, ng.JSubID, ng.FID, ng.TypID, ng.STypID, ng.Gewicht, ng.MaxPunkte, ng.Bezeichnung, "
-        "ng.NGFlags, ng.KeyInfo, ng.Anmerkung, ng.Datum, ng.KGID, ng.KeyID, ng.PunkteVerteilung, "
-        "ng.TypID=0 AS Gesamtnote "
+        "ng.NGFlags, ng.KeyInfo, ng.Anmerkung, ng.Datum, ng.KGID, ng.KeyID, ng.PunkteVerteilung "
         " FROM Noten n, Notengruppen ng  WHERE n.NGID=ng.NGID AND ng.FID=" +
         IntToStr(FID) + "     AND +n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") " +
         "     AND ng.TypID>=0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0";

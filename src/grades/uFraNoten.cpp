@@ -476,6 +476,15 @@ void hideNotenPage(TFraNoten* f)
     f->panStatusRight->SetCaption(QString());
 }
 
+// Whether a row of the page's query is a total grade: its type is the
+// number 0 as stored, read as SQL compares it, even where the rest of the
+// row cannot be read.
+bool istGesamtnote(const QVariant& typ)
+{
+    const int id = typ.typeId();
+    return (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double) && typ.toDouble() == 0;
+}
+
 // The grades of one of the page's queries, row by row, each with a test of
 // its own. A test's columns read the same in every row of it, so a test
 // already read is copied for its next grades rather than read again: a
@@ -511,34 +520,32 @@ public:
     TListe LiesAlle()
     {
         struct TZeile {
+            std::tuple<int, int, int, bool, double, int> Schluessel;
             std::unique_ptr<TNote> Note;
-            bool OhneDatum;
         };
         std::vector<TZeile> gesamt, typen;
         typen.reserve(static_cast<size_t>(ds_.RecordCount()));
         const TField* datum = gruppen_[TNotengruppenSpalten::Datum];
-        const TField* gesamtnote = ds_.FieldByName("Gesamtnote");
-        for (ds_.First(); !ds_.Eof(); ds_.Next())
-            (gesamtnote->AsBoolean() ? gesamt : typen).push_back({Lies(), datum->IsNull()});
-        auto ordne = [](std::vector<TZeile>& zeilen, auto schluessel) {
+        const TField* typ = gruppen_[TNotengruppenSpalten::TypID];
+        for (ds_.First(); !ds_.Eof(); ds_.Next()) {
+            auto note = Lies();
+            const TNotengruppe& g = note->GetNotengruppe();
+            const bool mitDatum = !datum->IsNull();
+            if (istGesamtnote(typ->AsVariant()))
+                gesamt.push_back({{-note->SID, g.JSubID, 0, mitDatum, g.Datum, g.NGID}, std::move(note)});
+            else
+                typen.push_back({{g.TypID, g.JSubID, note->SID, mitDatum, g.Datum, g.NGID}, std::move(note)});
+        }
+        auto ordne = [](std::vector<TZeile>& zeilen) {
             std::stable_sort(zeilen.begin(), zeilen.end(),
-                             [&](const TZeile& a, const TZeile& b) { return schluessel(a) < schluessel(b); });
+                             [](const TZeile& a, const TZeile& b) { return a.Schluessel < b.Schluessel; });
             std::vector<std::unique_ptr<TNote>> noten;
             noten.reserve(zeilen.size());
             for (TZeile& z : zeilen)
                 noten.push_back(std::move(z.Note));
             return noten;
         };
-        TListe liste;
-        liste.Gesamtnoten = ordne(gesamt, [](const TZeile& z) {
-            TNotengruppe& g = z.Note->GetNotengruppe();
-            return std::make_tuple(-z.Note->SID, g.JSubID, !z.OhneDatum, g.Datum, g.NGID);
-        });
-        liste.Noten = ordne(typen, [](const TZeile& z) {
-            TNotengruppe& g = z.Note->GetNotengruppe();
-            return std::make_tuple(g.TypID, g.JSubID, z.Note->SID, !z.OhneDatum, g.Datum, g.NGID);
-        });
-        return liste;
+        return {ordne(gesamt), ordne(typen)};
     }
 
 private:
