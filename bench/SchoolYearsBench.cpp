@@ -189,10 +189,8 @@ void printPlans(const char* when)
 {
     std::printf("\nPlans, %s:\n", when);
     const int JID = gJahre.back();
-    printPlan("grade page, grades of the types",
-              TranslateJetSql(TdmNoten::NotenListeSql(gKlasse, gFaecher[0], JID, false, false)), {});
-    printPlan("grade page, total grades",
-              TranslateJetSql(TdmNoten::NotenListeSql(gKlasse, gFaecher[0], JID, true, false)), {});
+    printPlan("grade page, total grades and grades of the types",
+              TranslateJetSql(TdmNoten::NotenListeSql(gKlasse, gFaecher[0], JID, false)), {});
     printPlan("day, single appointments", kDaySinglesSql, {gDay, gDay + 1});
     printPlan("day, series", kDaySeriesSql, {gDay, gDay + 1});
     std::fflush(stdout);

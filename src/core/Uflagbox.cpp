@@ -51,6 +51,24 @@ void TMatrix::ClearObjects()
     objects_.clear();
 }
 
+std::vector<QPoint> TMatrix::FreeObjects()
+{
+    std::vector<QPoint> cells;
+    size_t count = 0;
+    for (const auto& line : objects_)
+        count += line.size();
+    cells.reserve(count);
+    for (int r = static_cast<int>(objects_.size()) - 1; r >= 0; --r) {
+        auto& line = objects_[r];
+        for (int c = static_cast<int>(line.size()) - 1; c >= 0; --c) {
+            line[c].reset();
+            cells.emplace_back(c, r);
+        }
+    }
+    objects_.clear();
+    return cells;
+}
+
 // The last column is never a fixed one: a grid keeps a column right of its
 // fixed columns.
 bool TMatrix::IsLastColEmpty() const

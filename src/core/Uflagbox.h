@@ -7,6 +7,7 @@
 #include "platform/StdCtrls.h"
 
 #include <QLineEdit>
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     // Frees every owned object and empties the texts of the cells that had
     // an entry.
     void ClearObjects();
+    // Frees every owned object but keeps all texts, and answers the cells
+    // ClearObjects would have emptied: for a reload that writes most cells
+    // again with the same text, so that only the cells that change repaint.
+    std::vector<QPoint> FreeObjects();
     bool IsLastColEmpty() const;
     // Selects the first row from 1 on whose column-0 object is id.
     void SelectRowOf(int id);

@@ -135,9 +135,10 @@ public:
     std::vector<std::unique_ptr<TKlassInfo>> LoadKlassInfoSpalten(int KID, int FID, int TypID);
     // The students of a class-or-group in the current sort, on ADOQuery.
     void OpenNotenSchueler(int KID);
-    // The total grades (gesamt) or the grades of the types of a class-or-group.
-    std::unique_ptr<TADOQuery> OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte);
-    static QString NotenListeSql(int KID, int FID, int JID, bool gesamt, bool geloeschte);
+    // The total grades and the grades of the types of a class-or-group,
+    // unordered; a total grade is one of the type 0.
+    std::unique_ptr<TADOQuery> OpenNotenListe(int KID, int FID, int JID, bool geloeschte);
+    static QString NotenListeSql(int KID, int FID, int JID, bool geloeschte);
     struct TNotentyp {
         int PID = 0;
         QString Bezeichnung;

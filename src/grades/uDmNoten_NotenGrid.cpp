@@ -44,32 +44,29 @@ void TdmNoten::OpenNotenSchueler(int KID)
     dmMain->ADOQuery.Open();
 }
 
-QString TdmNoten::NotenListeSql(int KID, int FID, int JID, bool gesamt, bool geloeschte)
+QString TdmNoten::NotenListeSql(int KID, int FID, int JID, bool geloeschte)
 {
     // Only the columns a grade and its test read, in the tables' order, so
     // "NGID" is still the grade's own: a page of a large group reads tens of
-    // thousands of these rows.
+    // thousands of these rows. The total grades come in the same walk over
+    // the year's tests as the grades of the types; the page orders both,
+    // which costs less than sorting thousands of wide joined rows in SQL.
     QString sql =
         " SELECT n.NID, n.SID, n.NGID, n.Flags, n.Wert, n.Punkte, n.Teilnoten, n.Anm1, n.Anm2, n.Deleted, "
         "ng.NGID, ng.JID, ng.JSubID, ng.FID, ng.TypID, ng.STypID, ng.Gewicht, ng.MaxPunkte, ng.Bezeichnung, "
         "ng.NGFlags, ng.KeyInfo, ng.Anmerkung, ng.Datum, ng.KGID, ng.KeyID, ng.PunkteVerteilung "
         " FROM Noten n, Notengruppen ng  WHERE n.NGID=ng.NGID AND ng.FID=" +
-        IntToStr(FID) + "     AND +n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") ";
-    if (gesamt)
-        sql += " AND ng.TypID=0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0 ";
-    else
-        sql += "     AND ng.TypID>0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0";
+        IntToStr(FID) + "     AND +n.SID in (SELECT SID FROM Gruppen WHERE KID=" + IntToStr(KID) + ") " +
+        "     AND ng.TypID>=0 AND ng.JID=" + IntToStr(JID) + " AND ng.JSubID>0";
     if (!geloeschte)
         sql += " AND n.Deleted=0 ";
-    sql += gesamt ? " ORDER BY n.SID DESC, ng.JSubID, ng.Datum, ng.NGID ASC "
-                  : " ORDER BY ng.TypID, ng.JSubID, n.SID, ng.Datum, ng.NGID ASC ";
     return sql;
 }
 
-std::unique_ptr<TADOQuery> TdmNoten::OpenNotenListe(int KID, int FID, int JID, bool gesamt, bool geloeschte)
+std::unique_ptr<TADOQuery> TdmNoten::OpenNotenListe(int KID, int FID, int JID, bool geloeschte)
 {
     auto q = std::make_unique<TADOQuery>(&dmMain->ADOConn);
-    q->SQL.SetText(NotenListeSql(KID, FID, JID, gesamt, geloeschte));
+    q->SQL.SetText(NotenListeSql(KID, FID, JID, geloeschte));
     q->Open();
     return q;
 }

@@ -37,6 +37,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -473,6 +476,112 @@ void hideNotenPage(TFraNoten* f)
     f->panStatusRight->SetCaption(QString());
 }
 
+// Whether a row of the page's query is a total grade: its type is the
+// number 0 as stored, read as SQL compares it, even where the rest of the
+// row cannot be read.
+bool istGesamtnote(const QVariant& typ)
+{
+    const int id = typ.typeId();
+    return (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double) && typ.toDouble() == 0;
+}
+
+// The grades of one of the page's queries, row by row, each with a test of
+// its own. A test's columns read the same in every row of it, so a test
+// already read is copied for its next grades rather than read again: a
+// class test stands in as many rows as the class has students.
+class TNotenLeser {
+public:
+    explicit TNotenLeser(TDataSet& ds) : ds_(ds), noten_(ds), gruppen_(ds) {}
+
+    std::unique_ptr<TNote> Lies()
+    {
+        auto note = std::make_unique<TNote>();
+        note->LoadFromDataSet(ds_, noten_);
+        const int NGID = gruppen_.NGID ? gruppen_.NGID->AsInteger() : -1;
+        if (const auto it = gelesen_.find(NGID); NGID > 0 && it != gelesen_.end()) {
+            note->SetNotengruppe(std::make_shared<TNotengruppe>(*it->second));
+            return note;
+        }
+        // The group is read from the row; a default one would ask the clock.
+        auto gruppe = std::make_shared<TNotengruppe>();
+        if (gruppe->LoadFromDataSet(ds_, gruppen_) && gruppe->NGID > 0)
+            gelesen_.emplace(gruppe->NGID, std::make_shared<const TNotengruppe>(*gruppe));
+        note->SetNotengruppe(std::move(gruppe));
+        return note;
+    }
+
+    // All rows of the page's query, the total grades apart from the grades
+    // of the types. The total grades stand in the order of student, year
+    // part, date (none first) and test; the others in the order of type,
+    // year part, student, date and test; both as read where that is the same.
+    struct TListe {
+        std::vector<std::unique_ptr<TNote>> Gesamtnoten, Noten;
+    };
+    TListe LiesAlle()
+    {
+        struct TZeile {
+            std::tuple<int, int, int, bool, double, int> Schluessel;
+            std::unique_ptr<TNote> Note;
+        };
+        std::vector<TZeile> gesamt, typen;
+        typen.reserve(static_cast<size_t>(ds_.RecordCount()));
+        const TField* datum = gruppen_[TNotengruppenSpalten::Datum];
+        const TField* typ = gruppen_[TNotengruppenSpalten::TypID];
+        for (ds_.First(); !ds_.Eof(); ds_.Next()) {
+            auto note = Lies();
+            const TNotengruppe& g = note->GetNotengruppe();
+            const bool mitDatum = !datum->IsNull();
+            if (istGesamtnote(typ->AsVariant()))
+                gesamt.push_back({{-note->SID, g.JSubID, 0, mitDatum, g.Datum, g.NGID}, std::move(note)});
+            else
+                typen.push_back({{g.TypID, g.JSubID, note->SID, mitDatum, g.Datum, g.NGID}, std::move(note)});
+        }
+        auto ordne = [](std::vector<TZeile>& zeilen) {
+            std::stable_sort(zeilen.begin(), zeilen.end(),
+                             [](const TZeile& a, const TZeile& b) { return a.Schluessel < b.Schluessel; });
+            std::vector<std::unique_ptr<TNote>> noten;
+            noten.reserve(zeilen.size());
+            for (TZeile& z : zeilen)
+                noten.push_back(std::move(z.Note));
+            return noten;
+        };
+        return {ordne(gesamt), ordne(typen)};
+    }
+
+private:
+    TDataSet& ds_;
+    const TNotenSpalten noten_;
+    const TNotengruppenSpalten gruppen_;
+    std::unordered_map<int, std::shared_ptr<const TNotengruppe>> gelesen_;
+};
+
+// A grid of the page emptied of its grades for a reload, its texts kept.
+struct TGeleert {
+    TMatrix* Grid;
+    std::vector<QPoint> Vorher;  // the cells ClearObjects would have emptied
+    QRect Noten;                 // the cells a load writes into; none: the whole grid as it is then
+    std::vector<QRect> Bleibt;   // cells written by the load in any case
+
+    // Empties what the load left as it was, as if the grades had been
+    // placed into emptied cells: the cells of Noten without a grade, and
+    // the cells that had one and lie outside Noten now.
+    void LeereUebrige() const
+    {
+        const QRect noten = Noten.isNull() ? QRect(0, 0, Grid->ColCount(), Grid->RowCount()) : Noten;
+        auto leeren = [&](int c, int row) {
+            if (std::none_of(Bleibt.begin(), Bleibt.end(), [&](const QRect& r) { return r.contains(c, row); }) &&
+                !Grid->GetCellObject(c, row))
+                Grid->SetCells(c, row, QString());
+        };
+        for (int row = noten.top(); row <= noten.bottom(); ++row)
+            for (int c = noten.left(); c <= noten.right(); ++c)
+                leeren(c, row);
+        for (const QPoint& p : Vorher)
+            if (!noten.contains(p))
+                leeren(p.x(), p.y());
+    }
+};
+
 }  // namespace
 
 // Deliberately: the page follows a change of the number of year parts at
@@ -513,7 +622,15 @@ int TFraNoten::LoadNotenGrid()
     const int count = schueler.RecordCount();
     SetSchuelerCount(count);
     sgNoten->SetReadOnly(locked || count < 1);
-    sgNoten->ClearObjects();
+    // The texts stay until the grades are placed: a reload of the same
+    // grades then repaints no cell. The names and the averages of the
+    // students' rows are written anyway.
+    std::vector<TGeleert> geleert;
+    geleert.push_back(
+        {sgNoten,
+         sgNoten->FreeObjects(),
+         QRect(QPoint(3, 1), QPoint(sgNoten->ColCount() - 1, count)),
+         {QRect(QPoint(0, 1), QPoint(2, std::max(count, 1))), QRect(QPoint(3, 1), QPoint(3 + N, count))}});
     QHash<int, int> rowOfSID;
     int r = 1;
     const TField* fSID = schueler.FieldByName("SID");
@@ -527,8 +644,6 @@ int TFraNoten::LoadNotenGrid()
         sgNoten->SetCells(0, r, IntToStr(r));
         sgNoten->SetCells(1, r, fKatNr->AsString());
         sgNoten->SetCells(2, r, fFamname->AsString() + " " + fVorname->AsString());
-        for (int c = 3; c < sgNoten->ColCount(); ++c)
-            sgNoten->SetCells(c, r, QString());
     }
     schueler.Close();
     if (count < 1) {
@@ -540,12 +655,9 @@ int TFraNoten::LoadNotenGrid()
 
     for (size_t i = 1; i < NotenMatrizen.size(); ++i) {
         TNotenMatrix* block = NotenMatrizen[i];
-        for (TMatrix* grid : {block->Matrix, block->Spalten}) {
-            grid->ClearObjects();
-            for (int row = 0; row < grid->RowCount(); ++row)
-                for (int c = 0; c < grid->ColCount(); ++c)
-                    grid->SetCells(c, row, QString());
-        }
+        geleert.push_back(
+            {block->Matrix, block->Matrix->FreeObjects(), QRect(), {QRect(QPoint(0, 0), QPoint(N, count - 1))}});
+        geleert.push_back({block->Spalten, block->Spalten->FreeObjects(), QRect(), {}});
         block->Matrix->SetColCount(N + 2);
         block->SetReformiert(reformiert);
         block->LoadKlassInfo(KID, FID);
@@ -563,15 +675,13 @@ int TFraNoten::LoadNotenGrid()
             shown->UpdateCell();
     };
     const TdmNoten::TNotengruppeNamen namen = dmNoten->GetNotengruppeNamen();
+    TNotenLeser::TListe liste;
     {
-        auto q = dmNoten->OpenNotenListe(KID, FID, JID, true, geloeschte);
-        const TNotenSpalten noten(*q);
-        const TNotengruppenSpalten gruppen(*q);
-        for (q->First(); !q->Eof(); q->Next()) {
-            auto note = std::make_unique<TNote>();
-            // The group is read from the row; a default one would ask the clock.
-            note->SetNotengruppe(std::make_shared<TNotengruppe>());
-            note->LoadWithGruppe(*q, noten, gruppen);
+        auto q = dmNoten->OpenNotenListe(KID, FID, JID, geloeschte);
+        liste = TNotenLeser(*q).LiesAlle();
+    }
+    {
+        for (auto& note : liste.Gesamtnoten) {
             const int row = rowOfSID.value(note->SID, -1);
             if (row < 1)
                 continue;
@@ -586,18 +696,11 @@ int TFraNoten::LoadNotenGrid()
         }
     }
     {
-        auto q = dmNoten->OpenNotenListe(KID, FID, JID, false, geloeschte);
-        const TNotenSpalten noten(*q);
-        const TNotengruppenSpalten gruppen(*q);
         const int P = N + 1;
         int typ = -1, jsub = -1, sid = -1;
         int c = P, m = P, partStart = P, row = -1;
         TNotenMatrix* block = nullptr;
-        for (q->First(); !q->Eof(); q->Next()) {
-            auto note = std::make_unique<TNote>();
-            // The group is read from the row; a default one would ask the clock.
-            note->SetNotengruppe(std::make_shared<TNotengruppe>());
-            note->LoadWithGruppe(*q, noten, gruppen);
+        for (auto& note : liste.Noten) {
             if (!TNote::IsValidOrEmpty(*note, reformiert, Maxnote))
                 continue;
             const TNotengruppe& g = note->GetNotengruppe();
@@ -640,6 +743,9 @@ int TFraNoten::LoadNotenGrid()
             m = std::max(m, c);
         }
     }
+
+    for (const TGeleert& g : geleert)
+        g.LeereUebrige();
 
     for (size_t i = 1; i < NotenMatrizen.size(); ++i)
         NotenMatrizen[i]->AdjustSize();

@@ -361,7 +361,11 @@ int TNotenMatrix::FindOrAddColumn(int id, std::shared_ptr<TNotengruppe> test)
             return -1;
         }
         col = firstOther;
-        if (columns > 0) {
+        if (columns > 0 && col == columns) {
+            // Appended: the cells keep their texts for the load to write or
+            // empty, so a reload of the same grades repaints nothing.
+            Spalten->SetColCount(columns + 1);
+        } else if (columns > 0) {
             Spalten->InsertCol(col);
             // The grades right of the new column moved with their cells.
             for (int r = 1; r < Spalten->RowCount(); ++r)

@@ -110,6 +110,8 @@ public:
     void LoadKlassInfo(int KID, int FID);
     // test: the test of a column to add, as its grades have read it; read
     // from the table when none is given. -1 when there is no such column.
+    // A column added at the end keeps what its cells held, for the page's
+    // load to write or empty.
     int FindOrAddColumn(int id, std::shared_ptr<TNotengruppe> test = nullptr);
     void AdjustSize();
     void SaveKlassInfo();

@@ -157,6 +157,12 @@ public:
 // can be refilled while grades still hold the groups it listed.
 class TNotengruppe : public TGewichtInfo {
 public:
+    TNotengruppe() = default;
+    // The same test as read, for another grade of it: a page reads a test
+    // once per grade, and a copy costs far less than reading its row again.
+    TNotengruppe(const TNotengruppe&) = default;
+    TNotengruppe& operator=(const TNotengruppe&) = delete;
+
     int JSubID = 0;
     int MaxPunkte = 0;
     int TypID = 0;
@@ -198,11 +204,13 @@ public:
 
 private:
     void rebuildKey();
-    std::unique_ptr<TKeyParam> key_;
+    void takeGelesen(const TDataSet& ds);
+    // Key and row image are replaced, never changed, so copies share them.
+    std::shared_ptr<const TKeyParam> key_;
     QByteArray keyInfo_;
     int keyID_ = 0;
     QByteArray punkteVerteilung_;
-    TRowImage gelesen_;  // the stored row as read or last written
+    std::shared_ptr<const TRowImage> gelesen_;  // the stored row as read or last written
     QString fehler_;
 };
 

@@ -71,7 +71,7 @@ bool TNotengruppe::LoadFromDataSet(TDataSet& ds, const TNotengruppenSpalten& s)
         Datum = s[S::Datum]->AsDateTime();
         SetKeyInfo(s[S::KeyInfo]->AsBytes());
         punkteVerteilung_ = s[S::PunkteVerteilung]->AsBytes();
-        gelesen_.Take(ds, "Notengruppen", kGruppenSpalten);
+        takeGelesen(ds);
         return true;
     } catch (const std::exception&) {
         NGID = -1;
@@ -112,7 +112,7 @@ bool TNotengruppe::Save(TDataSet* ds)
                 // Deliberately: a test another user changed or deleted since
                 // it was read is not overwritten.
                 const bool found = ds->Locate("NGID", NGID);
-                if (!gelesen_.IsEmpty() && !(found && gelesen_.Matches(*ds)))
+                if (gelesen_ && !gelesen_->IsEmpty() && !(found && gelesen_->Matches(*ds)))
                     fehler_ = ERowChanged::Text();
                 result = found && fehler_.isEmpty();
                 if (result)
@@ -143,7 +143,7 @@ bool TNotengruppe::Save(TDataSet* ds)
             ds->FieldByName("Modified")->SetAsDateTime(Now());
             ds->Post();
             NGID = ds->FieldByName("NGID")->AsInteger();
-            gelesen_.Take(*ds, "Notengruppen", kGruppenSpalten);
+            takeGelesen(*ds);
         }
     } catch (const std::exception& e) {
         fehler_ = ExceptionMessage(e);
@@ -171,6 +171,13 @@ void TNotengruppe::SetKeyInfo(const QByteArray& blob)
 }
 
 void TNotengruppe::rebuildKey() { key_ = TKeyParam::CreateFromKeyInfo(keyInfo_, keyID_); }
+
+void TNotengruppe::takeGelesen(const TDataSet& ds)
+{
+    auto image = std::make_shared<TRowImage>();
+    image->Take(ds, "Notengruppen", kGruppenSpalten);
+    gelesen_ = std::move(image);
+}
 
 int TNotengruppe::AufgabenCount() const { return static_cast<int>(punkteVerteilung_.size() / 4); }
 

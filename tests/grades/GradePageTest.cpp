@@ -533,3 +533,99 @@ TEST_F(GradePageTest, BothAverageTypeBoxesSayWhatTheyChoose)
     for (QComboBox* box : {FraNoten->cbSchnittArt, FraParams->cbSchnittart2})
         EXPECT_EQ(box->toolTip(), "Berechnungsart für Notenschnitte") << box->objectName().toStdString();
 }
+
+namespace {
+
+// Every text of the page's grids, as far as each grid reaches.
+QStringList PageTexts()
+{
+    QStringList texts;
+    auto add = [&](const QString& name, const TMatrix& grid) {
+        for (int r = 0; r < grid.RowCount(); ++r)
+            for (int c = 0; c < grid.ColCount(); ++c)
+                texts << QString("%1 %2,%3: %4").arg(name).arg(c).arg(r).arg(grid.Cells(c, r));
+    };
+    add("students", Students());
+    for (size_t b = 1; b < FraNoten->NotenMatrizen.size(); ++b) {
+        add(QString("grades %1").arg(b), Grades(int(b)));
+        add(QString("header %1").arg(b), Header(int(b)));
+    }
+    return texts;
+}
+
+// Empties every grid, as the page was before its first load.
+void EmptyPage()
+{
+    std::vector<TMatrix*> grids{&Students()};
+    for (size_t b = 1; b < FraNoten->NotenMatrizen.size(); ++b)
+        grids.insert(grids.end(), {&Grades(int(b)), &Header(int(b))});
+    for (TMatrix* grid : grids) {
+        grid->ClearObjects();
+        for (int r = grid == &Students() ? 1 : 0; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->ColCount(); ++c)
+                grid->SetCells(c, r, QString());
+    }
+}
+
+}  // namespace
+
+// A reload writes only what changed; what it leaves must be what a load into
+// an empty page shows, when grades, a test, a total grade and a student are
+// gone since the last load and another grade is new.
+TEST_F(GradePageTest, AReloadShowsWhatALoadIntoAnEmptyPageShows)
+{
+    for (int sid = 1; sid <= 3; ++sid) {
+        StoreGrade(sid, Typ, 1, sid);
+        StoreGrade(sid, Typ, 1, 5 - sid);
+        StoreGrade(sid, Typ2, 2, 2);
+        StoreGrade(sid, TypGesamtnote, sid % 2 + 1, sid);
+    }
+    const int test1 = StoreGrade(1, Typ, 1, 1, Klasse, ngfArbeit);
+    const int test2 = StoreGrade(2, Typ, 2, 3, Klasse, ngfArbeit);
+    Sql(QString("INSERT INTO Noten (SID, NGID, Flags, Wert, Deleted) VALUES (3, %1, 0, 4, 0)").arg(test2));
+    FraNoten->LoadNotenGrid();
+    ASSERT_EQ(FraNoten->NotenMatrizen[1]->ColumnCount(), 2);
+    ASSERT_EQ(Header(1).Cells(1, 2), "3");
+
+    Sql(QString("DELETE FROM Noten WHERE NGID=%1").arg(test1));
+    Sql("DELETE FROM Noten WHERE SID=1 AND Wert=4");
+    Sql("UPDATE Noten SET Deleted=TRUE WHERE SID=2 AND NGID IN (SELECT NGID FROM Notengruppen WHERE TypID=0)");
+    Sql(QString("DELETE FROM Gruppen WHERE SID=3 AND KID=%1").arg(Klasse));
+    StoreGrade(2, Typ2, 1, 1);
+    FraNoten->LoadNotenGrid();
+    const QStringList reloaded = PageTexts();
+    ASSERT_EQ(Students().RowCount(), 3);
+    EXPECT_EQ(Students().Cells(2, 2), "Berger Ben");
+
+    EmptyPage();
+    FraNoten->LoadNotenGrid();
+    EXPECT_EQ(reloaded, PageTexts());
+}
+
+// The free grades of a student stand in the order of their year part and
+// date, a grade without a date first, and of their entry where both agree;
+// the students' rows and the types do not mix them.
+TEST_F(GradePageTest, FreeGradesStandByYearPartAndDateAGradeWithoutDateFirst)
+{
+    const struct {
+        int SID, TypID, JSubID;
+        double Wert;
+        const char* Datum;
+    } grades[] = {{1, Typ, 2, 1, "#03/01/2010#"}, {1, Typ, 1, 2, "#11/01/2009#"}, {1, Typ, 1, 3, "#10/01/2009#"},
+                  {1, Typ, 1, 4, "NULL"},         {2, Typ, 1, 5, "#10/01/2009#"}, {1, Typ2, 1, 1, "#09/15/2009#"},
+                  {1, Typ, 1, 1, "#10/01/2009#"}};
+    for (const auto& g : grades) {
+        const int NGID = StoreGrade(g.SID, g.TypID, g.JSubID, g.Wert);
+        Sql(QString("UPDATE Notengruppen SET Datum=%1 WHERE NGID=%2").arg(g.Datum).arg(NGID));
+    }
+    FraNoten->LoadNotenGrid();
+    auto row = [](int b, int r) {
+        QStringList texts;
+        for (int c = Grades(b).FixedCols(); c < Grades(b).ColCount(); ++c)
+            texts << Grades(b).Cells(c, r);
+        return texts;
+    };
+    EXPECT_EQ(row(1, 0), QStringList({"4", "3", "1", "2", "1"}));
+    EXPECT_EQ(row(1, 1), QStringList({"5", "", "", "", ""}));
+    EXPECT_EQ(row(2, 0), QStringList({"1"}));
+}
