@@ -577,6 +577,9 @@ public:
     // ---- fields
     const TFields& Fields() const { return fields_; }
     int FieldCount() const { return fields_.Count(); }
+    // An equal stamp means the same fields in the same places: it changes
+    // whenever the field list is made again or a field is added.
+    uint64_t FieldsStamp() const { return fieldsStamp_; }
     // Names compare without regard to case, as Jet's do. The const char*
     // forms (UTF-8) make no QString for the usual ASCII name, so a loader
     // may look fields up by name in every row.
@@ -704,6 +707,7 @@ private:
     bool filtered_ = false;
     uint64_t viewVersion_ = 0;
     TFields fields_;
+    uint64_t fieldsStamp_ = 0;
     std::vector<TDataSource*> sources_;
     std::unique_ptr<Impl> d;
 };

@@ -2,6 +2,7 @@
 #include "platform/db/FilterExpr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 using qmdb::Cell;
@@ -172,6 +173,8 @@ size_t nameHash(QStringView name)
 
 void TDataSet::indexFieldNames()
 {
+    static std::atomic<uint64_t> stamps{0};
+    fieldsStamp_ = ++stamps;
     const size_t count = fields_.list_.size();
     size_t size = 8;
     while (size < count * 2)

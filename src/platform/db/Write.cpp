@@ -473,7 +473,7 @@ namespace {
 // searched again and never answers with a wrong field.
 struct TakenColumns {
     const TDataSet* dataSet = nullptr;
-    int fieldCount = 0;
+    uint64_t fieldsStamp = 0;
     QString table;
     QStringList columns;
     std::vector<int> indexes;  // -1: the dataset does not read the column
@@ -490,13 +490,12 @@ bool stillReads(const TDataSet& dataSet, int index, const QString& table, const 
            f->OriginColumn().compare(column, Qt::CaseInsensitive) == 0;
 }
 
+// The places found hold while the dataset has the same fields; checking
+// each field's origin again for every row was a tenth of a grade page load.
 bool cacheHolds(const TakenColumns& entry, const TDataSet& dataSet, const QString& table, const QStringList& columns)
 {
-    bool valid = entry.dataSet == &dataSet && entry.fieldCount == dataSet.FieldCount() && entry.table == table &&
-                 entry.columns == columns;
-    for (size_t i = 0; valid && i < entry.indexes.size(); ++i)
-        valid = stillReads(dataSet, entry.indexes[i], table, columns[static_cast<int>(i)]);
-    return valid;
+    return entry.dataSet == &dataSet && entry.fieldsStamp == dataSet.FieldsStamp() && entry.table == table &&
+           entry.columns == columns;
 }
 
 // A loader reads a grade and its test row by row, so a few places are kept.
@@ -510,7 +509,7 @@ const std::vector<int>& takenColumns(const TDataSet& dataSet, const QString& tab
     TakenColumns& entry = cache[next];
     next = (next + 1) % cache.size();
     entry.dataSet = &dataSet;
-    entry.fieldCount = dataSet.FieldCount();
+    entry.fieldsStamp = dataSet.FieldsStamp();
     entry.table = table;
     entry.columns = columns;
     entry.indexes.clear();

@@ -199,3 +199,24 @@ TEST_F(OtherUserTest, ARowImageTellsAnotherUsersChangeExactly)
     save.Open();
     EXPECT_TRUE(image.Matches(save));
 }
+
+// The same dataset opened again on other columns: the image takes the values
+// from where the columns are now, not where they were.
+TEST_F(OtherUserTest, ARowImageFollowsTheColumnsOfAReopenedDataSet)
+{
+    TADOQuery read(&conn);
+    TADOQuery save(&conn);
+    save.SQL.SetText("SELECT * FROM Noten WHERE NID=1");
+    for (const char* sql :
+         {"SELECT NID, Wert, Punkte FROM Noten WHERE NID=1", "SELECT NID, Punkte, Wert FROM Noten WHERE NID=1",
+          "SELECT NID, Punkte AS Wert, Wert AS Punkte FROM Noten WHERE NID=1"}) {
+        read.Close();
+        read.SQL.SetText(sql);
+        read.Open();
+        TRowImage image;
+        image.Take(read, "Noten", {"Wert", "Punkte"});
+        save.Open();
+        EXPECT_TRUE(image.Matches(save)) << sql;
+        save.Close();
+    }
+}
