@@ -240,6 +240,9 @@ void BM_ChangeYear(benchmark::State& state)
         dmMain->SetAktJahr(gJahre.back());
         ProcessPendingMessages();
     }
+    // The time of one change, as the target is given.
+    state.counters["per_change"] =
+        benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChangeYear)->Unit(benchmark::kMillisecond);
 

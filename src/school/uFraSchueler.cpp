@@ -224,6 +224,9 @@ void TFraSchueler::PageChange()
     if (dmSchule->ADOVerbal.IsEditing())
         dmSchule->ADOVerbal.Post();
     dmSchule->ADOVerbal.Close();
+    // The student's classes of every year are read again at each change of
+    // student while open; the page opens them again when it shows.
+    dmSchule->ADOquVorklassen.Close();
 }
 
 // The keys of the record: Return stores, Escape discards, Insert adds a student.

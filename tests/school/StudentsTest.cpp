@@ -370,6 +370,33 @@ TEST_F(StudentsTest, GroupsAreFilledAndEmptied)
     EXPECT_FALSE(dmSchule->ADOquNGSchueler.Active());
 }
 
+// The list of a student's classes of every year is read only while the
+// students page shows, and shows the student chosen meanwhile on its return.
+TEST_F(StudentsTest, TheClassesOfEveryYearAreReadOnlyWhileThePageShows)
+{
+    const int older = AddYear("2008/09", 0);
+    const int k4b = AddKlasse(older, "4b");
+    AddStudent({1, 1, "Huber", "Anna"}, k5a);
+    AddStudent({2, 2, "Maier", "Ben"}, k5a);
+    Sql(QString("INSERT INTO Gruppen (SID, KID) VALUES (2, %1)").arg(k4b));
+    Reload();
+    ShowTab(TFraSchueler::tabStamm);
+    ASSERT_TRUE(dmSchule->ADOquVorklassen.Active());
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgNoten);
+    FrmMain->pcMainChange();
+    ProcessPendingMessages();
+    EXPECT_FALSE(dmSchule->ADOquVorklassen.Active());
+    dmMain->SetAktSchueler(2);
+    ProcessPendingMessages();
+    EXPECT_FALSE(dmSchule->ADOquVorklassen.Active());
+    FrmMain->pcMain->SetActivePageIndex(TFrmMain::pgSchueler);
+    FrmMain->pcMainChange();
+    ProcessPendingMessages();
+    ASSERT_TRUE(dmSchule->ADOquVorklassen.Active());
+    EXPECT_EQ(dmSchule->ADOquVorklassen.RecordCount(), 2);
+    EXPECT_EQ(FraSchueler->dbgSchueler->CellText(2, FraSchueler->dbgSchueler->Row()), "Maier");
+}
+
 TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
 {
     Sql("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (7, 1, 'evangelisch', 0)");
