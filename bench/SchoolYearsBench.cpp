@@ -12,6 +12,7 @@
 
 #include "BenchProgram.h"
 #include "CalendarSql.h"
+#include "SchoolFill.h"
 #include "calendar/uDmQuilmar.h"
 #include "calendar/uTagDaten.h"
 #include "core/Uflagbox.h"
@@ -40,31 +41,6 @@ sqlite3* db() { return dmMain->ADOConn.Handle(); }
 
 void exec(const char* sql) { sqlite3_exec(db(), sql, nullptr, nullptr, nullptr); }
 
-// A prepared statement reset and bound for each row.
-class Insert {
-public:
-    explicit Insert(const char* sql) { sqlite3_prepare_v2(db(), sql, -1, &st_, nullptr); }
-    ~Insert() { sqlite3_finalize(st_); }
-    Insert& operator()(std::initializer_list<double> values)
-    {
-        sqlite3_reset(st_);
-        int i = 1;
-        for (double v : values)
-            sqlite3_bind_double(st_, i++, v);
-        sqlite3_step(st_);
-        return *this;
-    }
-    Insert& text(int i, const char* s)
-    {
-        sqlite3_bind_text(st_, i, s, -1, SQLITE_STATIC);
-        return *this;
-    }
-    static int LastID() { return static_cast<int>(sqlite3_last_insert_rowid(db())); }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-};
-
 int addParam(int PTyp, int sort, const QString& name)
 {
     dmMain->ADOConn.Execute(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (%1, %2, '%3', 0)")
@@ -78,67 +54,17 @@ int addParam(int PTyp, int sort, const QString& name)
 // returns the year's first class.
 int fillYear(int offset)
 {
-    exec("BEGIN");
     const int year = 2009 + offset;
     const int JID = addParam(15, offset + 1, QString("%1/%2").arg(year).arg((year + 1) % 100, 2, 10, QChar('0')));
     gJahre.push_back(JID);
-    Insert jsub("INSERT INTO JSub (JID, JSub, DVon, DBis, Gewicht) VALUES (?1, ?2, ?3, ?4, 1)");
-    jsub({double(JID), 1, EncodeDate(year, 9, 1), EncodeDate(year + 1, 1, 31)});
-    jsub({double(JID), 2, EncodeDate(year + 1, 2, 1), EncodeDate(year + 1, 7, 9)});
-    Insert klasse("INSERT INTO Klassen (JID, Kurz, Lang, Gruppe, Flags, Sort) VALUES (?1, ?2, '', 0, 0, ?3)");
-    Insert gruppe("INSERT INTO Gruppen (SID, KID) VALUES (?1, ?2)");
-    Insert test(
-        "INSERT INTO Notengruppen (JID, JSubID, FID, TypID, STypID, Gewicht, NGFlags, Datum, KGID, Bezeichnung) "
-        "VALUES (?1, ?2, ?3, ?4, 0, 1, ?5, ?6, ?7, 'SA')");
-    Insert note("INSERT INTO Noten (SID, NGID, Flags, Wert, Deleted) VALUES (?1, ?2, 0, ?3, 0)");
-    int first = 0;
-    for (int k = 0; k < kClasses; ++k) {
-        const QByteArray kurz = QString("%1%2").arg(k / 8 + 1).arg(QChar('a' + k % 8)).toUtf8();
-        klasse.text(2, kurz.constData())({double(JID), 0, double(k + 1)});
-        const int KID = Insert::LastID();
-        if (k == 0)
-            first = KID;
-        const int firstSID = gFirstSID + k * kPerClass;
-        for (int s = 0; s < kPerClass; ++s)
-            gruppe({double(firstSID + s), double(KID)});
-        for (int f = 0; f < kSubjects; ++f) {
-            const double FID = gFaecher[f];
-            for (int t = 0; t < kTests; ++t) {
-                const int part = t % 2 + 1;
-                const double datum = EncodeDate(part == 1 ? year : year + 1, part == 1 ? 10 : 3, 1 + t);
-                test({double(JID), double(part), FID, double(gTypen[t % kTypes]), double(ngfArbeit), datum,
-                      double(KID)});
-                const int NGID = Insert::LastID();
-                for (int s = 0; s < kPerClass; ++s)
-                    note({double(firstSID + s), double(NGID), double(1 + (s + t) % 5)});
-            }
-            for (int s = 0; s < kPerClass; ++s)
-                for (int i = 0; i < kFree; ++i) {
-                    const int part = i % 2 + 1;
-                    const double datum = EncodeDate(part == 1 ? year : year + 1, part == 1 ? 11 : 4, 1 + i);
-                    test({double(JID), double(part), FID, double(gTypen[i % kTypes]), 0, datum, 0});
-                    note({double(firstSID + s), double(Insert::LastID()), double(1 + (s + i) % 5)});
-                }
-        }
-    }
-    // The timetable: 30 weekly lessons over the year, and single appointments.
-    Insert termin(
-        "INSERT INTO Termine (Beginn, Ende, KID, FID, Description, Flags, RepeatType, RepeatEndDate, RepeatFreq, "
-        "RepeatOn, NumOfExceptions, Stpl, Deleted, Archived) VALUES (?1, ?2, ?3, ?4, 'Stunde', 36, ?5, ?6, 1, ?7, "
-        "0, ?8, 0, 0)");
-    const double monday = EncodeDate(year, 9, 7);
-    for (int i = 0; i < 30; ++i) {
-        const int weekday = i % 5;
-        const double beginn = monday + weekday + (8 + i / 5) / 24.0;
-        termin({beginn, beginn + 50.0 / 1440, double(first + i % kClasses), double(gFaecher[i % kSubjects]), 2,
-                EncodeDate(year + 1, 7, 9), double(1 << (weekday + 1)), 1});
-    }
-    for (int i = 0; i < kSingles; ++i) {
-        const double beginn = monday + (i * 7919) % 300 + (7 + i % 12) / 24.0;
-        termin({beginn, beginn + (15 + i % 165) / 1440.0, 0, 0, 0, 0, 0, 0});
-    }
-    exec("COMMIT");
-    return first;
+    bench::SchoolShape shape;
+    shape.classes = kClasses;
+    shape.perClass = kPerClass;
+    shape.classesPerGrade = 8;
+    shape.tests = kTests;
+    shape.free = kFree;
+    shape.singles = kSingles;
+    return bench::FillSchoolYear(db(), shape, year, JID, gFaecher, gTypen, gFirstSID);
 }
 
 void fillSchool()
@@ -148,7 +74,8 @@ void fillSchool()
     for (int t = 0; t < kTypes; ++t)
         gTypen.push_back(addParam(6, t + 1, QString("Typ %1").arg(t + 1)));
     exec("BEGIN");
-    Insert schueler("INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (?1, ?2, 'Name', 'Vorname')");
+    bench::Insert schueler(db(),
+                           "INSERT INTO Schueler (SID, KatNr, Famname, Vorname) VALUES (?1, ?2, 'Name', 'Vorname')");
     for (int s = 0; s < kStudents; ++s)
         schueler({double(gFirstSID + s), double(s % kPerClass + 1)});
     exec("COMMIT");
