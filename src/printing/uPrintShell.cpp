@@ -35,11 +35,21 @@ void PlugInPrinting(TFrmMain& main)
     // The print centre and the key print are made when first used; these
     // reach them through their globals, which makes them then.
     InstallReportPreview();
-    TfrmUPL::PrintHandler = [](int KID, int FID) { FrmPrinter->ShowUPLPage(KID, FID); };
-    TFrmCalendar::PrintHandler = [](TDateTime date) {
-        FrmPrinter->SetPrintDate(date);
-        FrmPrinter->pcPrint->SetActivePage(FrmPrinter->tsTermine);
-        FrmPrinter->ShowModal();
+    // Once the program has ended the globals make nothing: then these do nothing.
+    TfrmUPL::PrintHandler = [](int KID, int FID) {
+        if (TFrmPrinter* printer = FrmPrinter)
+            printer->ShowUPLPage(KID, FID);
     };
-    TfrmSkala::OnDrucken = [](const TSkalaDruck& key) { FrmSchlDruck->PrintSchluessel(key, true); };
+    TFrmCalendar::PrintHandler = [](TDateTime date) {
+        TFrmPrinter* printer = FrmPrinter;
+        if (!printer)
+            return;
+        printer->SetPrintDate(date);
+        printer->pcPrint->SetActivePage(printer->tsTermine);
+        printer->ShowModal();
+    };
+    TfrmSkala::OnDrucken = [](const TSkalaDruck& key) {
+        if (TFrmSchlDruck* print = FrmSchlDruck)
+            print->PrintSchluessel(key, true);
+    };
 }

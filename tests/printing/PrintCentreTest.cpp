@@ -453,4 +453,12 @@ TEST_F(PrintCentreTest, ThePrintsOfOtherWindowsOpenTheCentreMadeOnFirstUse)
     dialogs->OnForm("FrmPrinter", note);
     TfrmUPL::PrintHandler(0, 0);
     EXPECT_EQ(shown, (QStringList{"tsTermine 04.03.2010", "tsUPL 04.03.2010"}));
+    // Once the program has ended they make and show nothing.
+    StopProgram();
+    if (TFrmCalendar::PrintHandler)
+        TFrmCalendar::PrintHandler(EncodeDate(2010, 3, 4));
+    if (TfrmUPL::PrintHandler)
+        TfrmUPL::PrintHandler(0, 0);
+    EXPECT_EQ(FrmPrinter.Get(), nullptr);
+    EXPECT_EQ(shown.size(), 2);
 }
