@@ -207,20 +207,13 @@ BENCHMARK(BM_SplitSerie)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
     fillDatabase();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_LoadWeek_Layer", "BM_LoadWeek_Raw", "loading a week");
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

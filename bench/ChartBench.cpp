@@ -194,13 +194,9 @@ BENCHMARK(BM_LoadGrades_Raw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    StartBenchProgram(home);
     fillDatabase();
     choose();
 
@@ -209,7 +205,5 @@ int main(int argc, char** argv)
     spreadOverSubjects();
     benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Chart_AllSubjects|BM_Chart_PaintOnly|BM_LoadGrades_");
     reporter.PrintRatio("BM_LoadGrades_Layer", "BM_LoadGrades_Raw", "reading 120 grades");
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

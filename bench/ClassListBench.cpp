@@ -150,23 +150,13 @@ BENCHMARK(BM_PrintedListToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv, BenchRun::WithPrinter);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    SimulatePrinters(QStringList{"Laser"}, home.path());
-    StartBenchProgram(home);
-    Printer()->SetPrinterIndex(0);
     fillDatabase();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_OpenListOf30With32Columns", "BM_OpenListOf30RawSqlite", "Opening the list of 30");
     reporter.PrintRatio("BM_ToggleMarkAndShowAgain", "BM_ToggleMarkRawSqlite", "A mark toggled");
-    benchmark::Shutdown();
-    ShutdownProgram();
-    SimulatePrinters(std::nullopt);
     return 0;
 }

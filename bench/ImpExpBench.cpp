@@ -101,18 +101,11 @@ BENCHMARK(BM_ExportClassOf30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    gHome = home.path();
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
+    gHome = run.Home();
     fillDatabase();
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

@@ -166,20 +166,13 @@ BENCHMARK(BM_KeyChange_Raw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
     gNGID = fillDatabase();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_KeyChange_Page", "BM_KeyChange_Raw", "key change of a test");
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

@@ -181,19 +181,12 @@ BENCHMARK(BM_RecalcAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
     fillDatabase();
     dmMain->RefreshLists(ptAlle);
     FraNoten->SetupNotenGrid();
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

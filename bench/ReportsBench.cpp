@@ -114,21 +114,11 @@ BENCHMARK(BM_500LabelsOf20ClassesToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv, BenchRun::WithPrinter);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    SimulatePrinters(QStringList{"Laser"}, home.path());
-    StartBenchProgram(home);
-    Printer()->SetPrinterIndex(0);
     FitToHeight = true;
     fillDatabase();
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownProgram();
-    SimulatePrinters(std::nullopt);
     return 0;
 }

@@ -408,13 +408,9 @@ BENCHMARK(BM_NList_Raw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    StartBenchProgram(home);
     fillDatabase();
 
     RatioReporter reporter;
@@ -426,7 +422,5 @@ int main(int argc, char** argv)
             std::printf("%s: program %.0f us, raw SQLite %.0f us, ratio %.2f\n", name.c_str(), layer->second,
                         raw->second, layer->second / raw->second);
     }
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

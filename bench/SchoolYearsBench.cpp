@@ -182,14 +182,9 @@ public:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
     fillSchool();
 
     // One year: the current one.
@@ -224,7 +219,5 @@ int main(int argc, char** argv)
     std::printf("\nFive years with statistics:\n");
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

@@ -76,17 +76,10 @@ BENCHMARK(BM_RunWithNothingChanged)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
     fillDatabase();
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownProgram();
     return 0;
 }

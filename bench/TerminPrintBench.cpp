@@ -78,21 +78,11 @@ BENCHMARK(BM_DedivWeekPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    PrepareBenchEnvironment(home);
-    TQApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchRun run(argc, argv, BenchRun::WithPrinter);
+    if (!run.Started())
         return 1;
-    SetDialogService(std::make_unique<YesDialogs>());
-    StartBenchProgram(home);
-    SimulatePrinters(QStringList{"Laser"}, home.path());
-    Printer()->SetPrinterIndex(0);
     fillWeek();
 
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SimulatePrinters(std::nullopt);
-    ShutdownProgram();
     return 0;
 }
