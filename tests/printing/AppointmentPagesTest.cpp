@@ -12,6 +12,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/PrintCentreSteps.h"
 #include "printing/RecordingPage.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
@@ -100,16 +101,10 @@ protected:
     {
         p().rgTermindruck->SetItemIndex(variant);
         p().SetPrintDate(date);
-        std::vector<std::unique_ptr<RecordingPage>> pages;
-        bool more = true;
-        while (more && pages.size() < 10) {
-            pages.push_back(std::make_unique<RecordingPage>(p().rgOrientation->ItemIndex() == 1));
-            TCanvas canvas(pages.back().get());
-            TRect rect{0, 0, pages.back()->Width(), pages.back()->Height()};
-            more = false;
-            p().DrawTerminPage(canvas, rect, more, int(pages.size()));
-        }
-        return pages;
+        return DrawnPages(p().rgOrientation->ItemIndex() == 1, 10,
+                          [this](TCanvas& canvas, TRect& rect, bool& more, int page) {
+                              p().DrawTerminPage(canvas, rect, more, page);
+                          });
     }
     // The day headings of a page.
     static QStringList Days(const RecordingPage& page)

@@ -5,6 +5,7 @@
 #include "grades/GradePageFixture.h"
 #include "grades/uNotenModel.h"
 #include "platform/Printers.h"
+#include "printing/PrintCentreSteps.h"
 #include "printing/RecordingPage.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
@@ -124,26 +125,11 @@ protected:
     {
         TFrmPrinter& p = *FrmPrinter;
         p.BeginNotenliste(std::move(model));
-        std::vector<std::unique_ptr<RecordingPage>> pages;
-        bool more = true;
-        while (more && pages.size() < 40) {
-            pages.push_back(std::make_unique<RecordingPage>(landscape));
-            TCanvas canvas(pages.back().get());
-            TRect rect{0, 0, pages.back()->Width(), pages.back()->Height()};
-            more = false;
+        return DrawnPages(landscape, 40, [&p](TCanvas& canvas, TRect& rect, bool& more, int) {
             p.DrawNotenPage(canvas, rect, more, 1);
-        }
-        return pages;
-    }
-    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
-    {
-        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
-            auto& p = static_cast<TFrmPrinter&>(f);
-            act(p);
-            p.btnCancel->click();
         });
-        FrmPrinter->ShowModal();
     }
+    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act) { ::InPrintCentre(*dialogs, act); }
     static std::vector<PageView> Views(TNotenModel model, bool landscape = true)
     {
         std::vector<PageView> views;

@@ -6,6 +6,7 @@
 #include "platform/ActnList.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/PrintCentreSteps.h"
 #include "printing/RecordingPage.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
@@ -100,13 +101,10 @@ protected:
     // closes it.
     void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
     {
-        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
-            auto& p = static_cast<TFrmPrinter&>(f);
+        ::InPrintCentre(*dialogs, [act](TFrmPrinter& p) {
             p.pcPrint->SetActivePageIndex(ppUPL);
             act(p);
-            p.btnCancel->click();
         });
-        FrmPrinter->ShowModal();
     }
 
     // The pages of the lesson plan as the print centre's choices make them.

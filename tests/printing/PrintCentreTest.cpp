@@ -15,6 +15,7 @@
 #include "platform/QuickRep.h"
 #include "platform/Registry.h"
 #include "platform/StdCtrls.h"
+#include "printing/PrintCentreSteps.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
 #include "printing/uFrmSchlDruck.h"
@@ -48,15 +49,7 @@ protected:
     }
     // Opens the print centre, lets act work in it, and closes it with
     // "Schließen".
-    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
-    {
-        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
-            auto& p = static_cast<TFrmPrinter&>(f);
-            act(p);
-            p.btnCancel->click();
-        });
-        FrmPrinter->ShowModal();
-    }
+    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act) { ::InPrintCentre(*dialogs, act); }
     static int reg(const QString& section, const char* key)
     {
         return TRegIniFile(RegKey).ReadInteger(section, key, -12345);

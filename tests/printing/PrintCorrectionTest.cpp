@@ -8,6 +8,7 @@
 #include "grades/uObjects.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
+#include "printing/PrintCentreSteps.h"
 #include "printing/RecordingPage.h"
 #include "printing/uFrmPrev.h"
 #include "printing/uFrmPrinter.h"
@@ -103,16 +104,9 @@ protected:
     {
         TFrmPrinter& p = *FrmPrinter;
         p.BeginKorrektur(std::move(model));
-        std::vector<std::unique_ptr<RecordingPage>> pages;
-        bool more = true;
-        while (more && pages.size() < 20) {
-            pages.push_back(std::make_unique<RecordingPage>(false));
-            TCanvas canvas(pages.back().get());
-            TRect rect{0, 0, pages.back()->Width(), pages.back()->Height()};
-            more = false;
+        return DrawnPages(false, 20, [&p](TCanvas& canvas, TRect& rect, bool& more, int) {
             p.DrawKorrekturPage(canvas, rect, more, 1);
-        }
-        return pages;
+        });
     }
     static std::vector<KorrPage> Views(TKorrekturModel model)
     {
@@ -121,15 +115,7 @@ protected:
             views.push_back(korrPageOf(*page));
         return views;
     }
-    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act)
-    {
-        dialogs->OnForm("FrmPrinter", [act](TForm& f) {
-            auto& p = static_cast<TFrmPrinter&>(f);
-            act(p);
-            p.btnCancel->click();
-        });
-        FrmPrinter->ShowModal();
-    }
+    void InPrintCentre(const std::function<void(TFrmPrinter&)>& act) { ::InPrintCentre(*dialogs, act); }
 };
 
 TEST_F(PrintCorrectionTest, StudentsGoOnUnderTheHeadsAndTheStatisticsFollowWhereFiveRowsStillFit)
