@@ -356,24 +356,20 @@ QString TFrmReportsN::LUebText() const
         return text;
     // Deliberately: a student without grades gets the block of the subject
     // printed, or of each subject in use, with nothing in it; the student
-    // before him lent him his.
-    std::vector<std::pair<int, QString>> faecher;
-    if (flags_ & nfNurFach) {
-        faecher.emplace_back(dmMain->GetAktFachID(), dmNoten->GetFachNameByID(dmMain->GetAktFachID()));
-    } else {
-        TADOQuery& f = dmNoten->ADOquFachList;
-        f.Close();
-        f.Open();
-        for (; !f.Eof(); f.Next())
-            faecher.emplace_back(f.FieldByName("PID")->AsInteger(), f.FieldByName("Bezeichnung")->AsString());
-        f.Close();
-    }
-    for (const auto& [fid, name] : faecher) {
+    // before him lent him his. Only a subject the user may read has one.
+    TADOQuery& f = dmNoten->ADOquFachList;
+    f.Close();
+    f.Open();
+    for (; !f.Eof(); f.Next()) {
+        const int fid = f.FieldByName("PID")->AsInteger();
+        if ((flags_ & nfNurFach) && fid != dmMain->GetAktFachID())
+            continue;
         TSchnitt leer(hjCount_);
         leer.SetID(fid);
-        leer.SetText(name);
+        leer.SetText(f.FieldByName("Bezeichnung")->AsString());
         text += fachText(leer);
     }
+    f.Close();
     return text;
 }
 
