@@ -93,8 +93,6 @@ TLUebSchnitt BerechneLUebSchnitt(const TSchnitt& s, int schnittart, const std::v
     std::vector<Typ> typen;
     for (int hj = 1; hj <= n; ++hj) {
         for (const TSchnittEintrag& slot : s.Noten[static_cast<size_t>(hj)]) {
-            if (slot.TypID == 0)
-                continue;
             auto t = std::find_if(typen.begin(), typen.end(), [&](const Typ& t) { return t.TypID == slot.TypID; });
             if (t == typen.end())
                 t = typen.insert(typen.end(), Typ{slot.TypID, 0, 0, slot.TypGewicht});

@@ -97,6 +97,35 @@ TEST_F(GradeReportsTest, TheAveragesPrintedAreThoseOfTheGradePageForEveryAverage
               (QStringList{"Gesamt: -,--", "1.HJ: 2,00", "2.HJ: 3,00"}));
 }
 
+TEST_F(GradeReportsTest, WithTwelveGradeTypesThePrintedAveragesAreStillThoseOfTheGradePage)
+{
+    FillYear();
+    // Ten more types, each with a 2 of Adler's in the first year part; the
+    // twelfth, a 5 in the second, moves every average it counts in.
+    std::vector<int> typen;
+    for (int i = 3; i <= 12; ++i) {
+        Sql(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (6, %1, 'Typ %1', 0)").arg(i));
+        typen.push_back(Count("SELECT MAX(PID) FROM Params WHERE PTyp=6"));
+        StoreGrade(1, typen.back(), i < 12 ? 1 : 2, i < 12 ? 2 : 5);
+    }
+    dmMain->RefreshLists(ptAlle);
+    dmMain->RefreshLTypenCombos();
+    FraNoten->BuildNotenMatrizen();
+    for (int art : {0, 1, 2}) {
+        SCOPED_TRACE(art);
+        dmMain->SetSchnittart(art);
+        FraNoten->LoadNotenGrid();
+        ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbKF), 3);
+        QStringList page;
+        for (const char* part : {"Gesamt: ", "1.HJ: ", "2.HJ: "})
+            page << part + Students().Cells(3 + static_cast<int>(page.size()), 1);
+        EXPECT_EQ(Entries(Summaries()[0], "Mathematik", "- Notenschnitte:"), page);
+    }
+    const QStringList typenschnitte = Entries(Summaries()[0], "Mathematik", "- Typenschnitte:");
+    ASSERT_EQ(typenschnitte.size(), 12);
+    EXPECT_EQ(typenschnitte.last(), "Typ 12: 5,00");
+}
+
 TEST_F(GradeReportsTest, AStudentWithoutGradesGetsAnEmptyBlockNotTheOneOfTheStudentBefore)
 {
     FillYear();
@@ -187,14 +216,18 @@ TEST(LUebSchnittTest, WeightsThatSumToNothingLeaveTheAverageMissing)
     }
 }
 
-TEST(LUebSchnittTest, ATwelfthGradeTypeIsLeftOutAndAnEmptyTableHasNoAverages)
+TEST(LUebSchnittTest, ATwelfthGradeTypeCountsAndAnEmptyTableHasNoAverages)
 {
     TSchnitt s(1);
-    for (int typ = 1; typ <= kSchnittTypen + 2; ++typ)
-        s.AddNote(1, typ, typ <= kSchnittTypen + 1 ? 2 : 6, 1, 0, 1);
-    const TLUebSchnitt r = BerechneLUebSchnitt(s, 0, {1, 1});
-    EXPECT_EQ(r.Typen.size(), size_t(kSchnittTypen + 1));
-    EXPECT_DOUBLE_EQ(r.HJ[0].value_or(0), 2);
+    for (int typ = 1; typ <= 12; ++typ)
+        s.AddNote(1, typ, typ <= 11 ? 2 : 6, 1, 0, 1);
+    for (int art : {0, 1, 2}) {
+        const TLUebSchnitt r = BerechneLUebSchnitt(s, art, {1, 1});
+        ASSERT_EQ(r.Typen.size(), 12u) << art;
+        EXPECT_EQ(r.Typen[11].TypID, 12);
+        EXPECT_DOUBLE_EQ(r.Typen[11].Schnitt.value_or(0), 6);
+        EXPECT_DOUBLE_EQ(r.HJ[0].value_or(0), (11 * 2 + 6) / 12.0) << art;
+    }
     const TLUebSchnitt leer = BerechneLUebSchnitt(TSchnitt(2), 1, {1, 1, 1});
     EXPECT_FALSE(leer.HJ[0] || leer.HJ[1] || leer.HJ[2]);
     EXPECT_TRUE(leer.Typen.empty());
