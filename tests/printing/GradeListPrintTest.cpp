@@ -230,7 +230,7 @@ TEST_F(GradeListPrintTest, EachOptionPrintsAndPreviewsTheListInItsOrientation)
         ASSERT_EQ(SimulatedJobs().size(), before + 2);
         for (size_t i = before; i < before + 2; ++i) {
             const TPrintJob& job = SimulatedJobs()[i];
-            EXPECT_EQ(job.Title, "QM Korrketurhilfe-Notenübersicht");
+            EXPECT_EQ(job.Title, "QM Korrekturhilfe-Notenübersicht");
             EXPECT_EQ(job.Orientation, c.orientation);
             EXPECT_EQ(job.Pages, c.pages);
         }

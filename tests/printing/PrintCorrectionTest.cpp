@@ -197,7 +197,7 @@ TEST_F(PrintCorrectionTest, TheOverviewShowsTheCorrectionAidAsItIsAndPrintsAndPr
 
     FraKorrektur->acPrintKorr->Execute();
     ASSERT_EQ(SimulatedJobs().size(), 1u);
-    EXPECT_EQ(SimulatedJobs()[0].Title, "QM Korrketurhilfe-Notenübersicht");
+    EXPECT_EQ(SimulatedJobs()[0].Title, "QM Korrekturhilfe-Notenübersicht");
     EXPECT_EQ(SimulatedJobs()[0].Orientation, poPortrait);
     EXPECT_EQ(SimulatedJobs()[0].Pages, 1);
 
@@ -213,6 +213,14 @@ TEST_F(PrintCorrectionTest, TheOverviewShowsTheCorrectionAidAsItIsAndPrintsAndPr
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(SimulatedJobs().size(), 2u);
     EXPECT_EQ(SimulatedJobs()[1].Pages, 1);
+
+    // Saved as PDF, the file is proposed under the document's name.
+    Printer()->SetPrinterIndex(Printer()->Printers().indexOf(kPdfPrinterName));
+    dialogs->SaveFile(Path("korrektur.pdf"));
+    FraKorrektur->acPrintKorr->Execute();
+    ASSERT_EQ(dialogs->FileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->FileRequests[0].FileName, "QM Korrekturhilfe-Notenübersicht");
+    EXPECT_TRUE(QFile::exists(Path("korrektur.pdf")));
     EXPECT_TRUE(dialogs->Done());
 }
 
