@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ pkg-config ccache clang-format
           qt6-base-dev qt6-translations-l10n libgl-dev
           qt6-webengine-dev qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           libsqlite3-dev libjpeg62-turbo-dev libical-dev
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -174,6 +174,11 @@ private:
     } klSchnittStand_;
     void createLeistungDataSets();
     void setupSchuelerNoten(TADOQuery& q, bool alleFaecher);
+    // Lets a dataset hold only the rows of the subjects (in fachFeld) that
+    // the user may read in the current class or group, as read when it
+    // opens; every dataset of grades or subjects that grades are shown or
+    // printed from is made so.
+    static void nurLesbareFaecher(TADOQuery& q, const char* fachFeld);
     // The year and year part of the total grades the student list's reports read.
     void setSemnotenJahr();
 };

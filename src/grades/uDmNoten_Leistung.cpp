@@ -98,9 +98,11 @@ void TdmNoten::createLeistungDataSets()
     ADOquSemnoten.SQL.SetText(kSemnotenSql);
     ADOquSemnoten.AddField("EffWert", ftString, fkCalculated, 10);
     ADOquSemnoten.OnCalcFields = [](TDataSet* ds) { ds->FieldByName("EffWert")->SetAsString(noteMitTendenz(*ds)); };
+    nurLesbareFaecher(ADOquSemnoten, "FID");
     ADOquFachList.SetName("ADOquFachList");
     ADOquFachList.SQL.SetText("SELECT PID, Bezeichnung FROM Params WHERE PTyp=:PTyp AND Disabled=0 ORDER BY Sort");
     ADOquFachList.Parameters.ParamByName("PTyp")->Value = ptFach;
+    nurLesbareFaecher(ADOquFachList, "PID");
     for (TADOQuery* q : {&ADOquSchuelerNoten, &ADOquSchuelerAlleNoten}) {
         setupSchuelerNoten(*q, q == &ADOquSchuelerAlleNoten);
         q->AddField("TypGewicht", ftFloat, fkCalculated);
@@ -114,21 +116,29 @@ void TdmNoten::createLeistungDataSets()
     }
 }
 
-// Deliberately: a student's grades reach only whom may read their subject in
-// the current class or group. Listing all subjects used to show every
-// subject's grades to a teacher with rights on one of them.
+// Deliberately: grades, shown or printed, reach only whom may read their
+// subject in the current class or group. Listing all subjects used to show
+// every subject's grades to a teacher with rights on one of them, and the
+// printed overviews and final grades showed them to a teacher with none.
+void TdmNoten::nurLesbareFaecher(TADOQuery& q, const char* fachFeld)
+{
+    auto lesbar = std::make_shared<std::optional<std::set<int>>>();
+    q.BeforeOpen = [before = std::move(q.BeforeOpen), lesbar](TDataSet* ds) {
+        if (before)
+            before(ds);
+        *lesbar = dmMain->readableSubjects();
+    };
+    q.OnFilterRecord = [lesbar, fachFeld](TDataSet* ds, bool& accept) {
+        accept = !*lesbar || (*lesbar)->count(ds->FieldByName(fachFeld)->AsInteger()) > 0;
+    };
+    q.SetFiltered(true);
+}
+
 void TdmNoten::setupSchuelerNoten(TADOQuery& q, bool alleFaecher)
 {
     q.SQL.SetText(alleFaecher ? kSchuelerAlleNotenSql : kSchuelerNotenSql);
-    auto lesbar = std::make_shared<std::optional<std::set<int>>>();
-    q.BeforeOpen = [this, &q, lesbar](TDataSet*) {
-        q.Parameters.ParamByName("JID")->Value = dmMain->GetAktJahrID();
-        *lesbar = dmMain->readableSubjects();
-    };
-    q.OnFilterRecord = [lesbar](TDataSet* ds, bool& accept) {
-        accept = !*lesbar || (*lesbar)->count(ds->FieldByName("FID")->AsInteger()) > 0;
-    };
-    q.SetFiltered(true);
+    q.BeforeOpen = [&q](TDataSet*) { q.Parameters.ParamByName("JID")->Value = dmMain->GetAktJahrID(); };
+    nurLesbareFaecher(q, "FID");
 }
 
 TADOQuery& TdmNoten::OpenNotenliste(int SID, int FID)

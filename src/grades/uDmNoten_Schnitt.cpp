@@ -71,6 +71,7 @@ void TdmNoten::createSchnittDataSets()
     ADOquNList.BeforeOpen = [this](TDataSet*) { ADOquNListBeforeOpen(); };
     ADOquNList.AfterClose = [this](TDataSet*) { ADOquKlInfoList.Close(); };
     ADOquNList.OnCalcFields = [this](TDataSet*) { ADOquNListCalcFields(); };
+    nurLesbareFaecher(ADOquNList, "FID");
 }
 
 // ---------------------------------------------------------------- class average of a test

@@ -120,6 +120,15 @@ TKorrekturModel KorrekturModelOf(TFraKorrektur& page)
     while (lesen && rows < sg.RowCount() && sg.IntObject(TFraKorrektur::kmNr, rows) != 0)
         ++rows;
     m.Matrix = gitterOf(sg, 0, rows, sg.ColCount());
+    // Deliberately: an absent student without points has no sum on paper;
+    // his row printed "0,00" as if he had scored nothing.
+    for (int r = 1; r < rows; ++r) {
+        bool leer = m.Matrix.Text(TFraKorrektur::kmNote, r).trimmed().isEmpty();
+        for (int c = TFraKorrektur::kmAufgabe1; leer && c < m.Matrix.ColCount(); ++c)
+            leer = m.Matrix.Text(c, r).trimmed().isEmpty();
+        if (leer)
+            m.Matrix.SetText(TFraKorrektur::kmSumme, r, QString());
+    }
     m.XStat = gitterOf(*page.sgXStat, 0, 2, page.sgXStat->ColCount());
     m.XTeil = gitterOf(*page.sgXTeil, 0, 2, page.sgXTeil->ColCount());
     m.XStat.FixedCols = 3;

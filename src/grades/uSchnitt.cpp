@@ -11,27 +11,25 @@
 void TSchnitt::SetCount(int count)
 {
     count_ = std::max(count, 0);
-    Noten.assign(static_cast<size_t>(count_) + 1, std::vector<TSchnittEintrag>(kSchnittTypen + 1));
+    Noten.assign(static_cast<size_t>(count_) + 1, std::vector<TSchnittEintrag>{});
     Gesamt.assign(static_cast<size_t>(count_) + 1, TSchnittEintrag{});
 }
 
 bool TSchnitt::AddNote(int JSubID, int TypID, double effWert, double gewicht, int typFlags, double typGewicht)
 {
-    if (JSubID < 0 || JSubID > count_)
+    if (JSubID < 0 || JSubID > count_ || TypID == 0)
         return false;
-    for (TSchnittEintrag& slot : Noten[static_cast<size_t>(JSubID)]) {
-        if (slot.TypID == 0) {
-            slot.TypID = TypID;
-            slot.Flags = typFlags;
-            slot.TypGewicht = typGewicht;
-        } else if (slot.TypID != TypID) {
-            continue;
-        }
-        slot.Summe += effWert * gewicht;
-        slot.Gewicht += gewicht;
-        return true;
-    }
-    return false;
+    // Deliberately: a year part holds as many grade types as it is given; a
+    // fixed eleven left the grades of a twelfth type out of every printed
+    // average, which then differed from the grade page's.
+    std::vector<TSchnittEintrag>& typen = Noten[static_cast<size_t>(JSubID)];
+    auto slot =
+        std::find_if(typen.begin(), typen.end(), [TypID](const TSchnittEintrag& s) { return s.TypID == TypID; });
+    if (slot == typen.end())
+        slot = typen.insert(typen.end(), TSchnittEintrag{TypID, 0, 0, typFlags, typGewicht});
+    slot->Summe += effWert * gewicht;
+    slot->Gewicht += gewicht;
+    return true;
 }
 
 bool TSchnitt::SetGesamtnote(int JSubID, double wert)

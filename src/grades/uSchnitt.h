@@ -11,15 +11,12 @@ class TCanvas;
 // One slot of a year part: a grade type with the weighted sum of its grades.
 // In the total row only Summe is used: it holds the year part's total grade.
 struct TSchnittEintrag {
-    int TypID = 0;  // 0: the slot is free
+    int TypID = 0;
     double Summe = 0;
     double Gewicht = 0;
     int Flags = 0;            // the class's flags of the type
     double TypGewicht = 1.0;  // the class's weight of the type
 };
-
-// The grade types one year part holds: slots 0 to kSchnittTypen.
-inline constexpr int kSchnittTypen = 10;
 
 class TSchnitt {
 public:
@@ -33,13 +30,14 @@ public:
     void SetID(int id) { ID = id; }
     void SetText(const QString& text) { Text = text; }
 
-    std::vector<std::vector<TSchnittEintrag>> Noten;  // [row][slot]
+    std::vector<std::vector<TSchnittEintrag>> Noten;  // [row][slot], a slot per type met
     std::vector<TSchnittEintrag> Gesamt;              // [row]
 
     // A grade of a type into its year part's slot, weighted by gewicht; the
-    // first grade of a type claims a free slot with the type's flags and
-    // weight. False, changing nothing, when the year part is not a row (the
-    // year lost parts after the grade was given) or no slot is free.
+    // first grade of a type adds a slot after the others with the type's
+    // flags and weight. False, changing nothing, when the year part is not a
+    // row (the year lost parts after the grade was given) or for type 0, the
+    // total grade, which is no type.
     bool AddNote(int JSubID, int TypID, double effWert, double gewicht, int typFlags, double typGewicht);
     // A year part's total grade; false for a year part that is not a row.
     bool SetGesamtnote(int JSubID, double wert);

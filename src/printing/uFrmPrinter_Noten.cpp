@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kDruckTitel = QStringLiteral("QM Korrketurhilfe-Notenübersicht");
+const QString kDruckTitel = QStringLiteral("QM Korrekturhilfe-Notenübersicht");
 
 QString titelOf(const QString& klasse, const QString& fach) { return klasse + ", " + fach; }
 

@@ -41,6 +41,55 @@ QString notenText(const std::optional<double>& wert)
 
 QString wertText(double wert) { return notenText(wert); }
 
+// The columns of the grade rows, in tenths of a millimetre: the field, its
+// heading in one or two lines, where it stands.
+struct TSpalte {
+    const char* name;
+    const char* kopf;
+    const char* kopf2;
+    double left, width;
+    bool rechts;
+};
+const TSpalte kSpalten[] = {
+    {"Fach", "Fach", "", 0, 250, false},           {"Datum", "Datum", "", 260, 170, false},
+    {"LTyp", "Leistungstyp", "", 440, 280, false}, {"EffBezeichnung", "Bezeichnung", "", 730, 380, false},
+    {"EffWert", "Note", "", 1120, 110, true},      {"Punkte", "Punkte", "", 1260, 120, true},
+    {"MaxPunkte", "Max.", "", 1400, 100, true},    {"EffGewicht", "Gewichtung", "Note", 1510, 120, true},
+    {"GewTyp", "", "Typ", 1640, 100, true},        {"KlSchnitt", "Klassen-", "Schnitt", 1760, 140, true},
+};
+
+// The heading of the grade rows into band; suffix tells the controls of a
+// repeated heading apart.
+void spaltenKoepfe(TQRCustomBand* band, const QString& suffix)
+{
+    for (const TSpalte& s : kSpalten) {
+        const QString name = QString::fromUtf8(s.name);
+        for (auto [text, top] : {std::pair{s.kopf, 10.0}, std::pair{s.kopf2, 45.0}}) {
+            if (!*text)
+                continue;
+            TQRLabel* l = label(band, qPrintable("qrlb" + name + QString::number(top) + suffix),
+                                QString::fromUtf8(text), s.left, top, 8, fsBold);
+            l->Width = s.width;
+            if (s.rechts && name != "EffGewicht")
+                l->Alignment = taRightJustify;
+        }
+    }
+}
+
+// The student's line: number, name and birth date.
+void schuelerZeile(TQRCustomBand* band, const QString& suffix)
+{
+    field(band, qPrintable("QRDBKatNr" + suffix), &liste(), "KatNr", 0, 20, 80, 10, fsBold)->Alignment = taRightJustify;
+    field(band, qPrintable("QRDBGesname" + suffix), &liste(), "Gesname", 120, 20, 900, 10, fsBold);
+    expr(
+        band, qPrintable("QRDBGebDat" + suffix),
+        [] {
+            TField* f = liste().FieldByName("GebDat");
+            return f->IsNull() ? QString() : DateToStr(f->AsDateTime());
+        },
+        1100, 20, 10, fsBold);
+}
+
 // A dataset left as it was found, also when printing fails: its source of
 // parameters, its parameter and whether it was open.
 class TQueryStand {
@@ -93,8 +142,6 @@ TLUebSchnitt BerechneLUebSchnitt(const TSchnitt& s, int schnittart, const std::v
     std::vector<Typ> typen;
     for (int hj = 1; hj <= n; ++hj) {
         for (const TSchnittEintrag& slot : s.Noten[static_cast<size_t>(hj)]) {
-            if (slot.TypID == 0)
-                continue;
             auto t = std::find_if(typen.begin(), typen.end(), [&](const Typ& t) { return t.TypID == slot.TypID; });
             if (t == typen.end())
                 t = typen.insert(typen.end(), Typ{slot.TypID, 0, 0, slot.TypGewicht});
@@ -177,6 +224,7 @@ void TFrmReportsN::buildHeader()
     alignToBand(sysData(footer, "qrsDatum", qrsDate, "", 0, 5, 300, 8), taRightJustify);
 
     SummaryBand1 = band(r, rbSummary, "SummaryBand1", 80, true);
+    SummaryBand1->BeforePrint = [this](TQRCustomBand*, bool&) { teil_ = tpKeiner; };
     label(SummaryBand1, "qrlbSchnittart", "Schnittart:", 0, 20, 8, fsBold);
     expr(
         SummaryBand1, "qrlbSchnittartName",
@@ -191,16 +239,24 @@ void TFrmReportsN::buildDetail()
 {
     TQuickRep& r = qrLUeb;
     DetailBand1 = band(r, rbDetail, "DetailBand1", 80, true);
-    field(DetailBand1, "QRDBKatNr", &liste(), "KatNr", 0, 20, 80, 10, fsBold)->Alignment = taRightJustify;
-    field(DetailBand1, "QRDBGesname", &liste(), "Gesname", 120, 20, 900, 10, fsBold);
-    expr(
-        DetailBand1, "QRDBGebDat",
-        [] {
-            TField* f = liste().FieldByName("GebDat");
-            return f->IsNull() ? QString() : DateToStr(f->AsDateTime());
-        },
-        1100, 20, 10, fsBold);
+    schuelerZeile(DetailBand1, QString());
     DetailBand1->BeforePrint = [this](TQRCustomBand*, bool&) { DetailBand1BeforePrint(); };
+
+    // Deliberately: a page that a student's part goes on to starts with his
+    // line again, and with the heading when his grade rows go on; the rows
+    // and averages there could not be told to be his.
+    ChildBandWeiter = new TQRChildBand(PageHeaderBand1, "ChildBandWeiter");
+    ChildBandWeiter->Height = 80;
+    schuelerZeile(ChildBandWeiter, "Weiter");
+    ChildBandWeiter->BeforePrint = [this](TQRCustomBand*, bool& print) {
+        print = teil_ == tpKopf || teil_ == tpZeilen || teil_ == tpText;
+    };
+    ChildBandKopfWeiter = new TQRChildBand(ChildBandWeiter, "ChildBandKopfWeiter");
+    ChildBandKopfWeiter->Height = 90;
+    spaltenKoepfe(ChildBandKopfWeiter, "Weiter");
+    ChildBandKopfWeiter->BeforePrint = [this](TQRCustomBand*, bool& print) {
+        print = teil_ == tpZeilen && SubDetailHeader->Enabled;
+    };
 }
 
 void TFrmReportsN::buildNoten()
@@ -210,34 +266,13 @@ void TFrmReportsN::buildNoten()
     QRSubDetail1->DataSet = &noten();
     QRSubDetail1->Height = 40;
 
-    struct Spalte {
-        const char* name;
-        const char* kopf;
-        const char* kopf2;
-        double left, width;
-        bool rechts;
-    };
-    const Spalte spalten[] = {
-        {"Fach", "Fach", "", 0, 250, false},           {"Datum", "Datum", "", 260, 170, false},
-        {"LTyp", "Leistungstyp", "", 440, 280, false}, {"EffBezeichnung", "Bezeichnung", "", 730, 380, false},
-        {"EffWert", "Note", "", 1120, 110, true},      {"Punkte", "Punkte", "", 1260, 120, true},
-        {"MaxPunkte", "Max.", "", 1400, 100, true},    {"EffGewicht", "Gewichtung", "Note", 1510, 120, true},
-        {"GewTyp", "", "Typ", 1640, 100, true},        {"KlSchnitt", "Klassen-", "Schnitt", 1760, 140, true},
-    };
     SubDetailHeader = band(r, rbGroupHeader, "SubDetailHeader", 90);
     QRSubDetail1->HeaderBand = SubDetailHeader;
+    spaltenKoepfe(SubDetailHeader, QString());
+    SubDetailHeader->BeforePrint = [this](TQRCustomBand*, bool&) { teil_ = tpKopf; };
     TDataSet* ds = &noten();
-    for (const Spalte& s : spalten) {
+    for (const TSpalte& s : kSpalten) {
         const QString name = QString::fromUtf8(s.name);
-        for (auto [text, top] : {std::pair{s.kopf, 10.0}, std::pair{s.kopf2, 45.0}}) {
-            if (!*text)
-                continue;
-            TQRLabel* l = label(SubDetailHeader, qPrintable("qrlb" + name + QString::number(top)),
-                                QString::fromUtf8(text), s.left, top, 8, fsBold);
-            l->Width = s.width;
-            if (s.rechts && name != "EffGewicht")
-                l->Alignment = taRightJustify;
-        }
         TQRCustomLabel* c = nullptr;
         if (name == "LTyp")
             c = expr(
@@ -262,8 +297,13 @@ void TFrmReportsN::buildNoten()
     QRGroupFach->Expression = [] { return noten().FieldByName("FID")->AsVariant(); };
     GroupFooterFach = band(r, rbGroupFooter, "GroupFooterFach", 20, true);
     QRGroupFach->FooterBand = GroupFooterFach;
+    QRGroupFach->BeforePrint = [this](TQRCustomBand*, bool&) { teil_ = tpZeilen; };
+    // A subject's closing line is printed on the next subject's first row,
+    // or after the last row: rows go on after it only in the first case.
+    GroupFooterFach->BeforePrint = [this](TQRCustomBand*, bool&) { teil_ = noten().Eof() ? tpText : tpZeilen; };
     SubDetailFooter = band(r, rbGroupFooter, "SubDetailFooter", 30);
     QRSubDetail1->FooterBand = SubDetailFooter;
+    SubDetailFooter->BeforePrint = [this](TQRCustomBand*, bool&) { teil_ = tpText; };
 }
 
 void TFrmReportsN::buildText()
@@ -281,7 +321,10 @@ void TFrmReportsN::buildText()
     reLUeb->Height = 40;
     reLUeb->Font.Size = 9;
     reLUeb->TabStop = kTabStop;
-    QRSubDetailText->BeforePrint = [this](TQRCustomBand*, bool&) { reLUeb->Html = LUebText(); };
+    QRSubDetailText->BeforePrint = [this](TQRCustomBand*, bool&) {
+        teil_ = tpText;
+        reLUeb->Html = LUebText();
+    };
 
     ChildBandKurve = new TQRChildBand(QRSubDetailText, "ChildBandKurve");
     ChildBandKurve->Height = 900;
@@ -296,6 +339,7 @@ void TFrmReportsN::buildText()
 
 void TFrmReportsN::DetailBand1BeforePrint()
 {
+    teil_ = tpName;
     // Each student's summary is made of his own grades only, also when he
     // has none.
     Schnitte.clear();
@@ -307,6 +351,7 @@ void TFrmReportsN::DetailBand1BeforePrint()
 
 void TFrmReportsN::QRSubDetail1BeforePrint(bool& PrintBand)
 {
+    teil_ = tpZeilen;
     TADOQuery& q = noten();
     if (q.FieldByName("Wert")->AsFloat() <= kLeer) {
         PrintBand = false;
@@ -356,29 +401,26 @@ QString TFrmReportsN::LUebText() const
         return text;
     // Deliberately: a student without grades gets the block of the subject
     // printed, or of each subject in use, with nothing in it; the student
-    // before him lent him his.
-    std::vector<std::pair<int, QString>> faecher;
-    if (flags_ & nfNurFach) {
-        faecher.emplace_back(dmMain->GetAktFachID(), dmNoten->GetFachNameByID(dmMain->GetAktFachID()));
-    } else {
-        TADOQuery& f = dmNoten->ADOquFachList;
-        f.Close();
-        f.Open();
-        for (; !f.Eof(); f.Next())
-            faecher.emplace_back(f.FieldByName("PID")->AsInteger(), f.FieldByName("Bezeichnung")->AsString());
-        f.Close();
-    }
-    for (const auto& [fid, name] : faecher) {
+    // before him lent him his. Only a subject the user may read has one.
+    TADOQuery& f = dmNoten->ADOquFachList;
+    f.Close();
+    f.Open();
+    for (; !f.Eof(); f.Next()) {
+        const int fid = f.FieldByName("PID")->AsInteger();
+        if ((flags_ & nfNurFach) && fid != dmMain->GetAktFachID())
+            continue;
         TSchnitt leer(hjCount_);
         leer.SetID(fid);
-        leer.SetText(name);
+        leer.SetText(f.FieldByName("Bezeichnung")->AsString());
         text += fachText(leer);
     }
+    f.Close();
     return text;
 }
 
 void TFrmReportsN::ChildBandKurveBeforePrint()
 {
+    teil_ = tpText;
     const double dotsPerTenth = kKurveDpi / kTenthsPerInch;
     QImage& bild = ImageKurve->Picture;
     const QSize size(static_cast<int>(std::lround(ImageKurve->Width * dotsPerTenth)),
@@ -418,6 +460,7 @@ void TFrmReportsN::PrintUebersicht(int Option, int Flags, bool Preview)
     LastSID = -1;
     LastFID = -1;
     Schnitte.clear();
+    teil_ = tpKeiner;
     if (Option >= 0 && Option <= 3)
         Preview ? qrLUeb.Preview() : qrLUeb.Print();
 }

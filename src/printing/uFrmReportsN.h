@@ -40,6 +40,10 @@ public:
 
     TQuickRep qrLUeb{"qrLUeb"};
     TQRBand* PageHeaderBand1;
+    // On a page that a student's part goes on to: his line again, and the
+    // heading when his grade rows go on.
+    TQRChildBand* ChildBandWeiter;
+    TQRChildBand* ChildBandKopfWeiter;
     TQRBand* DetailBand1;
     TQRSubDetail* QRSubDetail1;  // the grade rows
     TQRBand* SubDetailHeader;
@@ -73,6 +77,10 @@ private:
     // The subject's block of the summary.
     QString fachText(const TSchnitt& s) const;
 
+    // Which part of the current student is about to print: a page begun
+    // now goes on with it.
+    enum TTeil { tpKeiner, tpName, tpKopf, tpZeilen, tpText };
+    TTeil teil_ = tpKeiner;
     int flags_ = 0;
     int hjCount_ = 0;
     std::vector<double> hjGewicht_;

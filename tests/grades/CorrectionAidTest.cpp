@@ -608,7 +608,7 @@ TEST_F(CorrectionAidTest, PrintAndPreviewGoToThePrintCentre)
     SimulatePrinters(std::nullopt);
     EXPECT_FALSE(printedFromPreview);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].Title, "QM Korrketurhilfe-Notenübersicht");
+    EXPECT_EQ(jobs[0].Title, "QM Korrekturhilfe-Notenübersicht");
     EXPECT_TRUE(dialogs->Done());
 }
 

@@ -89,6 +89,21 @@ protected:
         return NGID;
     }
 
+    // Logs a teacher "lehrer" in with rights (bit 2 read, bit 4 write) on 1a
+    // in the subject, or as an administrator.
+    void LogInTeacher(int rechte, bool admin = false)
+    {
+        Sql(QString("INSERT INTO Personen (Username, Passwort, Famname, Vorname, KID, IsAdmin) "
+                    "VALUES ('lehrer', '', 'Lehrer', 'Lea', 0, %1)")
+                .arg(admin ? "TRUE" : "FALSE"));
+        const int prid = Count("SELECT MAX(PrID) FROM Personen");
+        dmMain->SetRechte(prid, Klasse, Fach, rechte);
+        AktPrID = prid;
+        dmMain->ADOPersonen.Refresh();
+        dmMain->SetAktPerson(prid);
+        dmMain->ReopenKFRechte();
+    }
+
     QString Stored(const QString& where)
     {
         return Value("SELECT n.Wert FROM Noten n, Notengruppen ng WHERE n.NGID=ng.NGID AND n.Deleted=0 AND " + where)

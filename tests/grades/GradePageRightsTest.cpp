@@ -48,14 +48,8 @@ protected:
         StoreGrade(3, Typ, 1, 4, 0, 0, 1, Referat);
         // The page shows the class as the administrator saw it before.
         FraNoten->LoadNotenGrid();
-        Sql("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('lehrer', '', 0, FALSE)");
-        const int prid = Count("SELECT MAX(PrID) FROM Personen");
         const int flags[] = {0, 2, 4};
-        dmMain->SetRechte(prid, Klasse, Fach, flags[std::get<1>(GetParam())]);
-        AktPrID = prid;
-        dmMain->ADOPersonen.Refresh();
-        dmMain->SetAktPerson(prid);
-        dmMain->ReopenKFRechte();
+        LogInTeacher(flags[std::get<1>(GetParam())]);
         dmMain->SetAktSchueler(1);
         OpenPage();
     }

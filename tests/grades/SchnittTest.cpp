@@ -185,20 +185,25 @@ TEST_F(NListTest, TheAveragesTableSumsEachTypePerYearPartWithTheClassWeights)
     EXPECT_EQ(SchnittToStr(typ->Summe, typ->Gewicht), "1,63");
 }
 
-TEST_F(SchnittTest, GradesOfAYearPartThatIsGoneOrOfATwelfthTypeAreLeftOut)
+TEST_F(SchnittTest, GradesOfAYearPartThatIsGoneAreLeftOutAndEveryGradeTypeGetsASlot)
 {
     TSchnitt schnitt(2);
     EXPECT_EQ(schnitt.Noten.size(), 3u);
-    EXPECT_EQ(schnitt.Noten[0].size(), size_t(kSchnittTypen + 1));
     EXPECT_FALSE(schnitt.AddNote(3, Typ, 2, 1, 0, 1));
     EXPECT_FALSE(schnitt.AddNote(-1, Typ, 2, 1, 0, 1));
+    EXPECT_FALSE(schnitt.AddNote(1, TypGesamtnote, 2, 1, 0, 1)) << "a total grade is no type";
     EXPECT_FALSE(schnitt.SetGesamtnote(3, 2));
-    for (int typ = 1; typ <= kSchnittTypen + 1; ++typ)
+    for (int typ = 1; typ <= 12; ++typ)
         EXPECT_TRUE(schnitt.AddNote(1, 100 + typ, typ, 1, 0, 1)) << typ;
-    EXPECT_FALSE(schnitt.AddNote(1, 200, 2, 1, 0, 1));
-    EXPECT_FALSE(schnitt.Find(1, 200));
+    EXPECT_TRUE(schnitt.AddNote(1, 200, 2, 1, 4, 0.5));
+    ASSERT_TRUE(schnitt.Find(1, 200)) << "a thirteenth type as well";
+    EXPECT_EQ(schnitt.Find(1, 200)->Flags, 4);
+    EXPECT_DOUBLE_EQ(schnitt.Find(1, 200)->TypGewicht, 0.5);
+    EXPECT_EQ(schnitt.Noten[1].size(), 13u);
+    EXPECT_EQ(schnitt.Noten[1].back().TypID, 200) << "slots in the order the types came";
     EXPECT_TRUE(schnitt.AddNote(1, 101, 3, 1, 0, 1));
     EXPECT_DOUBLE_EQ(schnitt.Find(1, 101)->Summe, 4);
+    EXPECT_DOUBLE_EQ(schnitt.Find(1, 112)->Summe, 12);
 
     // Shrinking drops the rows that are gone.
     schnitt.SetCount(1);

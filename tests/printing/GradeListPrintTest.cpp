@@ -230,7 +230,7 @@ TEST_F(GradeListPrintTest, EachOptionPrintsAndPreviewsTheListInItsOrientation)
         ASSERT_EQ(SimulatedJobs().size(), before + 2);
         for (size_t i = before; i < before + 2; ++i) {
             const TPrintJob& job = SimulatedJobs()[i];
-            EXPECT_EQ(job.Title, "QM Korrketurhilfe-Notenübersicht");
+            EXPECT_EQ(job.Title, "QM Korrekturhilfe-Notenübersicht");
             EXPECT_EQ(job.Orientation, c.orientation);
             EXPECT_EQ(job.Pages, c.pages);
         }
@@ -285,13 +285,7 @@ TEST_F(GradeListPrintTest, AClassWithoutStudentsOrRightsPrintsAPageWithoutRows)
     // A teacher without rights on 1a sees nothing of it, printed or not.
     dmMain->SetAktKlGr(Klasse);
     ProcessPendingMessages();
-    Sql("INSERT INTO Personen (Username, Passwort, KID, IsAdmin) VALUES ('lehrer', '', 0, FALSE)");
-    const int prid = Count("SELECT MAX(PrID) FROM Personen");
-    dmMain->SetRechte(prid, Klasse, Fach, 0);
-    AktPrID = prid;
-    dmMain->ADOPersonen.Refresh();
-    dmMain->SetAktPerson(prid);
-    dmMain->ReopenKFRechte();
+    LogInTeacher(0);
     FraNoten->LoadNotenGrid();
     const TNotenModel m = NotenModelOf(*FraNoten);
     EXPECT_EQ(m.Schueler.RowCount(), 1);

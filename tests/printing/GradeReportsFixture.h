@@ -9,6 +9,7 @@
 #include "platform/QuickRep.h"
 #include "printing/uFrmPrinter.h"
 
+#include <QProcess>
 #include <QRadioButton>
 #include <QTextDocument>
 
@@ -25,6 +26,16 @@ inline QStringList RichTexts(const TQRPage& page)
             texts << doc.toPlainText().replace(QChar::LineSeparator, u'\n');
         }
     return texts;
+}
+
+// The text of a printed PDF file, as a reader would copy it.
+inline QString PdfText(const QString& file)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", file, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return "pdftotext: " + p.errorString() + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline QStringList PageTexts(const TQRPage& page)

@@ -97,6 +97,35 @@ TEST_F(GradeReportsTest, TheAveragesPrintedAreThoseOfTheGradePageForEveryAverage
               (QStringList{"Gesamt: -,--", "1.HJ: 2,00", "2.HJ: 3,00"}));
 }
 
+TEST_F(GradeReportsTest, WithTwelveGradeTypesThePrintedAveragesAreStillThoseOfTheGradePage)
+{
+    FillYear();
+    // Ten more types, each with a 2 of Adler's in the first year part; the
+    // twelfth, a 5 in the second, moves every average it counts in.
+    std::vector<int> typen;
+    for (int i = 3; i <= 12; ++i) {
+        Sql(QString("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (6, %1, 'Typ %1', 0)").arg(i));
+        typen.push_back(Count("SELECT MAX(PID) FROM Params WHERE PTyp=6"));
+        StoreGrade(1, typen.back(), i < 12 ? 1 : 2, i < 12 ? 2 : 5);
+    }
+    dmMain->RefreshLists(ptAlle);
+    dmMain->RefreshLTypenCombos();
+    FraNoten->BuildNotenMatrizen();
+    for (int art : {0, 1, 2}) {
+        SCOPED_TRACE(art);
+        dmMain->SetSchnittart(art);
+        FraNoten->LoadNotenGrid();
+        ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbKF), 3);
+        QStringList page;
+        for (const char* part : {"Gesamt: ", "1.HJ: ", "2.HJ: "})
+            page << part + Students().Cells(3 + static_cast<int>(page.size()), 1);
+        EXPECT_EQ(Entries(Summaries()[0], "Mathematik", "- Notenschnitte:"), page);
+    }
+    const QStringList typenschnitte = Entries(Summaries()[0], "Mathematik", "- Typenschnitte:");
+    ASSERT_EQ(typenschnitte.size(), 12);
+    EXPECT_EQ(typenschnitte.last(), "Typ 12: 5,00");
+}
+
 TEST_F(GradeReportsTest, AStudentWithoutGradesGetsAnEmptyBlockNotTheOneOfTheStudentBefore)
 {
     FillYear();
@@ -146,6 +175,116 @@ TEST_F(GradeReportsTest, OneStudentOrTheClassOnPagesOfItsOwnOrOneAfterAnother)
     EXPECT_EQ(Summaries().size(), 3);
 }
 
+// What a page of the overview shows from its top down: the students' lines,
+// the headings of the grade rows, the rows and the summaries.
+struct LUebSeite {
+    struct Eintrag {
+        double top;
+        QString was;  // a student's name, "Kopf", "Zeile" or "Summe"
+    };
+    std::vector<Eintrag> eintraege;
+    QStringList Folge() const
+    {
+        QStringList folge;
+        for (const Eintrag& e : eintraege)
+            folge << e.was;
+        return folge;
+    }
+};
+
+LUebSeite SeiteOf(const TQRPage& page)
+{
+    LUebSeite s;
+    for (const TQRPageItem& item : page.Items) {
+        QString was;
+        if (item.Kind == TQRPageItem::kRichText)
+            was = "Summe";
+        else if (item.Kind != TQRPageItem::kText)
+            continue;
+        else if (item.Text.endsWith("Anna") || item.Text.endsWith("Ben") || item.Text.endsWith("Clara"))
+            was = item.Text;
+        else if (item.Text == "Leistungstyp")
+            was = "Kopf";
+        else if (item.Text == "Mathematik" || item.Text == "Deutsch")
+            was = "Zeile";
+        else
+            continue;
+        s.eintraege.push_back({item.Rect.top(), was});
+    }
+    std::stable_sort(s.eintraege.begin(), s.eintraege.end(),
+                     [](const auto& a, const auto& b) { return a.top < b.top; });
+    return s;
+}
+
+TEST_F(GradeReportsTest, AStudentsPartGoneOnToANextPageStartsWithHisNameAndItsRowsWithTheHeading)
+{
+    FillYear();
+    // Adler's rows, every third in Deutsch; how many a page holds below his
+    // line and the heading.
+    auto zeilen = [this](int n) {
+        TADOTransaction t(dmMain->ADOConn);
+        Sql("DELETE FROM Noten WHERE SID=1");
+        for (int i = 0; i < n; ++i) {
+            const int ngid = StoreGrade(1, Typ, 1, 1 + i % 5);
+            if (i % 3 == 2)
+                Sql(QString("UPDATE Notengruppen SET FID=%1 WHERE NGID=%2").arg(Deutsch).arg(ngid));
+        }
+        t.Commit();
+    };
+    zeilen(200);
+    ASSERT_GE(PrintFromCentre(&TFrmPrinter::rbKF, [](TFrmPrinter& p) { p.rgMode->SetItemIndex(1); }), 3);
+    const int P = static_cast<int>(SeiteOf(ReportsN().qrLUeb.Pages()[0]).Folge().count("Zeile"));
+    ASSERT_GT(P, 30);
+
+    // Around the end of a page the rows, their closing lines or the summary
+    // go on to the next page, in one subject or all, a page per student or
+    // one after another; each page so started says whose they are.
+    // All subjects fill a page with about P rows, one subject with about
+    // 3P / 2.
+    const int Q = 3 * P / 2;
+    for (int n : {P - 2, P - 1, P, P + 1, Q - 1, Q, Q + 1, Q + 2, 3 * P + 5}) {
+        zeilen(n);
+        for (auto [option, mode] : {std::pair{&TFrmPrinter::rbKF, 0}, std::pair{&TFrmPrinter::rbKF, 1},
+                                    std::pair{&TFrmPrinter::rbKA, 0}, std::pair{&TFrmPrinter::rbKA, 1}}) {
+            const bool alle = option == &TFrmPrinter::rbKA;
+            SCOPED_TRACE(testing::Message() << n << " rows, all subjects " << alle << ", mode " << mode);
+            ASSERT_GT(PrintFromCentre(option, [mode](TFrmPrinter& p) { p.rgMode->SetItemIndex(mode); }), 0);
+            const auto& pages = ReportsN().qrLUeb.Pages();
+            int adlerZeilen = 0;
+            for (size_t i = 0; i < pages.size(); ++i) {
+                const QStringList folge = SeiteOf(pages[i]).Folge();
+                SCOPED_TRACE(testing::Message() << "page " << i + 1 << ": " << folge.join(", ").toStdString());
+                if (folge.isEmpty())
+                    continue;
+                EXPECT_TRUE(folge.first().endsWith("Anna") || folge.first().endsWith("Ben") ||
+                            folge.first().endsWith("Clara"))
+                    << "a page starts with a student's line";
+                QString schueler;
+                bool kopf = false, leererKopf = false;
+                for (const QString& was : folge) {
+                    if (was == "Zeile") {
+                        EXPECT_TRUE(kopf) << "rows under their heading";
+                        adlerZeilen += schueler == "Adler Anna";
+                        leererKopf = false;
+                        continue;
+                    }
+                    EXPECT_FALSE(leererKopf) << "a heading over rows";
+                    if (was == "Kopf") {
+                        EXPECT_FALSE(kopf) << "one heading a student on a page";
+                        kopf = leererKopf = true;
+                    } else if (was != "Summe") {
+                        EXPECT_NE(was, schueler) << "a student's line once on a page";
+                        schueler = was;
+                        kopf = false;
+                    }
+                }
+                EXPECT_FALSE(leererKopf) << "a heading over rows";
+            }
+            EXPECT_EQ(adlerZeilen, alle ? n : n - n / 3) << "every row once";
+        }
+    }
+}
+
 TEST_F(GradeReportsTest, GradeTypesWeightedZeroPrintMissingAverages)
 {
     FillYear();
@@ -187,14 +326,18 @@ TEST(LUebSchnittTest, WeightsThatSumToNothingLeaveTheAverageMissing)
     }
 }
 
-TEST(LUebSchnittTest, ATwelfthGradeTypeIsLeftOutAndAnEmptyTableHasNoAverages)
+TEST(LUebSchnittTest, ATwelfthGradeTypeCountsAndAnEmptyTableHasNoAverages)
 {
     TSchnitt s(1);
-    for (int typ = 1; typ <= kSchnittTypen + 2; ++typ)
-        s.AddNote(1, typ, typ <= kSchnittTypen + 1 ? 2 : 6, 1, 0, 1);
-    const TLUebSchnitt r = BerechneLUebSchnitt(s, 0, {1, 1});
-    EXPECT_EQ(r.Typen.size(), size_t(kSchnittTypen + 1));
-    EXPECT_DOUBLE_EQ(r.HJ[0].value_or(0), 2);
+    for (int typ = 1; typ <= 12; ++typ)
+        s.AddNote(1, typ, typ <= 11 ? 2 : 6, 1, 0, 1);
+    for (int art : {0, 1, 2}) {
+        const TLUebSchnitt r = BerechneLUebSchnitt(s, art, {1, 1});
+        ASSERT_EQ(r.Typen.size(), 12u) << art;
+        EXPECT_EQ(r.Typen[11].TypID, 12);
+        EXPECT_DOUBLE_EQ(r.Typen[11].Schnitt.value_or(0), 6);
+        EXPECT_DOUBLE_EQ(r.HJ[0].value_or(0), (11 * 2 + 6) / 12.0) << art;
+    }
     const TLUebSchnitt leer = BerechneLUebSchnitt(TSchnitt(2), 1, {1, 1, 1});
     EXPECT_FALSE(leer.HJ[0] || leer.HJ[1] || leer.HJ[2]);
     EXPECT_TRUE(leer.Typen.empty());

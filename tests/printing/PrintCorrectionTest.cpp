@@ -197,7 +197,7 @@ TEST_F(PrintCorrectionTest, TheOverviewShowsTheCorrectionAidAsItIsAndPrintsAndPr
 
     FraKorrektur->acPrintKorr->Execute();
     ASSERT_EQ(SimulatedJobs().size(), 1u);
-    EXPECT_EQ(SimulatedJobs()[0].Title, "QM Korrketurhilfe-Notenübersicht");
+    EXPECT_EQ(SimulatedJobs()[0].Title, "QM Korrekturhilfe-Notenübersicht");
     EXPECT_EQ(SimulatedJobs()[0].Orientation, poPortrait);
     EXPECT_EQ(SimulatedJobs()[0].Pages, 1);
 
@@ -213,7 +213,43 @@ TEST_F(PrintCorrectionTest, TheOverviewShowsTheCorrectionAidAsItIsAndPrintsAndPr
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(SimulatedJobs().size(), 2u);
     EXPECT_EQ(SimulatedJobs()[1].Pages, 1);
+
+    // Saved as PDF, the file is proposed under the document's name.
+    Printer()->SetPrinterIndex(Printer()->Printers().indexOf(kPdfPrinterName));
+    dialogs->SaveFile(Path("korrektur.pdf"));
+    FraKorrektur->acPrintKorr->Execute();
+    ASSERT_EQ(dialogs->FileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->FileRequests[0].FileName, "QM Korrekturhilfe-Notenübersicht");
+    EXPECT_TRUE(QFile::exists(Path("korrektur.pdf")));
     EXPECT_TRUE(dialogs->Done());
+}
+
+TEST_F(PrintCorrectionTest, AnAbsentStudentWithoutPointsHasNoSumOnPaper)
+{
+    const int ngid = AddArbeit("SA 3", 3, Punkte);
+    FraKorrektur->GotoKorrektur(ngid);
+    TypePoints(1, {"4", "3", "5"});
+    TypeIntoCell(grid(), TFraKorrektur::kmAnm, 2, "krank");
+    TypePoints(3, {"0", "0", "0"});
+    const auto pages = Pages(KorrekturModelOf(*FraKorrektur));
+    ASSERT_EQ(pages.size(), 1u);
+    const RecordingPage& page = *pages[0];
+    // The texts in a student's row right of the name, left to right.
+    auto row = [&page](const QString& name) {
+        const RecordingPage::Text* at = page.Find(name);
+        std::vector<std::pair<double, QString>> cells;
+        for (const RecordingPage::Text& t : page.texts)
+            if (at && std::abs(t.at.y() - at->at.y()) < 1 && t.at.x() > at->at.x())
+                cells.emplace_back(t.at.x(), t.text);
+        std::sort(cells.begin(), cells.end());
+        QStringList texts;
+        for (const auto& c : cells)
+            texts << c.second;
+        return texts;
+    };
+    EXPECT_EQ(row("Anger Anna"), (QStringList{"12,00", "4", "4", "3", "5"}));
+    EXPECT_EQ(row("Berger Ben"), QStringList{"krank"}) << "absent, no points";
+    EXPECT_EQ(row("Czerny Clara").mid(0, 1), QStringList{"0,00"}) << "no points scored";
 }
 
 TEST_F(PrintCorrectionTest, TheCorrectionPageNeedsAChosenTest)
