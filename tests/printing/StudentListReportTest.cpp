@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +99,42 @@ TEST_F(StudentListReportTest, TheColumnVariantShowsItsTickColumnsAndTheNameListO
         ASSERT_EQ(PrintFromCentre(option), 1);
         const TQRPage& page = Reports().qrSchuler.Pages()[0];
         EXPECT_EQ(verticalLinesAt(page, topOf(page, "Name02") - 4), lines);
+    }
+}
+
+TEST_F(StudentListReportTest, TheTickColumnsFillTheBandFromTheNameToItsRightEdgeAtAnyMargins)
+{
+    AddStudents(1, 3);
+    struct Case {
+        int left, right;
+    };
+    for (const Case& c : {Case{300, 100}, Case{100, 150}}) {
+        ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbSpalte,
+                                  [&](TFrmPrinter& p) {
+                                      p.edLeft->SetValue(c.left);
+                                      p.edRight->SetValue(c.right);
+                                  }),
+                  1);
+        const TQRPage& page = Reports().qrSchuler.Pages()[0];
+        const double rowTop = topOf(page, "Name02") - 4;
+        std::vector<double> xs;
+        for (const TQRPageItem& item : page.Items)
+            if (item.Kind == TQRPageItem::kLine && item.Rect.left() == item.Rect.right() && item.Rect.top() == rowTop)
+                xs.push_back(item.Rect.left());
+        std::sort(xs.begin(), xs.end());
+        const std::string at = QString("%1 %2").arg(c.left).arg(c.right).toStdString();
+        ASSERT_EQ(xs.size(), 13u) << at;
+        const double bandRight = 2100 - c.right;
+        EXPECT_NEAR(xs.front(), c.left, 1) << at << ": the table's left edge";
+        EXPECT_NEAR(xs.back(), bandRight, 1) << at << ": the last line closes the last column at the band's edge";
+        // Ten equal columns right of the name, the first starting at its end.
+        const double nameEnd = c.left + 190 + 560;
+        EXPECT_GE(xs[2], nameEnd - 1) << at;
+        const double step = xs[3] - xs[2];
+        EXPECT_NEAR(xs[2] + 10 * step, xs.back(), 0.5) << at;
+        for (size_t i = 3; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i] - xs[i - 1], step, 0.5) << at << " line " << i;
+        EXPECT_GT(step, (bandRight - nameEnd) / 10 - 1) << at << ": the columns take the whole room";
     }
 }
 
