@@ -113,7 +113,7 @@ void TFrmReports::buildSchuler()
     DetailBand1 = band(r, rbDetail, "DetailBand1", kRowTop + kTextHeight + kExtraRow, true);
     sysData(DetailBand1, "QRSysData1", qrsDetailNo, "", 15, kRowTop, 70, 10);
     field(DetailBand1, "QRDBText2", liste(), "KatNr", 90, kRowTop, 80, 10);
-    QRDBText3 = field(DetailBand1, "QRDBText3", liste(), "Gesname", 190, kRowTop, 560, 10, fsBold);
+    QRDBText3 = keepToWidth(field(DetailBand1, "QRDBText3", liste(), "Gesname", 190, kRowTop, 560, 10, fsBold));
     QRDBText4 = field(DetailBand1, "QRDBText4", liste(), "SListInfo", nameEnd(), kRowTop, 0, 10);
     QRDBText4->Alignment = taRightJustify;
     QRDBText4->AutoSize = false;
@@ -157,13 +157,14 @@ double TFrmReports::nameEnd() const { return QRDBText3->Left + QRDBText3->Width;
 // Deliberately: the columns are placed from the band's width when the list
 // prints; placed once when the form was made, they kept the width of the
 // margins of that moment, so other margins put lines outside the table or
-// off the sheet and left the last column open.
+// off the sheet and left the last column open. The first line stands wholly
+// right of the name's field, which a long name fills to its end.
 void TFrmReports::placeColumns()
 {
     const double width = DetailBand1->Width();
     QRDBText4->Left = nameEnd();
     QRDBText4->Width = std::max(0.0, width - nameEnd());
-    const double step = std::floor((width - nameEnd()) / 10);
+    const double step = std::floor((width - nameEnd() - 2) / 10);
     auto place = [this](size_t i, double x, double penWidth) {
         TQRShape* s = Lines[i];
         s->PenWidth = penWidth;
@@ -203,7 +204,7 @@ void TFrmReports::buildA5()
     DetailBand2 = band(r, rbDetail, "DetailBand2", kRowTop + kTextHeight, true);
     QRSysData5 = sysData(DetailBand2, "QRSysData5", qrsDetailNo, "", 0, kRowTop, 70, 10);
     QRDBText5 = field(DetailBand2, "QRDBText5", liste(), "KatNr", 0, kRowTop, 70, 10);
-    QRDBText6 = field(DetailBand2, "QRDBText6", liste(), "Gesname", 90, kRowTop, 500, 10, fsBold);
+    QRDBText6 = keepToWidth(field(DetailBand2, "QRDBText6", liste(), "Gesname", 90, kRowTop, 500, 10, fsBold));
     TQRDBText* info = field(DetailBand2, "QRDBText8", liste(), "SListInfo", 600, kRowTop, 600, 8);
     info->AutoSize = false;
     info->WordWrap = true;
@@ -248,11 +249,12 @@ void TFrmReports::buildSchTT()
         number->Alignment = taRightJustify;
         number->Font.Style = fsBold;
     }
-    field(detail, "QRDBText9", liste(), "Famname", 120, 5, 450, 10, fsBold);
-    field(detail, "QRDBText10", liste(), "Vorname", 600, 5, 420, 10, fsBold);
-    field(detail, "QRDBText11", liste(), "TelNr", 1050, 5, 380, 10, fsBold);
-    field(detail, "QRDBText12", liste(), "GebDat", 1450, 5, 250, 10);
-    field(detail, "QRDBText13", liste(), "Adresse", 1750, 5, 800, 9, fsBold);
+    for (TQRDBText* text : {field(detail, "QRDBText9", liste(), "Famname", 120, 5, 450, 10, fsBold),
+                            field(detail, "QRDBText10", liste(), "Vorname", 600, 5, 420, 10, fsBold),
+                            field(detail, "QRDBText11", liste(), "TelNr", 1050, 5, 380, 10, fsBold),
+                            field(detail, "QRDBText12", liste(), "GebDat", 1450, 5, 250, 10),
+                            field(detail, "QRDBText13", liste(), "Adresse", 1750, 5, 800, 9, fsBold)})
+        keepToWidth(text);
     r.BeforePrint = [this](TQuickRep*, bool&) { qrSchTTBeforePrint(); };
 }
 
