@@ -192,7 +192,7 @@ void TFrmReportsN::buildDetail()
     TQuickRep& r = qrLUeb;
     DetailBand1 = band(r, rbDetail, "DetailBand1", 80, true);
     field(DetailBand1, "QRDBKatNr", &liste(), "KatNr", 0, 20, 80, 10, fsBold)->Alignment = taRightJustify;
-    field(DetailBand1, "QRDBGesname", &liste(), "Gesname", 120, 20, 900, 10, fsBold);
+    keepToWidth(field(DetailBand1, "QRDBGesname", &liste(), "Gesname", 120, 20, 900, 10, fsBold));
     expr(
         DetailBand1, "QRDBGebDat",
         [] {
