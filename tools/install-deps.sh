@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache clang-format
           qt6-base-dev qt6-translations-l10n libgl-dev
           qt6-webengine-dev qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-          libsqlite3-dev libjpeg62-turbo-dev libical-dev
+          libsqlite3-dev libjpeg62-turbo-dev libical-dev libcups2-dev
           libgtest-dev libbenchmark-dev poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

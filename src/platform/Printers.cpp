@@ -1,14 +1,19 @@
 #include "platform/Printers.h"
 
+#include "platform/CupsQueue.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +22,8 @@ struct Simulation {
     QStringList unreachable;
     QString folder;
     std::vector<TPrintJob> jobs;
+    QHash<QString, TQueueState> queues;
+    QHash<QString, TJobOutcome> outcomes;
 };
 
 Simulation& simulated()
@@ -60,7 +67,88 @@ QString pdfStartFolder(const QString& last)
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
+// What the print system says of a queue; none when it cannot be asked.
+std::optional<TQueueState> queueStateOf(const QString& name)
+{
+    if (simulated().names)
+        return simulated().queues.value(name);
+    return CupsQueueState(name);
+}
+
+// What became of the job just sent; none when that cannot be told.
+std::optional<TJobOutcome> jobOutcomeOf(const QString& name, const QString& title, qint64 since)
+{
+    if (simulated().names)
+        return simulated().outcomes.value(name);
+    return CupsJobOutcome(name, title, since);
+}
+
+// The print system's own words, on a line of their own; none when it said
+// nothing.
+QString systemSays(const QString& message)
+{
+    return message.trimmed().isEmpty() ? QString()
+                                       : QStringLiteral("\r\nMeldung des Drucksystems: ") + message.trimmed();
+}
+
+// The reasons a queue names that keep it from printing: IPP's keywords
+// without their severity, and what the user is told of each.
+struct TReason {
+    const char* Keyword;
+    const char* Text;
+};
+constexpr TReason kReasons[] = {
+    {"paused", "angehalten"},
+    {"shutdown", "ausgeschaltet"},
+    {"offline", "nicht erreichbar"},
+    {"connecting-to-device", "das Gerät antwortet nicht"},
+    {"media-empty", "kein Papier"},
+    {"media-needed", "kein Papier"},
+    {"media-jam", "Papierstau"},
+    {"toner-empty", "Toner oder Tinte leer"},
+    {"marker-supply-empty", "Toner oder Tinte leer"},
+    {"door-open", "eine Klappe ist offen"},
+    {"cover-open", "eine Klappe ist offen"},
+    {"interlock-open", "eine Klappe ist offen"},
+};
+
+// A queue that has printed one job for this long is taken to be stuck.
+constexpr qint64 kBusyMinutes = 3;
+
 }  // namespace
+
+QString QueueTrouble(const TQueueState& state, qint64 now)
+{
+    QStringList troubles;
+    auto add = [&troubles](const QString& text) {
+        if (!troubles.contains(text))
+            troubles << text;
+    };
+    if (state.Stopped)
+        add(QStringLiteral("angehalten"));
+    for (const QString& reason : state.Reasons) {
+        // A keyword without a severity is an error.
+        QString keyword = reason.trimmed();
+        QString severity = QStringLiteral("error");
+        for (const char* suffix : {"-error", "-warning", "-report"})
+            if (keyword.endsWith(QLatin1String(suffix))) {
+                severity = QString::fromLatin1(suffix + 1);
+                keyword.chop(qsizetype(strlen(suffix)));
+                break;
+            }
+        const auto known = std::find_if(std::begin(kReasons), std::end(kReasons),
+                                        [&](const TReason& r) { return keyword == QLatin1String(r.Keyword); });
+        // The print system reports a device that does not answer as
+        // "offline-report", not as an error.
+        if (known != std::end(kReasons) && (severity == QLatin1String("error") || keyword == QLatin1String("offline")))
+            add(QString::fromUtf8(known->Text));
+        else if (known == std::end(kReasons) && reason.endsWith(QLatin1String("-error")))
+            add(QStringLiteral("Störung \"%1\"").arg(keyword));
+    }
+    if (state.Processing && state.Since > 0 && now - state.Since >= kBusyMinutes * 60)
+        add(QStringLiteral("seit %1 Minuten mit demselben Auftrag beschäftigt").arg((now - state.Since) / 60));
+    return troubles.join(QStringLiteral(", "));
+}
 
 void SimulatePrinters(std::optional<QStringList> names, const QString& outputFolder)
 {
@@ -68,10 +156,16 @@ void SimulatePrinters(std::optional<QStringList> names, const QString& outputFol
     simulated().folder = outputFolder.isEmpty() ? QDir::tempPath() : outputFolder;
     simulated().jobs.clear();
     simulated().unreachable.clear();
+    simulated().queues.clear();
+    simulated().outcomes.clear();
     Printer()->SetPrinterIndex(-1);
 }
 
 void SimulateUnreachablePrinters(const QStringList& names) { simulated().unreachable = names; }
+
+void SimulateQueueState(const QString& name, const TQueueState& state) { simulated().queues.insert(name, state); }
+
+void SimulateJobOutcome(const QString& name, const TJobOutcome& outcome) { simulated().outcomes.insert(name, outcome); }
 
 const std::vector<TPrintJob>& SimulatedJobs() { return simulated().jobs; }
 
@@ -171,6 +265,7 @@ void TPrinter::BeginDoc()
     if (!Printers().contains(name))
         throw Exception(
             QStringLiteral("Der Drucker \"%1\" ist nicht erreichbar.\r\nEs wurde nichts gedruckt.").arg(name));
+    const bool mayWait = name != kPdfPrinterName && checkQueue(name);
     QString file;
     if (name == kPdfPrinterName) {
         file = askPdfFile();
@@ -187,6 +282,8 @@ void TPrinter::BeginDoc()
     jobPrinter_ = name;
     jobFile_ = file;
     pages_ = 1;
+    jobStart_ = CurrentDateTime().toSecsSinceEpoch();
+    jobMayWait_ = mayWait;
     if (!canvas_->Painter()) {
         canvas_.reset();
         device_.reset();
@@ -226,6 +323,50 @@ void TPrinter::EndDoc()
         simulated().jobs.push_back({jobPrinter_, Title, jobFile_, Orientation, std::max(1, Copies), OutputBin, pages_});
     canvas_.reset();
     device_.reset();
+    reportSentJob();
+}
+
+// Deliberately: the print system is asked for the queue's state before a job
+// is sent. A queue whose device could not be reached (a network printer
+// switched off) took the job and kept it for the rest of the day without a
+// word; one that takes no jobs lost it.
+bool TPrinter::checkQueue(const QString& name)
+{
+    const std::optional<TQueueState> state = queueStateOf(name);
+    if (!state)
+        return false;
+    if (!state->Accepting)
+        throw Exception(QStringLiteral("Der Drucker \"%1\" nimmt keine Aufträge an.%2\r\nEs wurde nichts gedruckt.")
+                            .arg(name, systemSays(state->Message)));
+    const QString trouble = QueueTrouble(*state, CurrentDateTime().toSecsSinceEpoch());
+    if (trouble.isEmpty())
+        return false;
+    if (MessageDlg(QStringLiteral("Der Drucker \"%1\" kann zurzeit nicht drucken: %2.%3\r\nEin Auftrag wartet in der "
+                                  "Warteschlange, bis der Drucker wieder druckt. Trotzdem drucken?")
+                       .arg(name, trouble, systemSays(state->Message)),
+                   mtWarning, {mbYes, mbNo}) != mrYes)
+        ::Abort();
+    return true;
+}
+
+void TPrinter::reportSentJob() const
+{
+    if (jobPrinter_ == kPdfPrinterName)
+        return;
+    const std::optional<TJobOutcome> outcome = jobOutcomeOf(jobPrinter_, Title, jobStart_);
+    // A job the user let wait in a queue that cannot print is no news.
+    if (!outcome || outcome->State == jsQueued || (outcome->State == jsStopped && jobMayWait_))
+        return;
+    if (outcome->State == jsStopped)
+        MessageDlg(QStringLiteral("Der Drucker \"%1\" hat den Auftrag \"%2\" angehalten.%3\r\nDer Auftrag wartet in "
+                                  "der Warteschlange, bis der Drucker wieder druckt.")
+                       .arg(jobPrinter_, Title, systemSays(outcome->Message)),
+                   mtWarning, {mbOK});
+    else
+        MessageDlg(QStringLiteral("Der Drucker \"%1\" hat den Auftrag \"%2\" abgebrochen.%3\r\nEs wurde nichts "
+                                  "gedruckt.")
+                       .arg(jobPrinter_, Title, systemSays(outcome->Message)),
+                   mtError, {mbOK});
 }
 
 void TPrinter::Abort()

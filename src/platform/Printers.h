@@ -76,11 +76,16 @@ public:
     // folder of its file here. Empty: the user's documents, else home folder.
     QString PdfFolder;
 
-    // Starts a job on the current printer; one that cannot be reached raises
-    // an error saying so. The PDF printer asks for the file first; declining
-    // raises EAbort.
+    // Starts a job on the current printer; one that cannot be reached, or
+    // whose queue takes no jobs, raises an error saying so. A queue that
+    // cannot print now (stopped, out of paper, its device not answering) is
+    // named with the reason, and the user decides whether the job waits in
+    // it; declining raises EAbort. The PDF printer asks for the file first;
+    // declining raises EAbort.
     void BeginDoc();
     void NewPage();
+    // Ends the job and sends it; when the queue stops or aborts it at once,
+    // the user is told.
     void EndDoc();
     // Ends the job and throws away what it printed.
     void Abort();
@@ -98,6 +103,12 @@ public:
 
 private:
     std::unique_ptr<QPrinter> makeDevice(const QString& name, const QString& pdfFile) const;
+    // Refuses or questions a job on a queue that cannot print now; answers
+    // whether the user let the job wait in such a queue.
+    static bool checkQueue(const QString& name);
+    // Tells what the queue did with the job just sent, when it stopped or
+    // aborted it.
+    void reportSentJob() const;
     QString defaultName() const;
     QString askPdfFile();
     // Empty: the default, not yet asked for.
@@ -107,9 +118,39 @@ private:
     QString jobPrinter_;
     QString jobFile_;
     int pages_ = 0;
+    qint64 jobStart_ = 0;  // seconds since the epoch
+    bool jobMayWait_ = false;
 };
 
 TPrinter* Printer();
+
+// What the print system says of a queue: whether it is stopped, whether it
+// takes jobs, its state message and the reasons it names (the keywords of
+// IPP's printer-state-reasons, as "offline-report" or "media-jam-error");
+// whether it is printing, and since when it has been in its state (seconds
+// since the epoch, 0 when not told).
+struct TQueueState {
+    bool Stopped = false;
+    bool Accepting = true;
+    QString Message;
+    QStringList Reasons;
+    bool Processing = false;
+    qint64 Since = 0;
+};
+// Why a queue cannot print now, in German words ("angehalten", "Papierstau",
+// ...) joined by commas; empty when nothing keeps it from printing. A queue
+// busy with one job for minutes at now (seconds since the epoch) counts: a
+// device that cannot be reached keeps its queue printing without end.
+QString QueueTrouble(const TQueueState& state, qint64 now);
+
+// What the print system did with a job the moment after it was sent: queued
+// (printing or waiting its turn), stopped (held until the queue prints
+// again) or aborted (thrown away); with the queue's message then.
+enum TJobState { jsQueued, jsStopped, jsAborted };
+struct TJobOutcome {
+    TJobState State = jsQueued;
+    QString Message;
+};
 
 // What a job printed on a simulated machine.
 struct TPrintJob {
@@ -131,4 +172,8 @@ void SimulatePrinters(std::optional<QStringList> names, const QString& outputFol
 // Tests: the simulated printers named cannot be reached, as when the print
 // service stopped; an empty list makes all reachable again.
 void SimulateUnreachablePrinters(const QStringList& names);
+// Tests: what the print system says of a simulated queue (ready and taking
+// jobs until said otherwise), and what it does with the jobs sent to it.
+void SimulateQueueState(const QString& name, const TQueueState& state);
+void SimulateJobOutcome(const QString& name, const TJobOutcome& outcome);
 const std::vector<TPrintJob>& SimulatedJobs();

@@ -91,6 +91,11 @@ public:
         return metrics(font).horizontalAdvance(text) * kTenthsPerInch / kLayoutDpi;
     }
     double LineHeight(const TQRFont& font) { return metrics(font).height() * kTenthsPerInch / kLayoutDpi; }
+    // The text, or as much of it as fits width followed by "…".
+    QString Elide(const TQRFont& font, const QString& text, double width)
+    {
+        return metrics(font).elidedText(text, Qt::ElideRight, width * kLayoutDpi / kTenthsPerInch);
+    }
 
     // Greedy word wrap; a word wider than the width gets a line of its own.
     // Blanks between words are kept as typed; a line starts at a word.
@@ -183,9 +188,14 @@ void TQRPrintable::emitBox(TQRLayout& layout, const QRectF& box)
 QStringList TQRCustomLabel::lines(TQRLayout& layout) const
 {
     const QString text = PrintText();
+    const double width = AlignToBand ? layout.bandWidth : Width;
     if (WordWrap)
-        return layout.Wrap(Font, text, AlignToBand ? layout.bandWidth : Width);
-    return text.split(u'\n');
+        return layout.Wrap(Font, text, width);
+    QStringList lines = text.split(u'\n');
+    if (Ellipsis)
+        for (QString& line : lines)
+            line = layout.Elide(Font, line, width);
+    return lines;
 }
 
 double TQRCustomLabel::PrintHeight(TQRLayout& layout)

@@ -122,6 +122,9 @@ private:
 // line feeds. AutoSize widens a one-line control to its text (from its
 // right edge when right-aligned); AutoStretch lets the control and its band
 // grow to show every line. AlignToBand aligns within the whole band.
+// Ellipsis keeps the lines of a control that does not wrap to its width: a
+// longer one is shortened and ends in "…", so it never runs into the
+// controls beside it.
 class TQRCustomLabel : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
@@ -131,6 +134,7 @@ public:
     bool AutoSize = true;
     bool AutoStretch = false;
     bool WordWrap = false;
+    bool Ellipsis = false;
     // The text as it prints now.
     virtual QString PrintText() const = 0;
 

@@ -11,6 +11,8 @@
 #include "platform/db/ADODB.h"
 #include "printing/uFrmPrev.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -285,6 +287,18 @@ public:
     static int TextInRect(const QString& Text, bool WordWrap, int LineHeight, TRect Rect, TCanvas& Canvas);
     // Each line of Text word-wrapped below the previous; answers the height.
     static int TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineHeight, TRect Rect);
+    // A line as the word wrapping lays it out: its words, each with its
+    // place from the left edge.
+    using TTextZeile = std::vector<std::pair<int, QString>>;
+    // The lines TextInRect wraps Text into, Width wide (line feeds separate
+    // words); and those of TextLinesInRect (a line of its own for each line
+    // of Text, none for an empty one).
+    static std::vector<TTextZeile> WrapWords(const QString& Text, int Width, TCanvas& Canvas);
+    static std::vector<TTextZeile> WrapLines(const QString& Text, int Width, TCanvas& Canvas);
+    // Lines from First on, one below the other from Rect's top, as long as
+    // each fits completely above its bottom; answers how many were drawn.
+    static int DrawLines(const std::vector<TTextZeile>& Lines, size_t First, int LineHeight, const TRect& Rect,
+                         TCanvas& Canvas);
     // The part of Rect inside the A4 margins, moved by the correction of the
     // print position; mmX and mmY are the device's pixels per millimetre.
     TRect A4Bereich(const TRect& Rect, double mmX, double mmY) const;
@@ -307,15 +321,25 @@ private:
         std::vector<TUPLEinheit> Einheiten;
     };
     // Where the next page of the lesson plan goes on: the lesson and its
-    // unit, whether the lesson goes on from the page before, and which parts
-    // of the unit's details are printed already.
+    // unit, whether the lesson goes on from the page before, the first part
+    // of the unit's details not complete yet and the lines of its two columns
+    // printed already.
     struct TUPLLage {
         size_t Stunde = 0;
         size_t Einheit = 0;
         bool Fortsetzung = false;
-        int Teile = 0;
+        int Teil = 0;
+        std::array<size_t, 2> Zeilen{};
         bool operator==(const TUPLLage&) const = default;
     };
+    // A column of a part of a unit's details: its text (none: the part has
+    // one column), its edges and its font style.
+    struct TUPLSpalte {
+        const QString* Text = nullptr;
+        int Left = 0, Right = 0;
+        TFontStyles Style = 0;
+    };
+    using TUPLTeil = std::array<TUPLSpalte, 2>;
     std::vector<TUPLStunde> uplStunden_;
     TUPLLage uplLage_;
     int uplSeite_ = 0;
@@ -324,7 +348,10 @@ private:
     void drawUPLRahmen(TUPLSeite& s, const TRect& Rect);
     int drawUPLStunde(TUPLSeite& s, const TUPLStunde& stunde);
     void drawUPLZeilen(TUPLSeite& s, const TUPLStunde& stunde, int x);
-    void drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x, bool& progress);
+    void drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x);
+    // The lines of a part's columns not yet printed, 1 mm below y, as many
+    // as fit; answers whether the part is complete.
+    bool drawUPLTeil(TUPLSeite& s, const TUPLTeil& teil);
 
     struct TTerminSeite;
     TRect drawTerminRahmen(TTerminSeite& s, const TRect& Rect);

@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
 constexpr double kFormLength = 2790;  // the pre-printed form, A4 being 2970 long
+// The form's margins beside its rows; between them the rows' fields.
+constexpr double kFormLinks = 140;
+constexpr double kFormRechts = 50;
+constexpr double kZeilenBreite = kFormLength - kFormLinks - kFormRechts;
 constexpr double kKopfHoehe = 100;
 constexpr double kZeilenHoehe = 60;
 constexpr int kNotenJeGruppe = 5;
@@ -26,6 +31,23 @@ constexpr std::array<int, 3> kGruppeHJ2 = {18, 23, 28};
 // Deliberately: a margin is never below 0; a large position correction
 // made it negative, and the form then started outside the sheet.
 double margin(double tenths) { return std::max(0.0, tenths); }
+
+// Deliberately: the designed places overlap, the second year part's first
+// grade 4.4 mm over the first year part's average and that part's average
+// against the total; whenever both were printed they ran into each other.
+// The fields keep their order and widths: each moves right as far as the one
+// before it reaches, then, where the row would pass the form's width, back
+// left as far as the one after it needs.
+void fitInRow(const std::vector<TQRLabel*>& fields, double width)
+{
+    for (size_t i = 1; i < fields.size(); ++i)
+        fields[i]->Left = std::max(fields[i]->Left, fields[i - 1]->Left + fields[i - 1]->Width);
+    double right = width;
+    for (size_t i = fields.size(); i-- > 0;) {
+        fields[i]->Left = std::max(0.0, std::min(fields[i]->Left, right - fields[i]->Width));
+        right = fields[i]->Left;
+    }
+}
 
 TQRLabel* headerLabel(TQRCustomBand* band, const char* name, double left, double size)
 {
@@ -93,7 +115,11 @@ TQRLabel* TFrmPrinter::AddNTimerColumn(double& X, double Width)
     l->Height = qrNTDet->Height;
     l->Alignment = taLeftJustify;
     l->AutoSize = false;
-    l->Font.Size = 9;
+    // At 8 points an average such as "2,67" fits its 7 mm, which the form's
+    // columns were measured for; a text too long for its field ends in "…"
+    // rather than being cut off unseen.
+    l->Font.Size = 8;
+    l->Ellipsis = true;
     NTimerLabels.push_back(l);
     X += Width;
     return l;
@@ -108,12 +134,12 @@ void TFrmPrinter::qrNTimerBeforePrint()
     TQRPageSetup& page = qrNTimer.Page;
     const double h = at.Horz, v = at.Vert;
     if (TFrmReports::LandscapeRotation(at.InvertRotation) < 181) {
-        page.RightMargin = margin(50 - v);
-        page.LeftMargin = margin(140 - v + (2970 - kFormLength));
+        page.RightMargin = margin(kFormRechts - v);
+        page.LeftMargin = margin(kFormLinks - v + (2970 - kFormLength));
         page.TopMargin = page.BottomMargin = margin(h + 50);
     } else {
-        page.RightMargin = margin(v + 50);
-        page.LeftMargin = margin(v + 140);
+        page.RightMargin = margin(v + kFormRechts);
+        page.LeftMargin = margin(v + kFormLinks);
         page.TopMargin = page.BottomMargin = margin(50 - h);
     }
 
@@ -135,6 +161,7 @@ void TFrmPrinter::qrNTimerBeforePrint()
         AddNTimerColumn(x, 60.0);
     NTimerSum2 = AddNTimerColumn(x, 70.0);
     NTimerTotal = AddNTimerColumn(x, 85.0);
+    fitInRow(NTimerLabels, kZeilenBreite);
     NTimerRowNo = 0;
 }
 

@@ -41,6 +41,10 @@ int isoWeekday(TDateTime date) { return (DayOfWeek(date) + 5) % 7 + 1; }
 
 int px(double value) { return static_cast<int>(Round(value)); }
 
+// The mark at the foot of a day column whose appointments go on after the
+// last printed hour.
+constexpr const char* kWeiter = "▼";
+
 // Deliberately: texts keep half a millimetre from the frames at their side
 // where the designed few pixels would be less; at the resolution of a
 // printer they touched the lines.
@@ -191,7 +195,12 @@ void TFrmPrinter::DrawTagSpalte(TCanvas& Canvas, TRect& Rect, TDateTime Date, do
     }
 
     const int L = Canvas.TextHeight("Gg");
-    const int pageBottom = Canvas.ClipRect().Bottom;
+    // Deliberately: boxes end at the body's bottom, inside the column's
+    // frame; one that goes on beyond the last printed hour is cut there and
+    // a mark at the column's foot says so. Drawn to its exact end, a late
+    // box covered the footer, its white fill erasing the user's name.
+    const int bodyBottom = Rect.Bottom - 1;
+    bool goesOn = false;
     std::vector<int> counts(static_cast<size_t>(H * S), 0);
     int taskY = y0 + 1;
     const TTagDaten tag = loadTag(Date);
@@ -218,27 +227,33 @@ void TFrmPrinter::DrawTagSpalte(TCanvas& Canvas, TRect& Rect, TDateTime Date, do
             level = std::max(level, counts[size_t(i)]);
         for (int i = inFrom; i < inTo; ++i)
             ++counts[size_t(i)];
-        // Before the first printed hour a box starts at the top of the grid;
-        // after the last it may reach below the column, but not off the page.
+        // Before the first printed hour a box starts at the top of the grid.
         const int top = std::max(y0, y0 + px(sRow * r));
-        const int bottom = std::min(pageBottom, y0 + px(eRow * r));
+        const bool cut = y0 + px(eRow * r) > bodyBottom;
+        const int bottom = std::min(bodyBottom, y0 + px(eRow * r));
+        goesOn = goesOn || cut;
         if (bottom <= top || W <= 8)
             continue;
         Canvas.Brush.SetColor(clWhite);
         Canvas.Brush.SetStyle(bsSolid);
         if (level > 0)
             Canvas.FillRect(TRect{Rect.Left + c + mx(level * 2 + 0.5), std::max(y0, y0 + s * r),
-                                  Rect.Left + c + mx(level * 3 + 0.5), std::min(pageBottom, y0 + e * r)});
+                                  Rect.Left + c + mx(level * 3 + 0.5), std::min(bodyBottom, y0 + e * r)});
         const TRect frame{Rect.Left + c + mx(level * 3) + 2, top, Rect.Left + termW - 2, bottom};
         Canvas.Pen.SetColor(framePen);
         Canvas.Rectangle(frame);
         Canvas.Pen.SetColor(clBlack);
-        const TRect inner{frame.Left + in, frame.Top + 2, frame.Right - in, frame.Bottom - 2};
+        // A box that is cut leaves its last line to the mark.
+        const TRect inner{frame.Left + in, frame.Top + 2, frame.Right - in, frame.Bottom - 2 - (cut ? L : 0)};
         const int used = TextInRect(boxText(t), true, L, inner, Canvas);
         if (const QString plan = planText(t); !plan.isEmpty())
             TextLinesInRect(plan, Canvas, L, TRect{inner.Left, inner.Top + used, inner.Right, inner.Bottom});
     }
     Canvas.Brush.SetStyle(bsClear);
+    if (goesOn && W > 8) {
+        const QString mark = QString::fromUtf8(kWeiter);
+        Canvas.TextOut(Rect.Left + termW - 2 - in - Canvas.TextWidth(mark), bodyBottom - 2 - L, mark);
+    }
 }
 
 // The day page of the Dediv planner: the lessons by their number, up to ten

@@ -7,6 +7,7 @@
 #include "printing/uDruckSeite.h"
 
 #include <cmath>
+#include <iterator>
 
 QString TFrmPrinter::CutNextWord(QString& S)
 {
@@ -25,48 +26,80 @@ QString TFrmPrinter::CutNextWord(QString& S)
     return word;
 }
 
+std::vector<TFrmPrinter::TTextZeile> TFrmPrinter::WrapWords(const QString& Text, int Width, TCanvas& Canvas)
+{
+    std::vector<TTextZeile> lines;
+    if (Text.isEmpty())
+        return lines;
+    QString s = Text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.emplace_back();
+    int x = 0;
+    const int blank = Canvas.TextWidth(QStringLiteral(" "));
+    do {
+        const QString word = CutNextWord(s);
+        const int w = Canvas.TextWidth(word);
+        if (x + w > Width - 2) {
+            x = 0;
+            lines.emplace_back();
+        }
+        lines.back().push_back({x, word});
+        x += w + blank;
+    } while (!s.isEmpty());
+    return lines;
+}
+
+std::vector<TFrmPrinter::TTextZeile> TFrmPrinter::WrapLines(const QString& Text, int Width, TCanvas& Canvas)
+{
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::vector<TTextZeile> lines;
+    for (const QString& line : text.split(u'\n')) {
+        std::vector<TTextZeile> wrapped = WrapWords(line, Width, Canvas);
+        lines.insert(lines.end(), std::make_move_iterator(wrapped.begin()), std::make_move_iterator(wrapped.end()));
+    }
+    return lines;
+}
+
+int TFrmPrinter::DrawLines(const std::vector<TTextZeile>& Lines, size_t First, int LineHeight, const TRect& Rect,
+                           TCanvas& Canvas)
+{
+    Canvas.Brush.SetStyle(bsClear);
+    int drawn = 0;
+    // A line is drawn only when it fits completely.
+    for (size_t i = First; i < Lines.size(); ++i, ++drawn) {
+        const int y = Rect.Top + drawn * LineHeight;
+        if (y + LineHeight >= Rect.Bottom)
+            break;
+        for (const auto& [x, word] : Lines[i])
+            Canvas.TextRect(Rect, Rect.Left + x, y, word);
+    }
+    return drawn;
+}
+
 int TFrmPrinter::TextInRect(const QString& Text, bool WordWrap, int LineHeight, TRect Rect, TCanvas& Canvas)
 {
     Canvas.Brush.SetStyle(bsClear);
     if (Text.isEmpty())
         return 0;
-    QString s = Text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!WordWrap) {
+        QString s = Text;
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         s.replace(u'\n', u' ');
         Rect.Bottom = Rect.Top + LineHeight;
         Canvas.TextRect(Rect, Rect.Left, Rect.Top, s);
         return LineHeight;
     }
-    int x = Rect.Left;
-    int y = Rect.Top;
-    const int blank = Canvas.TextWidth(QStringLiteral(" "));
-    do {
-        const QString word = CutNextWord(s);
-        const int w = Canvas.TextWidth(word);
-        if (x + w > Rect.Right - 2) {
-            x = Rect.Left;
-            y += LineHeight;
-        }
-        // A line is drawn only when it fits completely.
-        if (y + LineHeight < Rect.Bottom)
-            Canvas.TextRect(Rect, x, y, word);
-        x += w + blank;
-    } while (!s.isEmpty());
-    return y - Rect.Top + LineHeight;
+    const std::vector<TTextZeile> lines = WrapWords(Text, Rect.Width(), Canvas);
+    DrawLines(lines, 0, LineHeight, Rect, Canvas);
+    return static_cast<int>(lines.size()) * LineHeight;
 }
 
 int TFrmPrinter::TextLinesInRect(const QString& Text, TCanvas& Canvas, int LineHeight, TRect Rect)
 {
-    QString text = Text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const int top = Rect.Top;
-    int used = 0;
-    for (const QString& line : text.split(u'\n')) {
-        Rect.Top = top + used;
-        used += TextInRect(line, true, LineHeight, Rect, Canvas);
-    }
-    return used;
+    const std::vector<TTextZeile> lines = WrapLines(Text, Rect.Width(), Canvas);
+    DrawLines(lines, 0, LineHeight, Rect, Canvas);
+    return static_cast<int>(lines.size()) * LineHeight;
 }
 
 TRect TFrmPrinter::A4Bereich(const TRect& Rect, double mmX, double mmY) const

@@ -12,7 +12,7 @@
 #include <QDateEdit>
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <iterator>
 
 // Device measures of one page, its body and the place the next line goes.
 struct TFrmPrinter::TUPLSeite : TDruckSeite {
@@ -37,11 +37,6 @@ struct TFrmPrinter::TUPLSeite : TDruckSeite {
     void textClipped(int x, const QString& text)
     {
         C.TextRect(TRect{x, y, right, std::min(bottom, y + L10 + my(1))}, x, y, text);
-    }
-    // A detail text in [from, to) below y, 1 mm down; answers its height.
-    int detail(const QString& text, int from, int to)
-    {
-        return TFrmPrinter::TextLinesInRect(text, C, L8, TRect{from, y + my(1), to, bottom}) + my(1);
     }
 };
 
@@ -80,7 +75,6 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
     ++uplSeite_;
     const TUPLLage atStart = uplLage_;
     drawUPLRahmen(s, Rect);
-    bool progress = false;  // a lesson or a detail part was finished on this page
     while (uplLage_.Stunde < uplStunden_.size() && s.y < s.bottom - s.L10 - s.my(4)) {
         const TUPLStunde& stunde = uplStunden_[uplLage_.Stunde];
         const int x = drawUPLStunde(s, stunde);
@@ -88,7 +82,7 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
             Canvas.TextOut(x, s.y, "---");
             s.y += s.L10 + s.my(1);
         } else if (cbDetails->isChecked()) {
-            drawUPLDetails(s, stunde, x, progress);
+            drawUPLDetails(s, stunde, x);
         } else {
             drawUPLZeilen(s, stunde, x);
         }
@@ -96,8 +90,7 @@ void TFrmPrinter::DrawUPLPage(TCanvas& Canvas, TRect& Rect, bool& More)
             uplLage_.Fortsetzung = true;
             break;
         }
-        uplLage_ = {uplLage_.Stunde + 1, 0, false, 0};
-        progress = true;
+        uplLage_ = {uplLage_.Stunde + 1};
     }
     // A page too small for a single line ends the document rather than
     // adding empty pages without end.
@@ -182,46 +175,52 @@ void TFrmPrinter::drawUPLZeilen(TUPLSeite& s, const TUPLStunde& stunde, int x)
 }
 
 // The units' texts in full: the content across the width, sources beside
-// media, the course beside the points. A part that does not end above the
-// bottom is printed again on the next page, the parts before it are not.
-void TFrmPrinter::drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x, bool& progress)
+// media, the course beside the points, each part 1 mm below the one before.
+// Deliberately: a part that does not fit goes on at the top of the next page
+// with the first line of each of its columns not yet printed. Printed again
+// from its start, a part longer than the rest of the page printed its first
+// lines twice and a part longer than a page lost its end; every line now
+// prints once. The parts before it are not repeated.
+void TFrmPrinter::drawUPLDetails(TUPLSeite& s, const TUPLStunde& stunde, int x)
 {
     s.textClipped(x, uplLage_.Fortsetzung ? "... Fortsetzung" : stunde.Einheiten[uplLage_.Einheit].Titel);
     s.y += s.L10;
     const int middle = (s.left + s.right) / 2;
+    const int beside = middle + s.mx(2);
     while (uplLage_.Einheit < stunde.Einheiten.size()) {
         const TUPLEinheit& unit = stunde.Einheiten[uplLage_.Einheit];
-        const std::function<int()> teile[] = {
-            [&] {
-                s.font(8, fsBold);
-                return s.detail(unit.Inhalt, s.left, s.right);
-            },
-            [&] {
-                s.font(8);
-                const int quellen = s.detail(unit.Quellen, s.left, middle);
-                return std::max(quellen, s.detail(unit.Medien, middle + s.mx(2), s.right));
-            },
-            [&] {
-                s.font(8, fsItalic);
-                const int verlauf = s.detail(unit.Verlauf, s.left, middle);
-                s.font(8);
-                return std::max(verlauf, s.detail(unit.Punkte, middle + s.mx(2), s.right));
-            },
+        const TUPLTeil teile[] = {
+            {{{&unit.Inhalt, s.left, s.right, fsBold}, {}}},
+            {{{&unit.Quellen, s.left, middle, 0}, {&unit.Medien, beside, s.right, 0}}},
+            {{{&unit.Verlauf, s.left, middle, fsItalic}, {&unit.Punkte, beside, s.right, 0}}},
         };
-        for (int i = 0; i < 3; ++i) {
-            const int teil = 1 << i;
-            if (uplLage_.Teile & teil)
-                continue;
-            s.y += teile[i]();
-            // Deliberately: a part taller than a whole page is cut at the
-            // bottom and counts as printed; repeated it would fill page
-            // after page without end.
-            if (s.y > s.bottom && progress)
+        for (; uplLage_.Teil < int(std::size(teile)); ++uplLage_.Teil) {
+            if (!drawUPLTeil(s, teile[uplLage_.Teil]))
                 return;
-            uplLage_.Teile |= teil;
-            progress = true;
+            uplLage_.Zeilen = {};
         }
-        uplLage_.Teile = 0;
+        uplLage_.Teil = 0;
         ++uplLage_.Einheit;
     }
+}
+
+bool TFrmPrinter::drawUPLTeil(TUPLSeite& s, const TUPLTeil& teil)
+{
+    const int top = s.y + s.my(1);
+    int lines = 0;
+    bool complete = true;
+    for (size_t c = 0; c < teil.size(); ++c) {
+        const TUPLSpalte& spalte = teil[c];
+        if (!spalte.Text)
+            continue;
+        s.font(8, spalte.Style);
+        const std::vector<TTextZeile> wrapped = WrapLines(*spalte.Text, spalte.Right - spalte.Left, s.C);
+        size_t& done = uplLage_.Zeilen[c];
+        const int drawn = DrawLines(wrapped, done, s.L8, TRect{spalte.Left, top, spalte.Right, s.bottom}, s.C);
+        done += size_t(drawn);
+        lines = std::max(lines, drawn);
+        complete = complete && done >= wrapped.size();
+    }
+    s.y = top + lines * s.L8;
+    return complete;
 }

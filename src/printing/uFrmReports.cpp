@@ -113,32 +113,21 @@ void TFrmReports::buildSchuler()
     DetailBand1 = band(r, rbDetail, "DetailBand1", kRowTop + kTextHeight + kExtraRow, true);
     sysData(DetailBand1, "QRSysData1", qrsDetailNo, "", 15, kRowTop, 70, 10);
     field(DetailBand1, "QRDBText2", liste(), "KatNr", 90, kRowTop, 80, 10);
-    QRDBText3 = field(DetailBand1, "QRDBText3", liste(), "Gesname", 190, kRowTop, 560, 10, fsBold);
-    const double nameEnd = QRDBText3->Left + QRDBText3->Width;
-    TQRDBText* info =
-        field(DetailBand1, "QRDBText4", liste(), "SListInfo", nameEnd, kRowTop, DetailBand1->Width() - nameEnd, 10);
-    info->Alignment = taRightJustify;
-    info->AutoSize = false;
-    info->WordWrap = true;
-    info->AutoStretch = true;
-
-    // Ten columns to tick right of the name: eleven lines from the right
-    // edge, one at the left edge and one before the name.
-    const double width = DetailBand1->Width();
-    const double step = std::floor((width - QRDBText3->Left - QRDBText3->Width) / 10);
-    auto line = [this](double x, double penWidth) {
-        auto* s = new TQRShape(DetailBand1, QStringLiteral("QRShape%1").arg(Lines.size() + 1));
+    QRDBText3 = keepToWidth(field(DetailBand1, "QRDBText3", liste(), "Gesname", 190, kRowTop, 560, 10, fsBold));
+    QRDBText4 = field(DetailBand1, "QRDBText4", liste(), "SListInfo", nameEnd(), kRowTop, 0, 10);
+    QRDBText4->Alignment = taRightJustify;
+    QRDBText4->AutoSize = false;
+    QRDBText4->WordWrap = true;
+    QRDBText4->AutoStretch = true;
+    // Ten columns to tick right of the name, placed when the list prints:
+    // eleven lines up to the right edge, one at the left edge and one before
+    // the name.
+    for (int k = 0; k <= 12; ++k) {
+        auto* s = new TQRShape(DetailBand1, QStringLiteral("QRShape%1").arg(k + 1));
         s->Shape = qrsVertLine;
-        s->PenWidth = penWidth;
-        s->Width = penWidth;
-        s->Left = x - penWidth / 2;
         s->Top = 0;
         Lines.push_back(s);
-    };
-    for (int k = 0; k <= 10; ++k)
-        line(width - 1 - k * step, 2);
-    line(0.5, 1);
-    line(QRDBText3->Left - 4, 1);
+    }
     PageFooterBand1 = pageFooter(r, "PageFooterBand1");
     r.BeforePrint = [this](TQuickRep*, bool&) { qrSchulerBeforePrint(); };
 }
@@ -160,6 +149,32 @@ void TFrmReports::qrSchulerBeforePrint()
     // The lines of a row meet the rule of the next.
     for (TQRShape* s : Lines)
         s->Height = height;
+    placeColumns();
+}
+
+double TFrmReports::nameEnd() const { return QRDBText3->Left + QRDBText3->Width; }
+
+// Deliberately: the columns are placed from the band's width when the list
+// prints; placed once when the form was made, they kept the width of the
+// margins of that moment, so other margins put lines outside the table or
+// off the sheet and left the last column open. The first line stands wholly
+// right of the name's field, which a long name fills to its end.
+void TFrmReports::placeColumns()
+{
+    const double width = DetailBand1->Width();
+    QRDBText4->Left = nameEnd();
+    QRDBText4->Width = std::max(0.0, width - nameEnd());
+    const double step = std::floor((width - nameEnd() - 2) / 10);
+    auto place = [this](size_t i, double x, double penWidth) {
+        TQRShape* s = Lines[i];
+        s->PenWidth = penWidth;
+        s->Width = penWidth;
+        s->Left = x - penWidth / 2;
+    };
+    for (int k = 0; k <= 10; ++k)
+        place(size_t(k), width - 1 - k * step, 2);
+    place(11, 0.5, 1);
+    place(12, QRDBText3->Left - 4, 1);
 }
 
 void TFrmReports::buildA5()
@@ -189,7 +204,7 @@ void TFrmReports::buildA5()
     DetailBand2 = band(r, rbDetail, "DetailBand2", kRowTop + kTextHeight, true);
     QRSysData5 = sysData(DetailBand2, "QRSysData5", qrsDetailNo, "", 0, kRowTop, 70, 10);
     QRDBText5 = field(DetailBand2, "QRDBText5", liste(), "KatNr", 0, kRowTop, 70, 10);
-    QRDBText6 = field(DetailBand2, "QRDBText6", liste(), "Gesname", 90, kRowTop, 500, 10, fsBold);
+    QRDBText6 = keepToWidth(field(DetailBand2, "QRDBText6", liste(), "Gesname", 90, kRowTop, 500, 10, fsBold));
     TQRDBText* info = field(DetailBand2, "QRDBText8", liste(), "SListInfo", 600, kRowTop, 600, 8);
     info->AutoSize = false;
     info->WordWrap = true;
@@ -234,11 +249,12 @@ void TFrmReports::buildSchTT()
         number->Alignment = taRightJustify;
         number->Font.Style = fsBold;
     }
-    field(detail, "QRDBText9", liste(), "Famname", 120, 5, 450, 10, fsBold);
-    field(detail, "QRDBText10", liste(), "Vorname", 600, 5, 420, 10, fsBold);
-    field(detail, "QRDBText11", liste(), "TelNr", 1050, 5, 380, 10, fsBold);
-    field(detail, "QRDBText12", liste(), "GebDat", 1450, 5, 250, 10);
-    field(detail, "QRDBText13", liste(), "Adresse", 1750, 5, 800, 9, fsBold);
+    for (TQRDBText* text : {field(detail, "QRDBText9", liste(), "Famname", 120, 5, 450, 10, fsBold),
+                            field(detail, "QRDBText10", liste(), "Vorname", 600, 5, 420, 10, fsBold),
+                            field(detail, "QRDBText11", liste(), "TelNr", 1050, 5, 380, 10, fsBold),
+                            field(detail, "QRDBText12", liste(), "GebDat", 1450, 5, 250, 10),
+                            field(detail, "QRDBText13", liste(), "Adresse", 1750, 5, 800, 9, fsBold)})
+        keepToWidth(text);
     r.BeforePrint = [this](TQuickRep*, bool&) { qrSchTTBeforePrint(); };
 }
 

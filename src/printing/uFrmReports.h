@@ -47,6 +47,7 @@ public:
     TQRBand* DetailBand1;
     TQRBand* PageFooterBand1;
     TQRDBText* QRDBText3;  // the name, the least a row's height
+    TQRDBText* QRDBText4;  // the details chosen, right of the name
     // The column variant's lines, the last one left of the name.
     std::vector<TQRShape*> Lines;
 
@@ -83,6 +84,11 @@ private:
     void takeHeaderTexts();
     void ApplyMargins(TQuickRep& report);
     void qrSchulerBeforePrint();
+    // Where the name ends, in the detail band of qrSchuler.
+    double nameEnd() const;
+    // The details and the tick columns right of the name, over the band's
+    // width as the margins leave it.
+    void placeColumns();
     void qrA5BeforePrint();
     void qrSchTTBeforePrint();
     void applyNumbering(TQRSysData* number, TQRDBText* katNr);

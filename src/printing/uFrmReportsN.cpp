@@ -80,7 +80,7 @@ void spaltenKoepfe(TQRCustomBand* band, const QString& suffix)
 void schuelerZeile(TQRCustomBand* band, const QString& suffix)
 {
     field(band, qPrintable("QRDBKatNr" + suffix), &liste(), "KatNr", 0, 20, 80, 10, fsBold)->Alignment = taRightJustify;
-    field(band, qPrintable("QRDBGesname" + suffix), &liste(), "Gesname", 120, 20, 900, 10, fsBold);
+    keepToWidth(field(band, qPrintable("QRDBGesname" + suffix), &liste(), "Gesname", 120, 20, 900, 10, fsBold));
     expr(
         band, qPrintable("QRDBGebDat" + suffix),
         [] {

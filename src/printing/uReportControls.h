@@ -56,6 +56,15 @@ inline TQRSysData* sysData(TQRCustomBand* band, const char* name, TQRSysDataType
     return place(s, left, top, width, size);
 }
 
+// A text kept to the control's width, a longer one shortened with "…", so
+// that a long name never runs into the field beside it.
+template <class T>
+T* keepToWidth(T* c)
+{
+    c->Ellipsis = true;
+    return c;
+}
+
 // Text across the whole band, at its right edge or in its middle.
 template <class T>
 T* alignToBand(T* c, TQRAlignment alignment)

@@ -313,6 +313,53 @@ TEST_F(QuickRepTest, LandscapePagesAreWideAndBandsAlignToTheirWidth)
     EXPECT_EQ(topOf(page, "Seite 1"), 2100 - 100 - 50);
 }
 
+TEST_F(QuickRepTest, ALabelWithEllipsisKeepsToItsWidthAndShortensALongerTextWithAnEllipsis)
+{
+    const QString longName = "Maximilian-Alexander von Hohenberg-Schwarzenfels zu Oberkirchheim";
+    struct Case {
+        QString text;
+        TQRAlignment alignment;
+        bool autoSize;
+        bool shortened;
+    };
+    const Case cases[] = {{longName, taLeftJustify, false, true},
+                          {longName, taRightJustify, true, true},
+                          {longName, taCenter, true, true},
+                          {"Anna Adler", taLeftJustify, true, false},
+                          {"Anna Adler", taRightJustify, false, false}};
+    for (const Case& c : cases) {
+        const std::string at = c.text.left(4).toStdString() + " " + std::to_string(c.alignment);
+        TQuickRep r("r");
+        auto* band = new TQRBand(&r, rbTitle, "title");
+        auto* name = label(band, "x", 400);
+        name->Caption = c.text;
+        name->Width = 500;
+        name->Alignment = c.alignment;
+        name->AutoSize = c.autoSize;
+        name->Ellipsis = true;
+        r.Prepare();
+        ASSERT_EQ(r.PageCount(), 1) << at;
+        const TQRPageItem& item = r.Pages()[0].Items.front();
+        EXPECT_EQ(item.Rect.left(), 100 + 400) << at;
+        EXPECT_EQ(item.Rect.width(), 500) << at << ": the text keeps to its control";
+        EXPECT_EQ(item.Text.endsWith(u'…'), c.shortened) << at;
+        if (!c.shortened) {
+            EXPECT_EQ(item.Text, c.text) << at;
+            continue;
+        }
+        EXPECT_TRUE(c.text.startsWith(item.Text.chopped(1))) << at;
+        EXPECT_GT(item.Text.size(), 10) << at << ": as much as fits";
+        // The shortened text measured as a label that widens to its text.
+        auto* measure = label(band, "m");
+        measure->Width = 1;
+        measure->Caption = item.Text;
+        name->Enabled = false;
+        r.Prepare();
+        EXPECT_LE(r.Pages()[0].Items.front().Rect.width(), 500) << at;
+        EXPECT_GT(r.Pages()[0].Items.front().Rect.width(), 400) << at;
+    }
+}
+
 TEST_F(QuickRepTest, AnEmptyReportPrintsNothingUnlessItPrintsItsFrameWhenEmpty)
 {
     auto* summary = new TQRBand(&report, rbSummary, "summary");

@@ -281,7 +281,7 @@ TEST_F(AppointmentPagesTest, ASecondBoxAtTheSameTimeLiesThreeMillimetresToTheRig
     EXPECT_GT(plan->at.y(), lesson->at.y());
 }
 
-TEST_F(AppointmentPagesTest, BoxesOutsideThePrintedHoursStayOnThePage)
+TEST_F(AppointmentPagesTest, BoxesOutsideThePrintedHoursEndAtTheBodysBottomWithAMarkAndLeaveTheFooterAlone)
 {
     const TDateTime day = D(2009, 11, 4);
     Single(day + H(6), day + H(7), "Vorher");
@@ -290,25 +290,51 @@ TEST_F(AppointmentPagesTest, BoxesOutsideThePrintedHoursStayOnThePage)
     Single(day + H(17), day + H(23), "Spät");
     Single(day + H(20), day + H(23), "Nachts");
     Single(day + H(9), day + H(9.25), "Kurz");
-    const auto pages = Pages(tvTag, day);
-    const RecordingPage& page = *pages[0];
-    EXPECT_FALSE(page.Find("06:00-07:00:")) << "wholly before the grid";
-    // Before the first hour a box starts at the top of the grid, below the
-    // heading's line.
-    const QRectF early = BoxOf(page, "07:00-09:00:");
-    double headingLine = 0;
-    for (const QLineF& l : page.lines)
-        if (l.y1() == l.y2() && l.y1() < early.top() + 1 && l.y1() > headingLine)
-            headingLine = l.y1();
-    EXPECT_NEAR(early.top(), headingLine, 1);
-    // After the last hour nothing is counted: the late boxes lie at the
-    // left, and none leaves the page.
-    const QRectF evening = BoxOf(page, "16:00-23:30:"), late = BoxOf(page, "17:00-23:00:");
-    EXPECT_EQ(late.left(), evening.left());
-    EXPECT_FALSE(page.Find("20:00-23:00:")) << "below the page";
-    for (const QRectF& r : page.Frames())
-        EXPECT_LE(r.bottom(), page.Height());
-    EXPECT_TRUE(page.Find("09:00-09:15:"));
+    for (int variant : {tvTag, tvWocheKomprimiert}) {
+        const auto pages = Pages(variant, day);
+        const RecordingPage& page = *pages[0];
+        EXPECT_FALSE(page.Find("06:00-07:00:")) << variant << ": wholly before the grid";
+        // Before the first hour a box starts at the top of the grid, below
+        // the heading's line.
+        const QRectF early = BoxOf(page, "07:00-09:00:");
+        double headingLine = 0;
+        for (const QLineF& l : page.lines)
+            if (l.y1() == l.y2() && l.y1() < early.top() + 1 && l.y1() > headingLine)
+                headingLine = l.y1();
+        EXPECT_NEAR(early.top(), headingLine, 1) << variant;
+
+        // The body is the largest black frame; the footer lies below it.
+        QRectF body;
+        for (const QRectF& r : page.Frames())
+            if (r.width() * r.height() > body.width() * body.height())
+                body = r;
+        const auto* footer = page.Find("01.11.09 12:00");
+        ASSERT_TRUE(footer) << variant;
+        ASSERT_GT(footer->at.y(), body.bottom()) << variant;
+        // After the last hour nothing is counted: the late box lies at the
+        // left and ends at the body's bottom; nothing drawn in the body,
+        // white fills included, reaches below it.
+        const QRectF evening = BoxOf(page, "16:00-23:30:");
+        EXPECT_EQ(evening.left(), early.left()) << variant;
+        EXPECT_LE(evening.bottom(), body.bottom()) << variant;
+        EXPECT_GT(evening.bottom(), body.bottom() - RecordingPage::Px(2)) << variant << ": cut at the bottom";
+        for (const RecordingPage::Box& b : page.boxes)
+            if (b.rect.top() > body.top()) {
+                EXPECT_LE(b.rect.bottom(), body.bottom()) << variant << ": " << b.rect.top() << "-" << b.rect.bottom();
+            }
+        for (const char* text : {"17:00-23:00:", "20:00-23:00:"})
+            EXPECT_FALSE(page.Find(text)) << variant << ": no room below the last hour for " << text;
+        // A mark at the column's foot says that the day goes on.
+        const auto* mark = page.Find("▼");
+        ASSERT_TRUE(mark) << variant;
+        EXPECT_LT(mark->at.y(), body.bottom()) << variant;
+        EXPECT_GT(mark->at.y(), evening.top()) << variant;
+        EXPECT_LE(mark->at.x(), evening.right()) << variant;
+        EXPECT_GT(mark->at.x(), evening.center().x()) << variant;
+        EXPECT_TRUE(page.Find("09:00-09:15:")) << variant;
+    }
+    // A day that ends within the printed hours has no mark.
+    EXPECT_FALSE(Pages(tvTag, day + 1)[0]->Find("▼"));
 
     // On a grid of whole hours a quarter of an hour starts and ends on the
     // same row: it is not drawn.

@@ -122,6 +122,53 @@ TEST_F(GradeFormPrintTest, AGroupTakesFiveGradesAndLeavesTheNextGroupAndTheAvera
     EXPECT_EQ(row.at(34), Students().Cells(3, 2));
 }
 
+TEST_F(GradeFormPrintTest, NoTwoFieldsOfARowShareRoomAndTheRowKeepsToTheFormInTheFormsOrderAndWidths)
+{
+    // Both year parts of a block filled, and the averages beside them.
+    for (int hj : {1, 2})
+        for (int i = 0; i < 5; ++i) {
+            StoreGrade(1, Typ, hj, 1 + (i + hj) % 5);
+            StoreGrade(1, Typ2, hj, 1 + i % 4);
+        }
+    FraNoten->LoadNotenGrid();
+    for (bool invert : {false, true}) {
+        FrmPrinter->cbInvertRot->setChecked(invert);
+        PrintForm();
+        const TQuickRep& r = FrmPrinter->qrNTimer;
+        ASSERT_EQ(r.PageCount(), 1);
+        const auto& labels = FrmPrinter->NTimerLabels;
+        ASSERT_EQ(labels.size(), 35u);
+        // The fields as the form has them: number, name, fifteen grades, the
+        // first year part's average, fifteen grades, its average, the total.
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const double width = i == 0 ? 50 : i == 1 ? 510 : i == 17 || i == 33 ? 70 : i == 34 ? 85 : 60;
+            EXPECT_EQ(labels[i]->Width, width) << i;
+        }
+
+        // Where the texts of Adler's row landed on the page.
+        double top = -1;
+        for (const TQRPageItem* item : TextItems(r.Pages()[0]))
+            if (item->Text == "Adler Anna")
+                top = item->Rect.top();
+        std::vector<const TQRPageItem*> row;
+        for (const TQRPageItem* item : TextItems(r.Pages()[0]))
+            if (std::abs(item->Rect.top() - top) < 0.5)
+                row.push_back(item);
+        ASSERT_EQ(row.size(), 2u + 20 + 3) << invert;
+        std::sort(row.begin(), row.end(), [](auto* a, auto* b) { return a->Rect.left() < b->Rect.left(); });
+        const double formLeft = r.Page.LeftMargin, formRight = formLeft + 2600;
+        EXPECT_GE(row.front()->Rect.left(), formLeft) << invert;
+        EXPECT_LE(row.back()->Rect.right(), formRight + 0.01) << invert;
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_LE(row[i - 1]->Rect.right(), row[i]->Rect.left() + 0.01)
+                << invert << ": \"" << row[i - 1]->Text.toStdString() << "\" runs into \"" << row[i]->Text.toStdString()
+                << "\"";
+        for (const TQRPageItem* item : row)
+            EXPECT_FALSE(item->Text.endsWith(u'…')) << "\"" << item->Text.toStdString() << "\" fits its field";
+        EXPECT_EQ(row.back()->Text, Students().Cells(3, 1)) << "the total last";
+    }
+}
+
 TEST_F(GradeFormPrintTest, MarginsFollowTheRotationAndTheCorrectionButNeverGoBelowNought)
 {
     struct Case {

@@ -146,6 +146,26 @@ TEST_F(GradeReportsTest, AStudentWithoutGradesGetsAnEmptyBlockNotTheOneOfTheStud
               (QStringList{"Gesamt: -,--", "1.HJ: 1,00", "2.HJ: -,--"}));
 }
 
+TEST_F(GradeReportsTest, ALongNameKeepsToItsFieldBeforeTheBirthDate)
+{
+    Sql("UPDATE Schueler SET Famname='Hohenberg-Schwarzenfels-Oberkirchheimerw', "
+        "Vorname='Maximilian-Alexander Konstantin Friedric', GebDat=#03/14/2002# WHERE SID=1");
+    ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbKF), 3);
+    const TQRPageItem *name = nullptr, *born = nullptr;
+    for (const TQRPage& page : ReportsN().qrLUeb.Pages())
+        for (const TQRPageItem& item : page.Items) {
+            if (item.Kind != TQRPageItem::kText)
+                continue;
+            if (item.Text.startsWith("Hohenberg"))
+                name = &item;
+            if (item.Text == "14.03.2002")
+                born = &item;
+        }
+    ASSERT_TRUE(name && born);
+    EXPECT_TRUE(name->Text.endsWith(u'…')) << name->Text.toStdString();
+    EXPECT_LE(name->Rect.right(), born->Rect.left());
+}
+
 TEST_F(GradeReportsTest, WithoutDetailsNoGradeRowPrintsButTheSummaryStillCountsThem)
 {
     FillYear();

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(LessonPlanPrintTest, LessonsGoOnOverPagesAndTheFooterCountsThem)
     }
 }
 
-TEST_F(LessonPlanPrintTest, DetailsThatDoNotFitGoOnUnderFortsetzungRepeatingOnlyTheUnfinishedParts)
+TEST_F(LessonPlanPrintTest, DetailsThatDoNotFitGoOnUnderFortsetzungFromTheirFirstLineNotPrinted)
 {
     const int lesson = Lesson(2);
     const int thema = Thema("Balladen");
@@ -266,37 +267,84 @@ TEST_F(LessonPlanPrintTest, DetailsThatDoNotFitGoOnUnderFortsetzungRepeatingOnly
     const auto pages = Pages(true, true);
     ASSERT_EQ(pages.size(), 2u);
     const QStringList first = pages[0]->Texts(), second = pages[1]->Texts();
-    EXPECT_TRUE(first.contains("Balladen"));
-    EXPECT_TRUE(first.contains("Inhalt9"));
+    for (const char* word : {"Balladen", "Inhalt9", "Quelle1", "Medien9"})
+        EXPECT_TRUE(first.contains(word)) << word;
+    EXPECT_FALSE(first.contains("Quelle30"));
     EXPECT_FALSE(first.contains("Verlauf9"));
-    EXPECT_EQ(second.mid(4, 3), (QStringList{"02.11.2009", "08:00 - 08:45", "... Fortsetzung"}));
-    EXPECT_FALSE(second.contains("Inhalt9")) << "the finished content is not repeated";
-    for (const char* word : {"Quelle30", "Medien9", "Verlauf9", "Punkte9"})
-        EXPECT_TRUE(second.contains(word)) << word;
     // Sources and media side by side, from the same line.
-    EXPECT_EQ(pages[1]->Find("Quelle1")->at.y(), pages[1]->Find("Medien9")->at.y());
-    EXPECT_GT(pages[1]->Find("Medien9")->at.x(), RecordingPage::kWidth / 2);
+    EXPECT_EQ(pages[0]->Find("Quelle1")->at.y(), pages[0]->Find("Medien9")->at.y());
+    EXPECT_GT(pages[0]->Find("Medien9")->at.x(), RecordingPage::kWidth / 2);
+
+    EXPECT_EQ(second.mid(4, 3), (QStringList{"02.11.2009", "08:00 - 08:45", "... Fortsetzung"}));
+    for (const char* word : {"Inhalt9", "Quelle1", "Medien9"})
+        EXPECT_FALSE(second.contains(word)) << word << " is not printed twice";
+    for (const char* word : {"Quelle30", "Verlauf9", "Punkte9"})
+        EXPECT_TRUE(second.contains(word)) << word;
+    // Each source once, in its order, over both pages.
+    QStringList sources;
+    for (const auto& page : pages)
+        sources << page->Texts().filter(QRegularExpression("^Quelle\\d+$"));
+    EXPECT_EQ(sources, many);
 }
 
-TEST_F(LessonPlanPrintTest, ADetailTextLongerThanAPageIsCutOnceInsteadOfFillingPagesWithoutEnd)
+TEST_F(LessonPlanPrintTest, ALongPartStartingMidPagePrintsEachLineOnceOverAsManyPagesAsItNeeds)
 {
-    const int lesson = Lesson(2);
     const int thema = Thema("Lange Liste");
-    QStringList many;
-    for (int i = 1; i <= 300; ++i)
-        many << "Zeile" + IntToStr(i);
-    Assign(lesson, thema, {many.join("\r\n"), "Quelle", "Medien", "Verlauf", "Punkte"});
-    Assign(Lesson(9), thema, {"Danach"});
+    auto lines = [](const QString& word, int n) {
+        QStringList list;
+        for (int i = 1; i <= n; ++i)
+            list << word + IntToStr(i);
+        return list;
+    };
+    struct Case {
+        QString name;
+        int units;  // short units before it on the first page
+        Unit unit;
+        QStringList left, right;  // the columns' lines that must all print once
+    };
+    const QStringList schritte = lines("Schritt", 79), punkte = lines("Punkt", 3), zeilen = lines("Zeile", 300);
+    const Case cases[] = {
+        {"course", 5, {"Ablauf", "Quelle", "Medien", schritte.join("\r\n"), punkte.join("\r\n")}, schritte, punkte},
+        {"content", 0, {zeilen.join("\r\n"), "Quelle", "Medien", "Verlauf", "Punkte"}, zeilen, {"Quelle", "Verlauf"}},
+    };
+    for (const Case& c : cases) {
+        dmMain->ADOConn.Execute("DELETE FROM UPL");
+        dmMain->ADOConn.Execute("DELETE FROM Termine");
+        const int lesson = Lesson(2);
+        for (int i = 1; i <= c.units; ++i)
+            Assign(lesson, thema, {"Vorher" + IntToStr(i), "Q", "M", "V", "P"});
+        Assign(lesson, thema, c.unit);
+        Assign(Lesson(9), thema, {"Danach"});
 
-    const auto pages = Pages(true, true);
-    ASSERT_EQ(pages.size(), 2u);
-    const QStringList first = pages[0]->Texts(), second = pages[1]->Texts();
-    EXPECT_TRUE(first.contains("Zeile1"));
-    EXPECT_FALSE(first.contains("Zeile300"));
-    EXPECT_TRUE(second.contains("... Fortsetzung"));
-    EXPECT_FALSE(second.contains("Zeile1"));
-    EXPECT_TRUE(second.contains("Quelle"));
-    EXPECT_TRUE(second.contains("Danach"));
+        const auto pages = Pages(true, true);
+        ASSERT_GE(pages.size(), 2u) << c.name.toStdString();
+        ASSERT_LT(pages.size(), 50u) << c.name.toStdString();
+        QStringList left, right;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const RecordingPage& page = *pages[p];
+            const double footerY = page.texts[2].at.y();
+            for (const auto& t : page.texts) {
+                const bool l = c.left.contains(t.text), r = c.right.contains(t.text);
+                if (l)
+                    left << t.text;
+                if (r)
+                    right << t.text;
+                if (l || r) {
+                    EXPECT_LT(t.at.y(), footerY - 10) << c.name.toStdString() << " " << t.text.toStdString();
+                }
+            }
+            if (p > 0) {
+                EXPECT_TRUE(page.Texts().contains("... Fortsetzung") || page.Texts().contains("Danach"))
+                    << c.name.toStdString() << " page " << p + 1;
+            }
+        }
+        EXPECT_EQ(left, c.left) << c.name.toStdString() << ": every line once, in order";
+        EXPECT_EQ(right, c.right) << c.name.toStdString();
+        EXPECT_TRUE(pages.back()->Texts().contains("Danach")) << c.name.toStdString();
+        if (c.units > 0) {
+            EXPECT_TRUE(pages[0]->Texts().contains(c.left.front())) << "the part starts below the units before it";
+        }
+    }
 }
 
 }  // namespace

@@ -241,6 +241,22 @@ TEST_F(PrintCentreTest, APrinterThatCannotBeReachedIsReportedAndNothingIsPrinted
     EXPECT_FALSE(Printer()->Printing());
 }
 
+TEST_F(PrintCentreTest, AQueueThatCannotPrintIsNamedFirstAndNothingIsPrintedWhenTheUserDeclines)
+{
+    StartProgram();
+    SimulateQueueState("Laser", {true, true, "Warte auf Drucker", {"offline-report"}});
+    const size_t before = dialogs->Messages.size();
+    InPrintCentre([this](TFrmPrinter& p) {
+        dialogs->Answer("Der Drucker \"Laser\" kann zurzeit nicht drucken: angehalten, nicht erreichbar.", mrNo);
+        p.pcPrint->SetActivePageIndex(ppUPL);
+        p.btnUPrint->click();
+    });
+    ASSERT_EQ(dialogs->Messages.size(), before + 1) << "the question, and no error after it";
+    EXPECT_EQ(dialogs->Messages.back().Type, mtWarning);
+    EXPECT_TRUE(SimulatedJobs().empty());
+    EXPECT_FALSE(Printer()->Printing());
+}
+
 TEST_F(PrintCentreTest, ThePdfPrinterReadsTheSettingsOfItsFormerNameAndKeepsItsFolderAcrossARestart)
 {
     TRegIniFile settings(RegKey);

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +99,93 @@ TEST_F(StudentListReportTest, TheColumnVariantShowsItsTickColumnsAndTheNameListO
         ASSERT_EQ(PrintFromCentre(option), 1);
         const TQRPage& page = Reports().qrSchuler.Pages()[0];
         EXPECT_EQ(verticalLinesAt(page, topOf(page, "Name02") - 4), lines);
+    }
+}
+
+TEST_F(StudentListReportTest, TheTickColumnsFillTheBandFromTheNameToItsRightEdgeAtAnyMargins)
+{
+    AddStudents(1, 3);
+    struct Case {
+        int left, right;
+    };
+    for (const Case& c : {Case{300, 100}, Case{100, 150}}) {
+        ASSERT_EQ(PrintFromCentre(&TFrmPrinter::rbSpalte,
+                                  [&](TFrmPrinter& p) {
+                                      p.edLeft->SetValue(c.left);
+                                      p.edRight->SetValue(c.right);
+                                  }),
+                  1);
+        const TQRPage& page = Reports().qrSchuler.Pages()[0];
+        const double rowTop = topOf(page, "Name02") - 4;
+        std::vector<double> xs;
+        for (const TQRPageItem& item : page.Items)
+            if (item.Kind == TQRPageItem::kLine && item.Rect.left() == item.Rect.right() && item.Rect.top() == rowTop)
+                xs.push_back(item.Rect.left());
+        std::sort(xs.begin(), xs.end());
+        const std::string at = QString("%1 %2").arg(c.left).arg(c.right).toStdString();
+        ASSERT_EQ(xs.size(), 13u) << at;
+        const double bandRight = 2100 - c.right;
+        EXPECT_NEAR(xs.front(), c.left, 1) << at << ": the table's left edge";
+        EXPECT_NEAR(xs.back(), bandRight, 1) << at << ": the last line closes the last column at the band's edge";
+        // Ten equal columns right of the name, the first starting at its end.
+        const double nameEnd = c.left + 190 + 560;
+        EXPECT_GE(xs[2], nameEnd) << at;
+        const double step = xs[3] - xs[2];
+        EXPECT_NEAR(xs[2] + 10 * step, xs.back(), 0.5) << at;
+        for (size_t i = 3; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i] - xs[i - 1], step, 0.5) << at << " line " << i;
+        EXPECT_GE(step, (bandRight - nameEnd) / 10 - 1) << at << ": the columns take the whole room";
+    }
+}
+
+TEST_F(StudentListReportTest, ALongNameIsShortenedToItsFieldAndLeavesTheFieldsBesideItAlone)
+{
+    // The longest names a student may have: 40 letters each.
+    const QString famname = "Hohenberg-Schwarzenfels-Oberkirchheimerw";
+    const QString vorname = "Maximilian-Alexander Konstantin Friedric";
+    AddStudent({.SID = 1, .KatNr = 1, .Famname = famname, .Vorname = vorname}, k5a);
+    Sql("UPDATE Schueler SET TelNr='0711 1234567', Strasse='Am Langen Weinberg 12' WHERE SID=1");
+    struct Case {
+        QRadioButton* TFrmPrinter::*option;
+        TQuickRep TFrmReports::*report;
+        QString shortened;  // the start of the text that is cut
+    };
+    const Case cases[] = {{&TFrmPrinter::rbName, &TFrmReports::qrSchuler, famname},
+                          {&TFrmPrinter::rbSpalte, &TFrmReports::qrSchuler, famname},
+                          {&TFrmPrinter::rbA5, &TFrmReports::qrA5, famname},
+                          {&TFrmPrinter::rbTimer, &TFrmReports::qrSchTT, famname.left(20)}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(PrintFromCentre(c.option,
+                                  [](TFrmPrinter& p) {
+                                      for (int item : {0, 1, 6})  // address, telephone, birth date
+                                          p.clbListe->item(item)->setCheckState(Qt::Checked);
+                                  }),
+                  1);
+        const TQuickRep& report = Reports().*c.report;
+        const std::string at = report.Name.toStdString() + " " + std::to_string(Reports().Option);
+        const TQRPage& page = report.Pages()[0];
+        const TQRPageItem* name = nullptr;
+        for (const TQRPageItem* item : TextItems(page))
+            if (item->Text.startsWith(c.shortened.left(9)))
+                name = item;
+        ASSERT_TRUE(name) << at;
+        EXPECT_TRUE(name->Text.endsWith(u'…')) << at << " " << name->Text.toStdString();
+        EXPECT_TRUE(c.shortened.startsWith(name->Text.left(12))) << at;
+        // The texts of the row and the lines of its tick columns share no room.
+        std::vector<std::pair<double, double>> spans;
+        for (const TQRPageItem* item : TextItems(page))
+            if (std::abs(item->Rect.top() - name->Rect.top()) < 1)
+                spans.emplace_back(item->Rect.left(), item->Rect.right());
+        for (const TQRPageItem& item : page.Items)
+            if (item.Kind == TQRPageItem::kLine && item.Rect.left() == item.Rect.right() &&
+                item.Rect.top() < name->Rect.top() && item.Rect.bottom() > name->Rect.bottom())
+                spans.emplace_back(item.Rect.left(), item.Rect.left());
+        ASSERT_GE(spans.size(), 3u) << at;
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            EXPECT_LE(spans[i - 1].second, spans[i].first + 0.01)
+                << at << ": " << spans[i - 1].first << "-" << spans[i - 1].second << " runs over " << spans[i].first;
+        EXPECT_LE(spans.back().second, report.Page.Width() - report.Page.RightMargin + 0.01) << at;
     }
 }
 
