@@ -351,8 +351,10 @@ void TdmSchule::acDelListeExecute()
     } catch (const std::exception&) {
         MessageDlg("Fehler beim Löschen der Liste.", mtError, {mbOK});
     }
-    ADOListentext.Open();
+    // The marks first: the list that becomes current shows its column's date
+    // as it opens, and that date is shown only beside open marks.
     ADOquListen.Open();
+    ADOListentext.Open();
 }
 
 // The report runs through the students; the grid keeps its row.

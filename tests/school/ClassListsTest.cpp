@@ -223,6 +223,22 @@ TEST_F(ClassListsTest, DeletingAsksAndTakesTheListWithItsRowsOnlyOnYes)
     EXPECT_EQ(ListNames().size(), 3);
 }
 
+TEST_F(ClassListsTest, TheListThatIsCurrentAfterADeleteShowsItsColumnDateAtOnce)
+{
+    const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
+    SetSpalte(2);
+    ChooseListDate(QDate(2009, 9, 14));
+    NeueListe(*dialogs, nlFehltage, "geht");
+    EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
+    dialogs->Answer("Aktuelle Liste und alle Eintragungen löschen?", mrYes);
+    FraSchueler->btnDelListe->click();
+    ProcessPendingMessages();
+    ASSERT_EQ(dmSchule->ADOListentext.FieldByName("Kennung")->AsInteger(), keep);
+    EXPECT_EQ(FraSchueler->udFlag->Value(), 2);
+    EXPECT_EQ(FraSchueler->lbDate->text(), "14.9.2009");
+    EXPECT_EQ(dmSchule->ListeDaten[2], *DateToListWord(QDateToDateTime(QDate(2009, 9, 14))));
+}
+
 TEST_F(ClassListsTest, ADeleteThatFailsHalfWayKeepsTheListWhole)
 {
     const int k = NeueListe(*dialogs, nlFehltage, "Liste");
