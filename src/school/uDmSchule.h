@@ -189,7 +189,9 @@ public:
     // refused with a message (false).
     bool SetListeDatum(TDateTime date);
     // Toggles mark A or mark B of the current column for the current student
-    // of ADOquListen; clearing mark A clears mark B.
+    // of ADOquListen; clearing mark A clears mark B. Raises ERowChanged, and
+    // writes nothing, when another user changed the column's marks or removed
+    // the row since they were read; the marks are read again either way.
     void ToggleMarke(bool markeB);
     // Stores a new list with a row per member of the class-or-group; the
     // list's Kennung. All or nothing.

@@ -265,26 +265,48 @@ bool TdmSchule::SetListeDatum(TDateTime date)
     return true;
 }
 
+// Deliberately: a mark is written as the change of its one bit, on the
+// marks as they are stored now, and only while the column's two marks are
+// still as this copy showed them. Another copy of the program on the same
+// file may have marked the student meanwhile: in another column its mark is
+// kept, in this one the user is told and nothing is written. The write
+// transaction holds the file from the compare to the update.
 void TdmSchule::ToggleMarke(bool markeB)
 {
     if (!ADOquListen.Active() || ADOquListen.IsEmpty())
         return;
     const uint32_t bit = 1u << ListeSpalte;
-    const auto a = static_cast<uint32_t>(ADOquListen.FieldByName("FlagA")->AsInteger());
-    auto b = static_cast<uint32_t>(ADOquListen.FieldByName("FlagB")->AsInteger());
-    uint32_t neuA = a;
-    if (markeB) {
-        b ^= bit;
-    } else {
-        neuA ^= bit;
-        if (!(neuA & bit))
-            b &= ~bit;
+    const int lid = ADOquListen.FieldByName("l.LID")->AsInteger();
+    const auto shownA = static_cast<uint32_t>(ADOquListen.FieldByName("FlagA")->AsInteger());
+    const auto shownB = static_cast<uint32_t>(ADOquListen.FieldByName("FlagB")->AsInteger());
+    try {
+        TADOTransaction t(dmMain->ADOConn);
+        TADOQuery& q = dmMain->ADOQuery;
+        q.Close();
+        q.SQL.SetText(" SELECT FlagA, FlagB FROM Listen WHERE LID=:LID ");
+        q.Parameters.ParamByName("LID")->Value = lid;
+        q.Open();
+        const bool gone = q.IsEmpty();
+        auto a = static_cast<uint32_t>(q.FieldByName("FlagA")->AsInteger());
+        auto b = static_cast<uint32_t>(q.FieldByName("FlagB")->AsInteger());
+        q.Close();
+        if (gone || ((a ^ shownA) | (b ^ shownB)) & bit)
+            throw ERowChanged();
+        if (markeB) {
+            b ^= bit;
+        } else {
+            a ^= bit;
+            if (!(a & bit))
+                b &= ~bit;
+        }
+        exec(q, " UPDATE Listen SET FlagA=:A, FlagB=:B, Modified=:M WHERE LID=:LID ",
+             {{"A", static_cast<int>(a)}, {"B", static_cast<int>(b)}, {"M", Now()}, {"LID", lid}});
+        t.Commit();
+    } catch (const ERowChanged&) {
+        // What the other copy stored is shown before the user is told.
+        ADOquListen.Refresh();
+        throw;
     }
-    exec(dmMain->ADOQuery, " UPDATE Listen SET FlagA=:A, FlagB=:B, Modified=:M WHERE LID=:LID ",
-         {{"A", static_cast<int>(neuA)},
-          {"B", static_cast<int>(b)},
-          {"M", Now()},
-          {"LID", ADOquListen.FieldByName("l.LID")->AsInteger()}});
     ADOquListen.Refresh();
 }
 

@@ -515,6 +515,88 @@ TEST_F(ClassListsTest, MarksDatesAndTheCurrentColumnAreAsLeftAfterARestart)
     EXPECT_EQ(Flag("FlagB", 3, k), 1 << 4);
 }
 
+// ---------------------------------------------------------------- two copies on one file
+
+namespace {
+const QString kGeaendert = "Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.";
+}
+
+// Another copy of the program on the same database file.
+class TwoCopiesListsTest : public ClassListsTest {
+protected:
+    void SetUp() override
+    {
+        ClassListsTest::SetUp();
+        other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+        other.Open();
+    }
+    void TearDown() override
+    {
+        other.Close();
+        ClassListsTest::TearDown();
+    }
+    TADOConnection other;
+};
+
+// This copy shows student 2 unmarked in column 3; the other copy then
+// changes the row, and this copy double-clicks a mark of column 3.
+TEST_F(TwoCopiesListsTest, AMarkIsWrittenAsItsOwnBitAndRefusedWhereTheOtherCopyChangedThatColumn)
+{
+    const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+    SetSpalte(3);
+    const QString row = QString(" WHERE SID=2 AND Kennung=%1").arg(k);
+    struct Case {
+        const char* what;
+        const char* other;  // the other copy's statement, before the row condition
+        const char* field;  // the mark this copy toggles
+        bool refused;
+        int flagA, flagB;    // stored afterwards
+        const char* markeA;  // shown afterwards
+        const char* info;
+    };
+    const Case cases[] = {
+        {"A in Spalte 4", "UPDATE Listen SET FlagA=16", "MarkeA", false, 8 | 16, 0, "J", "U"},
+        {"A und B in Spalte 4", "UPDATE Listen SET FlagA=16, FlagB=16", "MarkeA", false, 8 | 16, 16, "J", "U"},
+        {"B in Spalte 4", "UPDATE Listen SET FlagA=24, FlagB=16", "Info", false, 24, 8 | 16, "J", "E"},
+        {"A und B in Spalte 3", "UPDATE Listen SET FlagA=8, FlagB=8", "MarkeA", true, 8, 8, "J", "E"},
+        {"B in Spalte 3", "UPDATE Listen SET FlagB=8", "Info", true, 8, 8, "J", "E"},
+        {"A in Spalte 3 aufgehoben", "UPDATE Listen SET FlagA=0", "Info", true, 0, 0, "N", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other.Execute("UPDATE Listen SET FlagA=IIf(SID=2, 0, 8), FlagB=0");
+        if (QString(c.field) == "Info")
+            other.Execute("UPDATE Listen SET FlagA=8" + row);
+        dmSchule->ADOquListen.Refresh();
+        GoToStudent(2);
+        other.Execute(c.other + row);
+        if (c.refused)
+            dialogs->Answer(kGeaendert, mrOk);
+        dblClickField(FraSchueler->dbgListen, c.field);
+        EXPECT_TRUE(dialogs->Done());
+        EXPECT_EQ(Flag("FlagA", 2, k), c.flagA);
+        EXPECT_EQ(Flag("FlagB", 2, k), c.flagB);
+        GoToStudent(2);
+        EXPECT_EQ(Shown("MarkeA"), c.markeA);
+        EXPECT_EQ(Shown("Info"), c.info);
+        // The other students' marks are left as they were.
+        EXPECT_EQ(Flag("FlagA", 1, k), 8);
+    }
+}
+
+TEST_F(TwoCopiesListsTest, AMarkOfARowTheOtherCopyDeletedIsRefusedAndNotWrittenAgain)
+{
+    const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+    GoToStudent(2);
+    other.Execute(QString("DELETE FROM Listen WHERE SID=2 AND Kennung=%1").arg(k));
+    dialogs->Answer(kGeaendert, mrOk);
+    dblClickField(FraSchueler->dbgListen, "MarkeA");
+    EXPECT_TRUE(dialogs->Done());
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), 2);
+    EXPECT_EQ(ListNames().size(), 2);
+    EXPECT_FALSE(dmSchule->ADOquListen.Locate("SID", 2));
+}
+
 TEST_F(ClassListsTest, TheListDataSetsAreOpenOnlyOnTheirTab)
 {
     NeueListe(*dialogs, nlFehltage, "Liste");
