@@ -186,7 +186,9 @@ public:
     void SetListeSpalte(int p);
     QString GetListeInfoText() const;
     // Stores the date of the current column; a date the list cannot hold is
-    // refused with a message (false).
+    // refused with a message (false). Raises ERowChanged, and writes nothing,
+    // when another user dated that column or removed the list since it was
+    // read; the lists are read again either way.
     bool SetListeDatum(TDateTime date);
     // Toggles mark A or mark B of the current column for the current student
     // of ADOquListen; clearing mark A clears mark B. Raises ERowChanged, and
@@ -239,6 +241,7 @@ private:
     void endInsert();
     void wireListen();
     void dsListentextDataChange();
+    void showListe(int kennung, int p);
     void ADOquListenCalcFields(TDataSet& ds);
     void acNeueListeExecute();
     void acDelListeExecute();

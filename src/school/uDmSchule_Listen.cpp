@@ -29,14 +29,32 @@ int bitCount(const TField* f)
     return value <= 0 ? 0 : std::popcount(static_cast<uint32_t>(value));
 }
 
-void exec(TADOQuery& q, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params)
+using TParams = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void prepare(TADOQuery& q, const QString& sql, TParams params)
 {
     q.Close();
     q.SQL.SetText(sql);
     for (const auto& [name, value] : params)
         q.Parameters.ParamByName(name)->Value = value;
+}
+
+void exec(TADOQuery& q, const QString& sql, TParams params)
+{
+    prepare(q, sql, params);
     q.ExecSQL();
 }
+
+// Opens a statement that reads one row; whether it is stored.
+bool readRow(TADOQuery& q, const QString& sql, TParams params)
+{
+    prepare(q, sql, params);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+// Whether two column words mean the same: 0 and two blanks are both no date.
+bool sameListWord(uint16_t a, uint16_t b) { return a == b || (ListWordEmpty(a) && ListWordEmpty(b)); }
 
 }  // namespace
 
@@ -243,6 +261,12 @@ void TdmSchule::SetListeSpalte(int p)
         OnListeChange();
 }
 
+// Deliberately: the date is written into the column's bytes of the dates
+// as they are stored now, and only while the column still holds the date
+// this copy showed. Another copy of the program, or the handheld side, may
+// have dated a column of the list meanwhile: another column keeps its date,
+// in this one the user is told and nothing is written. The write
+// transaction holds the file from the compare to the update.
 bool TdmSchule::SetListeDatum(TDateTime date)
 {
     if (!ADOListentext.Active() || ADOListentext.IsEmpty())
@@ -255,14 +279,38 @@ bool TdmSchule::SetListeDatum(TDateTime date)
     }
     ADOListentext.CheckBrowseMode();
     const int p = ListeSpalte;
-    const QByteArray listinfo = ListinfoWithWord(ADOListentext.FieldByName("Listinfo")->AsBytes(), p, *word);
-    // Both copies take the same bytes as a blob: as text, bytes that are
-    // no character would be changed on the way.
-    exec(dmMain->ADOQuery, " UPDATE Listentext SET Listinfo=:B, Listinfo2=:B, Modified=:M WHERE Kennung=:K ",
-         {{"B", listinfo}, {"M", Now()}, {"K", ADOListentext.FieldByName("Kennung")->AsInteger()}});
-    ADOListentext.Refresh();
-    SetListeSpalte(p);
+    const int kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
+    try {
+        TADOTransaction t(dmMain->ADOConn);
+        TADOQuery& q = dmMain->ADOQuery;
+        // The memo is the copy the handheld side writes.
+        const bool stored = readRow(q, " SELECT Listinfo2 FROM Listentext WHERE Kennung=:K ", {{"K", kennung}});
+        const QByteArray dates = q.FieldByName("Listinfo2")->AsBytes();
+        q.Close();
+        if (!stored || !sameListWord(ListinfoToWords(dates)[p], ListeDaten[p]))
+            throw ERowChanged();
+        // Both copies take the same bytes as a blob: as text, bytes that are
+        // no character would be changed on the way.
+        exec(q, " UPDATE Listentext SET Listinfo=:B, Listinfo2=:B, Modified=:M WHERE Kennung=:K ",
+             {{"B", ListinfoWithWord(dates, p, *word)}, {"M", Now()}, {"K", kennung}});
+        t.Commit();
+    } catch (const ERowChanged&) {
+        // What the other copy stored is shown before the user is told.
+        showListe(kennung, p);
+        throw;
+    }
+    showListe(kennung, p);
     return true;
+}
+
+// The lists read again, with the dates the handheld side wrote, and the
+// list shown in column p while it is there.
+void TdmSchule::showListe(int kennung, int p)
+{
+    ADOListentext.Close();
+    ADOListentext.Open();
+    if (ADOListentext.Locate("Kennung", kennung))
+        SetListeSpalte(p);
 }
 
 // Deliberately: a mark is written as the change of its one bit, on the
@@ -282,15 +330,11 @@ void TdmSchule::ToggleMarke(bool markeB)
     try {
         TADOTransaction t(dmMain->ADOConn);
         TADOQuery& q = dmMain->ADOQuery;
-        q.Close();
-        q.SQL.SetText(" SELECT FlagA, FlagB FROM Listen WHERE LID=:LID ");
-        q.Parameters.ParamByName("LID")->Value = lid;
-        q.Open();
-        const bool gone = q.IsEmpty();
+        const bool stored = readRow(q, " SELECT FlagA, FlagB FROM Listen WHERE LID=:LID ", {{"LID", lid}});
         auto a = static_cast<uint32_t>(q.FieldByName("FlagA")->AsInteger());
         auto b = static_cast<uint32_t>(q.FieldByName("FlagB")->AsInteger());
         q.Close();
-        if (gone || ((a ^ shownA) | (b ^ shownB)) & bit)
+        if (!stored || ((a ^ shownA) | (b ^ shownB)) & bit)
             throw ERowChanged();
         if (markeB) {
             b ^= bit;

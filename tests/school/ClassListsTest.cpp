@@ -584,6 +584,60 @@ TEST_F(TwoCopiesListsTest, AMarkIsWrittenAsItsOwnBitAndRefusedWhereTheOtherCopyC
     }
 }
 
+// This copy shows the list in column 2 without a date; the other copy then
+// dates a column, and this copy dates column 2 with 14.9.2009.
+TEST_F(TwoCopiesListsTest, ADateIsWrittenIntoItsOwnColumnAndRefusedWhereTheOtherCopyDatedThatColumn)
+{
+    const uint16_t ours = *DateToListWord(QDateToDateTime(QDate(2009, 9, 14)));
+    const uint16_t theirs = *DateToListWord(QDateToDateTime(QDate(2009, 9, 21)));
+    struct Case {
+        const char* what;
+        int column;       // dated by the other copy
+        bool bothCopies;  // the other copy writes both copies, the handheld side the memo alone
+        bool refused;
+        const char* shown;  // column 2 afterwards
+    };
+    for (const Case& c : {Case{"Programm, Spalte 5", 5, true, false, "14.9.2009"},
+                          Case{"Handheld, Spalte 7", 7, false, false, "14.9.2009"},
+                          Case{"Programm, Spalte 2", 2, true, true, "21.9.2009"},
+                          Case{"Handheld, Spalte 2", 2, false, true, "21.9.2009"}}) {
+        SCOPED_TRACE(c.what);
+        const int k = NeueListe(*dialogs, nlFehltage, c.what);
+        SetSpalte(2);
+        TADOQuery q(&other);
+        q.SQL.SetText(c.bothCopies ? "UPDATE Listentext SET Listinfo=:B, Listinfo2=:B WHERE Kennung=:K"
+                                   : "UPDATE Listentext SET Listinfo2=:B WHERE Kennung=:K");
+        q.Parameters.ParamByName("B")->Value = ListinfoWithWord(QByteArray(), c.column, theirs);
+        q.Parameters.ParamByName("K")->Value = k;
+        q.ExecSQL();
+        ChooseListDate(QDate(2009, 9, 14), c.refused ? kGeaendert : QString());
+        EXPECT_TRUE(dialogs->Done());
+        const TListenDaten stored = ListinfoToWords(Blob("Listinfo2", k));
+        EXPECT_EQ(stored[c.column], theirs);
+        if (!c.refused) {
+            EXPECT_EQ(stored[2], ours);
+        }
+        EXPECT_EQ(Blob("Listinfo", k), Blob("Listinfo2", k));
+        EXPECT_EQ(FraSchueler->udFlag->Value(), 2);
+        EXPECT_EQ(FraSchueler->lbDate->text(), c.shown);
+        SetSpalte(c.column);
+        EXPECT_EQ(FraSchueler->lbDate->text(), "21.9.2009");
+    }
+}
+
+TEST_F(TwoCopiesListsTest, ADateForAListTheOtherCopyDeletedIsRefusedAndStoresNothing)
+{
+    const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
+    const int gone = NeueListe(*dialogs, nlFehltage, "geht");
+    other.Execute(QString("DELETE FROM Listentext WHERE Kennung=%1").arg(gone));
+    ChooseListDate(QDate(2009, 9, 14), kGeaendert);
+    EXPECT_TRUE(dialogs->Done());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Listentext"), 1);
+    EXPECT_TRUE(Blob("Listinfo2", keep).isEmpty());
+    EXPECT_EQ(dmSchule->ADOListentext.FieldByName("Kennung")->AsInteger(), keep);
+    EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
+}
+
 TEST_F(TwoCopiesListsTest, AMarkOfARowTheOtherCopyDeletedIsRefusedAndNotWrittenAgain)
 {
     const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
