@@ -522,7 +522,7 @@ const QString kGeaendert = "Der Datensatz wurde inzwischen von einem anderen Ben
 }
 
 // Another copy of the program on the same database file.
-class TwoCopiesListsTest : public ClassListsTest {
+class ClassListsOtherUserTest : public ClassListsTest {
 protected:
     void SetUp() override
     {
@@ -540,7 +540,7 @@ protected:
 
 // This copy shows student 2 unmarked in column 3; the other copy then
 // changes the row, and this copy double-clicks a mark of column 3.
-TEST_F(TwoCopiesListsTest, AMarkIsWrittenAsItsOwnBitAndRefusedWhereTheOtherCopyChangedThatColumn)
+TEST_F(ClassListsOtherUserTest, AMarkIsWrittenAsItsOwnBitAndRefusedWhereTheOtherCopyChangedThatColumn)
 {
     const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
     SetSpalte(3);
@@ -586,7 +586,7 @@ TEST_F(TwoCopiesListsTest, AMarkIsWrittenAsItsOwnBitAndRefusedWhereTheOtherCopyC
 
 // This copy shows the list in column 2 without a date; the other copy then
 // dates a column, and this copy dates column 2 with 14.9.2009.
-TEST_F(TwoCopiesListsTest, ADateIsWrittenIntoItsOwnColumnAndRefusedWhereTheOtherCopyDatedThatColumn)
+TEST_F(ClassListsOtherUserTest, ADateIsWrittenIntoItsOwnColumnAndRefusedWhereTheOtherCopyDatedThatColumn)
 {
     const uint16_t ours = *DateToListWord(QDateToDateTime(QDate(2009, 9, 14)));
     const uint16_t theirs = *DateToListWord(QDateToDateTime(QDate(2009, 9, 21)));
@@ -625,7 +625,7 @@ TEST_F(TwoCopiesListsTest, ADateIsWrittenIntoItsOwnColumnAndRefusedWhereTheOther
     }
 }
 
-TEST_F(TwoCopiesListsTest, ADateForAListTheOtherCopyDeletedIsRefusedAndStoresNothing)
+TEST_F(ClassListsOtherUserTest, ADateForAListTheOtherCopyDeletedIsRefusedAndStoresNothing)
 {
     const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
     const int gone = NeueListe(*dialogs, nlFehltage, "geht");
@@ -638,7 +638,7 @@ TEST_F(TwoCopiesListsTest, ADateForAListTheOtherCopyDeletedIsRefusedAndStoresNot
     EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
 }
 
-TEST_F(TwoCopiesListsTest, AMarkOfARowTheOtherCopyDeletedIsRefusedAndNotWrittenAgain)
+TEST_F(ClassListsOtherUserTest, AMarkOfARowTheOtherCopyDeletedIsRefusedAndNotWrittenAgain)
 {
     const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
     GoToStudent(2);
