@@ -175,6 +175,7 @@ void TdmUPL::createPlanningDataSets()
     addLookup(ADQUPL, "Typ", ADODoctype, "DTID", "DTID", "Beschreibung", 63);
     addUnitFields(ADQUPL, {"Inhalt", "Quellen"});
     ADQUPL.OnCalcFields = [](TDataSet* ds) { calcUnitFields(ds, {"Inhalt", "Quellen"}); };
+    ADQUPL.AfterOpen = [this](TDataSet*) { merkeZuordnungen(); };
     dsUPL.SetDataSet(&ADQUPL);
     dsUPL.OnDataChange = [this](TDataSource*, TField*) { PostMessage(planningWindow(), WM_NOTIFY_QM, kNotifyUnit, 0); };
 
@@ -277,8 +278,7 @@ void TdmUPL::LocateTermin(int TID) { ADQTermine.Locate("TID", TID); }
 
 void TdmUPL::RefreshUnits(int DocID)
 {
-    if (ADQUPL.Active())
-        ADQUPL.Refresh();
+    refreshUPL();
     if (ADOThDocs.Active()) {
         ADOThDocs.Refresh();
         ADOThDocs.Locate("DocID", DocID);
@@ -407,8 +407,7 @@ void TdmUPL::acDelDocExecute()
     ADOThDocs.Delete();
     ADOConn.Execute(" DELETE FROM UPL WHERE DocID=" + DocID + " ");
     t.Commit();
-    if (ADQUPL.Active())
-        ADQUPL.Refresh();
+    refreshUPL();
 }
 
 // Within a topic: equal positions make room instead of swapping, so the
@@ -489,12 +488,23 @@ void TdmUPL::acConnectNewExecute()
     acConnectDocExecute();
 }
 
+// Deliberately: the assignment goes only while it is stored as shown.
+// Another copy of the program on the same file may have moved it to another
+// lesson, reordered or removed it meanwhile; then the user is told, and the
+// lesson is shown as the other copy left it.
 void TdmUPL::acDisconnectDocExecute()
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty())
         return;
-    ADOConn.Execute(" DELETE FROM UPL WHERE UID=" + IntToStr(ADQUPL.FieldByName("UID")->AsInteger()) + " ");
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" DELETE FROM UPL WHERE UID=:UID AND DocID=:DocID AND TID=:TID AND R IS :R AND Flags IS :F ");
+    for (const auto& [param, field] : {std::pair{"UID", "UID"}, std::pair{"DocID", "DocID"}, std::pair{"TID", "TID"},
+                                       std::pair{"R", "R"}, std::pair{"F", "uFlags"}})
+        q.Parameters.ParamByName(param)->Value = ADQUPL.FieldByName(field)->AsVariant();
+    const bool removed = q.ExecSQL() == 1;
     reopen(ADQUPL);
+    if (!removed)
+        throw ERowChanged();
 }
 
 void TdmUPL::moveAssignment(bool forward)
@@ -529,35 +539,80 @@ void TdmUPL::moveAssignment(bool forward)
 // the whole shift is one transaction, so a failure leaves every unit where
 // it was. The chain starts at the current lesson, not at the start of its
 // day, so shifting from a double lesson's second period leaves the first's
-// units where they are.
+// units where they are. And the units move only while the assignments of
+// the class and subject are as this copy last showed them: another copy of
+// the program on the same file may have shifted them already, and a second
+// shift from the same lesson would move them two lessons.
 void TdmUPL::ShiftAssignments(bool later)
 {
     if (!ADQTermine.Active() || ADQTermine.IsEmpty())
         return;
-    const QString FID = IntToStr(ADQTermine.FieldByName("FID")->AsInteger());
-    const QString KID = IntToStr(ADQTermine.FieldByName("KID")->AsInteger());
+    const int FID = ADQTermine.FieldByName("FID")->AsInteger();
+    const int KID = ADQTermine.FieldByName("KID")->AsInteger();
     const TDateTime beginn = ADQTermine.FieldByName("Beginn")->AsDateTime();
     const int current = ADQTermine.FieldByName("TID")->AsInteger();
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(
-        " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
-        " AND FID=" +
-        FID + " AND KID=" + KID + "  AND Beginn>=:Beginn " +
-        (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
-    ADOQuery.Parameters.ParamByName("Beginn")->Value = beginn;
-    ADOQuery.Open();
-    std::vector<int> chain;
-    for (; !ADOQuery.Eof(); ADOQuery.Next())
-        chain.push_back(ADOQuery.FieldByName("TID")->AsInteger());
-    ADOQuery.Close();
-    {
+    try {
         TADOTransaction t(ADOConn);
+        if (gezeigteZuordnungen_ != leseZuordnungen(KID, FID))
+            throw ERowChanged();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(
+            " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
+            " AND FID=" +
+            IntToStr(FID) + " AND KID=" + IntToStr(KID) + "  AND Beginn>=:Beginn " +
+            (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
+        ADOQuery.Parameters.ParamByName("Beginn")->Value = beginn;
+        ADOQuery.Open();
+        std::vector<int> chain;
+        for (; !ADOQuery.Eof(); ADOQuery.Next())
+            chain.push_back(ADOQuery.FieldByName("TID")->AsInteger());
+        ADOQuery.Close();
         for (size_t i = 1; i < chain.size(); ++i)
             ADOConn.Execute(" UPDATE UPL SET TID=" + IntToStr(chain[i - 1]) + " WHERE TID=" + IntToStr(chain[i]) + " ");
         t.Commit();
+    } catch (const ERowChanged&) {
+        // The lessons as the other copy left them are shown before the user is told.
+        showLesson(current);
+        throw;
     }
+    showLesson(current);
+}
+
+void TdmUPL::showLesson(int TID)
+{
     reopen(ADQTermine);
-    ADQTermine.Locate("TID", current);
+    ADQTermine.Locate("TID", TID);
+}
+
+// ---------------------------------------------------------------- what this copy showed
+
+TdmUPL::TZuordnungen TdmUPL::leseZuordnungen(int KID, int FID)
+{
+    TZuordnungen z{KID, FID, {}};
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(
+        " SELECT u.UID, u.TID FROM UPL u, Termine t WHERE u.TID=t.TID AND t.KID=:KID AND t.FID=:FID "
+        "ORDER BY u.UID ");
+    q.Parameters.ParamByName("KID")->Value = KID;
+    q.Parameters.ParamByName("FID")->Value = FID;
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        z.Zeilen.emplace_back(q.Fields()[0]->AsInteger(), q.Fields()[1]->AsInteger());
+    return z;
+}
+
+void TdmUPL::merkeZuordnungen()
+{
+    gezeigteZuordnungen_ = leseZuordnungen(ADQTermine.Parameters.ParamByName("KID1")->Value.toInt(),
+                                           ADQTermine.Parameters.ParamByName("FID1")->Value.toInt());
+}
+
+void TdmUPL::refreshUPL()
+{
+    if (!ADQUPL.Active())
+        return;
+    ADQUPL.Refresh();
+    merkeZuordnungen();
 }
 
 void TdmUPL::acExecDocExecute()
