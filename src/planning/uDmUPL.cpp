@@ -411,7 +411,11 @@ void TdmUPL::acDelDocExecute()
 }
 
 // Within a topic: equal positions make room instead of swapping, so the
-// unit moved always ends on its own place.
+// unit moved always ends on its own place. Deliberately: the unit moves
+// only while it is stored at the position shown, and the neighbour is read
+// in the same write transaction; another copy of the program on the same
+// file may have moved it meanwhile, and the positions written from what
+// was shown would put two units on one place.
 void TdmUPL::moveUnit(bool forward)
 {
     if (!ADOThDocs.Active() || ADOThDocs.IsEmpty() || (forward ? ADOThDocs.Bof() : ADOThDocs.Eof()))
@@ -419,33 +423,44 @@ void TdmUPL::moveUnit(bool forward)
     const QString DocID = IntToStr(ADOThDocs.FieldByName("DocID")->AsInteger());
     const QString R = IntToStr(ADOThDocs.FieldByName("R")->AsInteger());
     const QString ThID = IntToStr(ADOThDocs.FieldByName("ThID")->AsInteger());
-    ADOConn.Execute(" UPDATE Dokumente SET R=0 WHERE R IS NULL ");
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(" SELECT * FROM Dokumente  WHERE ThID=" + ThID + " AND DocID<>" + DocID +
-                         (forward ? " AND R<=" + R + " ORDER BY R DESC " : " AND R>=" + R + " ORDER BY R ASC "));
-    ADOQuery.Open();
-    if (ADOQuery.IsEmpty()) {
-        ADOQuery.Close();
-        return;
-    }
-    const QString nDocID = IntToStr(ADOQuery.FieldByName("DocID")->AsInteger());
-    const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
-    ADOQuery.Close();
-    {
+    try {
         TADOTransaction t(ADOConn);
-        if (nR == R) {
-            ADOConn.Execute(forward ? " UPDATE Dokumente SET R=R+1  WHERE R>=" + R + " AND ThID=" + ThID +
-                                          " AND DocID<>" + DocID + " "
-                                    : " UPDATE Dokumente SET R=R-1  WHERE R<=" + R + " AND ThID=" + ThID +
-                                          " AND DocID<>" + DocID + " ");
-        } else {
-            ADOConn.Execute(" UPDATE Dokumente SET R=" + R + " WHERE DocID=" + nDocID + " ");
-            ADOConn.Execute(" UPDATE Dokumente SET R=" + nR + " WHERE DocID=" + DocID + " ");
+        ADOConn.Execute(" UPDATE Dokumente SET R=0 WHERE R IS NULL ");
+        if (queryInt(" SELECT COUNT(*) FROM Dokumente WHERE DocID=" + DocID + " AND ThID=" + ThID + " AND R=" + R +
+                     " ") != 1)
+            throw ERowChanged();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(" SELECT * FROM Dokumente  WHERE ThID=" + ThID + " AND DocID<>" + DocID +
+                             (forward ? " AND R<=" + R + " ORDER BY R DESC " : " AND R>=" + R + " ORDER BY R ASC "));
+        ADOQuery.Open();
+        if (!ADOQuery.IsEmpty()) {
+            const QString nDocID = IntToStr(ADOQuery.FieldByName("DocID")->AsInteger());
+            const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
+            ADOQuery.Close();
+            if (nR == R) {
+                ADOConn.Execute(forward ? " UPDATE Dokumente SET R=R+1  WHERE R>=" + R + " AND ThID=" + ThID +
+                                              " AND DocID<>" + DocID + " "
+                                        : " UPDATE Dokumente SET R=R-1  WHERE R<=" + R + " AND ThID=" + ThID +
+                                              " AND DocID<>" + DocID + " ");
+            } else {
+                ADOConn.Execute(" UPDATE Dokumente SET R=" + R + " WHERE DocID=" + nDocID + " ");
+                ADOConn.Execute(" UPDATE Dokumente SET R=" + nR + " WHERE DocID=" + DocID + " ");
+            }
         }
+        ADOQuery.Close();
         t.Commit();
+    } catch (const ERowChanged&) {
+        showUnit(DocID.toInt());
+        throw;
     }
+    showUnit(DocID.toInt());
+}
+
+// The topic's units read again, the unit current.
+void TdmUPL::showUnit(int DocID)
+{
     reopen(ADOThDocs);
-    ADOThDocs.Locate("DocID", DocID.toInt());
+    ADOThDocs.Locate("DocID", DocID);
 }
 
 // ---------------------------------------------------------------- assignments
@@ -507,6 +522,11 @@ void TdmUPL::acDisconnectDocExecute()
         throw ERowChanged();
 }
 
+// Deliberately: the unit moves only while its assignment is stored at the
+// position shown, and the neighbour is read in the same write transaction;
+// another copy of the program on the same file may have reordered the
+// lesson meanwhile, and the positions written from what was shown would put
+// two units on one place.
 void TdmUPL::moveAssignment(bool forward)
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty() || (forward ? ADQUPL.Bof() : ADQUPL.Eof()))
@@ -515,22 +535,36 @@ void TdmUPL::moveAssignment(bool forward)
     const QString R = IntToStr(ADQUPL.FieldByName("R")->AsInteger());
     const QString TID = IntToStr(ADQUPL.FieldByName("TID")->AsInteger());
     const QString UID = IntToStr(ADQUPL.FieldByName("UID")->AsInteger());
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(" SELECT * FROM UPL WHERE TID=" + TID +
-                         (forward ? " AND R<" + R + " ORDER BY R DESC " : " AND R>" + R + " ORDER BY R "));
-    ADOQuery.Open();
-    if (!ADOQuery.IsEmpty()) {
-        const QString nUID = IntToStr(ADOQuery.FieldByName("UID")->AsInteger());
-        const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
-        ADOQuery.Close();
+    try {
         TADOTransaction t(ADOConn);
-        ADOConn.Execute(" UPDATE UPL SET R=" + R + " WHERE UID=" + nUID + " ");
-        ADOConn.Execute(" UPDATE UPL SET R=" + nR + " WHERE UID=" + UID + " ");
+        const QString shownR = ADQUPL.FieldByName("R")->IsNull() ? " AND R IS NULL " : " AND R=" + R + " ";
+        if (queryInt(" SELECT COUNT(*) FROM UPL WHERE UID=" + UID + " AND TID=" + TID + shownR) != 1)
+            throw ERowChanged();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(" SELECT * FROM UPL WHERE TID=" + TID +
+                             (forward ? " AND R<" + R + " ORDER BY R DESC " : " AND R>" + R + " ORDER BY R "));
+        ADOQuery.Open();
+        if (!ADOQuery.IsEmpty()) {
+            const QString nUID = IntToStr(ADOQuery.FieldByName("UID")->AsInteger());
+            const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
+            ADOQuery.Close();
+            ADOConn.Execute(" UPDATE UPL SET R=" + R + " WHERE UID=" + nUID + " ");
+            ADOConn.Execute(" UPDATE UPL SET R=" + nR + " WHERE UID=" + UID + " ");
+        }
+        ADOQuery.Close();
         t.Commit();
+    } catch (const ERowChanged&) {
+        showAssignment(DocID, UID.toInt());
+        throw;
     }
-    ADOQuery.Close();
+    showAssignment(DocID, UID.toInt());
+}
+
+// The lesson's units read again, the assignment current.
+void TdmUPL::showAssignment(int DocID, int UID)
+{
     RefreshUnits(DocID);
-    ADQUPL.Locate("UID", UID.toInt());
+    ADQUPL.Locate("UID", UID);
 }
 
 // Deliberately: only the single lessons the lesson list shows take part

@@ -58,6 +58,8 @@ private:
     void acDisconnectDocExecute();
     void acExecDocExecute();
     void moveUnit(bool forward);
+    void showUnit(int DocID);
+    void showAssignment(int DocID, int UID);
     void showLesson(int TID);
     // The assignments to the lessons of a class or group in a subject, as
     // (UID, TID) by UID: those this copy last showed, and those stored now.

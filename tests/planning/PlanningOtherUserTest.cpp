@@ -4,6 +4,8 @@
 
 #include "planning/PlanningFixture.h"
 
+#include <functional>
+
 namespace {
 
 const QString kGeaendert = "Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.";
@@ -158,4 +160,54 @@ TEST_F(PlanningOtherUserTest, AnAssignmentIsRemovedWhenTheOtherCopyChangedOnlyAn
     EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
     EXPECT_EQ(unitsOf(L1), QStringList{});
     EXPECT_EQ(unitsOf(L3), QStringList{"B"});
+}
+
+// A, B and C in this order; this copy moves B forward after the other copy
+// moved it back behind C.
+TEST_F(PlanningOtherUserTest, MovingAUnitForwardIsRefusedWhenTheOtherCopyMovedItSinceItWasShown)
+{
+    assign(a, L1);
+    assign(b, L1);
+    assign(c, L1);
+    const auto topicOrder = [] {
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText("SELECT Inhalt FROM Dokumente ORDER BY R, DocID");
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0]->AsString();
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> show;  // makes B current
+        const char* table;           // where the other copy moves B behind C
+        const char* key;
+        std::function<QStringList()> order;
+        TAction* forward;
+    };
+    const Case cases[] = {
+        {"Einheiten des Themas", [&] { dmUPL->ADOThDocs.Locate("DocID", b); }, "Dokumente", "DocID", topicOrder,
+         dmUPL->acRDocsPlus},
+        {"Einheiten der Stunde", [&] { dmUPL->ADQUPL.Locate("DocID", b); }, "UPL", "UID", [&] { return unitsOf(L1); },
+         dmUPL->acRPlus},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(k.order(), (QStringList{"A", "B", "C"}));
+        k.show();
+        const int bKey = QString(k.key) == "UID" ? uidOf(b) : b;
+        const int cKey = QString(k.key) == "UID" ? uidOf(c) : c;
+        other.Execute(QString("UPDATE %1 SET R=3 WHERE %2=%3").arg(k.table, k.key).arg(bKey));
+        other.Execute(QString("UPDATE %1 SET R=2 WHERE %2=%3").arg(k.table, k.key).arg(cKey));
+        dialogs->Answer(kGeaendert, mrOk);
+        k.forward->Execute();
+        EXPECT_TRUE(dialogs->Done());
+        EXPECT_EQ(k.order(), (QStringList{"A", "C", "B"}));
+        // Shown again, B moves forward as the teacher asks.
+        k.show();
+        k.forward->Execute();
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        EXPECT_EQ(k.order(), (QStringList{"A", "B", "C"}));
+    }
 }
