@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 // What TdmSchule::UpdateGruppe does to the current group.
@@ -198,8 +199,16 @@ public:
     // Stores a new list with a row per member of the class-or-group; the
     // list's Kennung. All or nothing.
     int NeueListe(int KGID, int typ, const QString& anmerkung);
-    // The list and its rows, all or nothing.
-    void DeleteListe(int Kennung);
+    // The current list as shown: its header and its students' marks by LID.
+    struct TListeGelesen {
+        int Kennung = 0;
+        TRowImage Kopf;
+        std::map<int, TRowImage> Zeilen;
+    };
+    TListeGelesen ListeGelesen();
+    // The list and its rows, all or nothing. Raises ERowChanged, and deletes
+    // nothing, when another user changed the list or the marks shown since.
+    void DeleteListe(const TListeGelesen& liste);
     // Prints or previews the current list with its dates; set by printing.
     static std::function<void(const TListenDaten& daten, bool preview)> OnPrintListe;
     // Set by the students page: the current list or its data changed.

@@ -53,6 +53,11 @@ bool readRow(TADOQuery& q, const QString& sql, TParams params)
     return !q.IsEmpty();
 }
 
+// What a list's deletion compares: the header but for its current column,
+// which each copy stores as its user chooses it, and the students' marks.
+const QStringList kListentextGelesen = {"KGID", "JID", "Datum", "Anmerkung", "Listinfo2"};
+const QStringList kListenGelesen = {"SID", "FlagA", "FlagB"};
+
 // Whether two column words mean the same: 0 and two blanks are both no date.
 bool sameListWord(uint16_t a, uint16_t b) { return a == b || (ListWordEmpty(a) && ListWordEmpty(b)); }
 
@@ -382,12 +387,39 @@ int TdmSchule::NeueListe(int KGID, int typ, const QString& anmerkung)
     return kennung;
 }
 
-void TdmSchule::DeleteListe(int Kennung)
+TdmSchule::TListeGelesen TdmSchule::ListeGelesen()
+{
+    TListeGelesen liste;
+    liste.Kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
+    liste.Kopf.Take(ADOListentext, "Listentext", kListentextGelesen);
+    if (ADOquListen.Active())
+        for (ADOquListen.First(); !ADOquListen.Eof(); ADOquListen.Next())
+            liste.Zeilen[ADOquListen.FieldByName("l.LID")->AsInteger()].Take(ADOquListen, "Listen", kListenGelesen);
+    return liste;
+}
+
+// Deliberately: the list goes only as the user saw it. Another copy of the
+// program on the same file may have marked, dated or renamed it after this
+// copy showed it; then nothing is deleted and the user is told. Rows of
+// students no longer stored are shown nowhere and go unasked. The write
+// transaction holds the file from the compare to the deletes.
+void TdmSchule::DeleteListe(const TListeGelesen& liste)
 {
     TADOQuery& q = dmMain->ADOQuery;
     TADOTransaction t(dmMain->ADOConn);
-    exec(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", Kennung}});
-    exec(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", Kennung}});
+    if (!readRow(q, " SELECT * FROM Listentext WHERE Kennung=:K ", {{"K", liste.Kennung}}) || !liste.Kopf.Matches(q))
+        throw ERowChanged();
+    readRow(q, " SELECT l.* FROM Listen l, Schueler s WHERE l.SID=s.SID AND l.Kennung=:K ", {{"K", liste.Kennung}});
+    if (q.RecordCount() != static_cast<int>(liste.Zeilen.size()))
+        throw ERowChanged();
+    for (; !q.Eof(); q.Next()) {
+        const auto zeile = liste.Zeilen.find(q.FieldByName("LID")->AsInteger());
+        if (zeile == liste.Zeilen.end() || !zeile->second.Matches(q))
+            throw ERowChanged();
+    }
+    q.Close();
+    exec(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", liste.Kennung}});
+    exec(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", liste.Kennung}});
     t.Commit();
 }
 
@@ -409,18 +441,28 @@ void TdmSchule::acDelListeExecute()
         return;
     if (MessageDlg("Aktuelle Liste und alle Eintragungen löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    const int kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
+    // A remark being typed goes with the list.
+    ADOListentext.Cancel();
+    const TListeGelesen liste = ListeGelesen();
     ADOquListen.Close();
     ADOListentext.Close();
+    QString fehler;
     try {
-        DeleteListe(kennung);
+        DeleteListe(liste);
+    } catch (const ERowChanged&) {
+        fehler = ERowChanged::Text();
     } catch (const std::exception&) {
-        MessageDlg("Fehler beim Löschen der Liste.", mtError, {mbOK});
+        fehler = "Fehler beim Löschen der Liste.";
     }
     // The marks first: the list that becomes current shows its column's date
-    // as it opens, and that date is shown only beside open marks.
+    // as it opens, and that date is shown only beside open marks. A list
+    // kept is shown as it is stored now before the user is told.
     ADOquListen.Open();
     ADOListentext.Open();
+    if (!fehler.isEmpty()) {
+        ADOListentext.Locate("Kennung", liste.Kennung);
+        MessageDlg(fehler, mtError, {mbOK});
+    }
 }
 
 // The report runs through the students; the grid keeps its row.

@@ -663,3 +663,51 @@ TEST_F(ClassListsTest, TheListDataSetsAreOpenOnlyOnTheirTab)
     EXPECT_EQ(ListNames().size(), 3);
     EXPECT_TRUE(FraSchueler->btnNeueListe->isEnabled());
 }
+
+TEST_F(ClassListsOtherUserTest, AListIsNotDeletedWhenTheOtherCopyChangedItOrItsMarksAfterThisOneShowedThem)
+{
+    struct Case {
+        const char* what;
+        const char* change;  // %1 is the list
+    };
+    for (const Case& c :
+         {Case{"Marke gesetzt", "UPDATE Listen SET FlagA=4 WHERE SID=3 AND Kennung=%1"},
+          Case{"Schüler entfernt", "DELETE FROM Listen WHERE SID=3 AND Kennung=%1"},
+          Case{"Schüler aufgenommen", "INSERT INTO Listen (SID, Kennung, FlagA, FlagB) VALUES (4, %1, 0, 0)"},
+          Case{"umbenannt", "UPDATE Listentext SET Anmerkung='Anwesenheit 5a' WHERE Kennung=%1"},
+          Case{"datiert", "UPDATE Listentext SET Listinfo2='xxxx' WHERE Kennung=%1"}}) {
+        SCOPED_TRACE(c.what);
+        const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+        other.Execute(QString(c.change).arg(k));
+        const int stored = Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k));
+        dialogs->Answer("Aktuelle Liste und alle Eintragungen löschen?", mrYes).Answer(kGeaendert, mrOk);
+        FraSchueler->btnDelListe->click();
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listentext WHERE Kennung=%1").arg(k)), 1);
+        EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), stored);
+        // The list stays current, as the other copy left it.
+        EXPECT_EQ(dmSchule->ADOListentext.FieldByName("Kennung")->AsInteger(), k);
+        EXPECT_EQ(ListNames().size(), stored);
+    }
+}
+
+// What this copy wrote itself and the other copy's choice of its current
+// column do not keep a list from being deleted.
+TEST_F(ClassListsOtherUserTest, AListIsDeletedWhenOnlyThisCopyMarkedAndDatedItSinceItWasShown)
+{
+    const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
+    const int k = NeueListe(*dialogs, nlFehltage, "geht");
+    SetSpalte(3);
+    ChooseListDate(QDate(2009, 9, 14));
+    GoToStudent(2);
+    dblClickField(FraSchueler->dbgListen, "MarkeA");
+    dblClickField(FraSchueler->dbgListen, "Info");
+    other.Execute(QString("UPDATE Listen SET FlagA=1 WHERE Kennung=%1").arg(keep));
+    other.Execute(QString("UPDATE Listentext SET Flag=%1 WHERE Kennung=%2").arg(ltAnwesenheit | 7 << 8).arg(k));
+    dialogs->Answer("Aktuelle Liste und alle Eintragungen löschen?", mrYes);
+    FraSchueler->btnDelListe->click();
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listentext WHERE Kennung=%1").arg(k)), 0);
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), 0);
+    EXPECT_EQ(Count(QString("SELECT SUM(FlagA) FROM Listen WHERE Kennung=%1").arg(keep)), 3);
+}
