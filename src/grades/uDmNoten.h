@@ -9,9 +9,9 @@
 #include "core/uSchluesselListe.h"
 #include "platform/Forms.h"
 #include "platform/db/ADODB.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QHash>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,7 +58,7 @@ public:
     // Tests, grade types of a class, year parts.
     std::shared_ptr<TNotengruppe> LoadNotengruppe(int NGID);
     // A test's grades by NID, each as its row was read or last written.
-    using TNotenBilder = std::map<int, TRowImage>;
+    using TNotenBilder = TRowImages;
     // The rows of an open dataset of grades, each as it is read now.
     static TNotenBilder NotenBilder(TDataSet& noten);
     // Deletes the test and its grades, all or nothing: the test and every

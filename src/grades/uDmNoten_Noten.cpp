@@ -207,13 +207,8 @@ void TdmNoten::DeleteArbeit(const TNotengruppe& arbeit, const TNotenBilder& note
         q.SQL.SetText(" SELECT * FROM Noten WHERE NGID=:NGID ");
         q.Parameters.ParamByName("NGID")->Value = NGID;
         q.Open();
-        if (q.RecordCount() != static_cast<int>(noten.size()))
+        if (!sameRows(q, "NID", noten))
             throw ERowChanged();
-        for (q.First(); !q.Eof(); q.Next()) {
-            const auto gelesen = noten.find(q.FieldByName("NID")->AsInteger());
-            if (gelesen == noten.end() || !gelesen->second.Matches(q))
-                throw ERowChanged();
-        }
         q.Close();
         dmMain->ADOConn.Execute(" DELETE FROM Noten WHERE NGID=" + IntToStr(NGID) + "  ");
         dmMain->ADOConn.Execute(" DELETE FROM Notengruppen WHERE NGID=" + IntToStr(NGID) + "  ");

@@ -8,12 +8,12 @@
 
 #include "core/uDmMain.h"
 #include "platform/DelimitedText.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QHash>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 
 // What TdmSchule::UpdateGruppe does to the current group.
@@ -203,7 +203,7 @@ public:
     struct TListeGelesen {
         int Kennung = 0;
         TRowImage Kopf;
-        std::map<int, TRowImage> Zeilen;
+        TRowImages Zeilen;
     };
     TListeGelesen ListeGelesen();
     // The list and its rows, all or nothing. Raises ERowChanged, and deletes

@@ -393,8 +393,7 @@ TdmSchule::TListeGelesen TdmSchule::ListeGelesen()
     liste.Kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
     liste.Kopf.Take(ADOListentext, "Listentext", kListentextGelesen);
     if (ADOquListen.Active())
-        for (ADOquListen.First(); !ADOquListen.Eof(); ADOquListen.Next())
-            liste.Zeilen[ADOquListen.FieldByName("l.LID")->AsInteger()].Take(ADOquListen, "Listen", kListenGelesen);
+        liste.Zeilen = takeRows(ADOquListen, "l.LID", "Listen", kListenGelesen);
     return liste;
 }
 
@@ -410,13 +409,8 @@ void TdmSchule::DeleteListe(const TListeGelesen& liste)
     if (!readRow(q, " SELECT * FROM Listentext WHERE Kennung=:K ", {{"K", liste.Kennung}}) || !liste.Kopf.Matches(q))
         throw ERowChanged();
     readRow(q, " SELECT l.* FROM Listen l, Schueler s WHERE l.SID=s.SID AND l.Kennung=:K ", {{"K", liste.Kennung}});
-    if (q.RecordCount() != static_cast<int>(liste.Zeilen.size()))
+    if (!sameRows(q, "LID", liste.Zeilen))
         throw ERowChanged();
-    for (; !q.Eof(); q.Next()) {
-        const auto zeile = liste.Zeilen.find(q.FieldByName("LID")->AsInteger());
-        if (zeile == liste.Zeilen.end() || !zeile->second.Matches(q))
-            throw ERowChanged();
-    }
     q.Close();
     exec(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", liste.Kennung}});
     exec(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", liste.Kennung}});
