@@ -20,6 +20,10 @@ namespace {
 // The width of the one-line fields of units and topics.
 constexpr int kLineChars = 50;
 
+// What a unit is: a topic is deleted with its units only as they were shown.
+const QStringList kDokumenteSpalten = {"ThID",   "R",      "Inhalt",  "DTID", "Quellen",
+                                       "Medien", "Punkte", "Verlauf", "Flags"};
+
 // Deliberately: the one-line fields are shortened as the topic's abstract
 // is; a longer text made every calculation fail, closed the topic's unit
 // list and kept it from opening again.
@@ -315,6 +319,11 @@ void TdmUPL::acEditThemaExecute()
     editor.ShowModal();
 }
 
+// Deliberately: a topic goes with its units only as they were shown.
+// Another copy of the program on the same file may have added, changed or
+// removed a unit of it meanwhile; then nothing is deleted, the units are
+// shown as they are stored and the user is told. The write transaction
+// holds the file from the compare to the deletes.
 void TdmUPL::acDelThemaExecute()
 {
     ADOThemen.CheckBrowseMode();
@@ -322,12 +331,27 @@ void TdmUPL::acDelThemaExecute()
         return;
     if (MessageDlg("Thema mit allen Verknüpfungen löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
+    ADOThDocs.CheckBrowseMode();
+    if (!ADOThDocs.Active())
+        ADOThDocs.Open();
+    const TRowImages units = takeRows(ADOThDocs, "DocID", "Dokumente", kDokumenteSpalten);
     const QString ThID = IntToStr(ADOThemen.FieldByName("ThID")->AsInteger());
-    TADOTransaction t(ADOConn);
-    ADOThemen.Delete();
-    ADOConn.Execute(" DELETE FROM UPL WHERE DocID IN (SELECT DocID FROM Dokumente WHERE ThID=" + ThID + ") ");
-    ADOConn.Execute(" DELETE FROM Dokumente WHERE ThID=" + ThID + " ");
-    t.Commit();
+    try {
+        TADOTransaction t(ADOConn);
+        TADOQuery stored(&ADOConn);
+        stored.SQL.SetText(" SELECT * FROM Dokumente WHERE ThID=" + ThID + " ");
+        stored.Open();
+        if (!sameRows(stored, "DocID", units))
+            throw ERowChanged();
+        stored.Close();
+        ADOThemen.Delete();
+        ADOConn.Execute(" DELETE FROM UPL WHERE DocID IN (SELECT DocID FROM Dokumente WHERE ThID=" + ThID + ") ");
+        ADOConn.Execute(" DELETE FROM Dokumente WHERE ThID=" + ThID + " ");
+        t.Commit();
+    } catch (const ERowChanged&) {
+        RefreshUnits(0);
+        throw;
+    }
     RefreshUnits(0);
 }
 

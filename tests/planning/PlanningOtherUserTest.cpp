@@ -211,3 +211,45 @@ TEST_F(PlanningOtherUserTest, MovingAUnitForwardIsRefusedWhenTheOtherCopyMovedIt
         EXPECT_EQ(k.order(), (QStringList{"A", "B", "C"}));
     }
 }
+
+// The topic "Märchen" with the units A, B and C is shown and deleted after
+// the other copy changed its units.
+TEST_F(PlanningOtherUserTest, ATopicIsNotDeletedWhenTheOtherCopyChangedItsUnitsAfterThisOneShowedThem)
+{
+    const int thema = Count("SELECT ThID FROM Themen");
+    struct Case {
+        const char* what;
+        QString change;
+        int units;  // stored and shown afterwards
+    };
+    for (const Case& k :
+         {Case{"Einheit hinzugefügt",
+               QString("INSERT INTO Dokumente (ThID, R, Inhalt, DTID) VALUES (%1, 4, 'D', 1)").arg(thema), 4},
+          Case{"Einheit geändert", QString("UPDATE Dokumente SET Inhalt='A2' WHERE DocID=%1").arg(a), 4},
+          Case{"Einheit gelöscht", QString("DELETE FROM Dokumente WHERE DocID=%1").arg(a), 3}}) {
+        SCOPED_TRACE(k.what);
+        dmUPL->ADOThDocs.Refresh();
+        other.Execute(k.change);
+        dialogs->Answer("Thema mit allen Verknüpfungen löschen?", mrYes).Answer(kGeaendert, mrOk);
+        dmUPL->acDelThema->Execute();
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Themen"), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Dokumente"), k.units);
+        EXPECT_EQ(dmUPL->ADOThDocs.RecordCount(), k.units);
+    }
+}
+
+TEST_F(PlanningOtherUserTest, ATopicIsDeletedWhenTheOtherCopyChangedOnlyAnotherTopicsUnits)
+{
+    addThema("Gedichte");
+    const int d = addDoc("D");
+    ASSERT_TRUE(dmUPL->ADOThemen.Locate("Titel", "Märchen"));
+    assign(a, L1);
+    other.Execute(QString("UPDATE Dokumente SET Inhalt='D2' WHERE DocID=%1").arg(d));
+    dialogs->Answer("Thema mit allen Verknüpfungen löschen?", mrYes);
+    dmUPL->acDelThema->Execute();
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(Value("SELECT Titel FROM Themen").toString(), "Gedichte");
+    EXPECT_EQ(Value("SELECT Inhalt FROM Dokumente").toString(), "D2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM UPL"), 0);
+}
