@@ -711,3 +711,22 @@ TEST_F(ClassListsOtherUserTest, AListIsDeletedWhenOnlyThisCopyMarkedAndDatedItSi
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), 0);
     EXPECT_EQ(Count(QString("SELECT SUM(FlagA) FROM Listen WHERE Kennung=%1").arg(keep)), 3);
 }
+
+TEST_F(ClassListsOtherUserTest, AMarkOrADateWhileTheOtherCopyHoldsAWriteTransactionSaysTheDatabaseIsBusy)
+{
+    const QString gesperrt = "Die Datenbank ist gerade von einem anderen Benutzer gesperrt.";
+    const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+    // The program waits a few seconds before it gives up; the test need not.
+    sqlite3_busy_timeout(dmMain->ADOConn.Handle(), 10);
+    other.BeginTrans();
+    other.Execute("UPDATE Params SET Sort=Sort WHERE PTyp=15");
+    GoToStudent(2);
+    dialogs->Answer(gesperrt, mrOk);
+    dblClickField(FraSchueler->dbgListen, "MarkeA");
+    ChooseListDate(QDate(2009, 9, 14), gesperrt);
+    other.RollbackTrans();
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(Flag("FlagA", 2, k), 0);
+    EXPECT_TRUE(Blob("Listinfo2", k).isEmpty());
+    EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
+}
