@@ -9,6 +9,7 @@
 #include "core/uSchluesselListe.h"
 #include "platform/Forms.h"
 #include "platform/db/ADODB.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QHash>
 #include <memory>
@@ -56,7 +57,15 @@ public:
 
     // Tests, grade types of a class, year parts.
     std::shared_ptr<TNotengruppe> LoadNotengruppe(int NGID);
-    void DeleteArbeit(int NGID);
+    // A test's grades by NID, each as its row was read or last written.
+    using TNotenBilder = TRowImages;
+    // The rows of an open dataset of grades, each as it is read now.
+    static TNotenBilder NotenBilder(TDataSet& noten);
+    // Deletes the test and its grades, all or nothing: the test and every
+    // grade of it as the caller read them (noten). Raises ERowChanged, and
+    // deletes nothing, when another user changed the test or changed, added
+    // or removed one of its grades since.
+    void DeleteArbeit(const TNotengruppe& arbeit, const TNotenBilder& noten);
     void LoadArbeiten(QComboBox* combo);
     // The test of an item of a test list LoadArbeiten filled; none outside it.
     static std::shared_ptr<TNotengruppe> GetArbeit(const QComboBox* combo, int index);
@@ -67,10 +76,11 @@ public:
     int GetHJRecord(TDateTime date);
     double GetHJGewicht(int JSub);
     // The correction aid's rows (uDmNoten_Korrektur.cpp): the students of
-    // a class or group who are not signed off, in the current sort, and the
-    // grades of a test by student; both opened on ADOQuery.
+    // a class or group who are not signed off, in the current sort, and all
+    // grades of a test, the deleted ones too, by student; both opened on
+    // ADOQuery.
     TADOQuery& OpenKorrekturSchueler(int KGID);
-    TADOQuery& OpenArbeitNoten(int NGID, bool mitGeloeschten);
+    TADOQuery& OpenArbeitNoten(int NGID);
     // The grades of one test, for storing its grades: a grade is found among
     // the test's few rows instead of the whole table.
     TADOQuery ADOquArbeitNoten{&dmMain->ADOConn};

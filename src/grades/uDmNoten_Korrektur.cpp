@@ -14,12 +14,10 @@ TADOQuery& TdmNoten::OpenKorrekturSchueler(int KGID)
     return dmMain->ADOQuery;
 }
 
-TADOQuery& TdmNoten::OpenArbeitNoten(int NGID, bool mitGeloeschten)
+TADOQuery& TdmNoten::OpenArbeitNoten(int NGID)
 {
     dmMain->ADOQuery.Close();
-    dmMain->ADOQuery.SQL.SetText(QStringLiteral(" SELECT * FROM Noten n  WHERE n.NGID=:NGID") +
-                                 (mitGeloeschten ? QString() : QStringLiteral(" AND n.Deleted=0 ")) +
-                                 " ORDER BY n.SID ");
+    dmMain->ADOQuery.SQL.SetText(" SELECT * FROM Noten n  WHERE n.NGID=:NGID ORDER BY n.SID ");
     dmMain->ADOQuery.Parameters.ParamByName("NGID")->Value = NGID;
     dmMain->ADOQuery.Open();
     return dmMain->ADOQuery;

@@ -175,10 +175,41 @@ std::shared_ptr<TNotengruppe> TdmNoten::LoadNotengruppe(int NGID)
     }
 }
 
-void TdmNoten::DeleteArbeit(int NGID)
+TdmNoten::TNotenBilder TdmNoten::NotenBilder(TDataSet& noten)
 {
+    TNotenBilder bilder;
+    const TNotenSpalten spalten(noten);
+    for (noten.First(); !noten.Eof(); noten.Next()) {
+        TNote note;
+        note.LoadFromDataSet(noten, spalten);
+        bilder[note.NID] = note.Gelesen();
+    }
+    return bilder;
+}
+
+// Deliberately: the test goes only as the teacher saw it. Another copy of
+// the program on the same file may have changed the test or given, changed
+// or deleted a grade of it after this copy read them; then nothing is
+// deleted and the user is told. The write transaction holds the file from
+// the compare to the deletes.
+void TdmNoten::DeleteArbeit(const TNotengruppe& arbeit, const TNotenBilder& noten)
+{
+    const int NGID = arbeit.NGID;
     {
         TADOTransaction t(dmMain->ADOConn);
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(" SELECT * FROM Notengruppen WHERE NGID=:NGID ");
+        q.Parameters.ParamByName("NGID")->Value = NGID;
+        q.Open();
+        if (q.IsEmpty() || !arbeit.Gelesen() || !arbeit.Gelesen()->Matches(q))
+            throw ERowChanged();
+        q.Close();
+        q.SQL.SetText(" SELECT * FROM Noten WHERE NGID=:NGID ");
+        q.Parameters.ParamByName("NGID")->Value = NGID;
+        q.Open();
+        if (!sameRows(q, "NID", noten))
+            throw ERowChanged();
+        q.Close();
         dmMain->ADOConn.Execute(" DELETE FROM Noten WHERE NGID=" + IntToStr(NGID) + "  ");
         dmMain->ADOConn.Execute(" DELETE FROM Notengruppen WHERE NGID=" + IntToStr(NGID) + "  ");
         t.Commit();

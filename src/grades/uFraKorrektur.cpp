@@ -454,6 +454,7 @@ void TFraKorrektur::LoadArbeitMatrix()
     sgMatrix->setVisible(lesen);
     panXStat->setVisible(lesen);
     const auto arbeit = lesen ? GetAktNotengruppe() : nullptr;
+    arbeitNoten_.clear();
     if (!arbeit) {
         EnableKorrektur(false);
         cbSchluessel->setCurrentIndex(-1);
@@ -465,13 +466,16 @@ void TFraKorrektur::LoadArbeitMatrix()
         const int tasks = arbeit->AufgabenCount();
         sgMatrix->SetColCount(kmAufgabe1 + (tasks > 0 ? tasks : kLeereAufgaben));
         const bool deleted = FrmMain->tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
-        TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID, deleted);
+        TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID);
+        arbeitNoten_ = TdmNoten::NotenBilder(q);
         int row = -1;
         int sid = -1;
         const TNotenSpalten spalten(q);
         for (q.First(); !q.Eof(); q.Next()) {
             auto note = std::make_unique<TNote>();
             note->LoadFromDataSet(q, spalten);
+            if (note->IsDeleted() && !deleted)
+                continue;
             note->SetFachText(dmMain->GetAktFachName());
             note->SetNotengruppe(arbeit);
             if (note->SID != sid) {
@@ -896,9 +900,22 @@ void TFraKorrektur::acDelArbeitExecute()
         MessageDlg("Arbeit" + arbeitTitel(*arbeit) + " und alle zugehörigen Noten löschen?", mtConfirmation,
                    {mbYes, mbNo}) != mrYes)
         return;
+    // A grade being typed is stored first: it is one of those deleted.
+    sgMatrix->SetEditorMode(false);
+    TdmNoten::TNotenBilder noten = arbeitNoten_;
+    for (int row = 1; row < sgMatrix->RowCount(); ++row)
+        if (const TNote* note = GetMatrixNote(row); note && note->NID > 0)
+            noten[note->NID] = note->Gelesen();
     const int ngid = arbeit->NGID;
+    try {
+        dmNoten->DeleteArbeit(*arbeit, noten);
+    } catch (const ERowChanged&) {
+        // The test as the other user left it is shown before the user is told.
+        dmNoten->LoadArbeiten(cbArbeit);
+        SetAktNGID(ngid);
+        throw;
+    }
     SetAktNGID(-1);
-    dmNoten->DeleteArbeit(ngid);
     dmNoten->LoadArbeiten(cbArbeit);
 }
 

@@ -6,6 +6,7 @@
 // the menu Korrektur mirrors.
 
 #include "core/uPage.h"
+#include "grades/uDmNoten.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/Grids.h"
@@ -113,6 +114,9 @@ public:
     void popArbeitPopup();
 
 private:
+    // Every grade of the test shown, as read: the grid holds only those it
+    // shows, and its own as last written.
+    TdmNoten::TNotenBilder arbeitNoten_;
     void buildTop();
     void buildMirroredMenu();
 };

@@ -183,6 +183,8 @@ public:
     // Fehler() tells why, where the database said so.
     bool Save(TDataSet* ds);
     const QString& Fehler() const { return fehler_; }
+    // The stored row as read or last written; none before either.
+    const TRowImage* Gelesen() const { return gelesen_.get(); }
 
     bool IsNeu() const { return (NGFlags & ngfArbeit) != 0; }
     int GetMaxPunkte() const { return key_ ? key_->MaxPunkte : MaxPunkte; }
@@ -265,6 +267,8 @@ public:
     bool LoadWithGruppe(TDataSet& ds);
     bool LoadWithGruppe(TDataSet& ds, const TNotenSpalten& noten, const TNotengruppenSpalten& gruppen);
     bool Save(TDataSet* noten, TDataSet* gruppen);
+    // The stored row as read or last written.
+    const TRowImage& Gelesen() const { return gelesen_; }
 
     int NID = -1;
     int SID = 0;

@@ -20,6 +20,10 @@ namespace {
 // The width of the one-line fields of units and topics.
 constexpr int kLineChars = 50;
 
+// What a unit is: a topic is deleted with its units only as they were shown.
+const QStringList kDokumenteSpalten = {"ThID",   "R",      "Inhalt",  "DTID", "Quellen",
+                                       "Medien", "Punkte", "Verlauf", "Flags"};
+
 // Deliberately: the one-line fields are shortened as the topic's abstract
 // is; a longer text made every calculation fail, closed the topic's unit
 // list and kept it from opening again.
@@ -175,6 +179,7 @@ void TdmUPL::createPlanningDataSets()
     addLookup(ADQUPL, "Typ", ADODoctype, "DTID", "DTID", "Beschreibung", 63);
     addUnitFields(ADQUPL, {"Inhalt", "Quellen"});
     ADQUPL.OnCalcFields = [](TDataSet* ds) { calcUnitFields(ds, {"Inhalt", "Quellen"}); };
+    ADQUPL.AfterOpen = [this](TDataSet*) { merkeZuordnungen(); };
     dsUPL.SetDataSet(&ADQUPL);
     dsUPL.OnDataChange = [this](TDataSource*, TField*) { PostMessage(planningWindow(), WM_NOTIFY_QM, kNotifyUnit, 0); };
 
@@ -277,8 +282,7 @@ void TdmUPL::LocateTermin(int TID) { ADQTermine.Locate("TID", TID); }
 
 void TdmUPL::RefreshUnits(int DocID)
 {
-    if (ADQUPL.Active())
-        ADQUPL.Refresh();
+    refreshUPL();
     if (ADOThDocs.Active()) {
         ADOThDocs.Refresh();
         ADOThDocs.Locate("DocID", DocID);
@@ -315,6 +319,11 @@ void TdmUPL::acEditThemaExecute()
     editor.ShowModal();
 }
 
+// Deliberately: a topic goes with its units only as they were shown.
+// Another copy of the program on the same file may have added, changed or
+// removed a unit of it meanwhile; then nothing is deleted, the units are
+// shown as they are stored and the user is told. The write transaction
+// holds the file from the compare to the deletes.
 void TdmUPL::acDelThemaExecute()
 {
     ADOThemen.CheckBrowseMode();
@@ -322,12 +331,27 @@ void TdmUPL::acDelThemaExecute()
         return;
     if (MessageDlg("Thema mit allen Verknüpfungen löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
+    ADOThDocs.CheckBrowseMode();
+    if (!ADOThDocs.Active())
+        ADOThDocs.Open();
+    const TRowImages units = takeRows(ADOThDocs, "DocID", "Dokumente", kDokumenteSpalten);
     const QString ThID = IntToStr(ADOThemen.FieldByName("ThID")->AsInteger());
-    TADOTransaction t(ADOConn);
-    ADOThemen.Delete();
-    ADOConn.Execute(" DELETE FROM UPL WHERE DocID IN (SELECT DocID FROM Dokumente WHERE ThID=" + ThID + ") ");
-    ADOConn.Execute(" DELETE FROM Dokumente WHERE ThID=" + ThID + " ");
-    t.Commit();
+    try {
+        TADOTransaction t(ADOConn);
+        TADOQuery stored(&ADOConn);
+        stored.SQL.SetText(" SELECT * FROM Dokumente WHERE ThID=" + ThID + " ");
+        stored.Open();
+        if (!sameRows(stored, "DocID", units))
+            throw ERowChanged();
+        stored.Close();
+        ADOThemen.Delete();
+        ADOConn.Execute(" DELETE FROM UPL WHERE DocID IN (SELECT DocID FROM Dokumente WHERE ThID=" + ThID + ") ");
+        ADOConn.Execute(" DELETE FROM Dokumente WHERE ThID=" + ThID + " ");
+        t.Commit();
+    } catch (const ERowChanged&) {
+        RefreshUnits(0);
+        throw;
+    }
     RefreshUnits(0);
 }
 
@@ -407,12 +431,15 @@ void TdmUPL::acDelDocExecute()
     ADOThDocs.Delete();
     ADOConn.Execute(" DELETE FROM UPL WHERE DocID=" + DocID + " ");
     t.Commit();
-    if (ADQUPL.Active())
-        ADQUPL.Refresh();
+    refreshUPL();
 }
 
 // Within a topic: equal positions make room instead of swapping, so the
-// unit moved always ends on its own place.
+// unit moved always ends on its own place. Deliberately: the unit moves
+// only while it is stored at the position shown, and the neighbour is read
+// in the same write transaction; another copy of the program on the same
+// file may have moved it meanwhile, and the positions written from what
+// was shown would put two units on one place.
 void TdmUPL::moveUnit(bool forward)
 {
     if (!ADOThDocs.Active() || ADOThDocs.IsEmpty() || (forward ? ADOThDocs.Bof() : ADOThDocs.Eof()))
@@ -420,33 +447,44 @@ void TdmUPL::moveUnit(bool forward)
     const QString DocID = IntToStr(ADOThDocs.FieldByName("DocID")->AsInteger());
     const QString R = IntToStr(ADOThDocs.FieldByName("R")->AsInteger());
     const QString ThID = IntToStr(ADOThDocs.FieldByName("ThID")->AsInteger());
-    ADOConn.Execute(" UPDATE Dokumente SET R=0 WHERE R IS NULL ");
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(" SELECT * FROM Dokumente  WHERE ThID=" + ThID + " AND DocID<>" + DocID +
-                         (forward ? " AND R<=" + R + " ORDER BY R DESC " : " AND R>=" + R + " ORDER BY R ASC "));
-    ADOQuery.Open();
-    if (ADOQuery.IsEmpty()) {
-        ADOQuery.Close();
-        return;
-    }
-    const QString nDocID = IntToStr(ADOQuery.FieldByName("DocID")->AsInteger());
-    const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
-    ADOQuery.Close();
-    {
+    try {
         TADOTransaction t(ADOConn);
-        if (nR == R) {
-            ADOConn.Execute(forward ? " UPDATE Dokumente SET R=R+1  WHERE R>=" + R + " AND ThID=" + ThID +
-                                          " AND DocID<>" + DocID + " "
-                                    : " UPDATE Dokumente SET R=R-1  WHERE R<=" + R + " AND ThID=" + ThID +
-                                          " AND DocID<>" + DocID + " ");
-        } else {
-            ADOConn.Execute(" UPDATE Dokumente SET R=" + R + " WHERE DocID=" + nDocID + " ");
-            ADOConn.Execute(" UPDATE Dokumente SET R=" + nR + " WHERE DocID=" + DocID + " ");
+        ADOConn.Execute(" UPDATE Dokumente SET R=0 WHERE R IS NULL ");
+        if (queryInt(" SELECT COUNT(*) FROM Dokumente WHERE DocID=" + DocID + " AND ThID=" + ThID + " AND R=" + R +
+                     " ") != 1)
+            throw ERowChanged();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(" SELECT * FROM Dokumente  WHERE ThID=" + ThID + " AND DocID<>" + DocID +
+                             (forward ? " AND R<=" + R + " ORDER BY R DESC " : " AND R>=" + R + " ORDER BY R ASC "));
+        ADOQuery.Open();
+        if (!ADOQuery.IsEmpty()) {
+            const QString nDocID = IntToStr(ADOQuery.FieldByName("DocID")->AsInteger());
+            const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
+            ADOQuery.Close();
+            if (nR == R) {
+                ADOConn.Execute(forward ? " UPDATE Dokumente SET R=R+1  WHERE R>=" + R + " AND ThID=" + ThID +
+                                              " AND DocID<>" + DocID + " "
+                                        : " UPDATE Dokumente SET R=R-1  WHERE R<=" + R + " AND ThID=" + ThID +
+                                              " AND DocID<>" + DocID + " ");
+            } else {
+                ADOConn.Execute(" UPDATE Dokumente SET R=" + R + " WHERE DocID=" + nDocID + " ");
+                ADOConn.Execute(" UPDATE Dokumente SET R=" + nR + " WHERE DocID=" + DocID + " ");
+            }
         }
+        ADOQuery.Close();
         t.Commit();
+    } catch (const ERowChanged&) {
+        showUnit(DocID.toInt());
+        throw;
     }
+    showUnit(DocID.toInt());
+}
+
+// The topic's units read again, the unit current.
+void TdmUPL::showUnit(int DocID)
+{
     reopen(ADOThDocs);
-    ADOThDocs.Locate("DocID", DocID.toInt());
+    ADOThDocs.Locate("DocID", DocID);
 }
 
 // ---------------------------------------------------------------- assignments
@@ -489,14 +527,30 @@ void TdmUPL::acConnectNewExecute()
     acConnectDocExecute();
 }
 
+// Deliberately: the assignment goes only while it is stored as shown.
+// Another copy of the program on the same file may have moved it to another
+// lesson, reordered or removed it meanwhile; then the user is told, and the
+// lesson is shown as the other copy left it.
 void TdmUPL::acDisconnectDocExecute()
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty())
         return;
-    ADOConn.Execute(" DELETE FROM UPL WHERE UID=" + IntToStr(ADQUPL.FieldByName("UID")->AsInteger()) + " ");
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(" DELETE FROM UPL WHERE UID=:UID AND DocID=:DocID AND TID=:TID AND R IS :R AND Flags IS :F ");
+    for (const auto& [param, field] : {std::pair{"UID", "UID"}, std::pair{"DocID", "DocID"}, std::pair{"TID", "TID"},
+                                       std::pair{"R", "R"}, std::pair{"F", "uFlags"}})
+        q.Parameters.ParamByName(param)->Value = ADQUPL.FieldByName(field)->AsVariant();
+    const bool removed = q.ExecSQL() == 1;
     reopen(ADQUPL);
+    if (!removed)
+        throw ERowChanged();
 }
 
+// Deliberately: the unit moves only while its assignment is stored at the
+// position shown, and the neighbour is read in the same write transaction;
+// another copy of the program on the same file may have reordered the
+// lesson meanwhile, and the positions written from what was shown would put
+// two units on one place.
 void TdmUPL::moveAssignment(bool forward)
 {
     if (!ADQUPL.Active() || ADQUPL.IsEmpty() || (forward ? ADQUPL.Bof() : ADQUPL.Eof()))
@@ -505,22 +559,36 @@ void TdmUPL::moveAssignment(bool forward)
     const QString R = IntToStr(ADQUPL.FieldByName("R")->AsInteger());
     const QString TID = IntToStr(ADQUPL.FieldByName("TID")->AsInteger());
     const QString UID = IntToStr(ADQUPL.FieldByName("UID")->AsInteger());
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(" SELECT * FROM UPL WHERE TID=" + TID +
-                         (forward ? " AND R<" + R + " ORDER BY R DESC " : " AND R>" + R + " ORDER BY R "));
-    ADOQuery.Open();
-    if (!ADOQuery.IsEmpty()) {
-        const QString nUID = IntToStr(ADOQuery.FieldByName("UID")->AsInteger());
-        const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
-        ADOQuery.Close();
+    try {
         TADOTransaction t(ADOConn);
-        ADOConn.Execute(" UPDATE UPL SET R=" + R + " WHERE UID=" + nUID + " ");
-        ADOConn.Execute(" UPDATE UPL SET R=" + nR + " WHERE UID=" + UID + " ");
+        const QString shownR = ADQUPL.FieldByName("R")->IsNull() ? " AND R IS NULL " : " AND R=" + R + " ";
+        if (queryInt(" SELECT COUNT(*) FROM UPL WHERE UID=" + UID + " AND TID=" + TID + shownR) != 1)
+            throw ERowChanged();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(" SELECT * FROM UPL WHERE TID=" + TID +
+                             (forward ? " AND R<" + R + " ORDER BY R DESC " : " AND R>" + R + " ORDER BY R "));
+        ADOQuery.Open();
+        if (!ADOQuery.IsEmpty()) {
+            const QString nUID = IntToStr(ADOQuery.FieldByName("UID")->AsInteger());
+            const QString nR = IntToStr(ADOQuery.FieldByName("R")->AsInteger());
+            ADOQuery.Close();
+            ADOConn.Execute(" UPDATE UPL SET R=" + R + " WHERE UID=" + nUID + " ");
+            ADOConn.Execute(" UPDATE UPL SET R=" + nR + " WHERE UID=" + UID + " ");
+        }
+        ADOQuery.Close();
         t.Commit();
+    } catch (const ERowChanged&) {
+        showAssignment(DocID, UID.toInt());
+        throw;
     }
-    ADOQuery.Close();
+    showAssignment(DocID, UID.toInt());
+}
+
+// The lesson's units read again, the assignment current.
+void TdmUPL::showAssignment(int DocID, int UID)
+{
     RefreshUnits(DocID);
-    ADQUPL.Locate("UID", UID.toInt());
+    ADQUPL.Locate("UID", UID);
 }
 
 // Deliberately: only the single lessons the lesson list shows take part
@@ -529,35 +597,80 @@ void TdmUPL::moveAssignment(bool forward)
 // the whole shift is one transaction, so a failure leaves every unit where
 // it was. The chain starts at the current lesson, not at the start of its
 // day, so shifting from a double lesson's second period leaves the first's
-// units where they are.
+// units where they are. And the units move only while the assignments of
+// the class and subject are as this copy last showed them: another copy of
+// the program on the same file may have shifted them already, and a second
+// shift from the same lesson would move them two lessons.
 void TdmUPL::ShiftAssignments(bool later)
 {
     if (!ADQTermine.Active() || ADQTermine.IsEmpty())
         return;
-    const QString FID = IntToStr(ADQTermine.FieldByName("FID")->AsInteger());
-    const QString KID = IntToStr(ADQTermine.FieldByName("KID")->AsInteger());
+    const int FID = ADQTermine.FieldByName("FID")->AsInteger();
+    const int KID = ADQTermine.FieldByName("KID")->AsInteger();
     const TDateTime beginn = ADQTermine.FieldByName("Beginn")->AsDateTime();
     const int current = ADQTermine.FieldByName("TID")->AsInteger();
-    ADOQuery.Close();
-    ADOQuery.SQL.SetText(
-        " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
-        " AND FID=" +
-        FID + " AND KID=" + KID + "  AND Beginn>=:Beginn " +
-        (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
-    ADOQuery.Parameters.ParamByName("Beginn")->Value = beginn;
-    ADOQuery.Open();
-    std::vector<int> chain;
-    for (; !ADOQuery.Eof(); ADOQuery.Next())
-        chain.push_back(ADOQuery.FieldByName("TID")->AsInteger());
-    ADOQuery.Close();
-    {
+    try {
         TADOTransaction t(ADOConn);
+        if (gezeigteZuordnungen_ != leseZuordnungen(KID, FID))
+            throw ERowChanged();
+        ADOQuery.Close();
+        ADOQuery.SQL.SetText(
+            " SELECT TID FROM Termine WHERE (Stpl) AND (Deleted=0) AND (Archived=0)  AND RepeatType=0 "
+            " AND FID=" +
+            IntToStr(FID) + " AND KID=" + IntToStr(KID) + "  AND Beginn>=:Beginn " +
+            (later ? " ORDER BY Beginn DESC " : " ORDER BY Beginn ASC "));
+        ADOQuery.Parameters.ParamByName("Beginn")->Value = beginn;
+        ADOQuery.Open();
+        std::vector<int> chain;
+        for (; !ADOQuery.Eof(); ADOQuery.Next())
+            chain.push_back(ADOQuery.FieldByName("TID")->AsInteger());
+        ADOQuery.Close();
         for (size_t i = 1; i < chain.size(); ++i)
             ADOConn.Execute(" UPDATE UPL SET TID=" + IntToStr(chain[i - 1]) + " WHERE TID=" + IntToStr(chain[i]) + " ");
         t.Commit();
+    } catch (const ERowChanged&) {
+        // The lessons as the other copy left them are shown before the user is told.
+        showLesson(current);
+        throw;
     }
+    showLesson(current);
+}
+
+void TdmUPL::showLesson(int TID)
+{
     reopen(ADQTermine);
-    ADQTermine.Locate("TID", current);
+    ADQTermine.Locate("TID", TID);
+}
+
+// ---------------------------------------------------------------- what this copy showed
+
+TdmUPL::TZuordnungen TdmUPL::leseZuordnungen(int KID, int FID)
+{
+    TZuordnungen z{KID, FID, {}};
+    TADOQuery q(&ADOConn);
+    q.SQL.SetText(
+        " SELECT u.UID, u.TID FROM UPL u, Termine t WHERE u.TID=t.TID AND t.KID=:KID AND t.FID=:FID "
+        "ORDER BY u.UID ");
+    q.Parameters.ParamByName("KID")->Value = KID;
+    q.Parameters.ParamByName("FID")->Value = FID;
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        z.Zeilen.emplace_back(q.Fields()[0]->AsInteger(), q.Fields()[1]->AsInteger());
+    return z;
+}
+
+void TdmUPL::merkeZuordnungen()
+{
+    gezeigteZuordnungen_ = leseZuordnungen(ADQTermine.Parameters.ParamByName("KID1")->Value.toInt(),
+                                           ADQTermine.Parameters.ParamByName("FID1")->Value.toInt());
+}
+
+void TdmUPL::refreshUPL()
+{
+    if (!ADQUPL.Active())
+        return;
+    ADQUPL.Refresh();
+    merkeZuordnungen();
 }
 
 void TdmUPL::acExecDocExecute()

@@ -8,6 +8,9 @@
 #include "platform/Forms.h"
 #include "platform/db/ADODB.h"
 
+#include <utility>
+#include <vector>
+
 class TdmUPL : public TDataModule {
 public:
     TdmUPL();
@@ -55,6 +58,20 @@ private:
     void acDisconnectDocExecute();
     void acExecDocExecute();
     void moveUnit(bool forward);
+    void showUnit(int DocID);
+    void showAssignment(int DocID, int UID);
+    void showLesson(int TID);
+    // The assignments to the lessons of a class or group in a subject, as
+    // (UID, TID) by UID: those this copy last showed, and those stored now.
+    struct TZuordnungen {
+        int KID = -1, FID = -1;
+        std::vector<std::pair<int, int>> Zeilen;
+        bool operator==(const TZuordnungen&) const = default;
+    };
+    TZuordnungen gezeigteZuordnungen_;
+    TZuordnungen leseZuordnungen(int KID, int FID);
+    void merkeZuordnungen();
+    void refreshUPL();
     void moveAssignment(bool forward);
     int queryInt(const QString& sql);
     HWND planningWindow() const;

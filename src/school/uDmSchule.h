@@ -8,6 +8,7 @@
 
 #include "core/uDmMain.h"
 #include "platform/DelimitedText.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QHash>
 #include <array>
@@ -186,16 +187,28 @@ public:
     void SetListeSpalte(int p);
     QString GetListeInfoText() const;
     // Stores the date of the current column; a date the list cannot hold is
-    // refused with a message (false).
+    // refused with a message (false). Raises ERowChanged, and writes nothing,
+    // when another user dated that column or removed the list since it was
+    // read; the lists are read again either way.
     bool SetListeDatum(TDateTime date);
     // Toggles mark A or mark B of the current column for the current student
-    // of ADOquListen; clearing mark A clears mark B.
+    // of ADOquListen; clearing mark A clears mark B. Raises ERowChanged, and
+    // writes nothing, when another user changed the column's marks or removed
+    // the row since they were read; the marks are read again either way.
     void ToggleMarke(bool markeB);
     // Stores a new list with a row per member of the class-or-group; the
     // list's Kennung. All or nothing.
     int NeueListe(int KGID, int typ, const QString& anmerkung);
-    // The list and its rows, all or nothing.
-    void DeleteListe(int Kennung);
+    // The current list as shown: its header and its students' marks by LID.
+    struct TListeGelesen {
+        int Kennung = 0;
+        TRowImage Kopf;
+        TRowImages Zeilen;
+    };
+    TListeGelesen ListeGelesen();
+    // The list and its rows, all or nothing. Raises ERowChanged, and deletes
+    // nothing, when another user changed the list or the marks shown since.
+    void DeleteListe(const TListeGelesen& liste);
     // Prints or previews the current list with its dates; set by printing.
     static std::function<void(const TListenDaten& daten, bool preview)> OnPrintListe;
     // Set by the students page: the current list or its data changed.
@@ -237,6 +250,7 @@ private:
     void endInsert();
     void wireListen();
     void dsListentextDataChange();
+    void showListe(int kennung, int p);
     void ADOquListenCalcFields(TDataSet& ds);
     void acNeueListeExecute();
     void acDelListeExecute();

@@ -29,14 +29,37 @@ int bitCount(const TField* f)
     return value <= 0 ? 0 : std::popcount(static_cast<uint32_t>(value));
 }
 
-void exec(TADOQuery& q, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params)
+using TParams = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void prepare(TADOQuery& q, const QString& sql, TParams params)
 {
     q.Close();
     q.SQL.SetText(sql);
     for (const auto& [name, value] : params)
         q.Parameters.ParamByName(name)->Value = value;
+}
+
+void exec(TADOQuery& q, const QString& sql, TParams params)
+{
+    prepare(q, sql, params);
     q.ExecSQL();
 }
+
+// Opens a statement that reads one row; whether it is stored.
+bool readRow(TADOQuery& q, const QString& sql, TParams params)
+{
+    prepare(q, sql, params);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+// What a list's deletion compares: the header but for its current column,
+// which each copy stores as its user chooses it, and the students' marks.
+const QStringList kListentextGelesen = {"KGID", "JID", "Datum", "Anmerkung", "Listinfo2"};
+const QStringList kListenGelesen = {"SID", "FlagA", "FlagB"};
+
+// Whether two column words mean the same: 0 and two blanks are both no date.
+bool sameListWord(uint16_t a, uint16_t b) { return a == b || (ListWordEmpty(a) && ListWordEmpty(b)); }
 
 }  // namespace
 
@@ -243,6 +266,12 @@ void TdmSchule::SetListeSpalte(int p)
         OnListeChange();
 }
 
+// Deliberately: the date is written into the column's bytes of the dates
+// as they are stored now, and only while the column still holds the date
+// this copy showed. Another copy of the program, or the handheld side, may
+// have dated a column of the list meanwhile: another column keeps its date,
+// in this one the user is told and nothing is written. The write
+// transaction holds the file from the compare to the update.
 bool TdmSchule::SetListeDatum(TDateTime date)
 {
     if (!ADOListentext.Active() || ADOListentext.IsEmpty())
@@ -255,36 +284,78 @@ bool TdmSchule::SetListeDatum(TDateTime date)
     }
     ADOListentext.CheckBrowseMode();
     const int p = ListeSpalte;
-    const QByteArray listinfo = ListinfoWithWord(ADOListentext.FieldByName("Listinfo")->AsBytes(), p, *word);
-    // Both copies take the same bytes as a blob: as text, bytes that are
-    // no character would be changed on the way.
-    exec(dmMain->ADOQuery, " UPDATE Listentext SET Listinfo=:B, Listinfo2=:B, Modified=:M WHERE Kennung=:K ",
-         {{"B", listinfo}, {"M", Now()}, {"K", ADOListentext.FieldByName("Kennung")->AsInteger()}});
-    ADOListentext.Refresh();
-    SetListeSpalte(p);
+    const int kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
+    try {
+        TADOTransaction t(dmMain->ADOConn);
+        TADOQuery& q = dmMain->ADOQuery;
+        // The memo is the copy the handheld side writes.
+        const bool stored = readRow(q, " SELECT Listinfo2 FROM Listentext WHERE Kennung=:K ", {{"K", kennung}});
+        const QByteArray dates = q.FieldByName("Listinfo2")->AsBytes();
+        q.Close();
+        if (!stored || !sameListWord(ListinfoToWords(dates)[p], ListeDaten[p]))
+            throw ERowChanged();
+        // Both copies take the same bytes as a blob: as text, bytes that are
+        // no character would be changed on the way.
+        exec(q, " UPDATE Listentext SET Listinfo=:B, Listinfo2=:B, Modified=:M WHERE Kennung=:K ",
+             {{"B", ListinfoWithWord(dates, p, *word)}, {"M", Now()}, {"K", kennung}});
+        t.Commit();
+    } catch (const ERowChanged&) {
+        // What the other copy stored is shown before the user is told.
+        showListe(kennung, p);
+        throw;
+    }
+    showListe(kennung, p);
     return true;
 }
 
+// The lists read again, with the dates the handheld side wrote, and the
+// list shown in column p while it is there.
+void TdmSchule::showListe(int kennung, int p)
+{
+    ADOListentext.Close();
+    ADOListentext.Open();
+    if (ADOListentext.Locate("Kennung", kennung))
+        SetListeSpalte(p);
+}
+
+// Deliberately: a mark is written as the change of its one bit, on the
+// marks as they are stored now, and only while the column's two marks are
+// still as this copy showed them. Another copy of the program on the same
+// file may have marked the student meanwhile: in another column its mark is
+// kept, in this one the user is told and nothing is written. The write
+// transaction holds the file from the compare to the update.
 void TdmSchule::ToggleMarke(bool markeB)
 {
     if (!ADOquListen.Active() || ADOquListen.IsEmpty())
         return;
     const uint32_t bit = 1u << ListeSpalte;
-    const auto a = static_cast<uint32_t>(ADOquListen.FieldByName("FlagA")->AsInteger());
-    auto b = static_cast<uint32_t>(ADOquListen.FieldByName("FlagB")->AsInteger());
-    uint32_t neuA = a;
-    if (markeB) {
-        b ^= bit;
-    } else {
-        neuA ^= bit;
-        if (!(neuA & bit))
-            b &= ~bit;
+    const int lid = ADOquListen.FieldByName("l.LID")->AsInteger();
+    const auto shownA = static_cast<uint32_t>(ADOquListen.FieldByName("FlagA")->AsInteger());
+    const auto shownB = static_cast<uint32_t>(ADOquListen.FieldByName("FlagB")->AsInteger());
+    try {
+        TADOTransaction t(dmMain->ADOConn);
+        TADOQuery& q = dmMain->ADOQuery;
+        const bool stored = readRow(q, " SELECT FlagA, FlagB FROM Listen WHERE LID=:LID ", {{"LID", lid}});
+        auto a = static_cast<uint32_t>(q.FieldByName("FlagA")->AsInteger());
+        auto b = static_cast<uint32_t>(q.FieldByName("FlagB")->AsInteger());
+        q.Close();
+        if (!stored || ((a ^ shownA) | (b ^ shownB)) & bit)
+            throw ERowChanged();
+        if (markeB) {
+            b ^= bit;
+        } else {
+            a ^= bit;
+            if (!(a & bit))
+                b &= ~bit;
+        }
+        exec(q, " UPDATE Listen SET FlagA=:A, FlagB=:B, Modified=:M WHERE LID=:LID ",
+             {{"A", static_cast<int>(a)}, {"B", static_cast<int>(b)}, {"M", Now()}, {"LID", lid}});
+        t.Commit();
+    } catch (const ERowChanged&) {
+        // What the other copy stored is shown before the user is told.
+        ADOquListen.Refresh();
+        throw;
     }
-    exec(dmMain->ADOQuery, " UPDATE Listen SET FlagA=:A, FlagB=:B, Modified=:M WHERE LID=:LID ",
-         {{"A", static_cast<int>(neuA)},
-          {"B", static_cast<int>(b)},
-          {"M", Now()},
-          {"LID", ADOquListen.FieldByName("l.LID")->AsInteger()}});
     ADOquListen.Refresh();
 }
 
@@ -316,12 +387,33 @@ int TdmSchule::NeueListe(int KGID, int typ, const QString& anmerkung)
     return kennung;
 }
 
-void TdmSchule::DeleteListe(int Kennung)
+TdmSchule::TListeGelesen TdmSchule::ListeGelesen()
+{
+    TListeGelesen liste;
+    liste.Kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
+    liste.Kopf.Take(ADOListentext, "Listentext", kListentextGelesen);
+    if (ADOquListen.Active())
+        liste.Zeilen = takeRows(ADOquListen, "l.LID", "Listen", kListenGelesen);
+    return liste;
+}
+
+// Deliberately: the list goes only as the user saw it. Another copy of the
+// program on the same file may have marked, dated or renamed it after this
+// copy showed it; then nothing is deleted and the user is told. Rows of
+// students no longer stored are shown nowhere and go unasked. The write
+// transaction holds the file from the compare to the deletes.
+void TdmSchule::DeleteListe(const TListeGelesen& liste)
 {
     TADOQuery& q = dmMain->ADOQuery;
     TADOTransaction t(dmMain->ADOConn);
-    exec(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", Kennung}});
-    exec(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", Kennung}});
+    if (!readRow(q, " SELECT * FROM Listentext WHERE Kennung=:K ", {{"K", liste.Kennung}}) || !liste.Kopf.Matches(q))
+        throw ERowChanged();
+    readRow(q, " SELECT l.* FROM Listen l, Schueler s WHERE l.SID=s.SID AND l.Kennung=:K ", {{"K", liste.Kennung}});
+    if (!sameRows(q, "LID", liste.Zeilen))
+        throw ERowChanged();
+    q.Close();
+    exec(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", liste.Kennung}});
+    exec(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", liste.Kennung}});
     t.Commit();
 }
 
@@ -343,16 +435,28 @@ void TdmSchule::acDelListeExecute()
         return;
     if (MessageDlg("Aktuelle Liste und alle Eintragungen löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    const int kennung = ADOListentext.FieldByName("Kennung")->AsInteger();
+    // A remark being typed goes with the list.
+    ADOListentext.Cancel();
+    const TListeGelesen liste = ListeGelesen();
     ADOquListen.Close();
     ADOListentext.Close();
+    QString fehler;
     try {
-        DeleteListe(kennung);
+        DeleteListe(liste);
+    } catch (const ERowChanged&) {
+        fehler = ERowChanged::Text();
     } catch (const std::exception&) {
-        MessageDlg("Fehler beim Löschen der Liste.", mtError, {mbOK});
+        fehler = "Fehler beim Löschen der Liste.";
     }
-    ADOListentext.Open();
+    // The marks first: the list that becomes current shows its column's date
+    // as it opens, and that date is shown only beside open marks. A list
+    // kept is shown as it is stored now before the user is told.
     ADOquListen.Open();
+    ADOListentext.Open();
+    if (!fehler.isEmpty()) {
+        ADOListentext.Locate("Kennung", liste.Kennung);
+        MessageDlg(fehler, mtError, {mbOK});
+    }
 }
 
 // The report runs through the students; the grid keeps its row.

@@ -111,7 +111,7 @@ void TFraSchueler::BuildListenTab(QWidget* page, QBoxLayout* selectors)
                    {{"Gesname", "Name"}, {"SummeA", "Summe A"}, {"MarkeA", "A"}, {"SummeB", "Summe B"}, {"Info", "B"}});
     dbgListen->SetReadOnly(true);
     dbgListen->SetOptions((dbgListen->Options() & ~dgEditing) | dgAlwaysShowSelection);
-    dbgListen->OnDblClick = [this](QObject*) { dbgListenDblClick(); };
+    dbgListen->OnDblClick = [this](QObject*) { Application->Guard([this] { dbgListenDblClick(); }); };
     layout->addWidget(dbgListen, 2);
 
     udFlag->OnChange = [this] {

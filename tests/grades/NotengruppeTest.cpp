@@ -181,12 +181,13 @@ TEST_F(NotengruppeTest, DeletingATestDeletesItsGradesInOneStep)
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (1, " + IntToStr(g->NGID) + ", 2)");
     Sql("INSERT INTO Noten (SID, NGID, Wert) VALUES (2, " + IntToStr(g->NGID) + ", 3)");
     Block("DELETE", "Notengruppen", "Arbeiten sind gesperrt");
-    EXPECT_THROW(dmNoten->DeleteArbeit(g->NGID), EDatabaseError);
+    const TdmNoten::TNotenBilder noten = TdmNoten::NotenBilder(dmNoten->OpenArbeitNoten(g->NGID));
+    EXPECT_THROW(dmNoten->DeleteArbeit(*g, noten), EDatabaseError);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 2);
     EXPECT_FALSE(dmMain->ADOConn.InTransaction());
 
     Sql("DROP TRIGGER trBlockNotengruppen");
-    dmNoten->DeleteArbeit(g->NGID);
+    dmNoten->DeleteArbeit(*g, noten);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Noten"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 0);
     EXPECT_TRUE(dmNoten->ADONotengruppen.Active());

@@ -223,6 +223,22 @@ TEST_F(ClassListsTest, DeletingAsksAndTakesTheListWithItsRowsOnlyOnYes)
     EXPECT_EQ(ListNames().size(), 3);
 }
 
+TEST_F(ClassListsTest, TheListThatIsCurrentAfterADeleteShowsItsColumnDateAtOnce)
+{
+    const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
+    SetSpalte(2);
+    ChooseListDate(QDate(2009, 9, 14));
+    NeueListe(*dialogs, nlFehltage, "geht");
+    EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
+    dialogs->Answer("Aktuelle Liste und alle Eintragungen löschen?", mrYes);
+    FraSchueler->btnDelListe->click();
+    ProcessPendingMessages();
+    ASSERT_EQ(dmSchule->ADOListentext.FieldByName("Kennung")->AsInteger(), keep);
+    EXPECT_EQ(FraSchueler->udFlag->Value(), 2);
+    EXPECT_EQ(FraSchueler->lbDate->text(), "14.9.2009");
+    EXPECT_EQ(dmSchule->ListeDaten[2], *DateToListWord(QDateToDateTime(QDate(2009, 9, 14))));
+}
+
 TEST_F(ClassListsTest, ADeleteThatFailsHalfWayKeepsTheListWhole)
 {
     const int k = NeueListe(*dialogs, nlFehltage, "Liste");
@@ -499,6 +515,142 @@ TEST_F(ClassListsTest, MarksDatesAndTheCurrentColumnAreAsLeftAfterARestart)
     EXPECT_EQ(Flag("FlagB", 3, k), 1 << 4);
 }
 
+// ---------------------------------------------------------------- two copies on one file
+
+namespace {
+const QString kGeaendert = "Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.";
+}
+
+// Another copy of the program on the same database file.
+class ClassListsOtherUserTest : public ClassListsTest {
+protected:
+    void SetUp() override
+    {
+        ClassListsTest::SetUp();
+        other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+        other.Open();
+    }
+    void TearDown() override
+    {
+        other.Close();
+        ClassListsTest::TearDown();
+    }
+    TADOConnection other;
+};
+
+// This copy shows student 2 unmarked in column 3; the other copy then
+// changes the row, and this copy double-clicks a mark of column 3.
+TEST_F(ClassListsOtherUserTest, AMarkIsWrittenAsItsOwnBitAndRefusedWhereTheOtherCopyChangedThatColumn)
+{
+    const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+    SetSpalte(3);
+    const QString row = QString(" WHERE SID=2 AND Kennung=%1").arg(k);
+    struct Case {
+        const char* what;
+        const char* other;  // the other copy's statement, before the row condition
+        const char* field;  // the mark this copy toggles
+        bool refused;
+        int flagA, flagB;    // stored afterwards
+        const char* markeA;  // shown afterwards
+        const char* info;
+    };
+    const Case cases[] = {
+        {"A in Spalte 4", "UPDATE Listen SET FlagA=16", "MarkeA", false, 8 | 16, 0, "J", "U"},
+        {"A und B in Spalte 4", "UPDATE Listen SET FlagA=16, FlagB=16", "MarkeA", false, 8 | 16, 16, "J", "U"},
+        {"B in Spalte 4", "UPDATE Listen SET FlagA=24, FlagB=16", "Info", false, 24, 8 | 16, "J", "E"},
+        {"A und B in Spalte 3", "UPDATE Listen SET FlagA=8, FlagB=8", "MarkeA", true, 8, 8, "J", "E"},
+        {"B in Spalte 3", "UPDATE Listen SET FlagB=8", "Info", true, 8, 8, "J", "E"},
+        {"A in Spalte 3 aufgehoben", "UPDATE Listen SET FlagA=0", "Info", true, 0, 0, "N", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other.Execute("UPDATE Listen SET FlagA=IIf(SID=2, 0, 8), FlagB=0");
+        if (QString(c.field) == "Info")
+            other.Execute("UPDATE Listen SET FlagA=8" + row);
+        dmSchule->ADOquListen.Refresh();
+        GoToStudent(2);
+        other.Execute(c.other + row);
+        if (c.refused)
+            dialogs->Answer(kGeaendert, mrOk);
+        dblClickField(FraSchueler->dbgListen, c.field);
+        EXPECT_TRUE(dialogs->Done());
+        EXPECT_EQ(Flag("FlagA", 2, k), c.flagA);
+        EXPECT_EQ(Flag("FlagB", 2, k), c.flagB);
+        GoToStudent(2);
+        EXPECT_EQ(Shown("MarkeA"), c.markeA);
+        EXPECT_EQ(Shown("Info"), c.info);
+        // The other students' marks are left as they were.
+        EXPECT_EQ(Flag("FlagA", 1, k), 8);
+    }
+}
+
+// This copy shows the list in column 2 without a date; the other copy then
+// dates a column, and this copy dates column 2 with 14.9.2009.
+TEST_F(ClassListsOtherUserTest, ADateIsWrittenIntoItsOwnColumnAndRefusedWhereTheOtherCopyDatedThatColumn)
+{
+    const uint16_t ours = *DateToListWord(QDateToDateTime(QDate(2009, 9, 14)));
+    const uint16_t theirs = *DateToListWord(QDateToDateTime(QDate(2009, 9, 21)));
+    struct Case {
+        const char* what;
+        int column;       // dated by the other copy
+        bool bothCopies;  // the other copy writes both copies, the handheld side the memo alone
+        bool refused;
+        const char* shown;  // column 2 afterwards
+    };
+    for (const Case& c : {Case{"Programm, Spalte 5", 5, true, false, "14.9.2009"},
+                          Case{"Handheld, Spalte 7", 7, false, false, "14.9.2009"},
+                          Case{"Programm, Spalte 2", 2, true, true, "21.9.2009"},
+                          Case{"Handheld, Spalte 2", 2, false, true, "21.9.2009"}}) {
+        SCOPED_TRACE(c.what);
+        const int k = NeueListe(*dialogs, nlFehltage, c.what);
+        SetSpalte(2);
+        TADOQuery q(&other);
+        q.SQL.SetText(c.bothCopies ? "UPDATE Listentext SET Listinfo=:B, Listinfo2=:B WHERE Kennung=:K"
+                                   : "UPDATE Listentext SET Listinfo2=:B WHERE Kennung=:K");
+        q.Parameters.ParamByName("B")->Value = ListinfoWithWord(QByteArray(), c.column, theirs);
+        q.Parameters.ParamByName("K")->Value = k;
+        q.ExecSQL();
+        ChooseListDate(QDate(2009, 9, 14), c.refused ? kGeaendert : QString());
+        EXPECT_TRUE(dialogs->Done());
+        const TListenDaten stored = ListinfoToWords(Blob("Listinfo2", k));
+        EXPECT_EQ(stored[c.column], theirs);
+        if (!c.refused) {
+            EXPECT_EQ(stored[2], ours);
+        }
+        EXPECT_EQ(Blob("Listinfo", k), Blob("Listinfo2", k));
+        EXPECT_EQ(FraSchueler->udFlag->Value(), 2);
+        EXPECT_EQ(FraSchueler->lbDate->text(), c.shown);
+        SetSpalte(c.column);
+        EXPECT_EQ(FraSchueler->lbDate->text(), "21.9.2009");
+    }
+}
+
+TEST_F(ClassListsOtherUserTest, ADateForAListTheOtherCopyDeletedIsRefusedAndStoresNothing)
+{
+    const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
+    const int gone = NeueListe(*dialogs, nlFehltage, "geht");
+    other.Execute(QString("DELETE FROM Listentext WHERE Kennung=%1").arg(gone));
+    ChooseListDate(QDate(2009, 9, 14), kGeaendert);
+    EXPECT_TRUE(dialogs->Done());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Listentext"), 1);
+    EXPECT_TRUE(Blob("Listinfo2", keep).isEmpty());
+    EXPECT_EQ(dmSchule->ADOListentext.FieldByName("Kennung")->AsInteger(), keep);
+    EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
+}
+
+TEST_F(ClassListsOtherUserTest, AMarkOfARowTheOtherCopyDeletedIsRefusedAndNotWrittenAgain)
+{
+    const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+    GoToStudent(2);
+    other.Execute(QString("DELETE FROM Listen WHERE SID=2 AND Kennung=%1").arg(k));
+    dialogs->Answer(kGeaendert, mrOk);
+    dblClickField(FraSchueler->dbgListen, "MarkeA");
+    EXPECT_TRUE(dialogs->Done());
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), 2);
+    EXPECT_EQ(ListNames().size(), 2);
+    EXPECT_FALSE(dmSchule->ADOquListen.Locate("SID", 2));
+}
+
 TEST_F(ClassListsTest, TheListDataSetsAreOpenOnlyOnTheirTab)
 {
     NeueListe(*dialogs, nlFehltage, "Liste");
@@ -510,4 +662,71 @@ TEST_F(ClassListsTest, TheListDataSetsAreOpenOnlyOnTheirTab)
     ShowTab(TFraSchueler::tabListen);
     EXPECT_EQ(ListNames().size(), 3);
     EXPECT_TRUE(FraSchueler->btnNeueListe->isEnabled());
+}
+
+TEST_F(ClassListsOtherUserTest, AListIsNotDeletedWhenTheOtherCopyChangedItOrItsMarksAfterThisOneShowedThem)
+{
+    struct Case {
+        const char* what;
+        const char* change;  // %1 is the list
+    };
+    for (const Case& c :
+         {Case{"Marke gesetzt", "UPDATE Listen SET FlagA=4 WHERE SID=3 AND Kennung=%1"},
+          Case{"Schüler entfernt", "DELETE FROM Listen WHERE SID=3 AND Kennung=%1"},
+          Case{"Schüler aufgenommen", "INSERT INTO Listen (SID, Kennung, FlagA, FlagB) VALUES (4, %1, 0, 0)"},
+          Case{"umbenannt", "UPDATE Listentext SET Anmerkung='Anwesenheit 5a' WHERE Kennung=%1"},
+          Case{"datiert", "UPDATE Listentext SET Listinfo2='xxxx' WHERE Kennung=%1"}}) {
+        SCOPED_TRACE(c.what);
+        const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+        other.Execute(QString(c.change).arg(k));
+        const int stored = Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k));
+        dialogs->Answer("Aktuelle Liste und alle Eintragungen löschen?", mrYes).Answer(kGeaendert, mrOk);
+        FraSchueler->btnDelListe->click();
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listentext WHERE Kennung=%1").arg(k)), 1);
+        EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), stored);
+        // The list stays current, as the other copy left it.
+        EXPECT_EQ(dmSchule->ADOListentext.FieldByName("Kennung")->AsInteger(), k);
+        EXPECT_EQ(ListNames().size(), stored);
+    }
+}
+
+// What this copy wrote itself and the other copy's choice of its current
+// column do not keep a list from being deleted.
+TEST_F(ClassListsOtherUserTest, AListIsDeletedWhenOnlyThisCopyMarkedAndDatedItSinceItWasShown)
+{
+    const int keep = NeueListe(*dialogs, nlFehltage, "bleibt");
+    const int k = NeueListe(*dialogs, nlFehltage, "geht");
+    SetSpalte(3);
+    ChooseListDate(QDate(2009, 9, 14));
+    GoToStudent(2);
+    dblClickField(FraSchueler->dbgListen, "MarkeA");
+    dblClickField(FraSchueler->dbgListen, "Info");
+    other.Execute(QString("UPDATE Listen SET FlagA=1 WHERE Kennung=%1").arg(keep));
+    other.Execute(QString("UPDATE Listentext SET Flag=%1 WHERE Kennung=%2").arg(ltAnwesenheit | 7 << 8).arg(k));
+    dialogs->Answer("Aktuelle Liste und alle Eintragungen löschen?", mrYes);
+    FraSchueler->btnDelListe->click();
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listentext WHERE Kennung=%1").arg(k)), 0);
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Listen WHERE Kennung=%1").arg(k)), 0);
+    EXPECT_EQ(Count(QString("SELECT SUM(FlagA) FROM Listen WHERE Kennung=%1").arg(keep)), 3);
+}
+
+TEST_F(ClassListsOtherUserTest, AMarkOrADateWhileTheOtherCopyHoldsAWriteTransactionSaysTheDatabaseIsBusy)
+{
+    const QString gesperrt = "Die Datenbank ist gerade von einem anderen Benutzer gesperrt.";
+    const int k = NeueListe(*dialogs, nlFehltage, "Anwesenheit");
+    // The program waits a few seconds before it gives up; the test need not.
+    sqlite3_busy_timeout(dmMain->ADOConn.Handle(), 10);
+    other.BeginTrans();
+    other.Execute("UPDATE Params SET Sort=Sort WHERE PTyp=15");
+    GoToStudent(2);
+    dialogs->Answer(gesperrt, mrOk);
+    dblClickField(FraSchueler->dbgListen, "MarkeA");
+    ChooseListDate(QDate(2009, 9, 14), gesperrt);
+    other.RollbackTrans();
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(Flag("FlagA", 2, k), 0);
+    EXPECT_TRUE(Blob("Listinfo2", k).isEmpty());
+    EXPECT_EQ(FraSchueler->lbDate->text(), "* * *");
 }

@@ -118,7 +118,8 @@ protected:
              "UPDATE Termine SET Description='%1' WHERE TID=" + QString::number(tid),
              "UPDATE Termine SET Deleted=TRUE, Description='%1' WHERE TID=" + QString::number(tid),
              "SELECT Description FROM Termine WHERE TID=" + QString::number(tid)},
-            // The program writes no marks yet; the dataset of the list rows checks alone.
+            // The list rows through a dataset; the marks and dates the program
+            // writes itself are tried by the class-list tests.
             {"Listenmarken",
              [&] {
                  marken = std::make_unique<TADOQuery>(&dmMain->ADOConn);

@@ -619,7 +619,11 @@ std::vector<CrashScenario> CrashScenarios()
         {.name = "Arbeit mit ihren Noten löschen",
          .key = "DeleteATestWithItsGrades",
          .prepare = gradeBook,
-         .act = [](const QString&) { dmNoten->DeleteArbeit(1); },
+         .act =
+             [](const QString&) {
+                 dmNoten->DeleteArbeit(*dmNoten->LoadNotengruppe(1),
+                                       TdmNoten::NotenBilder(dmNoten->OpenArbeitNoten(1)));
+             },
          .files = {"DATA/Quilmar4.mdb"}},
         {.name = "Stundenplan-Serie splitten",
          .key = "SplitATimetableSeries",
