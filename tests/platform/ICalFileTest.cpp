@@ -1,6 +1,7 @@
 #include "platform/ICalFile.h"
 
 #include "platform/CalendarService.h"
+#include "support/LocalZone.h"
 #include "support/QmTest.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@ TDateTime InZone(const char* zone, int y, int mo, int d, int h, int mi)
 
 class ICalFileTest : public QmTest {
 protected:
+    // Times are written in the local zone: a zone with summer time.
+    LocalZone zone{"Europe/Vienna"};
     TDateTime now = D(2009, 11, 1) + H(12);
     std::function<TDateTime()> clock = [this] { return now; };
 
@@ -169,6 +172,7 @@ TEST_F(ICalFileTest, SavingOneItemKeepsEverythingElseOfTheFile)
     TAppointmentItem item = lookup(*cal, "utc-1@anderer");
     item.Subject = "Elternabend 4b";
     cal->Save(item);
+    cal->Flush();
 
     const QByteArray text = unfolded();
     for (const char* kept :
@@ -211,12 +215,15 @@ TEST_F(ICalFileTest, ANewSeriesIsWrittenWithItsRuleDeletedDaysReminderAndStampAn
     cal->Save(item);
     EXPECT_FALSE(item.EntryID.isEmpty());
     EXPECT_NEAR(item.LastModificationTime, now, 1e-6);
+    cal->Flush();
 
+    // Local times with the local zone and its VTIMEZONE; the rule's end in UTC.
     const QByteArray text = unfolded();
-    EXPECT_TRUE(text.contains("DTSTART:20091102T080000\r\n")) << text.constData();
-    EXPECT_TRUE(text.contains("DTEND:20091102T084500\r\n"));
-    EXPECT_TRUE(text.contains("RRULE:FREQ=WEEKLY;UNTIL=20100228T235959;INTERVAL=2;BYDAY=MO,TH;WKST=SU\r\n"));
-    EXPECT_TRUE(text.contains("EXDATE:20091105T080000\r\n"));
+    EXPECT_TRUE(text.contains("BEGIN:VTIMEZONE\r\nTZID:Europe/Vienna\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("DTSTART;TZID=Europe/Vienna:20091102T080000\r\n"));
+    EXPECT_TRUE(text.contains("DTEND;TZID=Europe/Vienna:20091102T084500\r\n"));
+    EXPECT_TRUE(text.contains("RRULE:FREQ=WEEKLY;UNTIL=20100228T225959Z;INTERVAL=2;BYDAY=MO,TH;WKST=SU\r\n"));
+    EXPECT_TRUE(text.contains("EXDATE;TZID=Europe/Vienna:20091105T080000\r\n"));
     EXPECT_TRUE(text.contains("TRIGGER:-PT1H30M\r\n"));
     EXPECT_TRUE(
         text.contains("LAST-MODIFIED:" + DateTimeToQDateTime(now).toUTC().toString("yyyyMMddThhmmssZ").toLatin1()));
@@ -273,6 +280,7 @@ TEST_F(ICalFileTest, EveryKindOfPatternIsWrittenAsItsRuleAndReadBackUnchanged)
         p.EndTime = p.StartTime + H(1);
         p.PatternStartDate = D(2009, 11, 3);
         cal->Save(item);
+        cal->Flush();
         EXPECT_TRUE(unfolded().contains(QByteArray("RRULE:") + c.rule + "\r\n")) << c.rule;
         auto again = open(false);
         const TAppointmentItem read = lookup(*again, item.EntryID);
@@ -341,7 +349,10 @@ TEST_F(ICalFileTest, RulesThePatternCannotHoldAreMarkedAndNeverWrittenOrDeleted)
     EXPECT_EQ(cal->Find(D(2010, 1, 1)).size(), 2u) << "series are found whatever their end";
 }
 
-TEST_F(ICalFileTest, AFileThatIsNoCalendarOrHasABrokenComponentIsRefusedWithItsName)
+// Only a file without any calendar is refused; an item whose start cannot
+// be read is an item of its own that says why, never written or deleted,
+// and the file's other items arrive.
+TEST_F(ICalFileTest, AFileWithoutACalendarIsRefusedWithItsNameAndABrokenItemIsPassedOverAlone)
 {
     writeFile("Das ist kein Kalender.\r\n");
     try {
@@ -352,15 +363,13 @@ TEST_F(ICalFileTest, AFileThatIsNoCalendarOrHasABrokenComponentIsRefusedWithItsN
     }
     writeFile(
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:kaputt-1\r\nDTSTART:2009-11-02 10:00\r\n"
-        "END:VEVENT\r\nEND:VCALENDAR\r\n");
-    try {
-        open(false);
-        FAIL() << "a broken component accepted";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message.startsWith("Die Kalenderdatei \"" + Path("Kalender.ics") +
-                                         "\" enthält einen Eintrag, der nicht gelesen werden kann (UID kaputt-1): "))
-            << e.Message.toStdString();
-    }
+        "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:gut-1\r\nDTSTART:20091102T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    const TAppointmentItem broken = lookup(*cal, "kaputt-1");
+    EXPECT_EQ(broken.Unsupported, "nicht lesbar: DTSTART");
+    EXPECT_THROW(cal->Save(const_cast<TAppointmentItem&>(broken)), Exception);
+    EXPECT_THROW(cal->Delete(broken), Exception);
+    EXPECT_TRUE(lookup(*cal, "gut-1").Unsupported.isEmpty());
 }
 
 TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
@@ -376,6 +385,8 @@ TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
     item.Start = D(2009, 11, 20);
     item.End = D(2009, 11, 21);
     cal->Save(item);
+    EXPECT_FALSE(QFile::exists(Path("Kalender.ics"))) << "staged until the flush";
+    cal->Flush();
     const QByteArray text = unfolded();
     EXPECT_TRUE(text.startsWith("BEGIN:VCALENDAR\r\n"));
     EXPECT_TRUE(text.contains("DTSTART;VALUE=DATE:20091120\r\n")) << text.constData();
@@ -386,6 +397,7 @@ TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
     EXPECT_EQ(cal->GetItemFromID(item.EntryID, "anderer", none, error), TLookupResult::Failed);
     cal->Delete(item);
     EXPECT_EQ(cal->GetItemFromID(item.EntryID, cal->StoreID(), none, error), TLookupResult::NotFound);
+    cal->Flush();
     EXPECT_FALSE(fileText().contains("Ausflug"));
 }
 
@@ -398,8 +410,9 @@ TEST_F(ICalFileTest, AFileThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
     // The folder is gone and a file has its name: nothing can be written there.
     ASSERT_TRUE(QDir(Dir()).rename("Kalender.ics", "Kalender.alt"));
     ASSERT_TRUE(QDir().mkpath(Path("Kalender.ics")));
+    cal->Save(item);
     try {
-        cal->Save(item);
+        cal->Flush();
         FAIL() << "a failed write reported as done";
     } catch (const Exception& e) {
         EXPECT_TRUE(

@@ -15,6 +15,7 @@ TEST_F(SyncTest, AnItemThatWasNotSavedIsNotPairedAndIsTriedAgain)
 {
     const int TID = Single(D(2009, 11, 4) + H(10), D(2009, 11, 4) + H(11), "Sprechstunde");
     calendar.SaveError = [](const TAppointmentItem&) { return QStringLiteral("Datenträger voll"); };
+    dialogs->Answer("\"Sprechstunde\" vom 04.11.2009: nicht in den Kalender geschrieben: Datenträger voll", mrOk);
     Run();
     EXPECT_TRUE(calendar.Items.empty());
     EXPECT_EQ(OTValue("SELECT COUNT(*) FROM OT").toInt(), 0);
@@ -107,7 +108,10 @@ TEST_F(SyncTest, AMissingFileIsMadeOnlyWhileNothingIsPairedWithIt)
         dmSync->SyncOutlook();
         FAIL() << "a missing calendar taken for an empty one";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "Die Kalenderdatei \"" + file + "\" fehlt.");
+        EXPECT_EQ(e.Message, "Die Kalenderdatei \"" + file +
+                                 "\" fehlt.\r\nStellen Sie die Datei wieder her (etwa aus einer Sicherung), oder "
+                                 "wählen Sie in den Einstellungen auf dem Reiter \"Synchronisation\" eine vorhandene "
+                                 "Kalenderdatei. Es wurde nichts geändert.");
     }
     EXPECT_FALSE(Field(TID, "Deleted").toBool());
 }

@@ -120,6 +120,7 @@ protected:
         item.End = end;
         calendar.Connect(false);
         calendar.Save(item);
+        calendar.Flush();
         calendar.Disconnect();
         return calendar.Items[item.EntryID];
     }
