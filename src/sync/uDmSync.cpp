@@ -180,9 +180,6 @@ void TdmSync::SyncOutlook()
         TCalendarService& c;
         ~Release() { c.Disconnect(); }
     } release{*calendar};
-    for (const QString& line : calendar->TakeLog())
-        log(line);
-
     in.Items = calendar->Find(-std::numeric_limits<double>::max());
     QSet<QString> ids;
     for (const TAppointmentItem& item : in.Items)
@@ -192,6 +189,8 @@ void TdmSync::SyncOutlook()
             TLookup& l = in.Lookups[p.EntryID];
             l.Result = calendar->GetItemFromID(p.EntryID, calendar->StoreID(), l.Item, l.Error);
         }
+    for (const QString& line : calendar->TakeLog())
+        log(line);
     readRows(in, writes);
     in.Identity = calendar->Identity();
     in.NewIdentity = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -367,8 +366,10 @@ void TdmSync::stage(TCalendarService& calendar, const TSyncInput& in, TSyncPlan&
             }
         }
         log("Termin TID " + QString::number(row.Termin.TID) + " nicht in den Kalender geschrieben: " + why);
-        plan.PassedOver.push_back(
-            {row.Termin.Text(), row.Termin.Beginn, "nicht in den Kalender geschrieben: " + why, QString()});
+        // Told to the user once: when it is new or changed since the last run.
+        if (plan.Since <= 0 || row.Modified > plan.Since)
+            plan.PassedOver.push_back(
+                {row.Termin.Text(), row.Termin.Beginn, "nicht in den Kalender geschrieben: " + why, QString()});
         return false;
     };
     for (const TSyncPlan::Export& e : plan.Exports) {

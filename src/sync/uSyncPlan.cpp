@@ -53,6 +53,7 @@ void Planner::run()
         rows_.insert(in_.Rows[r].Termin.TID, r);
     chooseCalendar();
     lastSync_ = plan_.OtherCalendar ? 0 : in_.LastSync;
+    plan_.Since = lastSync_;
     firstRun_ = lastSync_ <= 0;
     cutoff_ = Trunc(in_.Today) - in_.SyncBackTime;
     indexPairs();

@@ -114,7 +114,10 @@ struct TSyncPlan {
     std::vector<int> HandledRows;  // rows the run visited
     std::vector<TPassedOver> PassedOver;
     QStringList Log;  // for the debug log
-    int Paired = 0;   // pairs with an item in this calendar before the run
+    // Changes after it are new to this calendar: the last run's end, or 0
+    // for a calendar the pairs do not know yet.
+    TDateTime Since = 0;
+    int Paired = 0;  // pairs with an item in this calendar before the run
 
     // Appointments the run would delete here that are not deleted yet.
     int Deletions(const TSyncInput& in) const;
