@@ -375,7 +375,11 @@ void TdmSync::stage(TCalendarService& calendar, const TSyncInput& in, TSyncPlan&
     for (const TSyncPlan::Export& e : plan.Exports) {
         const TLocalRow& row = in.Rows[e.Row];
         TAppointmentItem item = calendar.CreateItem();
-        item.EntryID = e.EntryID;
+        // Unique without chance: the calendar's identity, the appointment,
+        // and the calendar's Stand this run writes.
+        item.EntryID = !e.EntryID.isEmpty()
+                           ? e.EntryID
+                           : QStringLiteral("%1.%2.%3@quilmar").arg(plan.Identity).arg(row.Termin.TID).arg(stand);
         ItemFromTermin(row.Termin, bodyText(row), item);
         if (save(row, item))
             writes.Exports.push_back({e.Row, item.EntryID, e.Pair, stand});

@@ -158,13 +158,7 @@ TEST_F(FileSafetyTest, AProtectedFileOrFolderStopsTheRunAndTheNextRunCarriesTheE
         ASSERT_TRUE(QFile::setPermissions(c.path, c.mode));
         const QByteArray text = FileText();
         const TDateTime lastRun = LastSyncTime;
-        Later();
-        try {
-            dmSync->SyncOutlook();
-            ADD_FAILURE() << "a protected file reported as written";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, c.message);
-        }
+        EXPECT_EQ(FailingRun(), c.message);
         EXPECT_EQ(LastSyncTime, lastRun);
         EXPECT_EQ(FileText(), text);
         EXPECT_EQ(QFile::permissions(c.path) & ~kUserBits, c.mode) << "the protection stays";

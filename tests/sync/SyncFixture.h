@@ -51,6 +51,19 @@ protected:
         Later();
     }
 
+    // A run that must end with an error: the message the user reads.
+    QString FailingRun()
+    {
+        Later();
+        try {
+            dmSync->SyncOutlook();
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        ADD_FAILURE() << "the run reported no error";
+        return QString();
+    }
+
     // ---- the local side
     int Store(TTermin& t)
     {
