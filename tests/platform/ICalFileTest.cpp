@@ -422,6 +422,55 @@ TEST_F(ICalFileTest, AFileThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
     EXPECT_EQ(QDir(Dir()).entryList(QDir::Files), QStringList{"Kalender.alt"});
 }
 
+// The file as other programs write it: UTF-16 or UTF-8 with their byte
+// order marks, line ends of LF or CR alone, folded lines: read alike.
+TEST_F(ICalFileTest, EncodingsAndLineEndsOfOtherProgramsAreReadAlike)
+{
+    const QString text = QStringLiteral(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VEVENT\r\nUID:u-1\r\n"
+        "SUMMARY:Größen ändern\r\nDESCRIPTION:Eine lange Beschreibung\, die ein Programm nach fünfundsiebzig Zeic\r\n"
+        " hen umbricht\r\nDTSTART:20091104T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto utf16 = [&](bool little) {
+        QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
+        for (QChar c : text) {
+            const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+            out.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return out;
+    };
+    const std::pair<const char*, QByteArray> files[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 mit BOM", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"LF", text.toUtf8().replace("\r\n", "\n")},
+        {"CR", text.toUtf8().replace("\r\n", "\r")},
+        {"UTF-16LE", utf16(true)},
+        {"UTF-16BE", utf16(false)},
+    };
+    for (const auto& [what, data] : files) {
+        writeFile(data);
+        auto cal = open(false);
+        const TAppointmentItem item = lookup(*cal, "u-1");
+        EXPECT_EQ(item.Subject, "Größen ändern") << what;
+        EXPECT_EQ(item.Body, "Eine lange Beschreibung, die ein Programm nach fünfundsiebzig Zeichen umbricht") << what;
+        EXPECT_NEAR(item.Start, D(2009, 11, 4) + H(10), 1e-6) << what;
+    }
+}
+
+// A VTIMEZONE whose rules change more often than yearly is no zone rule:
+// the system's zone of its name is used, and its times are not expanded.
+TEST_F(ICalFileTest, AZoneRuleMoreOftenThanYearlyGivesWayToTheSystemZone)
+{
+    writeFile(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:19700101T000000\r\nRRULE:FREQ=HOURLY;INTERVAL=2\r\nTZOFFSETFROM:+0100\r\n"
+        "TZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\nDTSTART:19700101T010000\r\n"
+        "RRULE:FREQ=HOURLY;INTERVAL=2\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:z-1\r\nDTSTART;TZID=Europe/Berlin:20250701T140000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    EXPECT_NEAR(lookup(*cal, "z-1").Start, InZone("Europe/Berlin", 2025, 7, 1, 14, 0), 1e-6);
+    EXPECT_TRUE(cal->TakeLog().contains("Zeitzone Europe/Berlin: Regeln nicht verwendbar"));
+}
+
 TEST_F(ICalFileTest, TheMemoryCalendarStampsSavesAndTellsNotFoundFromFailure)
 {
     TMemoryCalendar cal(clock);

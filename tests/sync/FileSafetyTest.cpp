@@ -217,4 +217,40 @@ TEST_F(FileSafetyTest, AFailingPairLeavesNoImportBehindAndTheNextRunImportsOnce)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 2);
 }
 
+// The pairs and the file of an earlier version, without the calendar's
+// identity, go on as the calendar they were made with; the next run gives
+// both the identity.
+TEST_F(FileSafetyTest, PairsAndAFileOfAnEarlierVersionKeepWorking)
+{
+    AllSync = true;
+    WriteFile(Calendar(Event("fremd-1", "Fachkonferenz", "DTSTART:20091110T140000\r\n")));
+    Appointments(3);
+    Run();
+    for (const char* column : {"Kalender", "Stand"})
+        ASSERT_EQ(sqlite3_exec(dmMain->ADOOutlkConn.Handle(),
+                               QByteArray("ALTER TABLE OT DROP COLUMN ").append(column).constData(), nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+    QByteArrayList lines = FileText().split('\n');
+    lines.removeIf([](const QByteArray& l) { return l.startsWith("X-QUILMAR-"); });
+    WriteFile(lines.join('\n'));
+    Restart();
+    dmSync->Service = nullptr;
+
+    auto t = Row(TIDOf("Termin2"));
+    t->Lines = QStringList{"Termin2 neu"};
+    Store(*t);
+    Run();
+    EXPECT_EQ(Deleted(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 4);
+    const QByteArray text = FileText();
+    EXPECT_EQ(text.count("BEGIN:VEVENT"), 4);
+    EXPECT_TRUE(text.contains("SUMMARY:Termin2 neu"));
+    const QString identity =
+        OTValue("SELECT Kalender FROM OT WHERE TID=" + QString::number(TIDOf("Fachkonferenz"))).toString();
+    EXPECT_FALSE(identity.isEmpty());
+    EXPECT_TRUE(text.contains("X-QUILMAR-KALENDER:" + identity.toUtf8()));
+    EXPECT_EQ(OTValue("SELECT COUNT(*) FROM OT WHERE Kalender='" + identity + "'").toInt(), 4);
+}
+
 }  // namespace
