@@ -532,6 +532,7 @@ struct Component {
     bool hasUid = false;
     bool isOverride = false;  // a VEVENT with RECURRENCE-ID
     QString damage;           // why a VEVENT cannot be read; empty when it can
+    bool removed = false;     // deleted by a save; not written
 
     Component() = default;
     Component(const Component&) = delete;
@@ -555,7 +556,6 @@ struct Entry {
     Line line;
     std::unique_ptr<Component> component;
     int calendar = 0;  // the VCALENDAR it lies in, from 1; 0 outside any
-    bool removed = false;
 };
 
 // The properties of a component's own level (not of its subcomponents): the
@@ -639,6 +639,9 @@ struct TICalFileCalendar::File {
     QString path;
     std::function<TDateTime()> clock;
     std::vector<Entry> entries;
+    // New components, written at the end of the first VCALENDAR.
+    std::vector<std::unique_ptr<Component>> appended;
+    bool hasLocalZone = false;
     icalcomponent* zoneCalendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
     QHash<QByteArray, ZoneInfo> zones;
     QHash<QString, Series> series;
@@ -663,14 +666,13 @@ struct TICalFileCalendar::File {
     Entry* header(const QByteArray& name);
     QByteArray headerValue(const QByteArray& name);
     void setHeader(const QByteArray& name, const QByteArray& value);
-    size_t endOfCalendar() const;
-    void insert(size_t at, std::unique_ptr<Component> c);
     QByteArray serialize() const;
 
     // times
     icaltimezone* zoneFor(const QByteArray& tzid, TDateTime wall);
     TDateTime toLocal(const icaltimetype& t, const QByteArray& tzid);
     TDateTime propertyTime(icalproperty* p) { return toLocal(valueTime(p), tzidOf(p)); }
+    TDateTime quickLocal(const icaltimetype& t, const QByteArray& tzid);
     QString zoneProblem(icalproperty* p);
     QString seriesOffZone(icalproperty* dtstart, const icalrecurrencetype& r, const TRecurrencePattern& p,
                           TDateTime first);
@@ -798,7 +800,7 @@ void TICalFileCalendar::File::index()
     order.clear();
     anonymous.clear();
     for (Entry& e : entries) {
-        if (e.removed || !e.component || e.component->kind != "VEVENT")
+        if (!e.component || e.component->removed || e.component->kind != "VEVENT")
             continue;
         Component* c = e.component.get();
         if (!c->hasUid || c->uid.isEmpty()) {
@@ -859,37 +861,31 @@ void TICalFileCalendar::File::setHeader(const QByteArray& name, const QByteArray
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{line, nullptr, 1});
 }
 
-size_t TICalFileCalendar::File::endOfCalendar() const
-{
-    size_t at = entries.size();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].calendar == 1)
-            at = i + 1;
-    if (at > 0 && at <= entries.size() && !entries[at - 1].component &&
-        partsOf(entries[at - 1].line.text).name == "END")
-        --at;
-    return at;
-}
-
-void TICalFileCalendar::File::insert(size_t at, std::unique_ptr<Component> c)
-{
-    parse(*c);
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{Line(), std::move(c), 1});
-}
-
 QByteArray TICalFileCalendar::File::serialize() const
 {
     QByteArray out;
+    bool added = false;
+    auto component = [&out](const Component& c) {
+        if (!c.removed)
+            for (const Line& l : c.lines)
+                out += l.physical + "\r\n";
+    };
+    auto addNew = [&]() {
+        for (const auto& c : appended)
+            component(*c);
+        added = true;
+    };
     for (const Entry& e : entries) {
-        if (e.removed)
-            continue;
-        if (!e.component) {
-            out += e.line.physical + "\r\n";
+        if (e.component) {
+            component(*e.component);
             continue;
         }
-        for (const Line& l : e.component->lines)
-            out += l.physical + "\r\n";
+        if (!added && e.calendar == 1 && partsOf(e.line.text).name == "END")
+            addNew();
+        out += e.line.physical + "\r\n";
     }
+    if (!added)
+        addNew();
     return out;
 }
 
@@ -930,6 +926,22 @@ TDateTime TICalFileCalendar::File::toLocal(const icaltimetype& t, const QByteArr
     return fromSeconds(icaltime_as_timet_with_zone(floating, zone));
 }
 
+// toLocal through libical's own tables of the local zone, where it knows
+// that zone: a series is followed through hundreds of occurrences.
+TDateTime TICalFileCalendar::File::quickLocal(const icaltimetype& t, const QByteArray& tzid)
+{
+    icaltimezone* to = localIsUtc ? icaltimezone_get_utc_timezone() : localZone;
+    icaltimezone* from = icaltime_is_utc(t) ? icaltimezone_get_utc_timezone()
+                         : tzid.isEmpty()   ? nullptr
+                                            : zoneFor(tzid, wallClock(t));
+    if (!to || !from || !validTime(t))
+        return toLocal(t, tzid);
+    icaltimetype local = t;
+    local.zone = nullptr;
+    icaltimezone_convert_time(&local, from, to);
+    return validTime(local) ? wallClock(local) : toLocal(t, tzid);
+}
+
 // Why the zone of a time cannot be used; empty when it can (a zone nobody
 // knows is read as the local one).
 QString TICalFileCalendar::File::zoneProblem(icalproperty* p)
@@ -951,7 +963,9 @@ QString TICalFileCalendar::File::seriesOffZone(icalproperty* dtstart, const ical
 {
     icaltimetype start = valueTime(dtstart);
     const QByteArray tzid = tzidOf(dtstart);
-    if (start.is_date || (tzid.isEmpty() && !icaltime_is_utc(start)))
+    // A series in the local zone keeps its local time by itself.
+    const bool local = icaltime_is_utc(start) ? localIsUtc : tzid.isEmpty() || tzid == localTzid;
+    if (start.is_date || local)
         return QString();
     const TDateTime limit =
         p.NoEndDate ? std::max(Trunc(clock()), Trunc(first)) + 366.0 * kCheckedYears : Trunc(p.PatternEndDate) + 1.0;
@@ -961,20 +975,23 @@ QString TICalFileCalendar::File::seriesOffZone(icalproperty* dtstart, const ical
         return QString();
     QString misfit;
     int n = 0;
+    TDateTime time = 0;
     for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t) && n < kCheckedOccurrences;
          t = icalrecur_iterator_next(it), ++n) {
         if (!validTime(t) || wallClock(t) >= limit)
             break;
         if (icaltime_is_utc(start))
             t.zone = icaltimezone_get_utc_timezone();
-        const TDateTime local = toLocal(t, tzid), wall = wallClock(t);
+        const TDateTime local = quickLocal(t, tzid), wall = wallClock(t);
+        if (n == 0)
+            time = Frac(local);
         if (Trunc(local) != Trunc(wall)) {
             misfit = QStringLiteral("der Termin vom %1 fällt hier auf den %2").arg(DateToStr(wall), DateToStr(local));
             break;
         }
-        if (!sameTime(Frac(local), Frac(first))) {
+        if (!sameTime(Frac(local), time)) {
             misfit = QStringLiteral("der Termin vom %1 beginnt hier um %2 statt um %3")
-                         .arg(DateToStr(local), TimeToStr(local).left(5), TimeToStr(first).left(5));
+                         .arg(DateToStr(local), TimeToStr(local).left(5), TimeToStr(time).left(5));
             break;
         }
     }
@@ -1217,10 +1234,11 @@ std::vector<Line> TICalFileCalendar::File::timeLines(const TAppointmentItem& ite
 // The local zone's VTIMEZONE, added once to a file that lacks it.
 void TICalFileCalendar::File::ensureLocalZone()
 {
-    if (!localZone)
+    if (!localZone || hasLocalZone)
         return;
+    hasLocalZone = true;
     for (const Entry& e : entries)
-        if (!e.removed && e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
+        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
             icalproperty* id = icalcomponent_get_first_property(e.component->parsed, ICAL_TZID_PROPERTY);
             if (id && localTzid == icalproperty_get_tzid(id))
                 return;
@@ -1233,13 +1251,13 @@ void TICalFileCalendar::File::ensureLocalZone()
     for (const Line& l : splitLines(takeString(icalcomponent_as_ical_string_r(vtimezone))))
         c->lines.push_back(lineOf(l.text));
     icalcomponent_free(vtimezone);
-    size_t at = endOfCalendar();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].calendar == 1 && entries[i].component) {
+    // Before the calendar's first component, else at its end.
+    size_t at = entries.size();
+    for (size_t i = 0; i < entries.size() && at == entries.size(); ++i)
+        if (entries[i].calendar == 1 && (entries[i].component || partsOf(entries[i].line.text).name == "END"))
             at = i;
-            break;
-        }
-    insert(at, std::move(c));
+    parse(*c);
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{Line(), std::move(c), 1});
     ZoneInfo& z = zones[localTzid];
     z.rules = rulesOf(entries[at].component->parsed);
     z.file = nullptr;
@@ -1437,7 +1455,10 @@ std::vector<TAppointmentItem> TICalFileCalendar::Find(TDateTime cutoff)
         return item.IsRecurring() || rule || item.End > cutoff || (!item.Unsupported.isEmpty() && item.End == 0);
     };
     for (const QString& uid : file_->order) {
-        const Series& s = file_->series[uid];
+        const auto it = file_->series.constFind(uid);
+        if (it == file_->series.constEnd())
+            continue;  // deleted by a save
+        const Series& s = *it;
         TAppointmentItem item = file_->itemOf(uid, s);
         if (wanted(item, s.master ? *s.master : *s.overrides.front()))
             found.push_back(std::move(item));
@@ -1520,7 +1541,12 @@ void TICalFileCalendar::Save(TAppointmentItem& item)
         c->kind = "VEVENT";
         c->lines = {lineOf("BEGIN:VEVENT"), lineOf("UID:" + item.EntryID.toUtf8()), lineOf("END:VEVENT")};
         f.writeMaster(*c, item, nullptr);
-        f.insert(f.endOfCalendar(), std::move(c));
+        if (found == f.series.end()) {
+            found = f.series.insert(item.EntryID, Series());
+            f.order << item.EntryID;
+        }
+        found->master = c.get();
+        f.appended.push_back(std::move(c));
     } else {
         Series& s = *found;
         const TAppointmentItem before = f.itemOf(item.EntryID, s);
@@ -1532,18 +1558,18 @@ void TICalFileCalendar::Save(TAppointmentItem& item)
             for (const TRecurrenceException& e : p->Exceptions)
                 if (e.Deleted && IsValidDateTime(e.OriginalDate))
                     deleted.insert(Trunc(e.OriginalDate));
+        std::vector<Component*> kept;
         for (Component* o : s.overrides) {
             const TDateTime rid =
                 f.propertyTime(icalcomponent_get_first_property(o->parsed, ICAL_RECURRENCEID_PROPERTY));
             const bool stays = p && p->OccursOnDay(rid) && !deleted.count(Trunc(rid)) &&
                                (item.AllDayEvent || sameTime(Frac(rid), Frac(p->StartTime)));
-            if (!stays)
-                for (Entry& e : f.entries)
-                    if (e.component.get() == o)
-                        e.removed = true;
+            o->removed = !stays;
+            if (stays)
+                kept.push_back(o);
         }
+        s.overrides = kept;
     }
-    f.index();
     f.changed = true;
     item.LastModificationTime = f.toLocal(utcTime(clock_()), QByteArray());
 }
@@ -1559,10 +1585,11 @@ void TICalFileCalendar::Delete(const TAppointmentItem& item)
         throw Exception(QStringLiteral("Der Termin ist nicht in der Kalenderdatei: ") + item.EntryID);
     if (!it->duplicate.isEmpty())
         throw Exception(item.EntryID + ": " + it->duplicate);
-    for (Entry& e : f.entries)
-        if (e.component && e.component->kind == "VEVENT" && e.component->hasUid && e.component->uid == item.EntryID)
-            e.removed = true;
-    f.index();
+    if (it->master)
+        it->master->removed = true;
+    for (Component* o : it->overrides)
+        o->removed = true;
+    f.series.erase(it);
     f.changed = true;
 }
 
