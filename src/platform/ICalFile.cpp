@@ -464,13 +464,22 @@ int reminderMinutes(const icaltriggertype& t, icalproperty* trigger, TDateTime s
 
 // ---------------------------------------------------------------- writing a file
 
+// The file a path writes: itself, or the target of the symbolic link it is.
+QString targetOf(const QString& path)
+{
+    const QFileInfo link(path);
+    if (!link.isSymLink())
+        return path;
+    const QString canonical = link.canonicalFilePath();
+    return canonical.isEmpty() ? link.symLinkTarget() : canonical;
+}
+
 // Writes data over the file at path, or at the target of the symbolic link
 // path is: under a temporary name in the same folder, synced, given the old
 // file's mode and renamed into place. The error text, empty when done.
 QString replaceFile(const QString& path, const QByteArray& data)
 {
-    const QFileInfo link(path);
-    const QString target = link.isSymLink() ? link.symLinkTarget() : path;
+    const QString target = targetOf(path);
     const QString temporary = target + QStringLiteral(".quilmar-tmp");
     const QByteArray name = QFile::encodeName(temporary);
     struct stat old {};
@@ -731,10 +740,8 @@ void TICalFileCalendar::File::read(const QByteArray& data)
     for (Entry& e : entries)
         if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
             icalcomponent* clone = icalcomponent_new_clone(e.component->parsed);
-            const QByteArray tzid =
-                icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY)
-                    ? QByteArray(icalproperty_get_tzid(icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY)))
-                    : QByteArray();
+            icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
+            const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
             ZoneInfo& z = zones[tzid];
             z.rules = rulesOf(clone);
             if (z.rules.usable) {
@@ -822,8 +829,7 @@ void TICalFileCalendar::File::index()
 void TICalFileCalendar::File::findLocalZone()
 {
     const QTimeZone system = QTimeZone::systemTimeZone();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    localIsUtc = !system.hasDaylightTime() && system.offsetFromUtc(now) == 0;
+    localIsUtc = !system.hasDaylightTime() && system.offsetFromUtc(DateTimeToQDateTime(clock())) == 0;
     localTzid = QTimeZone::systemTimeZoneId();
     localZone = localIsUtc ? nullptr : icaltimezone_get_builtin_timezone(localTzid.constData());
 }
@@ -1595,8 +1601,7 @@ void TICalFileCalendar::Delete(const TAppointmentItem& item)
 
 QString TICalFileCalendar::CannotWrite() const
 {
-    const QFileInfo link(path_);
-    const QString target = link.isSymLink() ? link.symLinkTarget() : path_;
+    const QString target = targetOf(path_);
     if (QFileInfo::exists(target) && !mayWrite(target))
         return fileError(path_, QStringLiteral("ist schreibgeschützt."));
     const QString folder = QFileInfo(target).absolutePath();

@@ -12,6 +12,7 @@
 #include "sync/uSyncPlan.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -203,6 +204,8 @@ void TdmSync::SyncOutlook()
     TSyncPlan plan = MakeSyncPlan(in);
     for (const QString& line : plan.Log)
         log(line);
+    // Deliberately: many deletions here (a calendar emptied or swapped) are
+    // asked for first; No leaves both sides as they are.
     if (plan.AskFirst(in) &&
         MessageDlg(QStringLiteral("Der Abgleich würde %1 Termine im Programm löschen, die in der Kalenderdatei \"%2\" "
                                   "fehlen (von %3 abgeglichenen Terminen).\r\nSollen diese Termine gelöscht werden?")
@@ -214,6 +217,9 @@ void TdmSync::SyncOutlook()
         return;
     }
 
+    // Deliberately: a file that cannot be written stops the run before
+    // anything changes, instead of a run that reports success while the
+    // edits never reach the calendar.
     const bool identity = calendar->IsNew() || plan.WriteIdentity;
     if (identity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
         if (const QString why = calendar->CannotWrite(); !why.isEmpty())
@@ -264,11 +270,11 @@ void TdmSync::prepareExchangeFile()
     }
     if (!tables.contains("OTAusnahmen"))
         conn.Execute("CREATE TABLE OTAusnahmen (EntryID MEMO, Tag integer, TID integer)");
-    TADOTable ot(&conn);
-    ot.SetTableName("OT");
-    ot.Open();
-    const bool calendar = ot.FindField("Kalender") != nullptr, stand = ot.FindField("Stand") != nullptr;
-    ot.Close();
+    ADO2Query.Close();
+    ADO2Query.SQL.SetText(" SELECT * FROM OT WHERE OID<0 ");
+    ADO2Query.Open();
+    const bool calendar = ADO2Query.FindField("Kalender") != nullptr, stand = ADO2Query.FindField("Stand") != nullptr;
+    ADO2Query.Close();
     if (!calendar)
         conn.Execute("ALTER TABLE OT ADD COLUMN Kalender MEMO");
     if (!stand)
@@ -503,6 +509,10 @@ private:
 }  // namespace
 
 // The plan's local side and the pairs, in one transaction over both files.
+// Deliberately: the rows and their pairs are committed together (the
+// exchange file joined to the main connection), never one before the
+// other, so a crash or a full disk leaves no pair without its row and no
+// imported row without its pair.
 void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& writes)
 {
     TADOConnection& conn = dmMain->ADOConn;
@@ -541,10 +551,13 @@ void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& w
         TerminFromItem(in.Items[i], termin);
         db.update(termin);
     }
+    QHash<int, const TLocalRow*> rows;
+    for (const TLocalRow& r : in.Rows)
+        rows.insert(r.Termin.TID, &r);
     for (const TOccurrenceStep& s : plan.Occurrences) {
         const QString series = in.Items[s.Item].EntryID;
         if (s.What == TOccurrenceStep::Delete) {
-            if (std::any_of(in.Rows.begin(), in.Rows.end(), [&](const TLocalRow& r) { return r.Termin.TID == s.TID; }))
+            if (const TLocalRow* row = rows.value(s.TID); row && !row->Termin.Deleted)
                 db.markDeleted(s.TID);
             db.exec(" DELETE FROM Tausch.OTAusnahmen WHERE EntryID=:E AND Tag=:D ", {{"E", series}, {"D", s.Day}});
             continue;
@@ -552,9 +565,7 @@ void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& w
         const TAppointmentItem& changed =
             *in.Items[s.Item].RecurrencePattern()->Exceptions[s.Exception].AppointmentItem;
         if (s.What == TOccurrenceStep::Update) {
-            const auto row =
-                std::find_if(in.Rows.begin(), in.Rows.end(), [&](const TLocalRow& r) { return r.Termin.TID == s.TID; });
-            TTermin termin = row->Termin;
+            TTermin termin = rows.value(s.TID)->Termin;
             TerminFromItem(changed, termin, true);
             db.update(termin);
             continue;
@@ -599,7 +610,8 @@ void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& w
 }
 
 // What the run passed over, and a calendar it met for the first time, told
-// to the user at its end.
+// to the user at its end. Deliberately: not only to the debug log, where
+// the user never learns that an item was not taken.
 void TdmSync::report(const TSyncPlan& plan)
 {
     QStringList text;

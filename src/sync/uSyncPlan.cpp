@@ -3,6 +3,7 @@
 #include "core/uUtils.h"
 #include "sync/uSyncMap.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -68,6 +69,8 @@ void Planner::run()
 // The pairs belong to the calendar whose identity they keep; those without
 // one to the calendar as it is now. A calendar without an identity (a file
 // another program wrote anew) is the one whose pairs' items it holds.
+// Deliberately: pairs of another calendar are left alone, so a swapped file
+// deletes nothing here; the run pairs both sides anew as a first run does.
 void Planner::chooseCalendar()
 {
     QString identity = in_.Identity;

@@ -17,7 +17,6 @@
 #include "calendar/uTermin.h"
 #include "platform/CalendarService.h"
 
-#include <QHash>
 #include <map>
 #include <vector>
 
