@@ -637,7 +637,8 @@ struct Series {
 };
 
 struct ZoneInfo {
-    icaltimezone* file = nullptr;    // from the file's VTIMEZONE
+    bool inFile = false;             // the file has a VTIMEZONE of that name
+    icaltimezone* file = nullptr;    // from it, when its rules can be used
     icaltimezone* system = nullptr;  // the system's zone of that name
     ZoneRules rules;
 };
@@ -743,6 +744,7 @@ void TICalFileCalendar::File::read(const QByteArray& data)
             icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
             const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
             ZoneInfo& z = zones[tzid];
+            z.inFile = true;
             z.rules = rulesOf(clone);
             if (z.rules.usable) {
                 icalcomponent_add_component(zoneCalendar, clone);
@@ -956,7 +958,7 @@ QString TICalFileCalendar::File::zoneProblem(icalproperty* p)
     if (tzid.isEmpty() || icaltime_is_utc(valueTime(p)))
         return QString();
     const auto it = zones.constFind(tzid);
-    if (it != zones.constEnd() && !it->rules.usable && !systemZone(tzid))
+    if (it != zones.constEnd() && it->inFile && !it->rules.usable && !systemZone(tzid))
         return QStringLiteral("Zeitzone %1 nicht lesbar").arg(QString::fromUtf8(tzid));
     return QString();
 }
@@ -1265,6 +1267,7 @@ void TICalFileCalendar::File::ensureLocalZone()
     parse(*c);
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{Line(), std::move(c), 1});
     ZoneInfo& z = zones[localTzid];
+    z.inFile = true;
     z.rules = rulesOf(entries[at].component->parsed);
     z.file = nullptr;
     icalcomponent_add_component(zoneCalendar, icalcomponent_new_clone(entries[at].component->parsed));

@@ -428,7 +428,7 @@ TEST_F(ICalFileTest, EncodingsAndLineEndsOfOtherProgramsAreReadAlike)
 {
     const QString text = QStringLiteral(
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VEVENT\r\nUID:u-1\r\n"
-        "SUMMARY:Größen ändern\r\nDESCRIPTION:Eine lange Beschreibung\, die ein Programm nach fünfundsiebzig Zeic\r\n"
+        "SUMMARY:Größen ändern\r\nDESCRIPTION:Eine lange Beschreibung\\, die ein Programm nach fünfundsiebzig Zeic\r\n"
         " hen umbricht\r\nDTSTART:20091104T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     auto utf16 = [&](bool little) {
         QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
@@ -469,6 +469,27 @@ TEST_F(ICalFileTest, AZoneRuleMoreOftenThanYearlyGivesWayToTheSystemZone)
     auto cal = open(false);
     EXPECT_NEAR(lookup(*cal, "z-1").Start, InZone("Europe/Berlin", 2025, 7, 1, 14, 0), 1e-6);
     EXPECT_TRUE(cal->TakeLog().contains("Zeitzone Europe/Berlin: Regeln nicht verwendbar"));
+}
+
+// A zone nobody knows (no VTIMEZONE, no system zone of the name) is read as
+// the local wall clock, for every item that names it; one whose VTIMEZONE
+// cannot be used, and that no system zone stands in for, is not read.
+TEST_F(ICalFileTest, ZonesNobodyKnowsAreTheWallClockAndUnusableOnesAreNamed)
+{
+    writeFile(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VTIMEZONE\r\nTZID:Kaputt\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nRRULE:FREQ=DAILY\r\nTZOFFSETFROM:+0100\r\n"
+        "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:m-1\r\nDTSTART;TZID=Mars/Olympus:20091104T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:m-2\r\nDTSTART;TZID=Mars/Olympus:20091105T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:k-1\r\nDTSTART;TZID=Kaputt:20091106T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    for (const auto& [id, day] : {std::pair{"m-1", 4}, std::pair{"m-2", 5}}) {
+        const TAppointmentItem item = lookup(*cal, id);
+        EXPECT_TRUE(item.Unsupported.isEmpty()) << id << ": " << item.Unsupported.toStdString();
+        EXPECT_NEAR(item.Start, D(2009, 11, day) + H(10), 1e-6) << id;
+    }
+    EXPECT_EQ(lookup(*cal, "k-1").Unsupported, "Zeitzone Kaputt nicht lesbar");
 }
 
 TEST_F(ICalFileTest, TheMemoryCalendarStampsSavesAndTellsNotFoundFromFailure)
