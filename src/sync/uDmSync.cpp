@@ -157,45 +157,19 @@ void TdmSync::SyncOutlook()
     TLocalWrites writes;
     prepareExchangeFile();
     readPairs(in);
-
     std::unique_ptr<TCalendarService> own;
     TCalendarService* calendar = Service;
     if (!calendar) {
         own = std::make_unique<TICalFileCalendar>(CalendarFileName());
         calendar = own.get();
     }
-    // Deliberately: the calendar is opened before anything local changes, so
-    // a file that cannot be read ends the run with the table as it was. A
-    // missing calendar is made anew only while nothing is paired with it:
-    // else every paired appointment would count as deleted in it.
-    const bool paired =
-        std::any_of(in.Pairs.begin(), in.Pairs.end(), [](const TPair& p) { return !p.EntryID.isEmpty(); });
-    if (!Service && paired && !QFile::exists(CalendarFileName()))
-        throw Exception(
-            "Die Kalenderdatei \"" + CalendarFileName() +
-            "\" fehlt.\r\nStellen Sie die Datei wieder her (etwa aus einer Sicherung), oder wählen Sie in den "
-            "Einstellungen auf dem Reiter \"Synchronisation\" eine vorhandene Kalenderdatei. Es wurde nichts "
-            "geändert.");
-    calendar->Connect(!paired);
+    openCalendar(*calendar, in);
     struct Release {
         TCalendarService& c;
         ~Release() { c.Disconnect(); }
     } release{*calendar};
-    in.Items = calendar->Find(-std::numeric_limits<double>::max());
-    QSet<QString> ids;
-    for (const TAppointmentItem& item : in.Items)
-        ids.insert(item.EntryID);
-    for (const TPair& p : in.Pairs)
-        if (!p.EntryID.isEmpty() && !ids.contains(p.EntryID) && !in.Lookups.count(p.EntryID)) {
-            TLookup& l = in.Lookups[p.EntryID];
-            l.Result = calendar->GetItemFromID(p.EntryID, calendar->StoreID(), l.Item, l.Error);
-        }
-    for (const QString& line : calendar->TakeLog())
-        log(line);
+    readCalendar(*calendar, in);
     readRows(in, writes);
-    in.Identity = calendar->Identity();
-    in.NewIdentity = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    in.Stand = calendar->Stand();
     in.LastSync = LastSyncTime;
     in.Today = Date();
     in.SyncBackTime = SyncBackTime;
@@ -204,33 +178,11 @@ void TdmSync::SyncOutlook()
     TSyncPlan plan = MakeSyncPlan(in);
     for (const QString& line : plan.Log)
         log(line);
-    // Deliberately: many deletions here (a calendar emptied or swapped) are
-    // asked for first; No leaves both sides as they are.
-    if (plan.AskFirst(in) &&
-        MessageDlg(QStringLiteral("Der Abgleich würde %1 Termine im Programm löschen, die in der Kalenderdatei \"%2\" "
-                                  "fehlen (von %3 abgeglichenen Terminen).\r\nSollen diese Termine gelöscht werden?")
-                       .arg(plan.Deletions(in))
-                       .arg(calendar->StoreID())
-                       .arg(plan.Paired),
-                   mtConfirmation, {mbYes, mbNo}) != mrYes) {
+    if (!mayDelete(*calendar, in, plan)) {
         log("Abgleich abgebrochen; es wurde nichts geändert.");
         return;
     }
-
-    // Deliberately: a file that cannot be written stops the run before
-    // anything changes, instead of a run that reports success while the
-    // edits never reach the calendar.
-    const bool identity = calendar->IsNew() || plan.WriteIdentity;
-    if (identity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
-        if (const QString why = calendar->CannotWrite(); !why.isEmpty())
-            throw Exception(why + "\r\nEs wurde nichts geändert.");
-    // A calendar made anew, or one without the identity, is stored with it
-    // before the pairs name it: a pair never names a calendar that is not
-    // there.
-    if (identity) {
-        calendar->SetIdentity(plan.Identity);
-        calendar->Flush();
-    }
+    prepareCalendar(*calendar, plan);
     stage(*calendar, in, plan, writes);
     store(in, plan, writes);
     try {
@@ -243,6 +195,74 @@ void TdmSync::SyncOutlook()
     LastSyncTime = Now();
     SaveLastSyncTime();
     report(plan);
+}
+
+// Deliberately: the calendar is opened before anything local changes, so a
+// file that cannot be read ends the run with the table as it was. A missing
+// calendar is made anew only while nothing is paired with it: else every
+// paired appointment would count as deleted in it.
+void TdmSync::openCalendar(TCalendarService& calendar, const TSyncInput& in)
+{
+    const bool paired =
+        std::any_of(in.Pairs.begin(), in.Pairs.end(), [](const TPair& p) { return !p.EntryID.isEmpty(); });
+    if (!Service && paired && !QFile::exists(CalendarFileName()))
+        throw Exception(
+            "Die Kalenderdatei \"" + CalendarFileName() +
+            "\" fehlt.\r\nStellen Sie die Datei wieder her (etwa aus einer Sicherung), oder wählen Sie in den "
+            "Einstellungen auf dem Reiter \"Synchronisation\" eine vorhandene Kalenderdatei. Es wurde nichts "
+            "geändert.");
+    calendar.Connect(!paired);
+}
+
+// The calendar whole: its items, the items of pairs whose ids it spells
+// otherwise or cannot tell about, its identity and Stand.
+void TdmSync::readCalendar(TCalendarService& calendar, TSyncInput& in)
+{
+    in.Items = calendar.Find(-std::numeric_limits<double>::max());
+    QSet<QString> ids;
+    for (const TAppointmentItem& item : in.Items)
+        ids.insert(item.EntryID);
+    for (const TPair& p : in.Pairs)
+        if (!p.EntryID.isEmpty() && !ids.contains(p.EntryID) && !in.Lookups.count(p.EntryID)) {
+            TLookup& l = in.Lookups[p.EntryID];
+            l.Result = calendar.GetItemFromID(p.EntryID, calendar.StoreID(), l.Item, l.Error);
+        }
+    for (const QString& line : calendar.TakeLog())
+        log(line);
+    in.Identity = calendar.Identity();
+    in.NewIdentity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    in.Stand = calendar.Stand();
+}
+
+// Deliberately: many deletions here (a calendar emptied or swapped) are
+// asked for first; No leaves both sides as they are.
+bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncInput& in, const TSyncPlan& plan)
+{
+    return !plan.AskFirst(in) ||
+           MessageDlg(QStringLiteral("Der Abgleich würde %1 Termine im Programm löschen, die in der Kalenderdatei "
+                                     "\"%2\" fehlen (von %3 abgeglichenen Terminen).\r\nSollen diese Termine gelöscht "
+                                     "werden?")
+                          .arg(plan.Deletions(in))
+                          .arg(calendar.StoreID())
+                          .arg(plan.Paired),
+                      mtConfirmation, {mbYes, mbNo}) == mrYes;
+}
+
+// Deliberately: a file that cannot be written stops the run before anything
+// changes, instead of a run that reports success while the edits never
+// reach the calendar. A calendar made anew, or one without the identity, is
+// stored with it before the pairs name it: a pair never names a calendar
+// that is not there.
+void TdmSync::prepareCalendar(TCalendarService& calendar, const TSyncPlan& plan)
+{
+    const bool identity = calendar.IsNew() || plan.WriteIdentity;
+    if (identity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
+        if (const QString why = calendar.CannotWrite(); !why.isEmpty())
+            throw Exception(why + "\r\nEs wurde nichts geändert.");
+    if (identity) {
+        calendar.SetIdentity(plan.Identity);
+        calendar.Flush();
+    }
 }
 
 // The OT table of an older exchange file cut the ids at 50 characters: it

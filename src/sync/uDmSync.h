@@ -42,6 +42,10 @@ public:
 private:
     void prepareExchangeFile();
     void readPairs(TSyncInput& in);
+    void openCalendar(TCalendarService& calendar, const TSyncInput& in);
+    void readCalendar(TCalendarService& calendar, TSyncInput& in);
+    bool mayDelete(TCalendarService& calendar, const TSyncInput& in, const TSyncPlan& plan);
+    void prepareCalendar(TCalendarService& calendar, const TSyncPlan& plan);
     void readRows(TSyncInput& in, TLocalWrites& writes);
     QString bodyText(const struct TLocalRow& row);
     void stage(TCalendarService& calendar, const TSyncInput& in, TSyncPlan& plan, TLocalWrites& writes);
