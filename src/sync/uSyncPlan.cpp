@@ -317,7 +317,9 @@ void Planner::missing(int pair, int row)
     s.Handled = true;
     handledRows_.insert(row);
     const TTermin& t = in_.Rows[row].Termin;
-    if (!p.EntryID.isEmpty() && p.Stand > in_.Stand) {
+    // Only a calendar that kept its Stand can tell; one another program
+    // wrote anew without it deletes as its user did.
+    if (!p.EntryID.isEmpty() && in_.Stand > 0 && p.Stand > in_.Stand) {
         if (!t.Deleted && !t.Archived && !exported_.contains(row)) {
             plan_.Exports.push_back({row, p.EntryID, pair});
             exported_.insert(row);

@@ -143,6 +143,12 @@ TEST(SyncPlanTest, EachSideReachesTheOtherAndNothingIsDeletedOnAGuess)
          "hier 1<-a\\,b"},
         {"an item the last run wrote but never stored is written again",
          [](Builder& b) { b.row(1, kBefore).pair(1, "a", "K1", 6); }, "export 1 als a"},
+        {"a calendar another program wrote anew without its Stand deletes as its user did",
+         [](Builder& b) {
+             b.in.Stand = 0;
+             b.row(1, kBefore).pair(1, "a", "K1", 6);
+         },
+         "löschen hier 1; Paar ohne a"},
         {"a called-off item deletes its appointment and stays there",
          [](Builder& b) {
              b.row(1, kBefore).pair(1, "a");
