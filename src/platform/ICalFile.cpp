@@ -239,6 +239,9 @@ struct TICalFileCalendar::File {
     bool existed = false;
     bool isNew = false;
     bool changed = false;
+    // The file as it was read or last written: a file another program
+    // wrote meanwhile is not overwritten.
+    QByteArray onDisk;
     QStringList log;
     // The zone times are written in: its TZID, or UTC when the local zone
     // is UTC all year, or none when libical does not know it.
@@ -1029,7 +1032,8 @@ void TICalFileCalendar::Connect(bool mayCreate)
     }
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(fileError(path_, QStringLiteral("kann nicht gelesen werden: ") + f.errorString()));
-    file->read(f.readAll());
+    file->onDisk = f.readAll();
+    file->read(file->onDisk);
     file_ = std::move(file);
 }
 
@@ -1184,6 +1188,8 @@ void TICalFileCalendar::Delete(const TAppointmentItem& item)
 QString TICalFileCalendar::CannotWrite() const
 {
     const QString target = targetOf(path_);
+    if (QFileInfo(target).isDir())
+        return fileError(path_, QStringLiteral("kann nicht geschrieben werden: An ihrer Stelle liegt ein Ordner."));
     if (QFileInfo::exists(target) && !mayWrite(target))
         return fileError(path_, QStringLiteral("ist schreibgeschützt."));
     const QString folder = QFileInfo(target).absolutePath();
@@ -1201,9 +1207,19 @@ void TICalFileCalendar::Flush()
         return;
     if (const QString why = CannotWrite(); !why.isEmpty())
         throw Exception(why);
+    // Deliberately: a file another program changed since it was read is
+    // left as that program wrote it; the next run reads its changes.
+    QFile now(targetOf(path_));
+    const bool same =
+        now.exists() == f.existed && (!f.existed || (now.open(QIODevice::ReadOnly) && now.readAll() == f.onDisk));
+    now.close();
+    if (!same)
+        throw Exception(fileError(path_, QStringLiteral("wurde während des Abgleichs von einem anderen Programm "
+                                                        "geändert und wird nicht überschrieben.")));
     const QByteArray stand = f.headerValue(kStandProperty);
     f.setHeader(kStandProperty, QByteArray::number(stand.toInt() + 1));
-    if (const QString error = replaceFile(path_, f.serialize()); !error.isEmpty()) {
+    const QByteArray data = f.serialize();
+    if (const QString error = replaceFile(path_, data); !error.isEmpty()) {
         if (stand.isEmpty()) {
             for (auto it = f.entries.begin(); it != f.entries.end(); ++it)
                 if (!it->component && it->calendar == 1 && partsOf(it->line.text).name == kStandProperty) {
@@ -1215,6 +1231,7 @@ void TICalFileCalendar::Flush()
         }
         throw Exception(fileError(path_, QStringLiteral("kann nicht geschrieben werden: ") + error));
     }
+    f.onDisk = data;
     f.changed = false;
     f.existed = true;
     f.isNew = false;

@@ -492,6 +492,29 @@ TEST_F(ICalFileTest, ZonesNobodyKnowsAreTheWallClockAndUnusableOnesAreNamed)
     EXPECT_EQ(lookup(*cal, "k-1").Unsupported, "Zeitzone Kaputt nicht lesbar");
 }
 
+// What another program wrote into the file while it was open is not
+// overwritten: the flush refuses and the file stays as that program left it.
+TEST_F(ICalFileTest, AFileAnotherProgramChangedMeanwhileIsNotOverwritten)
+{
+    writeFile(kForeign);
+    auto cal = open(false);
+    TAppointmentItem item = lookup(*cal, "utc-1@anderer");
+    item.Subject = "Elternabend 4b";
+    cal->Save(item);
+    QByteArray other = kForeign;
+    other.replace("SUMMARY:Wandertag", "SUMMARY:Wandertag (verschoben)");
+    writeFile(other);
+    try {
+        cal->Flush();
+        FAIL() << "the other program's change overwritten";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "Die Kalenderdatei \"" + Path("Kalender.ics") +
+                                 "\" wurde während des Abgleichs von einem anderen Programm geändert und wird nicht "
+                                 "überschrieben.");
+    }
+    EXPECT_EQ(fileText(), other);
+}
+
 TEST_F(ICalFileTest, TheMemoryCalendarStampsSavesAndTellsNotFoundFromFailure)
 {
     TMemoryCalendar cal(clock);
