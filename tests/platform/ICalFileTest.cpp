@@ -53,6 +53,8 @@ protected:
     }
     // Unfolded, so a long property is one line.
     QByteArray unfolded() { return fileText().replace("\r\n ", ""); }
+    // The foreign file opened, its parents' evening renamed and staged.
+    std::unique_ptr<TICalFileCalendar> renamedEvening(const QString& subject);
 };
 
 // As a calendar program of a desktop writes its file: a time zone of its
@@ -119,6 +121,16 @@ const char kForeign[] =
     "END:VTODO\r\n"
     "END:VCALENDAR\r\n";
 
+std::unique_ptr<TICalFileCalendar> ICalFileTest::renamedEvening(const QString& subject)
+{
+    writeFile(kForeign);
+    auto cal = open(false);
+    TAppointmentItem item = lookup(*cal, "utc-1@anderer");
+    item.Subject = subject;
+    cal->Save(item);
+    return cal;
+}
+
 TEST_F(ICalFileTest, ItemsOfAForeignFileArriveInLocalTimeWithTheirSeriesExceptionsAndReminders)
 {
     writeFile(kForeign);
@@ -167,11 +179,8 @@ TEST_F(ICalFileTest, ItemsOfAForeignFileArriveInLocalTimeWithTheirSeriesExceptio
 
 TEST_F(ICalFileTest, SavingOneItemKeepsEverythingElseOfTheFile)
 {
-    writeFile(kForeign);
-    auto cal = open(false);
-    TAppointmentItem item = lookup(*cal, "utc-1@anderer");
-    item.Subject = "Elternabend 4b";
-    cal->Save(item);
+    auto cal = renamedEvening("Elternabend 4b");
+    const TAppointmentItem item = lookup(*cal, "utc-1@anderer");
     cal->Flush();
 
     const QByteArray text = unfolded();
@@ -496,11 +505,7 @@ TEST_F(ICalFileTest, ZonesNobodyKnowsAreTheWallClockAndUnusableOnesAreNamed)
 // overwritten: the flush refuses and the file stays as that program left it.
 TEST_F(ICalFileTest, AFileAnotherProgramChangedMeanwhileIsNotOverwritten)
 {
-    writeFile(kForeign);
-    auto cal = open(false);
-    TAppointmentItem item = lookup(*cal, "utc-1@anderer");
-    item.Subject = "Elternabend 4b";
-    cal->Save(item);
+    auto cal = renamedEvening("Elternabend 4b");
     QByteArray other = kForeign;
     other.replace("SUMMARY:Wandertag", "SUMMARY:Wandertag (verschoben)");
     writeFile(other);
