@@ -112,11 +112,14 @@ QString textFileLines(const QString& text)
 
 // Deliberately: a document file that cannot be read adds nothing, instead
 // of ending the loading of the whole day.
-QByteArray readFile(const QString& path)
+QByteArray readFile(const QString& path, QStringList* unreadable)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (unreadable)
+            *unreadable << path + " (" + file.errorString() + ")";
         return QByteArray();
+    }
     return file.readAll();
 }
 
@@ -441,7 +444,7 @@ int TdmQuilmar::DeleteTermin(TTermin& t, TDateTime date)
     }
 }
 
-QString TdmQuilmar::GetUPLText(int TID)
+QString TdmQuilmar::GetUPLText(int TID, QStringList* unreadable)
 {
     ADQUPL.Close();
     ADQUPL.Parameters.ParamByName("TID")->Value = TID;
@@ -454,8 +457,8 @@ QString TdmQuilmar::GetUPLText(int TID)
         const QString quellen = ADODocs.FieldByName("Quellen")->AsString();
         switch (ADODocs.FieldByName("DTID")->AsInteger()) {
         case 1: text += "\r\n" + ADODocs.FieldByName("Inhalt")->AsString(); break;
-        case 2: text += "\r\n" + textFileLines(DecodeText(readFile(quellen))); break;
-        case 3: text += "\r\n" + RtfToPlainText(readFile(quellen)); break;
+        case 2: text += "\r\n" + textFileLines(DecodeText(readFile(quellen, unreadable))); break;
+        case 3: text += "\r\n" + RtfToPlainText(readFile(quellen, unreadable)); break;
         case 4:
         case 5:
         case 6:

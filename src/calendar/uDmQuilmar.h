@@ -74,8 +74,9 @@ public:
     // Deletes the appointment, or after asking one occurrence of a series
     // (date); a TDeleteResult.
     int DeleteTermin(TTermin& termin, TDateTime date);
-    // The texts of the lesson-planning documents attached to the appointment.
-    QString GetUPLText(int TID);
+    // The texts of the lesson-planning documents attached to the appointment;
+    // the files that could not be read are named in unreadable.
+    QString GetUPLText(int TID, QStringList* unreadable = nullptr);
     // Single appointments split from a deleted series are deleted too.
     void PurgeDetailTermine();
     // Ext of ADODocs: the extension of the file named by Quellen.

@@ -105,6 +105,16 @@ void TMemoryCalendar::Connect(bool)
         if (const QString error = ConnectError(); !error.isEmpty())
             throw Exception(error);
     connected_ = true;
+    changed_ = false;
+    staged_ = Items;
+    stagedIdentity_ = IdentityText;
+}
+
+void TMemoryCalendar::Disconnect()
+{
+    connected_ = false;
+    changed_ = false;
+    staged_.clear();
 }
 
 void TMemoryCalendar::checkConnected() const
@@ -113,11 +123,18 @@ void TMemoryCalendar::checkConnected() const
         throw Exception(QStringLiteral("Der Kalender ist nicht geöffnet."));
 }
 
+void TMemoryCalendar::SetIdentity(const QString& identity)
+{
+    checkConnected();
+    changed_ = changed_ || identity != stagedIdentity_;
+    stagedIdentity_ = identity;
+}
+
 std::vector<TAppointmentItem> TMemoryCalendar::Find(TDateTime cutoff)
 {
     checkConnected();
     std::vector<TAppointmentItem> found;
-    for (const auto& [id, item] : Items)
+    for (const auto& [id, item] : staged_)
         if (item.IsRecurring() || item.End > cutoff)
             found.push_back(item);
     return found;
@@ -134,8 +151,8 @@ TLookupResult TMemoryCalendar::GetItemFromID(const QString& entryID, const QStri
         error = QStringLiteral("Unbekannter Kalender: ") + storeID;
         return TLookupResult::Failed;
     }
-    const auto it = Items.find(entryID);
-    if (it == Items.end())
+    const auto it = staged_.find(entryID);
+    if (it == staged_.end())
         return TLookupResult::NotFound;
     item = it->second;
     return TLookupResult::Found;
@@ -152,7 +169,8 @@ void TMemoryCalendar::Save(TAppointmentItem& item)
     if (item.EntryID.isEmpty())
         item.EntryID = QStringLiteral("M%1").arg(nextId_++);
     item.LastModificationTime = Clock();
-    Items[item.EntryID] = item;
+    staged_[item.EntryID] = item;
+    changed_ = true;
 }
 
 void TMemoryCalendar::Delete(const TAppointmentItem& item)
@@ -160,6 +178,22 @@ void TMemoryCalendar::Delete(const TAppointmentItem& item)
     checkConnected();
     if (!item.Unsupported.isEmpty())
         throw Exception(QStringLiteral("Der Termin kann nicht gelöscht werden: ") + item.Unsupported);
-    if (Items.erase(item.EntryID) == 0)
+    if (staged_.erase(item.EntryID) == 0)
         throw Exception(QStringLiteral("Der Termin ist nicht im Kalender: ") + item.EntryID);
+    changed_ = true;
+}
+
+QString TMemoryCalendar::CannotWrite() const { return WriteError ? WriteError() : QString(); }
+
+void TMemoryCalendar::Flush()
+{
+    checkConnected();
+    if (!changed_)
+        return;
+    if (const QString error = CannotWrite(); !error.isEmpty())
+        throw Exception(error);
+    Items = staged_;
+    IdentityText = stagedIdentity_;
+    ++StandCount;
+    changed_ = false;
 }

@@ -4,10 +4,15 @@
 // its texts and times, a reminder and a recurrence pattern with exceptions.
 // Two services stand behind the one interface: a calendar held in memory
 // (tests, with their own clock) and an iCalendar file (ICalFile.h).
+//
+// A run reads the calendar whole when it connects, stages its changes with
+// Save and Delete, and stores them all at once with Flush; what was staged
+// and not flushed is forgotten at Disconnect.
 
 #include "platform/SysUtils.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,9 +77,11 @@ public:
     bool AllDayEvent = false;
     bool ReminderSet = false;
     int ReminderMinutesBeforeStart = 0;
-    // Why the item's recurrence cannot be held by a TRecurrencePattern (the
-    // rule's text with the part that does not fit); empty when it can. Such
-    // an item is never written or deleted through the service.
+    // The item was called off in the calendar (it stays there as such).
+    bool Cancelled = false;
+    // Why the item cannot be exchanged, in German for the user (a rule the
+    // pattern cannot hold, a value that cannot be read); empty when it can.
+    // Such an item is never written or deleted through the service.
     QString Unsupported;
 
     bool IsRecurring() const { return pattern_.has_value(); }
@@ -96,14 +103,23 @@ enum class TLookupResult { Found, NotFound, Failed };
 class TCalendarService {
 public:
     virtual ~TCalendarService() = default;
-    // Opens the default calendar for one run. A calendar that does not exist
-    // yet is made empty when mayCreate, else refused. Raises Exception with
-    // the reason the user reads.
+    // Opens the default calendar for one run and reads it. A calendar that
+    // does not exist yet is made empty when mayCreate, else refused. Raises
+    // Exception with the reason the user reads.
     virtual void Connect(bool mayCreate) = 0;
     virtual void Disconnect() = 0;
     // Names the default calendar's store.
     virtual QString StoreID() const = 0;
-    // A snapshot: every series and every single item that ends after cutoff.
+    // The identity the calendar carries (empty: none yet), which the pairs
+    // of a run keep to know the calendar they were made with.
+    virtual QString Identity() const = 0;
+    virtual void SetIdentity(const QString& identity) = 0;
+    // Counts the flushes that changed the calendar; 0 while none is known.
+    virtual int Stand() const = 0;
+    // Whether Connect made the calendar anew and nothing stored it yet.
+    virtual bool IsNew() const = 0;
+    // A snapshot: every series and every single item that ends after cutoff,
+    // also the items it cannot exchange (Unsupported says why).
     virtual std::vector<TAppointmentItem> Find(TDateTime cutoff) = 0;
     // The item with that id. NotFound only when the calendar surely has no
     // such item; Failed, with the reason in error, when it could not tell.
@@ -111,11 +127,22 @@ public:
                                         QString& error) = 0;
     // A new item, not yet in the calendar.
     TAppointmentItem CreateItem() const { return TAppointmentItem(); }
-    // Writes the item; a new one takes its EntryID. Stamps
-    // LastModificationTime. Raises Exception when it was not written.
+    // Why the calendar cannot hold the item, in German; empty when it can.
+    virtual QString CannotHold(const TAppointmentItem& item) const = 0;
+    // Stages the item; a new one takes its EntryID. Stamps
+    // LastModificationTime. Raises Exception when it cannot be staged.
     virtual void Save(TAppointmentItem& item) = 0;
-    // Removes the item. Raises Exception when it was not removed.
+    // Stages the removal of the item. Raises Exception when it cannot be.
     virtual void Delete(const TAppointmentItem& item) = 0;
+    // Why the staged changes could not be stored now, in German; empty
+    // when they can.
+    virtual QString CannotWrite() const = 0;
+    // Stores what was staged, all at once; nothing when nothing was.
+    // Raises Exception, the calendar as it was, when it could not.
+    virtual void Flush() = 0;
+    // Details for the debug log gathered since the last call (what the
+    // reader found wrong, in the words of the library that read it).
+    virtual QStringList TakeLog() { return {}; }
 };
 
 // A calendar in memory. Its clock stamps every save; tests replace it.
@@ -123,25 +150,38 @@ class TMemoryCalendar : public TCalendarService {
 public:
     explicit TMemoryCalendar(std::function<TDateTime()> clock = Now);
     void Connect(bool mayCreate) override;
-    void Disconnect() override { connected_ = false; }
+    void Disconnect() override;
     QString StoreID() const override { return QStringLiteral("memory"); }
+    QString Identity() const override { return connected_ ? stagedIdentity_ : IdentityText; }
+    void SetIdentity(const QString& identity) override;
+    int Stand() const override { return StandCount; }
+    bool IsNew() const override { return false; }
     std::vector<TAppointmentItem> Find(TDateTime cutoff) override;
     TLookupResult GetItemFromID(const QString& entryID, const QString& storeID, TAppointmentItem& item,
                                 QString& error) override;
+    QString CannotHold(const TAppointmentItem&) const override { return QString(); }
     void Save(TAppointmentItem& item) override;
     void Delete(const TAppointmentItem& item) override;
+    QString CannotWrite() const override;
+    void Flush() override;
 
     // Faults a test asks for: a non-empty text makes the operation fail with it.
     std::function<QString()> ConnectError;
     std::function<QString(const TAppointmentItem&)> SaveError;
     std::function<QString(const QString& entryID)> LookupError;
+    std::function<QString()> WriteError;
 
     // The items as stored, by id; what a user of the calendar changes.
     std::map<QString, TAppointmentItem> Items;
+    QString IdentityText;
+    int StandCount = 0;
     std::function<TDateTime()> Clock;
 
 private:
     void checkConnected() const;
     bool connected_ = false;
+    bool changed_ = false;
+    std::map<QString, TAppointmentItem> staged_;
+    QString stagedIdentity_;
     int nextId_ = 1;
 };

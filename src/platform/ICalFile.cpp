@@ -1,467 +1,407 @@
 #include "platform/ICalFile.h"
 
+#include "platform/ICalText.h"
+#include "platform/ICalValues.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <limits>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ical;
 
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
-const char* const kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+const QByteArray kIdentityProperty = "X-QUILMAR-KALENDER";
+const QByteArray kStandProperty = "X-QUILMAR-STAND";
+// libical writes no year after 3000 (it writes zeros instead).
+constexpr int kLastYear = 3000;
+// How far a series in another zone is followed when it has no end.
+constexpr int kCheckedYears = 5;
+// A series is followed for at most so many occurrences.
+constexpr int kCheckedOccurrences = 20000;
 
-QString fromUtf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
-
-// Takes a string libical allocated for the caller.
-QByteArray takeString(char* s)
+QString fileError(const QString& path, const QString& what)
 {
-    QByteArray text(s ? s : "");
-    icalmemory_free_buffer(s);
-    return text;
+    return QStringLiteral("Die Kalenderdatei \"%1\" %2").arg(path, what);
 }
 
-int weekdayOf(int day) { return ((day % 7) + 13) % 7; }
+// ---------------------------------------------------------------- writing a file
 
-// ---------------------------------------------------------------- times
-
-// The zone a property's TZID names: the file's own VTIMEZONE, else the
-// system's zone of that name; none for a name nobody knows (read as local).
-icaltimezone* zoneOf(icalcomponent* calendar, icalproperty* p)
+// The file a path writes: itself, or the target of the symbolic link it is.
+QString targetOf(const QString& path)
 {
-    icalparameter* tz = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-    if (!tz)
-        return nullptr;
-    const char* id = icalparameter_get_tzid(tz);
-    if (!id)
-        return nullptr;
-    icaltimezone* zone = calendar ? icalcomponent_get_timezone(calendar, id) : nullptr;
-    if (!zone)
-        zone = icaltimezone_get_builtin_timezone(id);
-    if (!zone)
-        zone = icaltimezone_get_builtin_timezone_from_tzid(id);
-    return zone;
+    const QFileInfo link(path);
+    if (!link.isSymLink())
+        return path;
+    const QString canonical = link.canonicalFilePath();
+    return canonical.isEmpty() ? link.symLinkTarget() : canonical;
 }
 
-// A time as the local wall clock shows it.
-TDateTime localTime(icaltimetype t, icaltimezone* zone)
+// Writes data over the file at path, or at the target of the symbolic link
+// path is: under a temporary name in the same folder, synced, given the old
+// file's mode and renamed into place. The error text, empty when done.
+QString replaceFile(const QString& path, const QByteArray& data)
 {
-    if (icaltime_is_null_time(t))
-        return 0;
-    if (icaltime_is_date(t))
-        return EncodeDate(t.year, t.month, t.day);
-    if (!icaltime_is_utc(t) && !zone)
-        return EncodeDate(t.year, t.month, t.day) + EncodeTime(t.hour, t.minute, t.second, 0);
-    const time_t secs = icaltime_as_timet_with_zone(t, icaltime_is_utc(t) ? icaltimezone_get_utc_timezone() : zone);
-    return QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(secs));
-}
-
-TDateTime propertyTime(icalcomponent* calendar, icalproperty* p)
-{
-    if (!p)
-        return 0;
-    icalvalue* v = icalproperty_get_value(p);
-    if (!v)
-        return 0;
-    return localTime(icalvalue_get_datetime(v), zoneOf(calendar, p));
-}
-
-bool propertyIsDate(icalproperty* p)
-{
-    icalvalue* v = p ? icalproperty_get_value(p) : nullptr;
-    return v && icaltime_is_date(icalvalue_get_datetime(v));
-}
-
-// A local time as a floating time (no zone), or a date.
-icaltimetype floatingTime(TDateTime t, bool date)
-{
-    const qint64 secs = std::llround(t * kSecondsPerDay);
-    const qint64 day = secs >= 0 ? secs / kSecondsPerDay : -((-secs + kSecondsPerDay - 1) / kSecondsPerDay);
-    const qint64 inDay = secs - day * kSecondsPerDay;
-    const QDate d = DateTimeToQDate(static_cast<double>(day));
-    icaltimetype tt = icaltime_null_time();
-    tt.year = d.year();
-    tt.month = d.month();
-    tt.day = d.day();
-    tt.is_date = date ? 1 : 0;
-    if (!date) {
-        tt.hour = static_cast<int>(inDay / 3600);
-        tt.minute = static_cast<int>(inDay / 60 % 60);
-        tt.second = static_cast<int>(inDay % 60);
+    const QString target = targetOf(path);
+    const QString temporary = target + QStringLiteral(".quilmar-tmp");
+    const QByteArray name = QFile::encodeName(temporary);
+    struct stat old {};
+    const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    QString error;
+    qsizetype done = 0;
+    while (error.isEmpty() && done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (n < 0 && errno != EINTR)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+        else if (n > 0)
+            done += n;
     }
-    return tt;
-}
-
-// A local time as UTC, to the whole second below.
-icaltimetype utcStamp(TDateTime local)
-{
-    const qint64 secs = DateTimeToQDateTime(local).toSecsSinceEpoch();
-    return icaltime_from_timet_with_zone(static_cast<time_t>(secs), 0, icaltimezone_get_utc_timezone());
-}
-
-// The day after the last day of an all-day item.
-int allDayEnd(TDateTime start, TDateTime end)
-{
-    const int first = Trunc(start);
-    const int after = Frac(end) > 0 ? Trunc(end) + 1 : Trunc(end);
-    return std::max(after, first + 1);
-}
-
-// ---------------------------------------------------------------- properties
-
-void removeAll(icalcomponent* c, icalproperty_kind kind)
-{
-    while (icalproperty* p = icalcomponent_get_first_property(c, kind)) {
-        icalcomponent_remove_property(c, p);
-        icalproperty_free(p);
+    if (error.isEmpty() && existed && ::fchmod(fd, old.st_mode & 07777) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (error.isEmpty() && ::fsync(fd) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (::close(fd) != 0 && error.isEmpty())
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (error.isEmpty() && std::rename(name.constData(), QFile::encodeName(target).constData()) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error.isEmpty()) {
+        ::unlink(name.constData());
+        return error;
     }
-}
-
-void setText(icalcomponent* c, icalproperty_kind kind, const QString& text)
-{
-    removeAll(c, kind);
-    if (text.isEmpty())
-        return;
-    const QByteArray utf8 = text.toUtf8();
-    icalproperty* p = icalproperty_new(kind);
-    icalproperty_set_value(p, icalvalue_new_text(utf8.constData()));
-    icalcomponent_add_property(c, p);
-}
-
-void addTime(icalcomponent* c, icalproperty_kind kind, icaltimetype t)
-{
-    icalproperty* p = icalproperty_new(kind);
-    icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
-    icalcomponent_add_property(c, p);
-}
-
-TDateTime lastChange(icalcomponent* calendar, icalcomponent* c)
-{
-    icalproperty* p = icalcomponent_get_first_property(c, ICAL_LASTMODIFIED_PROPERTY);
-    if (!p)
-        p = icalcomponent_get_first_property(c, ICAL_DTSTAMP_PROPERTY);
-    return propertyTime(calendar, p);
-}
-
-// ---------------------------------------------------------------- recurrence
-
-// The values of one BY... list, up to its end mark.
-std::vector<int> byList(const short* list, int size)
-{
-    std::vector<int> values;
-    for (int i = 0; i < size && list[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
-        values.push_back(list[i]);
-    return values;
-}
-
-QString ruleText(icalproperty* rrule) { return fromUtf8(icalproperty_get_value_as_string(rrule)); }
-
-// A BYDAY entry: its weekday (0 Sunday) and its position (0 none).
-struct ByDay {
-    int weekday;
-    int position;
-};
-
-std::vector<ByDay> byDays(const icalrecurrencetype& r)
-{
-    std::vector<ByDay> days;
-    for (int code : byList(r.by_day, ICAL_BY_DAY_SIZE))
-        days.push_back({static_cast<int>(icalrecurrencetype_day_day_of_week(static_cast<short>(code))) - 1,
-                        icalrecurrencetype_day_position(static_cast<short>(code))});
-    return days;
-}
-
-// Fills the pattern from the rule; the part that does not fit, or empty.
-QString patternOf(const icalrecurrencetype& r, TDateTime start, TRecurrencePattern& p)
-{
-    if (r.freq == ICAL_SECONDLY_RECURRENCE || r.freq == ICAL_MINUTELY_RECURRENCE || r.freq == ICAL_HOURLY_RECURRENCE)
-        return QStringLiteral("FREQ");
-    if (!byList(r.by_second, ICAL_BY_SECOND_SIZE).empty() || !byList(r.by_minute, ICAL_BY_MINUTE_SIZE).empty() ||
-        !byList(r.by_hour, ICAL_BY_HOUR_SIZE).empty())
-        return QStringLiteral("BYHOUR/BYMINUTE/BYSECOND");
-    if (!byList(r.by_set_pos, ICAL_BY_SETPOS_SIZE).empty())
-        return QStringLiteral("BYSETPOS");
-    if (!byList(r.by_year_day, ICAL_BY_YEARDAY_SIZE).empty() || !byList(r.by_week_no, ICAL_BY_WEEKNO_SIZE).empty())
-        return QStringLiteral("BYYEARDAY/BYWEEKNO");
-    const std::vector<ByDay> days = byDays(r);
-    const std::vector<int> monthDays = byList(r.by_month_day, ICAL_BY_MONTHDAY_SIZE);
-    const std::vector<int> months = byList(r.by_month, ICAL_BY_MONTH_SIZE);
-    if (monthDays.size() > 1 || (monthDays.size() == 1 && monthDays[0] < 1))
-        return QStringLiteral("BYMONTHDAY");
-    if (months.size() > 1)
-        return QStringLiteral("BYMONTH");
-    const QDate first = DateTimeToQDate(start);
-    p.Interval = std::max<int>(r.interval, 1);
-    auto weekMask = [&]() {
-        int mask = 0;
-        for (const ByDay& d : days)
-            mask |= 1 << d.weekday;
-        return mask;
-    };
-    const bool plainDays = std::all_of(days.begin(), days.end(), [](const ByDay& d) { return d.position == 0; });
-    auto nthDay = [&]() -> bool {
-        if (days.size() != 1 || !monthDays.empty())
-            return false;
-        const int pos = days[0].position;
-        if (pos < -1 || pos == 0 || pos > 4)
-            return false;
-        p.DayOfWeekMask = 1 << days[0].weekday;
-        p.Instance = pos == -1 ? kLastInstance : pos;
-        return true;
-    };
-    switch (r.freq) {
-    case ICAL_DAILY_RECURRENCE:
-        if (!monthDays.empty() || !months.empty() || !plainDays)
-            return QStringLiteral("BYDAY/BYMONTHDAY/BYMONTH");
-        if (days.empty()) {
-            p.RecurrenceType = rcDaily;
-            return QString();
-        }
-        // Every day on some weekdays is a weekly pattern on them.
-        if (p.Interval > 1)
-            return QStringLiteral("INTERVAL mit BYDAY");
-        p.RecurrenceType = rcWeekly;
-        p.DayOfWeekMask = weekMask();
-        return QString();
-    case ICAL_WEEKLY_RECURRENCE: {
-        if (!monthDays.empty() || !months.empty() || !plainDays)
-            return QStringLiteral("BYDAY/BYMONTHDAY/BYMONTH");
-        p.RecurrenceType = rcWeekly;
-        p.DayOfWeekMask = days.empty() ? 1 << weekdayOf(Trunc(start)) : weekMask();
-        // Weeks count from WKST; the pattern counts seven-day blocks from
-        // its first day. They agree unless a weekday of the rule lies
-        // between WKST and the first day's weekday.
-        const int wkst = r.week_start == ICAL_NO_WEEKDAY ? 1 : static_cast<int>(r.week_start) - 1;
-        const int offset = (weekdayOf(Trunc(start)) - wkst + 7) % 7;
-        for (int w = 0; w < 7 && p.Interval > 1; ++w)
-            if (((p.DayOfWeekMask >> w) & 1) && (w - wkst + 7) % 7 < offset)
-                return QStringLiteral("WKST");
-        return QString();
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    case ICAL_MONTHLY_RECURRENCE:
-        if (!months.empty())
-            return QStringLiteral("BYMONTH");
-        if (!days.empty()) {
-            p.RecurrenceType = rcMonthNth;
-            return nthDay() ? QString() : QStringLiteral("BYDAY");
-        }
-        p.RecurrenceType = rcMonthly;
-        p.DayOfMonth = monthDays.empty() ? first.day() : monthDays[0];
-        return QString();
-    case ICAL_YEARLY_RECURRENCE:
-        p.MonthOfYear = months.empty() ? first.month() : months[0];
-        if (!days.empty()) {
-            p.RecurrenceType = rcYearNth;
-            return nthDay() ? QString() : QStringLiteral("BYDAY");
-        }
-        p.RecurrenceType = rcYearly;
-        p.DayOfMonth = monthDays.empty() ? first.day() : monthDays[0];
-        return QString();
-    default: return QStringLiteral("FREQ");
-    }
+    return QString();
 }
 
-// The local day of the last occurrence a COUNT allows.
-TDateTime countEnd(const icalrecurrencetype& r, icaltimetype dtstart, icaltimezone* zone)
+// Whether the user may write the file or folder: the system says so, and it
+// is not marked read-only (a write permission is set), which also holds for
+// a user the system lets write anyway.
+bool mayWrite(const QString& path)
 {
-    icalrecur_iterator* it = icalrecur_iterator_new(r, dtstart);
-    if (!it)
-        return 0;
-    icaltimetype last = icaltime_null_time();
-    for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it))
-        last = t;
-    icalrecur_iterator_free(it);
-    return icaltime_is_null_time(last) ? 0 : Trunc(localTime(last, zone));
-}
-
-// RRULE text of a pattern; dtstart is the first occurrence.
-QByteArray ruleOf(const TRecurrencePattern& p, bool allDay)
-{
-    static const char* const freqs[] = {"DAILY", "WEEKLY", "MONTHLY", "MONTHLY", "", "YEARLY", "YEARLY"};
-    if (p.RecurrenceType < rcDaily || p.RecurrenceType > rcYearNth || p.RecurrenceType == 4)
-        throw Exception(QStringLiteral("Unbekannte Art der Wiederholung: %1").arg(p.RecurrenceType));
-    QByteArray rule = QByteArray("FREQ=") + freqs[p.RecurrenceType];
-    if (p.Interval > 1)
-        rule += ";INTERVAL=" + QByteArray::number(p.Interval);
-    auto nth = [&]() {
-        int w = 6;
-        while (w > 0 && !((p.DayOfWeekMask >> w) & 1))
-            --w;
-        const int n = p.Instance >= kLastInstance ? -1 : std::max(p.Instance, 1);
-        return ";BYDAY=" + QByteArray::number(n) + kWeekdays[w];
-    };
-    switch (p.RecurrenceType) {
-    case rcWeekly: {
-        QByteArrayList days;
-        for (int w = 0; w < 7; ++w)
-            if ((p.DayOfWeekMask >> w) & 1)
-                days << kWeekdays[w];
-        rule += ";BYDAY=" + days.join(',');
-        if (p.Interval > 1)
-            rule += QByteArray(";WKST=") + kWeekdays[weekdayOf(Trunc(p.PatternStartDate))];
-        break;
-    }
-    case rcMonthly: rule += ";BYMONTHDAY=" + QByteArray::number(p.DayOfMonth); break;
-    case rcMonthNth: rule += nth(); break;
-    case rcYearly:
-        rule += ";BYMONTH=" + QByteArray::number(p.MonthOfYear) + ";BYMONTHDAY=" + QByteArray::number(p.DayOfMonth);
-        break;
-    case rcYearNth: rule += ";BYMONTH=" + QByteArray::number(p.MonthOfYear) + nth(); break;
-    default: break;
-    }
-    if (!p.NoEndDate) {
-        const QDate end = DateTimeToQDate(Trunc(p.PatternEndDate));
-        rule += ";UNTIL=" + end.toString(QStringLiteral("yyyyMMdd")).toLatin1() + (allDay ? "" : "T235959");
-    }
-    return rule;
-}
-
-// ---------------------------------------------------------------- reminders
-
-icalcomponent* firstAlarm(icalcomponent* event)
-{
-    return icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
-}
-
-void readReminder(icalcomponent* calendar, icalcomponent* event, TAppointmentItem& item)
-{
-    icalcomponent* alarm = firstAlarm(event);
-    icalproperty* trigger = alarm ? icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY) : nullptr;
-    if (!trigger)
-        return;
-    const icaltriggertype t = icalproperty_get_trigger(trigger);
-    double minutes = 0;
-    if (!icaltime_is_null_time(t.time)) {
-        minutes = (item.Start - localTime(t.time, zoneOf(calendar, trigger))) * 1440;
-    } else {
-        double before = -icaldurationtype_as_int(t.duration) / 60.0;
-        icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
-        if (related && icalparameter_get_related(related) == ICAL_RELATED_END)
-            before -= (item.End - item.Start) * 1440;
-        minutes = before;
-    }
-    item.ReminderSet = true;
-    item.ReminderMinutesBeforeStart = static_cast<int>(std::max(0.0, std::round(minutes)));
-}
-
-void writeReminder(icalcomponent* event, const TAppointmentItem& item)
-{
-    if (!item.ReminderSet) {
-        while (icalcomponent* alarm = firstAlarm(event)) {
-            icalcomponent_remove_component(event, alarm);
-            icalcomponent_free(alarm);
-        }
-        return;
-    }
-    icaltriggertype trigger;
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(-60 * std::max(item.ReminderMinutesBeforeStart, 0));
-    icalcomponent* alarm = firstAlarm(event);
-    if (!alarm) {
-        alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        const QByteArray text = (item.Subject.isEmpty() ? QStringLiteral("Erinnerung") : item.Subject).toUtf8();
-        icalcomponent_add_property(alarm, icalproperty_new_description(text.constData()));
-        icalcomponent_add_component(event, alarm);
-    }
-    removeAll(alarm, ICAL_TRIGGER_PROPERTY);
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-}
-
-// The first error libical found in the component or below it: the text and
-// the UID of the event it is in.
-bool firstError(icalcomponent* c, const QString& uid, QString& text, QString& where)
-{
-    const QString own = icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT ? fromUtf8(icalcomponent_get_uid(c)) : uid;
-    if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY)) {
-        text = fromUtf8(icalproperty_get_xlicerror(p));
-        where = own;
-        return true;
-    }
-    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
-         sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-        if (firstError(sub, own, text, where))
-            return true;
-    return false;
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    return ::stat(name.constData(), &st) == 0 && (st.st_mode & 0222) != 0 && ::access(name.constData(), W_OK) == 0;
 }
 
 }  // namespace
 
-TICalFileCalendar::TICalFileCalendar(QString path, std::function<TDateTime()> clock)
-    : path_(std::move(path)), clock_(std::move(clock))
-{
-}
+// ---------------------------------------------------------------- the file in memory
 
-TICalFileCalendar::~TICalFileCalendar() { Disconnect(); }
+namespace {
 
-void TICalFileCalendar::Disconnect()
-{
-    if (calendar_)
-        icalcomponent_free(calendar_);
-    calendar_ = nullptr;
-    series_.clear();
-    order_.clear();
-    text_.clear();
-}
+// A component of a VCALENDAR (VEVENT, VTIMEZONE, VTODO ...) with its lines.
+struct Component {
+    QByteArray kind;          // its BEGIN name, upper case
+    std::vector<Line> lines;  // from BEGIN to END
+    icalcomponent* parsed = nullptr;
+    QString uid;  // a VEVENT's UID as the file spells it
+    bool hasUid = false;
+    bool isOverride = false;  // a VEVENT with RECURRENCE-ID
+    QString damage;           // why a VEVENT cannot be read; empty when it can
+    bool removed = false;     // deleted by a save; not written
 
-void TICalFileCalendar::checkOpen() const
-{
-    if (!calendar_)
-        throw Exception(QStringLiteral("Die Kalenderdatei \"%1\" ist nicht geöffnet.").arg(path_));
-}
-
-void TICalFileCalendar::Connect(bool mayCreate)
-{
-    Disconnect();
-    QFile file(path_);
-    existed_ = file.exists();
-    if (!existed_) {
-        if (!mayCreate)
-            throw Exception(QStringLiteral("Die Kalenderdatei \"%1\" fehlt.").arg(path_));
-        calendar_ = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
-        icalcomponent_add_property(calendar_, icalproperty_new_version("2.0"));
-        icalcomponent_add_property(calendar_, icalproperty_new_prodid("-//Quilmar//Kalender//DE"));
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(
-            QStringLiteral("Die Kalenderdatei \"%1\" kann nicht gelesen werden: %2").arg(path_, file.errorString()));
-    const QByteArray data = file.readAll();
-    icalcomponent* parsed = data.contains("BEGIN:VCALENDAR") ? icalparser_parse_string(data.constData()) : nullptr;
-    if (!parsed || icalcomponent_isa(parsed) != ICAL_VCALENDAR_COMPONENT) {
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    ~Component()
+    {
         if (parsed)
             icalcomponent_free(parsed);
-        throw Exception(QStringLiteral("Die Datei \"%1\" ist keine gültige iCalendar-Datei.").arg(path_));
     }
-    QString error, uid;
-    if (firstError(parsed, QString(), error, uid)) {
-        icalcomponent_free(parsed);
-        throw Exception(
-            QStringLiteral("Die Kalenderdatei \"%1\" enthält einen Eintrag, der nicht gelesen werden kann").arg(path_) +
-            (uid.isEmpty() ? QString() : " (UID " + uid + ")") + ": " + error);
+    QByteArray text() const
+    {
+        QByteArray out;
+        for (const Line& l : lines)
+            out += l.text + "\r\n";
+        return out;
     }
-    calendar_ = parsed;
+};
+
+// A line of a VCALENDAR (or outside one), or one of its components.
+struct Entry {
+    Line line;
+    std::unique_ptr<Component> component;
+    int calendar = 0;  // the VCALENDAR it lies in, from 1; 0 outside any
+};
+
+// The properties of a component's own level (not of its subcomponents): the
+// indexes of its lines.
+template <class Fn>
+void forOwnLines(const Component& c, Fn&& fn)
+{
+    int depth = 0;
+    for (size_t i = 1; i + 1 < c.lines.size(); ++i) {
+        const ContentLine l = partsOf(c.lines[i].text);
+        if (l.name == "BEGIN")
+            ++depth;
+        else if (l.name == "END")
+            --depth;
+        else if (depth == 0)
+            fn(i, l);
+    }
+}
+
+// The properties a VEVENT needs to be read, and how often the file has them.
+const char* const kNeeded[] = {"DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "RECURRENCE-ID"};
+
+int valuesOf(const QByteArray& value)
+{
+    int n = 1;
+    bool quoted = false;
+    for (char c : value) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            ++n;
+    }
+    return n;
+}
+
+// Why the parsed VEVENT lost or misread what it needs; empty when fine.
+QString damageOf(const Component& c)
+{
+    QHash<QByteArray, int> raw;
+    forOwnLines(c, [&](size_t, const ContentLine& l) {
+        for (const char* name : kNeeded)
+            if (l.name == name)
+                raw[l.name] += l.name == "EXDATE" ? valuesOf(l.value) : 1;
+    });
+    const std::pair<const char*, icalproperty_kind> kinds[] = {
+        {"DTSTART", ICAL_DTSTART_PROPERTY},   {"DTEND", ICAL_DTEND_PROPERTY},
+        {"DURATION", ICAL_DURATION_PROPERTY}, {"RRULE", ICAL_RRULE_PROPERTY},
+        {"EXDATE", ICAL_EXDATE_PROPERTY},     {"RECURRENCE-ID", ICAL_RECURRENCEID_PROPERTY},
+    };
+    QStringList broken;
+    for (const auto& [name, kind] : kinds) {
+        bool bad = icalcomponent_count_properties(c.parsed, kind) < raw.value(name);
+        for (icalproperty* p = icalcomponent_get_first_property(c.parsed, kind); p && !bad;
+             p = icalcomponent_get_next_property(c.parsed, kind)) {
+            if (kind == ICAL_RRULE_PROPERTY)
+                bad = icalproperty_get_rrule(p).freq == ICAL_NO_RECURRENCE;
+            else if (kind != ICAL_DURATION_PROPERTY)
+                bad = !validTime(valueTime(p));
+        }
+        if (bad)
+            broken << QString::fromLatin1(name);
+    }
+    return broken.isEmpty() ? QString() : QStringLiteral("nicht lesbar: ") + broken.join(QStringLiteral(", "));
+}
+
+struct Series {
+    Component* master = nullptr;
+    std::vector<Component*> overrides;
+    QString duplicate;  // why the UID cannot be told apart; empty when it can
+};
+
+struct ZoneInfo {
+    bool inFile = false;             // the file has a VTIMEZONE of that name
+    icaltimezone* file = nullptr;    // from it, when its rules can be used
+    icaltimezone* system = nullptr;  // the system's zone of that name
+    ZoneRules rules;
+};
+
+}  // namespace
+
+struct TICalFileCalendar::File {
+    QString path;
+    std::function<TDateTime()> clock;
+    std::vector<Entry> entries;
+    // New components, written at the end of the first VCALENDAR.
+    std::vector<std::unique_ptr<Component>> appended;
+    bool hasLocalZone = false;
+    icalcomponent* zoneCalendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    QHash<QByteArray, ZoneInfo> zones;
+    QHash<QString, Series> series;
+    QStringList order;  // UIDs in the order of the file
+    std::vector<Component*> anonymous;
+    bool existed = false;
+    bool isNew = false;
+    bool changed = false;
+    // The file as it was read or last written: a file another program
+    // wrote meanwhile is not overwritten.
+    QByteArray onDisk;
+    QStringList log;
+    // The zone times are written in: its TZID, or UTC when the local zone
+    // is UTC all year, or none when libical does not know it.
+    QByteArray localTzid;
+    icaltimezone* localZone = nullptr;
+    bool localIsUtc = false;
+
+    ~File() { icalcomponent_free(zoneCalendar); }
+
+    void read(const QByteArray& data);
+    void parse(Component& c);
+    void index();
+    void findLocalZone();
+    Entry* header(const QByteArray& name);
+    QByteArray headerValue(const QByteArray& name);
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    QByteArray serialize() const;
+
+    // times
+    icaltimezone* zoneFor(const QByteArray& tzid, TDateTime wall);
+    TDateTime toLocal(const icaltimetype& t, const QByteArray& tzid);
+    TDateTime propertyTime(icalproperty* p) { return toLocal(valueTime(p), tzidOf(p)); }
+    TDateTime quickLocal(const icaltimetype& t, const QByteArray& tzid);
+    QString zoneProblem(icalproperty* p);
+    QString seriesOffZone(icalproperty* dtstart, const icalrecurrencetype& r, const TRecurrencePattern& p,
+                          TDateTime first);
+    TDateTime stampOf(icalcomponent* event, const QString& uid);
+
+    // items
+    TAppointmentItem itemOf(const QString& uid, const Series& s);
+    TAppointmentItem singleOf(Component& c);
+
+    // writing
+    std::vector<Line> timeLines(const TAppointmentItem& item);
+    Line timeLine(const char* name, TDateTime t, bool date);
+    void ensureLocalZone();
+    void writeMaster(Component& c, const TAppointmentItem& item, const TAppointmentItem* before);
+    void editReminder(Component& c, const TAppointmentItem& item);
+};
+
+void TICalFileCalendar::File::read(const QByteArray& data)
+{
+    std::vector<Line> lines = splitLines(utf8Of(data));
+    int calendars = 0, calendar = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ContentLine l = partsOf(lines[i].text);
+        const QByteArray what = l.value.trimmed().toUpper();
+        if (l.name == "BEGIN" && what == "VCALENDAR" && calendar == 0) {
+            calendar = ++calendars;
+        } else if (l.name == "END" && what == "VCALENDAR" && calendar > 0) {
+            entries.push_back({lines[i], nullptr, calendar});
+            calendar = 0;
+            continue;
+        } else if (l.name == "BEGIN" && calendar > 0) {
+            auto c = std::make_unique<Component>();
+            c->kind = what;
+            int depth = 0;
+            size_t j = i;
+            for (; j < lines.size(); ++j) {
+                const ContentLine m = partsOf(lines[j].text);
+                depth += m.name == "BEGIN" ? 1 : m.name == "END" ? -1 : 0;
+                c->lines.push_back(lines[j]);
+                if (depth == 0)
+                    break;
+            }
+            i = std::min(j, lines.size() - 1);
+            if (depth != 0)
+                c->damage = QStringLiteral("nicht lesbar: unvollständig (END fehlt)");
+            entries.push_back({Line(), std::move(c), calendar});
+            continue;
+        }
+        entries.push_back({lines[i], nullptr, calendar});
+    }
+    if (calendars == 0)
+        throw Exception(QStringLiteral("Die Datei \"%1\" ist keine gültige iCalendar-Datei.").arg(path));
+    for (Entry& e : entries)
+        if (e.component)
+            parse(*e.component);
+    for (Entry& e : entries)
+        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
+            icalcomponent* clone = icalcomponent_new_clone(e.component->parsed);
+            icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
+            const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
+            ZoneInfo& z = zones[tzid];
+            z.inFile = true;
+            z.rules = rulesOf(clone);
+            if (z.rules.usable) {
+                icalcomponent_add_component(zoneCalendar, clone);
+            } else {
+                icalcomponent_free(clone);
+                log << QStringLiteral("Zeitzone %1: Regeln nicht verwendbar").arg(QString::fromUtf8(tzid));
+            }
+        }
     index();
 }
 
-void TICalFileCalendar::index()
+void TICalFileCalendar::File::parse(Component& c)
 {
-    series_.clear();
-    order_.clear();
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar_, ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar_, ICAL_VEVENT_COMPONENT)) {
-        const QString uid = fromUtf8(icalcomponent_get_uid(c));
-        if (!series_.contains(uid))
-            order_ << uid;
-        Series& s = series_[uid];
-        if (uid.isEmpty())
-            s.duplicate = QStringLiteral("ohne UID");
-        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+    if (c.parsed) {
+        icalcomponent_free(c.parsed);
+        c.parsed = nullptr;
+    }
+    const bool event = c.kind == "VEVENT";
+    if (event) {
+        c.hasUid = false;
+        c.isOverride = false;
+        forOwnLines(c, [&](size_t, const ContentLine& l) {
+            if (l.name == "UID" && !c.hasUid) {
+                c.hasUid = true;
+                c.uid = QString::fromUtf8(l.value);
+            }
+            c.isOverride = c.isOverride || l.name == "RECURRENCE-ID";
+        });
+    }
+    if (!c.damage.isEmpty())
+        return;
+    const QByteArray text = c.text();
+    icalcomponent* parsed = icalparser_parse_string(text.constData());
+    if (!parsed || icalcomponent_isa(parsed) == ICAL_NO_COMPONENT ||
+        icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
+        if (parsed)
+            icalcomponent_free(parsed);
+        if (event)
+            c.damage = QStringLiteral("nicht lesbar");
+        return;
+    }
+    c.parsed = parsed;
+    if (!event)
+        return;
+    // What libical found wrong is told to the debug log; what the program
+    // needs and lost makes the item unreadable.
+    QSet<QByteArray> stored;
+    forOwnLines(c, [&](size_t, const ContentLine& l) {
+        if (l.name == "X-LIC-ERROR")
+            stored << l.value;
+    });
+    for (icalproperty* p = icalcomponent_get_first_property(parsed, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(parsed, ICAL_XLICERROR_PROPERTY))
+        if (const char* what = icalproperty_get_xlicerror(p); what && !stored.contains(QByteArray(what).trimmed()))
+            log << QStringLiteral("UID %1: %2").arg(c.uid, QString::fromUtf8(what));
+    c.damage = damageOf(c);
+}
+
+void TICalFileCalendar::File::index()
+{
+    series.clear();
+    order.clear();
+    anonymous.clear();
+    for (Entry& e : entries) {
+        if (!e.component || e.component->removed || e.component->kind != "VEVENT")
+            continue;
+        Component* c = e.component.get();
+        if (!c->hasUid || c->uid.isEmpty()) {
+            anonymous.push_back(c);
+            continue;
+        }
+        if (!series.contains(c->uid))
+            order << c->uid;
+        Series& s = series[c->uid];
+        if (c->isOverride)
             s.overrides.push_back(c);
         else if (s.master)
             s.duplicate = QStringLiteral("UID mehrfach vorhanden");
@@ -470,69 +410,311 @@ void TICalFileCalendar::index()
     }
 }
 
-TAppointmentItem TICalFileCalendar::itemOf(const QString& uid, const Series& s) const
+void TICalFileCalendar::File::findLocalZone()
+{
+    const QTimeZone system = QTimeZone::systemTimeZone();
+    localIsUtc = !system.hasDaylightTime() && system.offsetFromUtc(DateTimeToQDateTime(clock())) == 0;
+    localTzid = QTimeZone::systemTimeZoneId();
+    localZone = localIsUtc ? nullptr : icaltimezone_get_builtin_timezone(localTzid.constData());
+}
+
+Entry* TICalFileCalendar::File::header(const QByteArray& name)
+{
+    for (Entry& e : entries)
+        if (!e.component && e.calendar == 1 && partsOf(e.line.text).name == name)
+            return &e;
+    return nullptr;
+}
+
+QByteArray TICalFileCalendar::File::headerValue(const QByteArray& name)
+{
+    const Entry* e = header(name);
+    return e ? partsOf(e->line.text).value.trimmed() : QByteArray();
+}
+
+void TICalFileCalendar::File::setHeader(const QByteArray& name, const QByteArray& value)
+{
+    const Line line = lineOf(name + ":" + value);
+    if (Entry* e = header(name)) {
+        e->line = line;
+        return;
+    }
+    // After the calendar's last property before its first component.
+    size_t at = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].calendar != 1)
+            continue;
+        if (entries[i].component || partsOf(entries[i].line.text).name == "END")
+            break;
+        at = i + 1;
+    }
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{line, nullptr, 1});
+}
+
+QByteArray TICalFileCalendar::File::serialize() const
+{
+    QByteArray out;
+    bool added = false;
+    auto component = [&out](const Component& c) {
+        if (!c.removed)
+            for (const Line& l : c.lines)
+                out += l.physical + "\r\n";
+    };
+    auto addNew = [&]() {
+        for (const auto& c : appended)
+            component(*c);
+        added = true;
+    };
+    for (const Entry& e : entries) {
+        if (e.component) {
+            component(*e.component);
+            continue;
+        }
+        if (!added && e.calendar == 1 && partsOf(e.line.text).name == "END")
+            addNew();
+        out += e.line.physical + "\r\n";
+    }
+    if (!added)
+        addNew();
+    return out;
+}
+
+// ---------------------------------------------------------------- times of the file
+
+icaltimezone* TICalFileCalendar::File::zoneFor(const QByteArray& tzid, TDateTime wall)
+{
+    auto it = zones.find(tzid);
+    if (it == zones.end()) {
+        it = zones.insert(tzid, ZoneInfo());
+        it->rules.usable = false;
+    }
+    ZoneInfo& z = *it;
+    if (!z.file && z.rules.usable)
+        z.file = icalcomponent_get_timezone(zoneCalendar, tzid.constData());
+    if (!z.system)
+        z.system = systemZone(tzid);
+    // A VTIMEZONE whose rules end before the time gives way to the
+    // system's zone of that name, which knows the later years.
+    if (z.file && (wall <= z.rules.coveredUntil || !z.system))
+        return z.file;
+    return z.system;
+}
+
+TDateTime TICalFileCalendar::File::toLocal(const icaltimetype& t, const QByteArray& tzid)
+{
+    if (!validTime(t))
+        return 0;
+    if (t.is_date)
+        return wallClock(t);
+    if (icaltime_is_utc(t))
+        return fromSeconds(icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone()));
+    icaltimezone* zone = tzid.isEmpty() ? nullptr : zoneFor(tzid, wallClock(t));
+    if (!zone)
+        return wallClock(t);
+    icaltimetype floating = t;
+    floating.zone = nullptr;
+    return fromSeconds(icaltime_as_timet_with_zone(floating, zone));
+}
+
+// toLocal through libical's own tables of the local zone, where it knows
+// that zone: a series is followed through hundreds of occurrences.
+TDateTime TICalFileCalendar::File::quickLocal(const icaltimetype& t, const QByteArray& tzid)
+{
+    icaltimezone* to = localIsUtc ? icaltimezone_get_utc_timezone() : localZone;
+    icaltimezone* from = icaltime_is_utc(t) ? icaltimezone_get_utc_timezone()
+                         : tzid.isEmpty()   ? nullptr
+                                            : zoneFor(tzid, wallClock(t));
+    if (!to || !from || !validTime(t))
+        return toLocal(t, tzid);
+    icaltimetype local = t;
+    local.zone = nullptr;
+    icaltimezone_convert_time(&local, from, to);
+    return validTime(local) ? wallClock(local) : toLocal(t, tzid);
+}
+
+// Why the zone of a time cannot be used; empty when it can (a zone nobody
+// knows is read as the local one).
+QString TICalFileCalendar::File::zoneProblem(icalproperty* p)
+{
+    const QByteArray tzid = tzidOf(p);
+    if (tzid.isEmpty() || icaltime_is_utc(valueTime(p)))
+        return QString();
+    const auto it = zones.constFind(tzid);
+    if (it != zones.constEnd() && it->inFile && !it->rules.usable && !systemZone(tzid))
+        return QStringLiteral("Zeitzone %1 nicht lesbar").arg(QString::fromUtf8(tzid));
+    return QString();
+}
+
+// Why a series in a zone of its own does not keep its local time and day;
+// empty when every occurrence (up to its end, or some years ahead) shows
+// here on the day and at the time it has in its zone, at the same time.
+QString TICalFileCalendar::File::seriesOffZone(icalproperty* dtstart, const icalrecurrencetype& r,
+                                               const TRecurrencePattern& p, TDateTime first)
+{
+    icaltimetype start = valueTime(dtstart);
+    const QByteArray tzid = tzidOf(dtstart);
+    // A series in the local zone keeps its local time by itself.
+    const bool local = icaltime_is_utc(start) ? localIsUtc : tzid.isEmpty() || tzid == localTzid;
+    if (start.is_date || local)
+        return QString();
+    const TDateTime limit =
+        p.NoEndDate ? std::max(Trunc(clock()), Trunc(first)) + 366.0 * kCheckedYears : Trunc(p.PatternEndDate) + 1.0;
+    const QString zone = icaltime_is_utc(start) ? QStringLiteral("UTC") : QString::fromUtf8(tzid);
+    icalrecur_iterator* it = icalrecur_iterator_new(r, start);
+    if (!it)
+        return QString();
+    QString misfit;
+    int n = 0;
+    TDateTime time = 0;
+    for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t) && n < kCheckedOccurrences;
+         t = icalrecur_iterator_next(it), ++n) {
+        if (!validTime(t) || wallClock(t) >= limit)
+            break;
+        if (icaltime_is_utc(start))
+            t.zone = icaltimezone_get_utc_timezone();
+        const TDateTime local = quickLocal(t, tzid), wall = wallClock(t);
+        if (n == 0)
+            time = Frac(local);
+        if (Trunc(local) != Trunc(wall)) {
+            misfit = QStringLiteral("der Termin vom %1 fällt hier auf den %2").arg(DateToStr(wall), DateToStr(local));
+            break;
+        }
+        if (!sameTime(Frac(local), time)) {
+            misfit = QStringLiteral("der Termin vom %1 beginnt hier um %2 statt um %3")
+                         .arg(DateToStr(local), TimeToStr(local).left(5), TimeToStr(time).left(5));
+            break;
+        }
+    }
+    icalrecur_iterator_free(it);
+    return misfit.isEmpty() ? QString() : QStringLiteral("Serie in der Zeitzone %1: %2").arg(zone, misfit);
+}
+
+TDateTime TICalFileCalendar::File::stampOf(icalcomponent* event, const QString& uid)
+{
+    icalproperty* p = icalcomponent_get_first_property(event, ICAL_LASTMODIFIED_PROPERTY);
+    if (!p || !validTime(valueTime(p)))
+        p = icalcomponent_get_first_property(event, ICAL_DTSTAMP_PROPERTY);
+    if (!p)
+        return 0;
+    if (!validTime(valueTime(p))) {
+        log << QStringLiteral("UID %1: Zeitstempel nicht lesbar: %2")
+                   .arg(uid, fromUtf8(icalproperty_get_value_as_string(p)));
+        return 0;
+    }
+    return propertyTime(p);
+}
+
+// ---------------------------------------------------------------- reading items
+
+// The texts, times and reminder of one VEVENT, without its recurrence.
+TAppointmentItem TICalFileCalendar::File::singleOf(Component& c)
 {
     TAppointmentItem item;
-    item.EntryID = uid;
-    icalcomponent* event = s.master ? s.master : s.overrides.front();
-    if (!s.duplicate.isEmpty())
-        item.Unsupported = s.duplicate;
-    else if (!s.master)
-        item.Unsupported = QStringLiteral("RECURRENCE-ID ohne Serie");
-    item.Subject = fromUtf8(icalcomponent_get_summary(event));
-    item.Body = fromUtf8(icalcomponent_get_description(event));
-    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-    if (!dtstart) {
-        item.Unsupported = QStringLiteral("ohne DTSTART");
+    item.EntryID = c.uid;
+    item.Unsupported = c.damage;
+    if (!c.parsed) {
+        // Named for the user by what the lines say.
+        forOwnLines(c, [&](size_t, const ContentLine& l) {
+            if (l.name == "SUMMARY" && item.Subject.isEmpty())
+                item.Subject = QString::fromUtf8(l.value);
+        });
         return item;
     }
-    item.AllDayEvent = propertyIsDate(dtstart);
-    item.Start = propertyTime(calendar_, dtstart);
+    icalcomponent* event = c.parsed;
+    item.Subject = fromUtf8(icalcomponent_get_summary(event));
+    item.Body = fromUtf8(icalcomponent_get_description(event));
+    icalproperty* status = icalcomponent_get_first_property(event, ICAL_STATUS_PROPERTY);
+    item.Cancelled = status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
+    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (!dtstart) {
+        if (item.Unsupported.isEmpty())
+            item.Unsupported = QStringLiteral("ohne Beginn (DTSTART)");
+        return item;
+    }
+    if (const QString zone = zoneProblem(dtstart); !zone.isEmpty() && item.Unsupported.isEmpty())
+        item.Unsupported = zone;
+    item.AllDayEvent = valueTime(dtstart).is_date;
+    item.Start = propertyTime(dtstart);
     if (icalproperty* dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY))
-        item.End = propertyTime(calendar_, dtend);
+        item.End = propertyTime(dtend);
     else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))
         item.End = item.Start + icaldurationtype_as_int(icalproperty_get_duration(duration)) / double(kSecondsPerDay);
     else
         item.End = item.AllDayEvent ? item.Start + 1 : item.Start;
     item.End = std::max(item.End, item.Start);
-    readReminder(calendar_, event, item);
-    item.LastModificationTime = lastChange(calendar_, event);
-    for (icalcomponent* o : s.overrides)
-        item.LastModificationTime = std::max(item.LastModificationTime, lastChange(calendar_, o));
-    if (!item.Unsupported.isEmpty())
+    icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
+    if (icalproperty* trigger = alarm ? icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY) : nullptr) {
+        item.ReminderSet = true;
+        item.ReminderMinutesBeforeStart =
+            reminderMinutes(icalproperty_get_trigger(trigger), trigger, item.Start, item.End,
+                            [this](icaltimetype t, const QByteArray& tzid) { return toLocal(t, tzid); });
+    }
+    item.LastModificationTime = stampOf(event, c.uid);
+    return item;
+}
+
+TAppointmentItem TICalFileCalendar::File::itemOf(const QString& uid, const Series& s)
+{
+    Component* head = s.master ? s.master : s.overrides.front();
+    TAppointmentItem item = singleOf(*head);
+    item.EntryID = uid;
+    if (!s.duplicate.isEmpty())
+        item.Unsupported = s.duplicate;
+    else if (!s.master)
+        item.Unsupported = QStringLiteral("geänderter Termin ohne seine Serie (RECURRENCE-ID)");
+    for (Component* o : s.overrides) {
+        if (o->parsed)
+            item.LastModificationTime = std::max(item.LastModificationTime, stampOf(o->parsed, uid));
+        if (!o->damage.isEmpty() && item.Unsupported.isEmpty())
+            item.Unsupported = QStringLiteral("ein geänderter Termin der Serie ist ") + o->damage;
+    }
+    if (!item.Unsupported.isEmpty() || !head->parsed)
         return item;
 
-    icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    icalcomponent* event = head->parsed;
+    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    const int rules = icalcomponent_count_properties(event, ICAL_RRULE_PROPERTY);
     if (icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY)) {
-        item.Unsupported = QStringLiteral("RDATE");
+        item.Unsupported = QStringLiteral("zusätzliche Termine (RDATE)");
         return item;
     }
-    if (!rrule) {
+    if (icalcomponent_get_first_property(event, ICAL_EXRULE_PROPERTY)) {
+        item.Unsupported = QStringLiteral("Ausnahmeregel (EXRULE)");
+        return item;
+    }
+    if (rules > 1) {
+        item.Unsupported = QStringLiteral("mehrere Wiederholungsregeln (RRULE)");
+        return item;
+    }
+    if (rules == 0) {
         if (!s.overrides.empty())
-            item.Unsupported = QStringLiteral("RECURRENCE-ID ohne RRULE");
+            item.Unsupported = QStringLiteral("geänderter Termin ohne Wiederholungsregel (RECURRENCE-ID)");
         return item;
     }
-    if (icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-        item.Unsupported = QStringLiteral("mehrere RRULE");
-        return item;
-    }
+    icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
     const QString rule = ruleText(rrule);
     const icalrecurrencetype r = icalproperty_get_rrule(rrule);
     TRecurrencePattern p;
     p.StartTime = item.Start;
     p.EndTime = item.End;
     p.PatternStartDate = Trunc(item.Start);
-    icaltimetype start = icalvalue_get_datetime(icalproperty_get_value(dtstart));
     if (const QString misfit = patternOf(r, item.Start, p); !misfit.isEmpty()) {
         item.Unsupported = rule + " (" + misfit + ")";
         return item;
     }
     if (r.count > 0) {
         // The rule counts in the event's own zone.
-        p.PatternEndDate = countEnd(r, start, zoneOf(calendar_, dtstart));
+        icalrecur_iterator* it = icalrecur_iterator_new(r, valueTime(dtstart));
+        icaltimetype last = icaltime_null_time();
+        for (icaltimetype t = it ? icalrecur_iterator_next(it) : icaltime_null_time(); !icaltime_is_null_time(t);
+             t = icalrecur_iterator_next(it))
+            last = t;
+        if (it)
+            icalrecur_iterator_free(it);
+        p.PatternEndDate = validTime(last) ? Trunc(toLocal(last, tzidOf(dtstart))) : Trunc(item.Start);
         p.NoEndDate = false;
     } else if (!icaltime_is_null_time(r.until)) {
-        const TDateTime until = localTime(r.until, zoneOf(calendar_, dtstart));
+        const TDateTime until = validTime(r.until) ? toLocal(r.until, tzidOf(dtstart)) : item.Start;
         int last = Trunc(until);
         // An end before the occurrence's time of day leaves that day out.
         if (!icaltime_is_date(r.until) && !item.AllDayEvent && Frac(until) + 1e-9 < Frac(item.Start))
@@ -540,31 +722,34 @@ TAppointmentItem TICalFileCalendar::itemOf(const QString& uid, const Series& s) 
         p.PatternEndDate = last;
         p.NoEndDate = false;
     }
+    if (const QString off = seriesOffZone(dtstart, r, p, item.Start); !off.isEmpty()) {
+        item.Unsupported = off;
+        return item;
+    }
     if (!p.OccursOnDay(item.Start)) {
-        item.Unsupported = rule + " (DTSTART nicht in der Regel)";
+        item.Unsupported = rule + " (Beginn ist kein Termin der Regel)";
         return item;
     }
     for (icalproperty* ex = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); ex;
          ex = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
         TRecurrenceException e;
         e.Deleted = true;
-        e.OriginalDate = propertyTime(calendar_, ex);
+        e.OriginalDate = propertyTime(ex);
         p.Exceptions.push_back(e);
     }
-    for (icalcomponent* o : s.overrides) {
-        icalproperty* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+    for (Component* o : s.overrides) {
+        icalproperty* rid = icalcomponent_get_first_property(o->parsed, ICAL_RECURRENCEID_PROPERTY);
         if (icalproperty_get_first_parameter(rid, ICAL_RANGE_PARAMETER)) {
-            item.Unsupported = QStringLiteral("RECURRENCE-ID mit RANGE");
+            item.Unsupported = QStringLiteral("Änderung ab einem Termin der Serie (RANGE)");
             return item;
         }
         TRecurrenceException e;
-        e.OriginalDate = propertyTime(calendar_, rid);
-        icalproperty* status = icalcomponent_get_first_property(o, ICAL_STATUS_PROPERTY);
+        e.OriginalDate = propertyTime(rid);
+        icalproperty* status = icalcomponent_get_first_property(o->parsed, ICAL_STATUS_PROPERTY);
         e.Deleted = status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
         if (!e.Deleted) {
-            Series single;
-            single.master = o;
-            auto changed = std::make_shared<TAppointmentItem>(itemOf(uid, single));
+            auto changed = std::make_shared<TAppointmentItem>(singleOf(*o));
+            changed->EntryID = uid;
             changed->Unsupported.clear();
             e.AppointmentItem = std::move(changed);
         }
@@ -574,90 +759,24 @@ TAppointmentItem TICalFileCalendar::itemOf(const QString& uid, const Series& s) 
     return item;
 }
 
-std::vector<TAppointmentItem> TICalFileCalendar::Find(TDateTime cutoff)
+// ---------------------------------------------------------------- writing items
+
+Line TICalFileCalendar::File::timeLine(const char* name, TDateTime t, bool date)
 {
-    checkOpen();
-    std::vector<TAppointmentItem> found;
-    for (const QString& uid : order_) {
-        const Series& s = series_[uid];
-        TAppointmentItem item = itemOf(uid, s);
-        icalcomponent* event = s.master ? s.master : s.overrides.front();
-        const bool rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
-                          icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
-        if (item.IsRecurring() || rule || item.End > cutoff)
-            found.push_back(std::move(item));
-    }
-    return found;
+    if (date)
+        return lineOf(QByteArray(name) + ";VALUE=DATE:" + icaltime_as_ical_string(wallTime(Trunc(t), true)));
+    if (localIsUtc)
+        return lineOf(QByteArray(name) + ":" + icaltime_as_ical_string(utcTime(t)));
+    if (localZone)
+        return lineOf(QByteArray(name) + ";TZID=" + localTzid + ":" + icaltime_as_ical_string(wallTime(t, false)));
+    // Deliberately: a local zone libical does not know is written as the
+    // wall clock; a reader shows it as such, which is right where it lies.
+    return lineOf(QByteArray(name) + ":" + icaltime_as_ical_string(wallTime(t, false)));
 }
 
-TLookupResult TICalFileCalendar::GetItemFromID(const QString& entryID, const QString& storeID, TAppointmentItem& item,
-                                               QString& error)
+std::vector<Line> TICalFileCalendar::File::timeLines(const TAppointmentItem& item)
 {
-    if (!calendar_) {
-        error = QStringLiteral("Die Kalenderdatei \"%1\" ist nicht geöffnet.").arg(path_);
-        return TLookupResult::Failed;
-    }
-    if (storeID != path_) {
-        error = QStringLiteral("Unbekannte Kalenderdatei: ") + storeID;
-        return TLookupResult::Failed;
-    }
-    const auto it = series_.constFind(entryID);
-    if (it == series_.constEnd() || entryID.isEmpty())
-        return TLookupResult::NotFound;
-    if (!it->duplicate.isEmpty()) {
-        error = entryID + ": " + it->duplicate;
-        return TLookupResult::Failed;
-    }
-    item = itemOf(entryID, *it);
-    return TLookupResult::Found;
-}
-
-void TICalFileCalendar::Save(TAppointmentItem& item)
-{
-    checkOpen();
-    if (!item.Unsupported.isEmpty())
-        throw Exception(QStringLiteral("Der Termin kann nicht geschrieben werden: ") + item.Unsupported);
-    if (item.EntryID.isEmpty())
-        item.EntryID = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@quilmar");
-    Series& s = series_[item.EntryID];
-    if (!s.duplicate.isEmpty())
-        throw Exception(item.EntryID + ": " + s.duplicate);
-    if (!s.master) {
-        s.master = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        icalcomponent_set_uid(s.master, item.EntryID.toUtf8().constData());
-        icalcomponent_add_component(calendar_, s.master);
-        order_ << item.EntryID;
-    }
-    writeMaster(s.master, item);
-    // Changed occurrences stay as long as the series still has them.
-    const TRecurrencePattern* p = item.RecurrencePattern();
-    std::set<int> deleted;
-    if (p)
-        for (const TRecurrenceException& e : p->Exceptions)
-            if (e.Deleted && IsValidDateTime(e.OriginalDate))
-                deleted.insert(Trunc(e.OriginalDate));
-    std::vector<icalcomponent*> kept;
-    for (icalcomponent* o : s.overrides) {
-        const TDateTime rid = propertyTime(calendar_, icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY));
-        const bool stays = p && p->OccursOnDay(rid) && !deleted.count(Trunc(rid)) &&
-                           (item.AllDayEvent || std::abs(Frac(rid) - Frac(p->StartTime)) * kSecondsPerDay < 1);
-        if (stays)
-            kept.push_back(o);
-        else
-            removeComponent(o);
-    }
-    s.overrides = kept;
-    writeFile();
-}
-
-void TICalFileCalendar::writeMaster(icalcomponent* event, TAppointmentItem& item)
-{
-    text_.erase(event);
-    setText(event, ICAL_SUMMARY_PROPERTY, item.Subject);
-    setText(event, ICAL_DESCRIPTION_PROPERTY, item.Body);
-    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DURATION_PROPERTY,
-                                   ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY})
-        removeAll(event, kind);
+    std::vector<Line> lines;
     TDateTime start = item.Start, end = item.End;
     const TRecurrencePattern* p = item.RecurrencePattern();
     if (p) {
@@ -672,28 +791,379 @@ void TICalFileCalendar::writeMaster(icalcomponent* event, TAppointmentItem& item
             end = first + (allDayEnd(p->StartTime, p->EndTime) - Trunc(p->StartTime));
     }
     if (item.AllDayEvent) {
-        addTime(event, ICAL_DTSTART_PROPERTY, floatingTime(Trunc(start), true));
-        addTime(event, ICAL_DTEND_PROPERTY, floatingTime(allDayEnd(start, end), true));
+        lines.push_back(timeLine("DTSTART", start, true));
+        lines.push_back(timeLine("DTEND", allDayEnd(start, end), true));
     } else {
-        addTime(event, ICAL_DTSTART_PROPERTY, floatingTime(start, false));
-        addTime(event, ICAL_DTEND_PROPERTY, floatingTime(std::max(end, start), false));
+        lines.push_back(timeLine("DTSTART", start, false));
+        lines.push_back(timeLine("DTEND", std::max(end, start), false));
     }
-    if (p) {
-        const QByteArray rule = ruleOf(*p, item.AllDayEvent);
-        icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.constData())));
-        std::set<int> written;
+    if (!p)
+        return lines;
+    QByteArray until;
+    if (!p->NoEndDate) {
+        const TDateTime last = Trunc(p->PatternEndDate);
+        if (item.AllDayEvent)
+            until = icaltime_as_ical_string(wallTime(last, true));
+        else if (localIsUtc || localZone)
+            until = icaltime_as_ical_string(utcTime(last + EncodeTime(23, 59, 59, 0)));
+        else
+            until = icaltime_as_ical_string(wallTime(last + EncodeTime(23, 59, 59, 0), false));
+    }
+    // Written as libical writes a rule, so another reader finds its usual form.
+    icalproperty* rrule = icalproperty_new_rrule(icalrecurrencetype_from_string(ruleOf(*p, until).constData()));
+    lines.push_back(splitLines(takeString(icalproperty_as_ical_string_r(rrule))).front());
+    icalproperty_free(rrule);
+    std::set<int> written;
+    for (const TRecurrenceException& e : p->Exceptions)
+        if (e.Deleted && IsValidDateTime(e.OriginalDate) && written.insert(Trunc(e.OriginalDate)).second)
+            lines.push_back(
+                timeLine("EXDATE", Trunc(e.OriginalDate) + (item.AllDayEvent ? 0 : Frac(start)), item.AllDayEvent));
+    return lines;
+}
+
+// The local zone's VTIMEZONE, added once to a file that lacks it.
+void TICalFileCalendar::File::ensureLocalZone()
+{
+    if (!localZone || hasLocalZone)
+        return;
+    hasLocalZone = true;
+    for (const Entry& e : entries)
+        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
+            icalproperty* id = icalcomponent_get_first_property(e.component->parsed, ICAL_TZID_PROPERTY);
+            if (id && localTzid == icalproperty_get_tzid(id))
+                return;
+        }
+    icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(localZone));
+    if (icalproperty* id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
+        icalproperty_set_tzid(id, localTzid.constData());
+    auto c = std::make_unique<Component>();
+    c->kind = "VTIMEZONE";
+    for (const Line& l : splitLines(takeString(icalcomponent_as_ical_string_r(vtimezone))))
+        c->lines.push_back(lineOf(l.text));
+    icalcomponent_free(vtimezone);
+    // Before the calendar's first component, else at its end.
+    size_t at = entries.size();
+    for (size_t i = 0; i < entries.size() && at == entries.size(); ++i)
+        if (entries[i].calendar == 1 && (entries[i].component || partsOf(entries[i].line.text).name == "END"))
+            at = i;
+    parse(*c);
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{Line(), std::move(c), 1});
+    ZoneInfo& z = zones[localTzid];
+    z.inFile = true;
+    z.rules = rulesOf(entries[at].component->parsed);
+    z.file = nullptr;
+    icalcomponent_add_component(zoneCalendar, icalcomponent_new_clone(entries[at].component->parsed));
+}
+
+// Replaces what the item says in the VEVENT; a property that did not
+// change keeps its line as it was.
+void TICalFileCalendar::File::writeMaster(Component& c, const TAppointmentItem& item, const TAppointmentItem* before)
+{
+    std::set<QByteArray> drop{"LAST-MODIFIED", "DTSTAMP"};
+    std::vector<Line> add;
+    auto textLine = [](const char* name, const QString& text) {
+        icalproperty* p = icalproperty_new(icalproperty_string_to_kind(name));
+        const QByteArray utf8 = text.toUtf8();
+        icalproperty_set_value(p, icalvalue_new_text(utf8.constData()));
+        QByteArray serialized = takeString(icalproperty_as_ical_string_r(p));
+        icalproperty_free(p);
+        return splitLines(serialized).front();
+    };
+    if (!before || before->Subject != item.Subject) {
+        drop.insert("SUMMARY");
+        if (!item.Subject.isEmpty())
+            add.push_back(textLine("SUMMARY", item.Subject));
+    }
+    if (!before || before->Body != item.Body) {
+        drop.insert("DESCRIPTION");
+        if (!item.Body.isEmpty())
+            add.push_back(textLine("DESCRIPTION", item.Body));
+    }
+    if (!before || !sameTime(before->Start, item.Start) || !sameTime(before->End, item.End) ||
+        before->AllDayEvent != item.AllDayEvent ||
+        !samePattern(before->RecurrencePattern(), item.RecurrencePattern())) {
+        for (const char* name : {"DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE"})
+            drop.insert(name);
+        if (!item.AllDayEvent)
+            ensureLocalZone();
+        const std::vector<Line> times = timeLines(item);
+        add.insert(add.end(), times.begin(), times.end());
+    }
+    const icaltimetype stamp = utcTime(clock());
+    add.push_back(lineOf(QByteArray("LAST-MODIFIED:") + icaltime_as_ical_string(stamp)));
+    add.push_back(lineOf(QByteArray("DTSTAMP:") + icaltime_as_ical_string(stamp)));
+
+    std::vector<size_t> gone;
+    forOwnLines(c, [&](size_t i, const ContentLine& l) {
+        if (drop.count(l.name))
+            gone.push_back(i);
+    });
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+        c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(*it));
+    // Before the first subcomponent, else before END.
+    size_t at = c.lines.size() - 1;
+    for (size_t i = 1; i + 1 < c.lines.size(); ++i)
+        if (partsOf(c.lines[i].text).name == "BEGIN") {
+            at = i;
+            break;
+        }
+    c.lines.insert(c.lines.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+    if (!before || before->ReminderSet != item.ReminderSet ||
+        (item.ReminderSet && before->ReminderMinutesBeforeStart != item.ReminderMinutesBeforeStart))
+        editReminder(c, item);
+    parse(c);
+}
+
+// The first VALARM takes the reminder's trigger; without a reminder every
+// VALARM goes.
+void TICalFileCalendar::File::editReminder(Component& c, const TAppointmentItem& item)
+{
+    std::vector<std::pair<size_t, size_t>> alarms;  // BEGIN and END line of each VALARM
+    int depth = 0;
+    size_t begin = 0;
+    for (size_t i = 1; i + 1 < c.lines.size(); ++i) {
+        const ContentLine l = partsOf(c.lines[i].text);
+        if (l.name == "BEGIN" && depth++ == 0)
+            begin = i;
+        else if (l.name == "END" && --depth == 0 && l.value.trimmed().toUpper() == "VALARM")
+            alarms.push_back({begin, i});
+    }
+    icaltriggertype trigger;
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(-60 * std::max(item.ReminderMinutesBeforeStart, 0));
+    icalproperty* p = icalproperty_new_trigger(trigger);
+    const Line triggerLine = splitLines(takeString(icalproperty_as_ical_string_r(p))).front();
+    icalproperty_free(p);
+    if (!item.ReminderSet) {
+        for (auto it = alarms.rbegin(); it != alarms.rend(); ++it)
+            c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(it->first),
+                          c.lines.begin() + static_cast<std::ptrdiff_t>(it->second + 1));
+        return;
+    }
+    if (alarms.empty()) {
+        const QString text = item.Subject.isEmpty() ? QStringLiteral("Erinnerung") : item.Subject;
+        icalproperty* d = icalproperty_new_description(text.toUtf8().constData());
+        const Line description = splitLines(takeString(icalproperty_as_ical_string_r(d))).front();
+        icalproperty_free(d);
+        const std::vector<Line> block{lineOf("BEGIN:VALARM"), lineOf("ACTION:DISPLAY"), description, triggerLine,
+                                      lineOf("END:VALARM")};
+        c.lines.insert(c.lines.end() - 1, block.begin(), block.end());
+        return;
+    }
+    const auto [first, last] = alarms.front();
+    std::vector<Line> kept;
+    int inner = 0;
+    for (size_t i = first + 1; i < last; ++i) {
+        const ContentLine l = partsOf(c.lines[i].text);
+        inner += l.name == "BEGIN" ? 1 : l.name == "END" ? -1 : 0;
+        if (!(inner == 0 && l.name == "TRIGGER"))
+            kept.push_back(c.lines[i]);
+    }
+    kept.push_back(triggerLine);
+    c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                  c.lines.begin() + static_cast<std::ptrdiff_t>(last));
+    c.lines.insert(c.lines.begin() + static_cast<std::ptrdiff_t>(first + 1), kept.begin(), kept.end());
+}
+
+// ---------------------------------------------------------------- the service
+
+TICalFileCalendar::TICalFileCalendar(QString path, std::function<TDateTime()> clock)
+    : path_(std::move(path)), clock_(std::move(clock))
+{
+}
+
+TICalFileCalendar::~TICalFileCalendar() = default;
+
+void TICalFileCalendar::checkOpen() const
+{
+    if (!file_)
+        throw Exception(QStringLiteral("Die Kalenderdatei \"%1\" ist nicht geöffnet.").arg(path_));
+}
+
+void TICalFileCalendar::Disconnect() { file_.reset(); }
+
+bool TICalFileCalendar::Existed() const { return file_ && file_->existed; }
+
+bool TICalFileCalendar::IsNew() const { return file_ && file_->isNew; }
+
+QString TICalFileCalendar::Identity() const
+{
+    return file_ ? QString::fromUtf8(file_->headerValue(kIdentityProperty)) : QString();
+}
+
+void TICalFileCalendar::SetIdentity(const QString& identity)
+{
+    checkOpen();
+    if (identity == Identity())
+        return;
+    file_->setHeader(kIdentityProperty, identity.toUtf8());
+    file_->changed = true;
+}
+
+int TICalFileCalendar::Stand() const { return file_ ? file_->headerValue(kStandProperty).toInt() : 0; }
+
+QStringList TICalFileCalendar::TakeLog()
+{
+    if (!file_)
+        return {};
+    QStringList lines;
+    lines.swap(file_->log);
+    return lines;
+}
+
+void TICalFileCalendar::Connect(bool mayCreate)
+{
+    Disconnect();
+    auto file = std::make_unique<File>();
+    file->path = path_;
+    file->clock = clock_;
+    file->findLocalZone();
+    QFile f(path_);
+    file->existed = f.exists();
+    if (!file->existed) {
+        if (!mayCreate)
+            throw Exception(fileError(path_, QStringLiteral("fehlt.")));
+        file->isNew = true;
+        file->changed = true;
+        for (const char* line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Quilmar//Kalender//DE", "END:VCALENDAR"})
+            file->entries.push_back({lineOf(line), nullptr, 1});
+        file_ = std::move(file);
+        return;
+    }
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(fileError(path_, QStringLiteral("kann nicht gelesen werden: ") + f.errorString()));
+    file->onDisk = f.readAll();
+    file->read(file->onDisk);
+    file_ = std::move(file);
+}
+
+std::vector<TAppointmentItem> TICalFileCalendar::Find(TDateTime cutoff)
+{
+    checkOpen();
+    std::vector<TAppointmentItem> found;
+    auto wanted = [&](const TAppointmentItem& item, const Component& c) {
+        const bool rule = c.parsed && (icalcomponent_get_first_property(c.parsed, ICAL_RRULE_PROPERTY) ||
+                                       icalcomponent_get_first_property(c.parsed, ICAL_RDATE_PROPERTY));
+        return item.IsRecurring() || rule || item.End > cutoff || (!item.Unsupported.isEmpty() && item.End == 0);
+    };
+    for (const QString& uid : file_->order) {
+        const auto it = file_->series.constFind(uid);
+        if (it == file_->series.constEnd())
+            continue;  // deleted by a save
+        const Series& s = *it;
+        TAppointmentItem item = file_->itemOf(uid, s);
+        if (wanted(item, s.master ? *s.master : *s.overrides.front()))
+            found.push_back(std::move(item));
+    }
+    for (Component* c : file_->anonymous) {
+        TAppointmentItem item = file_->singleOf(*c);
+        item.EntryID.clear();
+        item.Unsupported = QStringLiteral("ohne UID");
+        if (wanted(item, *c))
+            found.push_back(std::move(item));
+    }
+    return found;
+}
+
+TLookupResult TICalFileCalendar::GetItemFromID(const QString& entryID, const QString& storeID, TAppointmentItem& item,
+                                               QString& error)
+{
+    if (!file_) {
+        error = QStringLiteral("Die Kalenderdatei \"%1\" ist nicht geöffnet.").arg(path_);
+        return TLookupResult::Failed;
+    }
+    if (storeID != path_) {
+        error = QStringLiteral("Unbekannte Kalenderdatei: ") + storeID;
+        return TLookupResult::Failed;
+    }
+    if (entryID.isEmpty())
+        return TLookupResult::NotFound;
+    auto it = file_->series.constFind(entryID);
+    // An id kept in the unescaped form libical reads finds its item too.
+    if (it == file_->series.constEnd())
+        for (auto s = file_->series.constBegin(); s != file_->series.constEnd(); ++s) {
+            const Component* c = s->master ? s->master : s->overrides.front();
+            if (c->parsed && fromUtf8(icalcomponent_get_uid(c->parsed)) == entryID) {
+                it = s;
+                break;
+            }
+        }
+    if (it == file_->series.constEnd())
+        return TLookupResult::NotFound;
+    if (!it->duplicate.isEmpty()) {
+        error = it.key() + ": " + it->duplicate;
+        return TLookupResult::Failed;
+    }
+    item = file_->itemOf(it.key(), *it);
+    return TLookupResult::Found;
+}
+
+QString TICalFileCalendar::CannotHold(const TAppointmentItem& item) const
+{
+    std::vector<TDateTime> dates{item.Start, item.End};
+    if (const TRecurrencePattern* p = item.RecurrencePattern()) {
+        if (!p->NoEndDate)
+            dates.push_back(p->PatternEndDate);
         for (const TRecurrenceException& e : p->Exceptions)
-            if (e.Deleted && IsValidDateTime(e.OriginalDate) && written.insert(Trunc(e.OriginalDate)).second)
-                addTime(event, ICAL_EXDATE_PROPERTY,
-                        floatingTime(Trunc(e.OriginalDate) + (item.AllDayEvent ? 0 : Frac(start)), item.AllDayEvent));
+            dates.push_back(e.OriginalDate);
     }
-    writeReminder(event, item);
-    const icaltimetype stamp = utcStamp(clock_());
-    removeAll(event, ICAL_LASTMODIFIED_PROPERTY);
-    removeAll(event, ICAL_DTSTAMP_PROPERTY);
-    icalcomponent_add_property(event, icalproperty_new_lastmodified(stamp));
-    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-    item.LastModificationTime = localTime(stamp, nullptr);
+    for (TDateTime d : dates)
+        if (!IsValidDateTime(d) || DateTimeToQDate(d).year() > kLastYear || DateTimeToQDate(d).year() < 1)
+            return QStringLiteral("ein Datum nach dem Jahr %1 (%2) kann die Kalenderdatei nicht aufnehmen")
+                .arg(kLastYear)
+                .arg(IsValidDateTime(d) ? DateToStr(d) : QStringLiteral("ungültig"));
+    return QString();
+}
+
+void TICalFileCalendar::Save(TAppointmentItem& item)
+{
+    checkOpen();
+    if (!item.Unsupported.isEmpty())
+        throw Exception(QStringLiteral("Der Termin kann nicht geschrieben werden: ") + item.Unsupported);
+    if (const QString why = CannotHold(item); !why.isEmpty())
+        throw Exception(QStringLiteral("Der Termin kann nicht geschrieben werden: ") + why);
+    if (item.EntryID.isEmpty())
+        item.EntryID = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@quilmar");
+    File& f = *file_;
+    auto found = f.series.find(item.EntryID);
+    if (found != f.series.end() && !found->duplicate.isEmpty())
+        throw Exception(item.EntryID + ": " + found->duplicate);
+    if (found == f.series.end() || !found->master) {
+        auto c = std::make_unique<Component>();
+        c->kind = "VEVENT";
+        c->lines = {lineOf("BEGIN:VEVENT"), lineOf("UID:" + item.EntryID.toUtf8()), lineOf("END:VEVENT")};
+        f.writeMaster(*c, item, nullptr);
+        if (found == f.series.end()) {
+            found = f.series.insert(item.EntryID, Series());
+            f.order << item.EntryID;
+        }
+        found->master = c.get();
+        f.appended.push_back(std::move(c));
+    } else {
+        Series& s = *found;
+        const TAppointmentItem before = f.itemOf(item.EntryID, s);
+        f.writeMaster(*s.master, item, &before);
+        // Changed occurrences stay as long as the series still has them.
+        const TRecurrencePattern* p = item.RecurrencePattern();
+        std::set<int> deleted;
+        if (p)
+            for (const TRecurrenceException& e : p->Exceptions)
+                if (e.Deleted && IsValidDateTime(e.OriginalDate))
+                    deleted.insert(Trunc(e.OriginalDate));
+        std::vector<Component*> kept;
+        for (Component* o : s.overrides) {
+            const TDateTime rid =
+                f.propertyTime(icalcomponent_get_first_property(o->parsed, ICAL_RECURRENCEID_PROPERTY));
+            const bool stays = p && p->OccursOnDay(rid) && !deleted.count(Trunc(rid)) &&
+                               (item.AllDayEvent || sameTime(Frac(rid), Frac(p->StartTime)));
+            o->removed = !stays;
+            if (stays)
+                kept.push_back(o);
+        }
+        s.overrides = kept;
+    }
+    f.changed = true;
+    item.LastModificationTime = f.toLocal(utcTime(clock_()), QByteArray());
 }
 
 void TICalFileCalendar::Delete(const TAppointmentItem& item)
@@ -701,54 +1171,68 @@ void TICalFileCalendar::Delete(const TAppointmentItem& item)
     checkOpen();
     if (!item.Unsupported.isEmpty())
         throw Exception(QStringLiteral("Der Termin kann nicht gelöscht werden: ") + item.Unsupported);
-    const auto it = series_.find(item.EntryID);
-    if (it == series_.end() || item.EntryID.isEmpty())
+    File& f = *file_;
+    const auto it = f.series.constFind(item.EntryID);
+    if (it == f.series.constEnd() || item.EntryID.isEmpty())
         throw Exception(QStringLiteral("Der Termin ist nicht in der Kalenderdatei: ") + item.EntryID);
     if (!it->duplicate.isEmpty())
         throw Exception(item.EntryID + ": " + it->duplicate);
     if (it->master)
-        removeComponent(it->master);
-    for (icalcomponent* o : it->overrides)
-        removeComponent(o);
-    series_.erase(it);
-    order_.removeAll(item.EntryID);
-    writeFile();
+        it->master->removed = true;
+    for (Component* o : it->overrides)
+        o->removed = true;
+    f.series.erase(it);
+    f.changed = true;
 }
 
-void TICalFileCalendar::removeComponent(icalcomponent* c)
+QString TICalFileCalendar::CannotWrite() const
 {
-    text_.erase(c);
-    icalcomponent_remove_component(calendar_, c);
-    icalcomponent_free(c);
+    const QString target = targetOf(path_);
+    if (QFileInfo(target).isDir())
+        return fileError(path_, QStringLiteral("kann nicht geschrieben werden: An ihrer Stelle liegt ein Ordner."));
+    if (QFileInfo::exists(target) && !mayWrite(target))
+        return fileError(path_, QStringLiteral("ist schreibgeschützt."));
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!mayWrite(folder))
+        return fileError(path_, QStringLiteral("kann nicht geschrieben werden: Der Ordner \"%1\" ist schreibgeschützt.")
+                                    .arg(QDir::toNativeSeparators(folder)));
+    return QString();
 }
 
-void TICalFileCalendar::writeFile()
+void TICalFileCalendar::Flush()
 {
-    QByteArray out("BEGIN:VCALENDAR\r\n");
-    for (icalproperty* p = icalcomponent_get_first_property(calendar_, ICAL_ANY_PROPERTY); p;
-         p = icalcomponent_get_next_property(calendar_, ICAL_ANY_PROPERTY))
-        out += takeString(icalproperty_as_ical_string_r(p));
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar_, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar_, ICAL_ANY_COMPONENT)) {
-        auto it = text_.find(c);
-        if (it == text_.end())
-            it = text_.emplace(c, takeString(icalcomponent_as_ical_string_r(c))).first;
-        out += it->second;
+    checkOpen();
+    File& f = *file_;
+    if (!f.changed)
+        return;
+    if (const QString why = CannotWrite(); !why.isEmpty())
+        throw Exception(why);
+    // Deliberately: a file another program changed since it was read is
+    // left as that program wrote it; the next run reads its changes.
+    QFile now(targetOf(path_));
+    const bool same =
+        now.exists() == f.existed && (!f.existed || (now.open(QIODevice::ReadOnly) && now.readAll() == f.onDisk));
+    now.close();
+    if (!same)
+        throw Exception(fileError(path_, QStringLiteral("wurde während des Abgleichs von einem anderen Programm "
+                                                        "geändert und wird nicht überschrieben.")));
+    const QByteArray stand = f.headerValue(kStandProperty);
+    f.setHeader(kStandProperty, QByteArray::number(stand.toInt() + 1));
+    const QByteArray data = f.serialize();
+    if (const QString error = replaceFile(path_, data); !error.isEmpty()) {
+        if (stand.isEmpty()) {
+            for (auto it = f.entries.begin(); it != f.entries.end(); ++it)
+                if (!it->component && it->calendar == 1 && partsOf(it->line.text).name == kStandProperty) {
+                    f.entries.erase(it);
+                    break;
+                }
+        } else {
+            f.setHeader(kStandProperty, stand);
+        }
+        throw Exception(fileError(path_, QStringLiteral("kann nicht geschrieben werden: ") + error));
     }
-    out += "END:VCALENDAR\r\n";
-    // Written beside its place and renamed into it, so the file is whole at
-    // any moment. Not synced to the disk: a run saves hundreds of items, and
-    // a sync each would take seconds.
-    const QString temporary = path_ + QStringLiteral(".neu");
-    QFile file(temporary);
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(out) == out.size() && file.flush();
-    const QString error = file.errorString();
-    file.close();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0) {
-        QFile::remove(temporary);
-        throw Exception(QStringLiteral("Die Kalenderdatei \"%1\" kann nicht geschrieben werden: %2")
-                            .arg(path_, written ? QString::fromLocal8Bit(std::strerror(errno)) : error));
-    }
-    existed_ = true;
+    f.onDisk = data;
+    f.changed = false;
+    f.existed = true;
+    f.isNew = false;
 }

@@ -1,15 +1,23 @@
 #include "sync/uDmSync.h"
 
+#include "calendar/uDmQuilmar.h"
 #include "calendar/uTermin.h"
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
 #include "core/uUtils.h"
+#include "platform/Dialogs.h"
 #include "platform/ICalFile.h"
-#include "platform/RichEdit.h"
+#include "sync/uSyncMap.h"
+#include "sync/uSyncPlan.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 
@@ -17,63 +25,44 @@ TdmSync* dmSync = nullptr;
 
 namespace {
 
-// The Flags bits the exchange maps; every other bit is the appointment's own.
-constexpr int kMappedFlags = tfDescription | tfExceptions | tfNotes | tfSerie | tfAlarm;
-
-// Kinds of lesson-unit documents (DTID).
-enum TDocKind { dkText = 1, dkTextFile = 2, dkRtfFile = 3, dkFile = 4, dkWebAddress = 7 };
-
 void log(const QString& line)
 {
     if (FrmDebug)
         FrmDebug->Log(line);
 }
 
-QByteArray dayBlob(const std::vector<int>& days)
+// The columns of Termine the exchange reads; a row is written only while
+// they still hold what the run read.
+const QStringList kColumns{"TID",
+                           "Beginn",
+                           "Ende",
+                           "Description",
+                           "Notes",
+                           "Flags",
+                           "AlarmAdvanceTime",
+                           "AlarmAdvanceUnit",
+                           "RepeatType",
+                           "RepeatEndDate",
+                           "RepeatFreq",
+                           "RepeatOn",
+                           "NumOfExceptions",
+                           "Exception",
+                           "Archived",
+                           "Deleted",
+                           "NoTime",
+                           "Stpl",
+                           "Modified"};
+
+// How the summary names an item or appointment.
+QString nameOf(const QString& subject, TDateTime first)
 {
-    QByteArray blob;
-    for (int d : days) {
-        blob.append(static_cast<char>(d & 0xFF));
-        blob.append(static_cast<char>((d >> 8) & 0xFF));
-    }
-    return blob;
+    const QString text =
+        subject.trimmed().isEmpty() ? QStringLiteral("(ohne Text)") : "\"" + subject.simplified() + "\"";
+    return first > 0 && IsValidDateTime(first) ? text + " vom " + DateToStr(first) : text + " (ohne Datum)";
 }
 
-std::vector<int> blobDays(const QByteArray& blob)
-{
-    std::vector<int> days;
-    const auto* p = reinterpret_cast<const unsigned char*>(blob.constData());
-    for (qsizetype i = 0; i + 1 < blob.size(); i += 2)
-        days.push_back(p[i] | (p[i + 1] << 8));
-    return days;
-}
-
-// The highest weekday of a mask, 0 Sunday .. 6 Saturday.
-int highestWeekday(int mask)
-{
-    int w = 6;
-    while (w > 0 && !((mask >> w) & 1))
-        --w;
-    return w;
-}
-
-// RepeatOn of the n-th weekday kinds: week x 7 + weekday, week 4 the last.
-int nthRepeatOn(const TRecurrencePattern& p)
-{
-    return (std::clamp(p.Instance, 1, kLastInstance) - 1) * 7 + highestWeekday(p.DayOfWeekMask);
-}
-
-// A text file as lines, each ended by CR LF.
-QString textFileLines(const QString& text)
-{
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (lines.isEmpty())
-        return lines;
-    if (!lines.endsWith(u'\n'))
-        lines += u'\n';
-    return lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-}
+// At most so many lines name what a run passed over; the rest are counted.
+constexpr int kReportedLines = 25;
 
 bool tableHasLimitedEntryID(TADOConnection& conn)
 {
@@ -94,28 +83,58 @@ const QString kCreateOT = QStringLiteral(
     "Handled BIT)");
 const QString kOTColumns = QStringLiteral("OID, TID, EntryID, O2T, T2O, Konflikt, Handled");
 
+// The exchange file joined to the main connection for the run's writes, so
+// one transaction holds the rows and their pairs: SQLite commits both files
+// or neither.
+class TJoinedExchange {
+public:
+    TJoinedExchange(TADOConnection& conn, const QString& file) : conn_(conn)
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(conn.Handle(), "ATTACH DATABASE ?1 AS Tausch", -1, &st, nullptr);
+        const QByteArray name = file.toUtf8();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(conn.Handle())), "ATTACH DATABASE", rc);
+        sqlite3_exec(conn.Handle(), "PRAGMA Tausch.journal_mode=DELETE; PRAGMA Tausch.synchronous=FULL;", nullptr,
+                     nullptr, nullptr);
+    }
+    ~TJoinedExchange() { sqlite3_exec(conn_.Handle(), "DETACH DATABASE Tausch", nullptr, nullptr, nullptr); }
+    TJoinedExchange(const TJoinedExchange&) = delete;
+    TJoinedExchange& operator=(const TJoinedExchange&) = delete;
+
+private:
+    TADOConnection& conn_;
+};
+
 }  // namespace
 
-TdmSync::TdmSync()
-    : OT(&dmMain->ADOOutlkConn), ADO2Query(&dmMain->ADOOutlkConn), ADOTermine(&dmMain->ADOConn),
-      ADOquTermine(&dmMain->ADOConn), ADOquUPL(&dmMain->ADOConn), ADODocs(&dmMain->ADOConn), ADOQuery(&dmMain->ADOConn)
+// What the run writes locally besides the plan, and what it read to check
+// its writes against.
+class TLocalWrites {
+public:
+    std::map<int, TRowImage> Images;  // by TID
+    QSet<int> Checked;                // TIDs checked in the run's transaction
+    struct Exported {
+        int Row = -1;
+        QString EntryID;
+        int Pair = -1;
+        int Stand = 0;
+    };
+    std::vector<Exported> Exports;
+    std::map<int, QByteArray> Exceptions;  // row: its new exception buffer
+};
+
+TdmSync::TdmSync() : ADO2Query(&dmMain->ADOOutlkConn), ADOQuery(&dmMain->ADOConn)
 {
     setObjectName("dmSync");
     dmSync = this;
-    OT.SetName("OT");
-    OT.SetTableName("OT");
-    ADOTermine.SetName("ADOTermine");
-    ADOTermine.SetTableName("Termine");
-    ADOquTermine.SetName("ADOquTermine");
-    ADOquUPL.SetName("ADOquUPL");
-    for (const char* line : {"SELECT *", "FROM UPL", "WHERE TID=:TID", "ORDER BY R"})
-        ADOquUPL.SQL.Add(line);
-    dsUPL.SetDataSet(&ADOquUPL);
-    ADODocs.SetName("ADODocs");
-    ADODocs.SetTableName("Dokumente");
-    ADODocs.SetIndexFieldNames("DocID");
-    ADODocs.SetMasterSource(&dsUPL);
-    ADODocs.SetMasterFields("DocID");
+    ADO2Query.SetName("ADO2Query");
+    ADOQuery.SetName("ADOQuery");
 }
 
 TdmSync::~TdmSync()
@@ -134,71 +153,122 @@ QString TdmSync::CalendarFileName()
 
 void TdmSync::SyncOutlook()
 {
-    FInOccurrence = false;
+    TSyncInput in;
+    TLocalWrites writes;
     prepareExchangeFile();
+    readPairs(in);
     std::unique_ptr<TCalendarService> own;
-    calendar_ = Service;
-    if (!calendar_) {
+    TCalendarService* calendar = Service;
+    if (!calendar) {
         own = std::make_unique<TICalFileCalendar>(CalendarFileName());
-        calendar_ = own.get();
+        calendar = own.get();
     }
+    openCalendar(*calendar, in);
     struct Release {
-        TdmSync& s;
-        ~Release()
-        {
-            s.calendar_->Disconnect();
-            s.calendar_ = nullptr;
-            s.OT.Close();
-            s.ADOTermine.Close();
-            s.ADOquTermine.Close();
-        }
-    };
-    // Deliberately: the calendar is opened before anything local changes, so
-    // a file that cannot be read ends the run with the table as it was. A
-    // missing calendar is made anew only while nothing is paired with it:
-    // else every paired appointment would count as deleted in it.
-    ADO2Query.Close();
-    ADO2Query.SQL.SetText(" SELECT COUNT(*) FROM OT WHERE NOT EntryID IS NULL ");
-    ADO2Query.Open();
-    const bool paired = ADO2Query.Fields()[0]->AsInteger() > 0;
-    ADO2Query.Close();
-    calendar_->Connect(!paired);
-    Release release{*this};
+        TCalendarService& c;
+        ~Release() { c.Disconnect(); }
+    } release{*calendar};
+    readCalendar(*calendar, in);
+    readRows(in, writes);
+    in.LastSync = LastSyncTime;
+    in.Today = Date();
+    in.SyncBackTime = SyncBackTime;
+    in.AllSync = AllSync;
 
-    // Deliberately: the rows of a run are written in one transaction per
-    // file, committed at its end and also when an error ends it, so what was
-    // posted stays; one commit per row took seconds.
-    TADOTransaction local(dmMain->ADOConn);
-    TADOTransaction pairs(dmMain->ADOOutlkConn);
-    try {
-        ADO2Query.SQL.SetText(" UPDATE OT SET Handled=false, O2T=false, T2O=false, Konflikt=false ");
-        ADO2Query.ExecSQL();
-        ADOQuery.Close();
-        ADOQuery.SQL.SetText(" UPDATE Termine SET Handled=false ");
-        ADOQuery.ExecSQL();
-        OT.Open();
-        ADOTermine.Open();
-        firstPass(*calendar_);
-        secondPass(*calendar_);
-    } catch (...) {
-        OT.Cancel();
-        ADOTermine.Cancel();
-        try {
-            pairs.Commit();
-            local.Commit();
-        } catch (const std::exception&) {
-            // The run's own error is the one the user reads.
-        }
-        throw;
+    TSyncPlan plan = MakeSyncPlan(in);
+    for (const QString& line : plan.Log)
+        log(line);
+    if (!mayDelete(*calendar, in, plan)) {
+        log("Abgleich abgebrochen; es wurde nichts geändert.");
+        return;
     }
-    pairs.Commit();
-    local.Commit();
+    prepareCalendar(*calendar, plan);
+    stage(*calendar, in, plan, writes);
+    store(in, plan, writes);
+    try {
+        calendar->Flush();
+    } catch (const Exception& e) {
+        throw Exception(e.Message +
+                        "\r\nDie Änderungen im Programm sind gespeichert; der nächste Abgleich schreibt die "
+                        "Kalenderdatei.");
+    }
     LastSyncTime = Now();
     SaveLastSyncTime();
+    report(plan);
+}
+
+// Deliberately: the calendar is opened before anything local changes, so a
+// file that cannot be read ends the run with the table as it was. A missing
+// calendar is made anew only while nothing is paired with it: else every
+// paired appointment would count as deleted in it.
+void TdmSync::openCalendar(TCalendarService& calendar, const TSyncInput& in)
+{
+    const bool paired =
+        std::any_of(in.Pairs.begin(), in.Pairs.end(), [](const TPair& p) { return !p.EntryID.isEmpty(); });
+    if (!Service && paired && !QFile::exists(CalendarFileName()))
+        throw Exception(
+            "Die Kalenderdatei \"" + CalendarFileName() +
+            "\" fehlt.\r\nStellen Sie die Datei wieder her (etwa aus einer Sicherung), oder wählen Sie in den "
+            "Einstellungen auf dem Reiter \"Synchronisation\" eine vorhandene Kalenderdatei. Es wurde nichts "
+            "geändert.");
+    calendar.Connect(!paired);
+}
+
+// The calendar whole: its items, the items of pairs whose ids it spells
+// otherwise or cannot tell about, its identity and Stand.
+void TdmSync::readCalendar(TCalendarService& calendar, TSyncInput& in)
+{
+    in.Items = calendar.Find(-std::numeric_limits<double>::max());
+    QSet<QString> ids;
+    for (const TAppointmentItem& item : in.Items)
+        ids.insert(item.EntryID);
+    for (const TPair& p : in.Pairs)
+        if (!p.EntryID.isEmpty() && !ids.contains(p.EntryID) && !in.Lookups.count(p.EntryID)) {
+            TLookup& l = in.Lookups[p.EntryID];
+            l.Result = calendar.GetItemFromID(p.EntryID, calendar.StoreID(), l.Item, l.Error);
+        }
+    for (const QString& line : calendar.TakeLog())
+        log(line);
+    in.Identity = calendar.Identity();
+    in.NewIdentity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    in.Stand = calendar.Stand();
+}
+
+// Deliberately: many deletions here (a calendar emptied or swapped) are
+// asked for first; No leaves both sides as they are.
+bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncInput& in, const TSyncPlan& plan)
+{
+    return !plan.AskFirst(in) ||
+           MessageDlg(QStringLiteral("Der Abgleich würde %1 Termine im Programm löschen, die in der Kalenderdatei "
+                                     "\"%2\" fehlen (von %3 abgeglichenen Terminen).\r\nSollen diese Termine gelöscht "
+                                     "werden?")
+                          .arg(plan.Deletions(in))
+                          .arg(calendar.StoreID())
+                          .arg(plan.Paired),
+                      mtConfirmation, {mbYes, mbNo}) == mrYes;
+}
+
+// Deliberately: a file that cannot be written stops the run before anything
+// changes, instead of a run that reports success while the edits never
+// reach the calendar. A calendar made anew, or one without the identity, is
+// stored with it before the pairs name it: a pair never names a calendar
+// that is not there.
+void TdmSync::prepareCalendar(TCalendarService& calendar, const TSyncPlan& plan)
+{
+    const bool identity = calendar.IsNew() || plan.WriteIdentity;
+    if (identity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
+        if (const QString why = calendar.CannotWrite(); !why.isEmpty())
+            throw Exception(why + "\r\nEs wurde nichts geändert.");
+    if (identity) {
+        calendar.SetIdentity(plan.Identity);
+        calendar.Flush();
+    }
 }
 
 // The OT table of an older exchange file cut the ids at 50 characters: it
-// is rebuilt with room for any id. The remembered occurrences get their table.
+// is rebuilt with room for any id. The identity of the calendar and its
+// Stand are added to an older one; the remembered occurrences get their
+// table.
 void TdmSync::prepareExchangeFile()
 {
     TADOConnection& conn = dmMain->ADOOutlkConn;
@@ -220,476 +290,365 @@ void TdmSync::prepareExchangeFile()
     }
     if (!tables.contains("OTAusnahmen"))
         conn.Execute("CREATE TABLE OTAusnahmen (EntryID MEMO, Tag integer, TID integer)");
-    occurrences_.clear();
-    occurrenceTIDs_.clear();
+    ADO2Query.Close();
+    ADO2Query.SQL.SetText(" SELECT * FROM OT WHERE OID<0 ");
+    ADO2Query.Open();
+    const bool calendar = ADO2Query.FindField("Kalender") != nullptr, stand = ADO2Query.FindField("Stand") != nullptr;
+    ADO2Query.Close();
+    if (!calendar)
+        conn.Execute("ALTER TABLE OT ADD COLUMN Kalender MEMO");
+    if (!stand)
+        conn.Execute("ALTER TABLE OT ADD COLUMN Stand integer");
+}
+
+void TdmSync::readPairs(TSyncInput& in)
+{
+    ADO2Query.Close();
+    ADO2Query.SQL.SetText(" SELECT OID, TID, EntryID, Kalender, Stand FROM OT ORDER BY OID ");
+    for (ADO2Query.Open(); !ADO2Query.Eof(); ADO2Query.Next()) {
+        TPair p;
+        p.OID = ADO2Query.Fields()[0]->AsInteger();
+        p.TID = ADO2Query.Fields()[1]->AsInteger();
+        p.EntryID = ADO2Query.Fields()[2]->AsString();
+        p.Calendar = ADO2Query.Fields()[3]->AsString();
+        p.Stand = ADO2Query.Fields()[4]->AsInteger();
+        in.Pairs.push_back(p);
+    }
     ADO2Query.Close();
     ADO2Query.SQL.SetText(" SELECT EntryID, Tag, TID FROM OTAusnahmen ");
-    for (ADO2Query.Open(); !ADO2Query.Eof(); ADO2Query.Next()) {
-        const int TID = ADO2Query.Fields()[2]->AsInteger();
-        occurrences_.insert({ADO2Query.Fields()[0]->AsString(), ADO2Query.Fields()[1]->AsInteger()}, TID);
-        occurrenceTIDs_.insert(TID);
-    }
+    for (ADO2Query.Open(); !ADO2Query.Eof(); ADO2Query.Next())
+        in.Occurrences.push_back({ADO2Query.Fields()[0]->AsString(), ADO2Query.Fields()[1]->AsInteger(),
+                                  ADO2Query.Fields()[2]->AsInteger()});
     ADO2Query.Close();
 }
 
-QString TdmSync::unsupported(const TAppointmentItem& item)
+void TdmSync::readRows(TSyncInput& in, TLocalWrites& writes)
 {
-    if (!item.Unsupported.isEmpty())
-        return item.Unsupported;
-    // Deliberately: only weekly appointments repeat every n-th time here;
-    // any other series would show on more days than in the calendar.
-    if (const TRecurrencePattern* p = item.RecurrencePattern(); p && p->Interval > 1 && p->RecurrenceType != rcWeekly)
-        return QStringLiteral("INTERVAL=%1 bei Art %2").arg(p->Interval).arg(p->RecurrenceType);
-    return QString();
-}
-
-bool TdmSync::locateTermin(int TID) { return ADOTermine.Locate("TID", TID); }
-
-void TdmSync::editTermin()
-{
-    if (!ADOTermine.IsEditing())
-        ADOTermine.Edit();
-}
-
-void TdmSync::firstPass(TCalendarService& calendar)
-{
-    const TDateTime back = Date() - SyncBackTime;
-    for (const TAppointmentItem& item : calendar.Find(back)) {
-        if (const QString why = unsupported(item); !why.isEmpty()) {
-            log("Termin " + item.EntryID + " übergangen: " + why);
-            continue;
-        }
-        const TRecurrencePattern* pattern = item.RecurrencePattern();
-        if (pattern && !pattern->NoEndDate && back >= pattern->PatternEndDate)
-            continue;
-        const bool itemChanged = item.LastModificationTime > LastSyncTime;
-        if (OT.Locate("EntryID", item.EntryID)) {
-            OT.Edit();
-            OT.FieldByName("Handled")->SetAsBoolean(true);
-            if (locateTermin(OT.FieldByName("TID")->AsInteger())) {
-                editTermin();
-                ADOTermine.FieldByName("Handled")->SetAsBoolean(true);
-                const bool deleted = ADOTermine.FieldByName("Deleted")->AsBoolean();
-                const bool modified = ADOTermine.FieldByName("Modified")->AsDateTime() > LastSyncTime;
-                if (deleted || modified) {
-                    if (itemChanged) {
-                        OT.FieldByName("Konflikt")->SetAsBoolean(true);
-                    } else if (deleted) {
-                        calendar.Delete(item);
-                    } else {
-                        OT.FieldByName("T2O")->SetAsBoolean(true);
-                        TAppointmentItem copy = item;
-                        TerminToOutlook(&copy);
-                    }
-                } else if (itemChanged && !ADOTermine.FieldByName("Archived")->AsBoolean()) {
-                    OT.FieldByName("O2T")->SetAsBoolean(true);
-                    OutlookToTermin(item);
-                }
-                if (ADOTermine.IsEditing())
-                    ADOTermine.Post();
-            }
-            OT.Post();
-            continue;
-        }
-        ADOTermine.Append();
-        ADOTermine.FieldByName("Handled")->SetAsBoolean(true);
-        OutlookToTermin(item);
-        const int TID = ADOTermine.FieldByName("TID")->AsInteger();
-        OT.Append();
-        OT.FieldByName("EntryID")->SetAsString(item.EntryID);
-        OT.FieldByName("TID")->SetAsInteger(TID);
-        OT.FieldByName("O2T")->SetAsBoolean(true);
-        OT.FieldByName("Handled")->SetAsBoolean(true);
-        OT.Post();
+    QSet<int> occurrences;
+    for (const TRemembered& r : in.Occurrences)
+        occurrences.insert(r.TID);
+    ADOQuery.Close();
+    ADOQuery.SQL.SetText(" SELECT " + kColumns.join(", ") + " FROM Termine ");
+    ADOQuery.Open();
+    auto f = [this](const char* name) { return ADOQuery.FieldByName(name); };
+    for (; !ADOQuery.Eof(); ADOQuery.Next()) {
+        TLocalRow row;
+        TTermin& t = row.Termin;
+        t.TID = f("TID")->AsInteger();
+        t.Beginn = f("Beginn")->AsFloat();
+        t.Ende = f("Ende")->AsFloat();
+        t.Lines = f("Description")->AsString().split(QStringLiteral("\r\n"));
+        t.Notes = f("Notes")->AsString();
+        t.Flags = f("Flags")->AsInteger();
+        t.AlarmAdvanceTime = f("AlarmAdvanceTime")->AsInteger();
+        t.AlarmAdvanceUnit = f("AlarmAdvanceUnit")->AsInteger();
+        t.RepeatType = f("RepeatType")->AsInteger();
+        t.RepeatEndDate = f("RepeatEndDate")->IsNull() ? 0.0 : f("RepeatEndDate")->AsFloat();
+        t.RepeatFreq = f("RepeatFreq")->AsInteger();
+        t.RepeatOn = f("RepeatOn")->AsInteger();
+        t.SetExceptions(f("Exception")->AsBytes());
+        t.Archived = f("Archived")->AsBoolean();
+        t.Deleted = f("Deleted")->AsBoolean();
+        t.NoTime = f("NoTime")->AsBoolean();
+        t.Stpl = f("Stpl")->AsBoolean();
+        row.Modified = f("Modified")->IsNull() ? 0.0 : f("Modified")->AsFloat();
+        row.Occurrence = occurrences.contains(t.TID);
+        writes.Images[t.TID].Take(ADOQuery, "Termine", kColumns);
+        in.Rows.push_back(std::move(row));
     }
-}
-
-void TdmSync::secondPass(TCalendarService& calendar)
-{
-    ADOquTermine.Close();
-    if (AllSync)
-        ADOquTermine.SQL.SetText(" SELECT * FROM Termine WHERE  ((Ende>" + DateToSQL(Date() - SyncBackTime) +
-                                 ") OR (RepeatType>0)) AND (Handled=0) ");
-    else
-        ADOquTermine.SQL.SetText(" SELECT * FROM Termine WHERE Modified>=" + DateToSQL(LastSyncTime) +
-                                 " AND Handled=0 ");
-    const QString storeID = calendar.StoreID();
-    for (ADOquTermine.Open(); !ADOquTermine.Eof(); ADOquTermine.Next()) {
-        if (HasFlag(ADOquTermine.FieldByName("Flags")->AsInteger(), tfGesplittet))
-            continue;
-        const int TID = ADOquTermine.FieldByName("TID")->AsInteger();
-        if (!locateTermin(TID))
-            continue;
-        const bool deleted = ADOTermine.FieldByName("Deleted")->AsBoolean();
-        if (!OT.Locate("TID", TID)) {
-            if (deleted || ADOTermine.FieldByName("Archived")->AsBoolean() || occurrenceTIDs_.contains(TID))
-                continue;
-            TAppointmentItem item = calendar.CreateItem();
-            // Deliberately: a pair is recorded only for an item that was
-            // saved and has its id; else the next run tries again instead of
-            // taking the missing item for one deleted in the calendar.
-            if (!TerminToOutlook(&item) || item.EntryID.isEmpty()) {
-                log("Termin TID " + QString::number(TID) + " nicht übertragen; der nächste Lauf versucht es wieder.");
-                continue;
-            }
-            OT.Append();
-            OT.FieldByName("EntryID")->SetAsString(item.EntryID);
-            OT.FieldByName("TID")->SetAsInteger(TID);
-            OT.FieldByName("T2O")->SetAsBoolean(true);
-            OT.FieldByName("Handled")->SetAsBoolean(true);
-            OT.Post();
-            continue;
-        }
-        OT.Edit();
-        if (!OT.FieldByName("Handled")->AsBoolean()) {
-            TAppointmentItem item;
-            QString error;
-            const QString entryID = OT.FieldByName("EntryID")->AsString();
-            const TLookupResult found = OT.FieldByName("EntryID")->IsNull()
-                                            ? TLookupResult::NotFound
-                                            : calendar.GetItemFromID(entryID, storeID, item, error);
-            if (found == TLookupResult::Found && !unsupported(item).isEmpty()) {
-                log("Termin " + entryID + " übergangen: " + unsupported(item));
-            } else if (found == TLookupResult::Found) {
-                OT.FieldByName("T2O")->SetAsBoolean(true);
-                OT.FieldByName("Handled")->SetAsBoolean(true);
-                if (deleted)
-                    calendar.Delete(item);
-                else if (ADOTermine.FieldByName("Modified")->AsDateTime() > LastSyncTime)
-                    TerminToOutlook(&item);
-            } else if (found == TLookupResult::NotFound) {
-                if (!OT.FieldByName("EntryID")->IsNull())
-                    log("Item (alt) nicht zugewiesen.");
-                editTermin();
-                ADOTermine.FieldByName("Deleted")->SetAsBoolean(true);
-                ADOTermine.FieldByName("Modified")->SetAsDateTime(Now());
-                ADOTermine.Post();
-                OT.FieldByName("EntryID")->Clear();
-            } else {
-                // Deliberately: only an item the calendar surely does not
-                // have deletes the appointment; any other failure passes the
-                // pair over until a later run can tell.
-                log("Item (alt) nicht zugewiesen. " + entryID + ": " + error);
-            }
-        }
-        OT.Post();
-    }
-    ADOquTermine.Close();
-}
-
-// ---------------------------------------------------------------- calendar to local
-
-void TdmSync::OutlookToTermin(const TAppointmentItem& item)
-{
-    auto f = [this](const char* name) { return ADOTermine.FieldByName(name); };
-    struct PostAtEnd {
-        TADOTable& t;
-        ~PostAtEnd() noexcept(false)
-        {
-            if (t.IsEditing() && !std::uncaught_exceptions())
-                t.Post();
-        }
-    } postAtEnd{ADOTermine};
-    if (f("Deleted")->AsBoolean())
-        return;
-    // Deliberately: the bits the exchange does not map (colour, holidays,
-    // split series, inactive) stay as they were.
-    int F = f("Flags")->AsInteger() & ~kMappedFlags;
-    f("Beginn")->SetAsDateTime(item.Start);
-    // Deliberately: an all-day item ends at midnight after its last day; the
-    // appointment ends on that day, so it does not show on the next as well.
-    f("Ende")->SetAsDateTime(item.AllDayEvent ? std::max(item.Start, item.End - 1) : item.End);
-    f("Description")->SetAsString(item.Subject);
-    if (!item.Subject.isEmpty())
-        F |= tfDescription;
-    f("Notes")->SetAsString(item.Body);
-    if (!item.Body.isEmpty())
-        F |= tfNotes;
-    f("NoTime")->SetAsBoolean(item.AllDayEvent);
-    if (item.ReminderSet) {
-        F |= tfAlarm;
-        const int m = item.ReminderMinutesBeforeStart & 0xFFFF;
-        const auto [time, unit] = m <= 255    ? std::pair{m, 0}
-                                  : m <= 1440 ? std::pair{m / 60, 1}
-                                              : std::pair{m / 1440, 2};
-        f("AlarmAdvanceTime")->SetAsInteger(time);
-        f("AlarmAdvanceUnit")->SetAsInteger(unit);
-    } else {
-        f("AlarmAdvanceTime")->SetAsInteger(0);
-    }
-    const TRecurrencePattern* p = item.RecurrencePattern();
-    if (p && !FInOccurrence) {
-        F |= tfSerie;
-        int type = rtNone, repeatOn = f("RepeatOn")->AsInteger();
-        switch (p->RecurrenceType) {
-        case rcDaily: type = rtDaily; break;
-        case rcWeekly: type = rtWeekly, repeatOn = p->DayOfWeekMask; break;
-        case rcMonthNth: type = rtMonthlyByWeekday, repeatOn = nthRepeatOn(*p); break;
-        case rcMonthly: type = rtMonthlyByDate, repeatOn = p->DayOfMonth; break;
-        // Deliberately: the n-th weekday of a month of the year keeps its
-        // week and weekday, so the appointment shows on those days only.
-        case rcYearNth: type = rtYearlyByWeekday, repeatOn = nthRepeatOn(*p); break;
-        default: type = p->RecurrenceType; break;
-        }
-        f("RepeatType")->SetAsInteger(type);
-        // The store's form of an end: the whole last day; 0 for none.
-        f("RepeatEndDate")->SetAsFloat(p->NoEndDate ? 0.0 : Trunc(p->PatternEndDate) + 0.9999);
-        f("RepeatFreq")->SetAsInteger(p->Interval);
-        f("RepeatOn")->SetAsInteger(repeatOn);
-        std::vector<int> days;
-        for (const TRecurrenceException& e : p->Exceptions)
-            if (TTermin::CanBeException(e.OriginalDate))
-                days.push_back(Trunc(e.OriginalDate));
-        f("Exception")->SetAsBytes(dayBlob(days));
-        f("NumOfExceptions")->SetAsInteger(static_cast<int>(days.size()));
-        if (!days.empty())
-            F |= tfExceptions;
-        f("Flags")->SetAsInteger(F);
-        importOccurrences(item.EntryID, *p);
-        return;
-    }
-    f("RepeatType")->SetAsInteger(rtNone);
-    f("NumOfExceptions")->SetAsInteger(0);
-    f("Exception")->SetAsBytes(QByteArray());
-    f("Flags")->SetAsInteger(F);
-}
-
-// Deliberately: a changed occurrence becomes an appointment of its own once
-// and is updated at every later import of its series, instead of a new
-// appointment each time; one the calendar no longer has changed is deleted.
-void TdmSync::importOccurrences(const QString& seriesID, const TRecurrencePattern& pattern)
-{
-    auto isChanged = [](const TRecurrenceException& e) {
-        return !e.Deleted && e.AppointmentItem && TTermin::CanBeException(e.OriginalDate);
-    };
-    const auto keys = occurrences_.keys();
-    const bool remembered =
-        std::any_of(keys.begin(), keys.end(), [&](const auto& key) { return key.first == seriesID; });
-    if (!remembered && std::none_of(pattern.Exceptions.begin(), pattern.Exceptions.end(), isChanged))
-        return;
-    // The series' row is written first: a new one takes its TID.
-    if (ADOTermine.IsEditing())
-        ADOTermine.Post();
-    const int seriesTID = ADOTermine.FieldByName("TID")->AsInteger();
-    QSet<int> changedDays;
-    for (const TRecurrenceException& e : pattern.Exceptions) {
-        if (!isChanged(e))
-            continue;
-        const int day = Trunc(e.OriginalDate);
-        changedDays.insert(day);
-        const auto key = std::pair{seriesID, day};
-        const int known = occurrences_.value(key, 0);
-        const bool found = known && locateTermin(known);
-        if (found)
-            editTermin();
-        else
-            ADOTermine.Append();
-        FInOccurrence = true;
-        try {
-            OutlookToTermin(*e.AppointmentItem);
-        } catch (...) {
-            FInOccurrence = false;
-            throw;
-        }
-        FInOccurrence = false;
-        if (found)
-            continue;
-        forgetOccurrence(seriesID, day);
-        const int TID = ADOTermine.FieldByName("TID")->AsInteger();
-        ADO2Query.Close();
-        ADO2Query.SQL.SetText(" INSERT INTO OTAusnahmen (EntryID, Tag, TID) VALUES (:EntryID, :Tag, :TID) ");
-        ADO2Query.Parameters.ParamByName("EntryID")->Value = seriesID;
-        ADO2Query.Parameters.ParamByName("Tag")->Value = day;
-        ADO2Query.Parameters.ParamByName("TID")->Value = TID;
-        ADO2Query.ExecSQL();
-        occurrences_.insert(key, TID);
-        occurrenceTIDs_.insert(TID);
-    }
-    for (const auto& key : keys) {
-        if (key.first != seriesID || changedDays.contains(key.second))
-            continue;
-        if (locateTermin(occurrences_.value(key))) {
-            editTermin();
-            ADOTermine.FieldByName("Deleted")->SetAsBoolean(true);
-            ADOTermine.FieldByName("Modified")->SetAsDateTime(Now());
-            ADOTermine.Post();
-        }
-        forgetOccurrence(key.first, key.second);
-    }
-    locateTermin(seriesTID);
-    editTermin();
-}
-
-void TdmSync::forgetOccurrence(const QString& seriesID, int day)
-{
-    const auto key = std::pair{seriesID, day};
-    if (!occurrences_.contains(key))
-        return;
-    occurrenceTIDs_.remove(occurrences_.take(key));
-    ADO2Query.Close();
-    ADO2Query.SQL.SetText(" DELETE FROM OTAusnahmen WHERE EntryID=:EntryID AND Tag=:Tag ");
-    ADO2Query.Parameters.ParamByName("EntryID")->Value = seriesID;
-    ADO2Query.Parameters.ParamByName("Tag")->Value = day;
-    ADO2Query.ExecSQL();
-}
-
-// ---------------------------------------------------------------- local to calendar
-
-bool TdmSync::TerminToOutlook(TAppointmentItem* item)
-{
-    if (!item)
-        return false;
-    const int TID = ADOTermine.FieldByName("TID")->AsInteger();
-    try {
-        auto f = [this](const char* name) { return ADOTermine.FieldByName(name); };
-        const int flags = f("Flags")->AsInteger();
-        const TDateTime beginn = f("Beginn")->AsDateTime(), ende = f("Ende")->AsDateTime();
-        const bool noTime = f("NoTime")->AsBoolean();
-        item->Subject = f("Description")->AsString();
-        item->Body = bodyText();
-        if (HasFlag(flags, tfAlarm)) {
-            item->ReminderSet = true;
-            const int time = f("AlarmAdvanceTime")->AsInteger();
-            switch (f("AlarmAdvanceUnit")->AsInteger()) {
-            case 0: item->ReminderMinutesBeforeStart = time; break;
-            case 1: item->ReminderMinutesBeforeStart = time * 60; break;
-            case 2: item->ReminderMinutesBeforeStart = time * 1440; break;
-            default: break;
-            }
-        } else {
-            item->ReminderSet = false;
-            item->ReminderMinutesBeforeStart = 0;
-        }
-        const int type = f("RepeatType")->AsInteger();
-        // Deliberately: a series of a kind the calendar does not know goes
-        // as the single appointment it shows as here, on its first day.
-        if (HasFlag(flags, tfSerie) && type >= rtDaily && type <= rtYearlyByWeekday) {
-            TRecurrencePattern& p = item->GetRecurrencePattern();
-            const int repeatOn = f("RepeatOn")->AsInteger();
-            const QDate first = DateTimeToQDate(beginn);
-            p.DayOfWeekMask = 0, p.DayOfMonth = 0, p.MonthOfYear = 0, p.Instance = 0;
-            switch (type) {
-            case rtDaily: p.RecurrenceType = rcDaily; break;
-            case rtWeekly: p.RecurrenceType = rcWeekly, p.DayOfWeekMask = repeatOn; break;
-            case rtMonthlyByWeekday:
-            case rtYearlyByWeekday:
-                p.RecurrenceType = type == rtMonthlyByWeekday ? rcMonthNth : rcYearNth;
-                p.DayOfWeekMask = 1 << (repeatOn % 7);
-                p.Instance = std::min(repeatOn / 7 + 1, kLastInstance);
-                p.MonthOfYear = type == rtYearlyByWeekday ? first.month() : 0;
-                break;
-            case rtMonthlyByDate: p.RecurrenceType = rcMonthly, p.DayOfMonth = first.day(); break;
-            default: p.RecurrenceType = rcYearly, p.DayOfMonth = first.day(), p.MonthOfYear = first.month(); break;
-            }
-            p.StartTime = beginn;
-            p.EndTime = ende;
-            p.PatternStartDate = Trunc(beginn);
-            const TDateTime end = f("RepeatEndDate")->AsFloat();
-            p.NoEndDate = f("RepeatEndDate")->IsNull() || end < 1 || end >= NeverDate;
-            if (!p.NoEndDate)
-                p.PatternEndDate = Trunc(end);
-            // Deliberately: only weekly appointments repeat every n-th time
-            // here; the others show every time, and so they go.
-            p.Interval = type == rtWeekly ? std::max(f("RepeatFreq")->AsInteger(), 1) : 1;
-            item->Start = beginn;
-            item->End = ende;
-            // Deliberately: a series of tasks is all-day in the calendar too.
-            item->AllDayEvent = noTime;
-            mergeExceptions(*item);
-        } else {
-            item->ClearRecurrencePattern();
-            item->Start = beginn;
-            item->End = ende;
-            item->AllDayEvent = noTime;
-        }
-        if (noTime) {
-            // Through its last day, as it shows here.
-            item->Start = Trunc(beginn);
-            item->End = Trunc(std::max(ende, beginn)) + 1;
-            if (item->IsRecurring()) {
-                item->GetRecurrencePattern().StartTime = item->Start;
-                item->GetRecurrencePattern().EndTime = item->End;
-            }
-        }
-        calendar_->Save(*item);
-        return true;
-    } catch (const std::exception& e) {
-        log("Termin TID " + QString::number(TID) + " nicht in den Kalender geschrieben: " + ExceptionMessage(e));
-        return false;
-    }
-}
-
-// Local exceptions the calendar does not have are deleted there; days the
-// calendar deleted on its own are added here.
-void TdmSync::mergeExceptions(TAppointmentItem& item)
-{
-    TRecurrencePattern& p = item.GetRecurrencePattern();
-    std::vector<int> days = blobDays(ADOTermine.FieldByName("Exception")->AsBytes());
-    if (days.empty() && p.Exceptions.empty())
-        return;
-    std::vector<int> marks(days.size(), 0);
-    for (const TRecurrenceException& e : p.Exceptions) {
-        if (!e.Deleted || !TTermin::CanBeException(e.OriginalDate))
-            continue;
-        const int d = Trunc(e.OriginalDate);
-        size_t i = 0;
-        while (i < days.size() && !(days[i] == d && marks[i] == 0))
-            ++i;
-        if (i < days.size()) {
-            marks[i] = 1;
-        } else if (std::find(days.begin(), days.end(), d) == days.end()) {
-            days.push_back(d);
-            marks.push_back(2);
-        }
-    }
-    // Deliberately: the occurrence is deleted at once; moving it half a day
-    // first served only a quirk of the calendar program it was written for.
-    const TDateTime time = Frac(ADOTermine.FieldByName("Beginn")->AsDateTime());
-    for (size_t i = 0; i < days.size(); ++i)
-        if (marks[i] == 0)
-            item.DeleteOccurrence(days[i] + time);
-    if (std::find(marks.begin(), marks.end(), 2) == marks.end())
-        return;
-    editTermin();
-    ADOTermine.FieldByName("Exception")->SetAsBytes(dayBlob(days));
-    ADOTermine.FieldByName("NumOfExceptions")->SetAsInteger(static_cast<int>(days.size()));
-    ADOTermine.Post();
+    ADOQuery.Close();
 }
 
 // The body rule: a lesson's units' texts, else the notes. A lesson-unit
-// file that cannot be read adds nothing.
-QString TdmSync::bodyText()
+// file that cannot be read is named in the debug log.
+QString TdmSync::bodyText(const TLocalRow& row)
 {
-    const QString notes = ADOTermine.FieldByName("Notes")->AsString();
-    if (!ADOTermine.FieldByName("Stpl")->AsBoolean())
-        return notes;
-    QString text;
-    ADOquUPL.Close();
-    ADOquUPL.Parameters.ParamByName("TID")->Value = ADOTermine.FieldByName("TID")->AsInteger();
-    ADOquUPL.Open();
-    ADODocs.Open();
-    for (; !ADOquUPL.Eof(); ADOquUPL.Next()) {
-        if (ADODocs.IsEmpty())
-            continue;
-        const int kind = ADODocs.FieldByName("DTID")->AsInteger();
-        const QString quellen = ADODocs.FieldByName("Quellen")->AsString();
-        if (kind == dkText) {
-            text += "\r\n" + ADODocs.FieldByName("Inhalt")->AsString();
-        } else if (kind == dkTextFile || kind == dkRtfFile) {
-            QFile file(quellen);
-            // Deliberately: an unreadable file is logged and left out instead
-            // of keeping the whole appointment from the calendar.
-            if (!file.open(QIODevice::ReadOnly)) {
-                log("Datei der Unterrichtsplanung nicht lesbar: " + quellen + " (" + file.errorString() + ")");
-                continue;
+    const TTermin& t = row.Termin;
+    if (!t.Stpl || !dmQuilmar)
+        return t.Notes;
+    QStringList unreadable;
+    const QString text = dmQuilmar->GetUPLText(t.TID, &unreadable);
+    for (const QString& file : unreadable)
+        log("Datei der Unterrichtsplanung nicht lesbar: " + file);
+    return text.trimmed().isEmpty() ? t.Notes : text;
+}
+
+// ---------------------------------------------------------------- the calendar's side
+
+// The calendar's changes, staged: nothing is stored before the local side.
+// An appointment the calendar cannot take is passed over and told; its
+// pair is not made, so a later run tries again.
+void TdmSync::stage(TCalendarService& calendar, const TSyncInput& in, TSyncPlan& plan, TLocalWrites& writes)
+{
+    const int stand = calendar.Stand() + 1;
+    auto save = [&](const TLocalRow& row, TAppointmentItem& item) {
+        QString why = calendar.CannotHold(item);
+        if (why.isEmpty()) {
+            try {
+                calendar.Save(item);
+                return true;
+            } catch (const std::exception& e) {
+                why = ExceptionMessage(e);
             }
-            const QByteArray bytes = file.readAll();
-            text += "\r\n" + (kind == dkTextFile ? textFileLines(DecodeText(bytes)) : RtfToPlainText(bytes));
-        } else if (kind >= dkFile && kind <= dkWebAddress) {
-            text += "\r\n" + quellen;
+        }
+        log("Termin TID " + QString::number(row.Termin.TID) + " nicht in den Kalender geschrieben: " + why);
+        // Told to the user once: when it is new or changed since the last run.
+        if (plan.Since <= 0 || row.Modified > plan.Since)
+            plan.PassedOver.push_back(
+                {row.Termin.Text(), row.Termin.Beginn, "nicht in den Kalender geschrieben: " + why, QString()});
+        return false;
+    };
+    for (const TSyncPlan::Export& e : plan.Exports) {
+        const TLocalRow& row = in.Rows[e.Row];
+        TAppointmentItem item = calendar.CreateItem();
+        // Unique without chance: the calendar's identity, the appointment,
+        // and the calendar's Stand this run writes.
+        item.EntryID = !e.EntryID.isEmpty()
+                           ? e.EntryID
+                           : QStringLiteral("%1.%2.%3@quilmar").arg(plan.Identity).arg(row.Termin.TID).arg(stand);
+        ItemFromTermin(row.Termin, bodyText(row), item);
+        if (save(row, item))
+            writes.Exports.push_back({e.Row, item.EntryID, e.Pair, stand});
+    }
+    for (const auto& [r, i] : plan.ItemUpdates) {
+        const TLocalRow& row = in.Rows[r];
+        TAppointmentItem item = in.Items[i];
+        const std::optional<QByteArray> exceptions = ItemFromTermin(row.Termin, bodyText(row), item);
+        if (save(row, item) && exceptions)
+            writes.Exceptions[r] = *exceptions;
+    }
+    for (int i : plan.ItemDeletes) {
+        try {
+            calendar.Delete(in.Items[i]);
+        } catch (const std::exception& e) {
+            log("Termin " + in.Items[i].EntryID + " nicht im Kalender gelöscht: " + ExceptionMessage(e));
         }
     }
-    ADODocs.Close();
-    ADOquUPL.Close();
-    return text.trimmed().isEmpty() ? notes : text;
+}
+
+// ---------------------------------------------------------------- the local side
+
+namespace {
+
+// Writes rows of Termine and pairs inside the run's transaction.
+class TStore {
+public:
+    TStore(TADOQuery& q, TLocalWrites& writes) : q_(q), writes_(writes) {}
+
+    void exec(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& values = {})
+    {
+        q_.Close();
+        q_.SQL.SetText(sql);
+        for (const auto& [name, value] : values)
+            q_.Parameters.ParamByName(name)->Value = value;
+        q_.ExecSQL();
+    }
+
+    // The row still holds what the run read; else nothing of the run is
+    // stored.
+    void check(int TID)
+    {
+        if (writes_.Checked.contains(TID))
+            return;
+        q_.Close();
+        q_.SQL.SetText(" SELECT " + kColumns.join(", ") + " FROM Termine WHERE TID=:TID ");
+        q_.Parameters.ParamByName("TID")->Value = TID;
+        q_.Open();
+        const auto image = writes_.Images.find(TID);
+        const bool same = !q_.IsEmpty() && image != writes_.Images.end() && image->second.Matches(q_);
+        q_.Close();
+        if (!same)
+            throw ERowChanged();
+        writes_.Checked.insert(TID);
+    }
+
+    static std::vector<std::pair<const char*, QVariant>> fields(const TTermin& t)
+    {
+        return {{"Beginn", t.Beginn},
+                {"Ende", t.Ende},
+                {"Description", t.Text()},
+                {"Notes", t.Notes},
+                {"Flags", t.Flags},
+                {"AlarmAdvanceTime", t.AlarmAdvanceTime},
+                {"AlarmAdvanceUnit", t.AlarmAdvanceUnit},
+                {"RepeatType", t.RepeatType},
+                {"RepeatEndDate", t.RepeatEndDate},
+                {"RepeatFreq", t.RepeatFreq},
+                {"RepeatOn", t.RepeatOn},
+                {"NumOfExceptions", t.NumOfExceptions()},
+                {"Exception", t.Exceptions()},
+                {"NoTime", t.NoTime}};
+    }
+
+    // A new appointment; its TID.
+    int insert(const TTermin& t, bool handled)
+    {
+        auto values = fields(t);
+        values.push_back({"Handled", handled});
+        exec(
+            " INSERT INTO Termine (Beginn, Ende, Description, Notes, Flags, AlarmAdvanceTime, AlarmAdvanceUnit, "
+            "RepeatType, RepeatEndDate, RepeatFreq, RepeatOn, NumOfExceptions, Exception, NoTime, Handled) VALUES "
+            "(:Beginn, :Ende, :Description, :Notes, :Flags, :AlarmAdvanceTime, :AlarmAdvanceUnit, :RepeatType, "
+            ":RepeatEndDate, :RepeatFreq, :RepeatOn, :NumOfExceptions, :Exception, :NoTime, :Handled) ",
+            values);
+        return static_cast<int>(sqlite3_last_insert_rowid(q_.Connection()->Handle()));
+    }
+
+    void update(const TTermin& t)
+    {
+        check(t.TID);
+        auto values = fields(t);
+        values.push_back({"TID", t.TID});
+        exec(
+            " UPDATE Termine SET Beginn=:Beginn, Ende=:Ende, Description=:Description, Notes=:Notes, Flags=:Flags, "
+            "AlarmAdvanceTime=:AlarmAdvanceTime, AlarmAdvanceUnit=:AlarmAdvanceUnit, RepeatType=:RepeatType, "
+            "RepeatEndDate=:RepeatEndDate, RepeatFreq=:RepeatFreq, RepeatOn=:RepeatOn, "
+            "NumOfExceptions=:NumOfExceptions, Exception=:Exception, NoTime=:NoTime WHERE TID=:TID ",
+            values);
+    }
+
+    void markDeleted(int TID)
+    {
+        check(TID);
+        exec(" UPDATE Termine SET Deleted=TRUE, Modified=:Modified WHERE TID=:TID ",
+             {{"Modified", Now()}, {"TID", TID}});
+    }
+
+    void exceptions(int TID, const QByteArray& buffer)
+    {
+        check(TID);
+        exec(" UPDATE Termine SET Exception=:E, NumOfExceptions=:N WHERE TID=:TID ",
+             {{"E", buffer}, {"N", static_cast<int>(buffer.size() / 2)}, {"TID", TID}});
+    }
+
+private:
+    TADOQuery& q_;
+    TLocalWrites& writes_;
+};
+
+}  // namespace
+
+// The plan's local side and the pairs, in one transaction over both files.
+// Deliberately: the rows and their pairs are committed together (the
+// exchange file joined to the main connection), never one before the
+// other, so a crash or a full disk leaves no pair without its row and no
+// imported row without its pair.
+void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& writes)
+{
+    TADOConnection& conn = dmMain->ADOConn;
+    conn.Open();
+    ADO2Query.Close();
+    TJoinedExchange joined(conn, dmMain->ADOOutlkConn.DataSource());
+    struct CloseQuery {
+        TADOQuery& q;
+        ~CloseQuery() { q.Close(); }
+    } closeQuery{ADOQuery};
+    TStore db(ADOQuery, writes);
+    TADOTransaction t(conn);
+    db.exec(" UPDATE Tausch.OT SET Handled=false, O2T=false, T2O=false, Konflikt=false ");
+    db.exec(" UPDATE Termine SET Handled=false WHERE Handled<>false ");
+    // Pairs made before calendars had identities belong to this one.
+    db.exec(" UPDATE Tausch.OT SET Kalender=:K WHERE Kalender IS NULL ", {{"K", plan.Identity}});
+
+    auto newPair = [&](int TID, const QString& entryID, bool o2t, const QVariant& stand) {
+        db.exec(
+            " INSERT INTO Tausch.OT (TID, EntryID, O2T, T2O, Konflikt, Handled, Kalender, Stand) VALUES "
+            "(:TID, :EntryID, :O2T, :T2O, FALSE, TRUE, :Kalender, :Stand) ",
+            {{"TID", TID},
+             {"EntryID", entryID},
+             {"O2T", o2t},
+             {"T2O", !o2t},
+             {"Kalender", plan.Identity},
+             {"Stand", stand}});
+    };
+    for (int i : plan.Imports) {
+        TTermin termin;
+        TerminFromItem(in.Items[i], termin);
+        newPair(db.insert(termin, true), in.Items[i].EntryID, true, QVariant());
+    }
+    for (const auto& [r, i] : plan.LocalUpdates) {
+        TTermin termin = in.Rows[r].Termin;
+        TerminFromItem(in.Items[i], termin);
+        db.update(termin);
+    }
+    QHash<int, const TLocalRow*> rows;
+    for (const TLocalRow& r : in.Rows)
+        rows.insert(r.Termin.TID, &r);
+    for (const TOccurrenceStep& s : plan.Occurrences) {
+        const QString series = in.Items[s.Item].EntryID;
+        if (s.What == TOccurrenceStep::Delete) {
+            if (const TLocalRow* row = rows.value(s.TID); row && !row->Termin.Deleted)
+                db.markDeleted(s.TID);
+            db.exec(" DELETE FROM Tausch.OTAusnahmen WHERE EntryID=:E AND Tag=:D ", {{"E", series}, {"D", s.Day}});
+            continue;
+        }
+        const TAppointmentItem& changed =
+            *in.Items[s.Item].RecurrencePattern()->Exceptions[s.Exception].AppointmentItem;
+        if (s.What == TOccurrenceStep::Update) {
+            TTermin termin = rows.value(s.TID)->Termin;
+            TerminFromItem(changed, termin, true);
+            db.update(termin);
+            continue;
+        }
+        TTermin termin;
+        TerminFromItem(changed, termin, true);
+        const int TID = db.insert(termin, false);
+        db.exec(" DELETE FROM Tausch.OTAusnahmen WHERE EntryID=:E AND Tag=:D ", {{"E", series}, {"D", s.Day}});
+        db.exec(" INSERT INTO Tausch.OTAusnahmen (EntryID, Tag, TID) VALUES (:E, :D, :T) ",
+                {{"E", series}, {"D", s.Day}, {"T", TID}});
+    }
+    QSet<int> deleted;
+    for (int r : plan.LocalDeletes)
+        if (!in.Rows[r].Termin.Deleted && !deleted.contains(r)) {
+            deleted.insert(r);
+            db.markDeleted(in.Rows[r].Termin.TID);
+        }
+    for (const auto& [r, buffer] : writes.Exceptions)
+        db.exceptions(in.Rows[r].Termin.TID, buffer);
+    for (const TPairStep& s : plan.PairSteps) {
+        const TPair& p = in.Pairs[s.Pair];
+        const QString id = s.EntryID.isEmpty() ? p.EntryID : s.EntryID;
+        db.exec(" UPDATE Tausch.OT SET O2T=:O2T, T2O=:T2O, Konflikt=:K, Handled=:H, EntryID=:E WHERE OID=:OID ",
+                {{"O2T", s.O2T},
+                 {"T2O", s.T2O},
+                 {"K", s.Konflikt},
+                 {"H", s.Handled},
+                 {"E", s.ClearEntryID || id.isEmpty() ? QVariant() : QVariant(id)},
+                 {"OID", p.OID}});
+    }
+    for (const TLocalWrites::Exported& e : writes.Exports) {
+        if (e.Pair < 0) {
+            newPair(in.Rows[e.Row].Termin.TID, e.EntryID, false, e.Stand);
+            continue;
+        }
+        db.exec(" UPDATE Tausch.OT SET EntryID=:E, T2O=TRUE, Handled=TRUE, Stand=:S WHERE OID=:OID ",
+                {{"E", e.EntryID}, {"S", e.Stand}, {"OID", in.Pairs[e.Pair].OID}});
+    }
+    for (int r : plan.HandledRows)
+        db.exec(" UPDATE Termine SET Handled=TRUE WHERE TID=:TID ", {{"TID", in.Rows[r].Termin.TID}});
+    t.Commit();
+}
+
+// What the run passed over, and a calendar it met for the first time, told
+// to the user at its end. Deliberately: not only to the debug log, where
+// the user never learns that an item was not taken.
+void TdmSync::report(const TSyncPlan& plan)
+{
+    QStringList text;
+    if (plan.OtherCalendar)
+        text << "Die Kalenderdatei ist ein anderer Kalender als beim letzten Abgleich. Im Programm wurde nichts "
+                "gelöscht; die Termine sind jetzt mit diesem Kalender abgeglichen.";
+    if (!plan.PassedOver.empty()) {
+        QStringList lines;
+        for (const TPassedOver& p : plan.PassedOver)
+            lines << "- " + nameOf(p.Subject, p.First) + ": " + p.Reason;
+        if (lines.size() > kReportedLines) {
+            const qsizetype more = lines.size() - kReportedLines;
+            lines = lines.mid(0, kReportedLines);
+            lines << QStringLiteral("und %1 weitere (siehe Debug-Fenster)").arg(more);
+        }
+        text << "Diese Termine wurden nicht abgeglichen:\r\n" + lines.join("\r\n");
+    }
+    if (!text.isEmpty())
+        MessageDlg(text.join("\r\n\r\n"), mtInformation, {mbOK});
 }

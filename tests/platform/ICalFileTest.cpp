@@ -1,6 +1,7 @@
 #include "platform/ICalFile.h"
 
 #include "platform/CalendarService.h"
+#include "support/LocalZone.h"
 #include "support/QmTest.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@ TDateTime InZone(const char* zone, int y, int mo, int d, int h, int mi)
 
 class ICalFileTest : public QmTest {
 protected:
+    // Times are written in the local zone: a zone with summer time.
+    LocalZone zone{"Europe/Vienna"};
     TDateTime now = D(2009, 11, 1) + H(12);
     std::function<TDateTime()> clock = [this] { return now; };
 
@@ -50,6 +53,8 @@ protected:
     }
     // Unfolded, so a long property is one line.
     QByteArray unfolded() { return fileText().replace("\r\n ", ""); }
+    // The foreign file opened, its parents' evening renamed and staged.
+    std::unique_ptr<TICalFileCalendar> renamedEvening(const QString& subject);
 };
 
 // As a calendar program of a desktop writes its file: a time zone of its
@@ -116,6 +121,16 @@ const char kForeign[] =
     "END:VTODO\r\n"
     "END:VCALENDAR\r\n";
 
+std::unique_ptr<TICalFileCalendar> ICalFileTest::renamedEvening(const QString& subject)
+{
+    writeFile(kForeign);
+    auto cal = open(false);
+    TAppointmentItem item = lookup(*cal, "utc-1@anderer");
+    item.Subject = subject;
+    cal->Save(item);
+    return cal;
+}
+
 TEST_F(ICalFileTest, ItemsOfAForeignFileArriveInLocalTimeWithTheirSeriesExceptionsAndReminders)
 {
     writeFile(kForeign);
@@ -164,11 +179,9 @@ TEST_F(ICalFileTest, ItemsOfAForeignFileArriveInLocalTimeWithTheirSeriesExceptio
 
 TEST_F(ICalFileTest, SavingOneItemKeepsEverythingElseOfTheFile)
 {
-    writeFile(kForeign);
-    auto cal = open(false);
-    TAppointmentItem item = lookup(*cal, "utc-1@anderer");
-    item.Subject = "Elternabend 4b";
-    cal->Save(item);
+    auto cal = renamedEvening("Elternabend 4b");
+    const TAppointmentItem item = lookup(*cal, "utc-1@anderer");
+    cal->Flush();
 
     const QByteArray text = unfolded();
     for (const char* kept :
@@ -211,12 +224,15 @@ TEST_F(ICalFileTest, ANewSeriesIsWrittenWithItsRuleDeletedDaysReminderAndStampAn
     cal->Save(item);
     EXPECT_FALSE(item.EntryID.isEmpty());
     EXPECT_NEAR(item.LastModificationTime, now, 1e-6);
+    cal->Flush();
 
+    // Local times with the local zone and its VTIMEZONE; the rule's end in UTC.
     const QByteArray text = unfolded();
-    EXPECT_TRUE(text.contains("DTSTART:20091102T080000\r\n")) << text.constData();
-    EXPECT_TRUE(text.contains("DTEND:20091102T084500\r\n"));
-    EXPECT_TRUE(text.contains("RRULE:FREQ=WEEKLY;UNTIL=20100228T235959;INTERVAL=2;BYDAY=MO,TH;WKST=SU\r\n"));
-    EXPECT_TRUE(text.contains("EXDATE:20091105T080000\r\n"));
+    EXPECT_TRUE(text.contains("BEGIN:VTIMEZONE\r\nTZID:Europe/Vienna\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("DTSTART;TZID=Europe/Vienna:20091102T080000\r\n"));
+    EXPECT_TRUE(text.contains("DTEND;TZID=Europe/Vienna:20091102T084500\r\n"));
+    EXPECT_TRUE(text.contains("RRULE:FREQ=WEEKLY;UNTIL=20100228T225959Z;INTERVAL=2;BYDAY=MO,TH;WKST=SU\r\n"));
+    EXPECT_TRUE(text.contains("EXDATE;TZID=Europe/Vienna:20091105T080000\r\n"));
     EXPECT_TRUE(text.contains("TRIGGER:-PT1H30M\r\n"));
     EXPECT_TRUE(
         text.contains("LAST-MODIFIED:" + DateTimeToQDateTime(now).toUTC().toString("yyyyMMddThhmmssZ").toLatin1()));
@@ -273,6 +289,7 @@ TEST_F(ICalFileTest, EveryKindOfPatternIsWrittenAsItsRuleAndReadBackUnchanged)
         p.EndTime = p.StartTime + H(1);
         p.PatternStartDate = D(2009, 11, 3);
         cal->Save(item);
+        cal->Flush();
         EXPECT_TRUE(unfolded().contains(QByteArray("RRULE:") + c.rule + "\r\n")) << c.rule;
         auto again = open(false);
         const TAppointmentItem read = lookup(*again, item.EntryID);
@@ -341,7 +358,10 @@ TEST_F(ICalFileTest, RulesThePatternCannotHoldAreMarkedAndNeverWrittenOrDeleted)
     EXPECT_EQ(cal->Find(D(2010, 1, 1)).size(), 2u) << "series are found whatever their end";
 }
 
-TEST_F(ICalFileTest, AFileThatIsNoCalendarOrHasABrokenComponentIsRefusedWithItsName)
+// Only a file without any calendar is refused; an item whose start cannot
+// be read is an item of its own that says why, never written or deleted,
+// and the file's other items arrive.
+TEST_F(ICalFileTest, AFileWithoutACalendarIsRefusedWithItsNameAndABrokenItemIsPassedOverAlone)
 {
     writeFile("Das ist kein Kalender.\r\n");
     try {
@@ -352,15 +372,13 @@ TEST_F(ICalFileTest, AFileThatIsNoCalendarOrHasABrokenComponentIsRefusedWithItsN
     }
     writeFile(
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:kaputt-1\r\nDTSTART:2009-11-02 10:00\r\n"
-        "END:VEVENT\r\nEND:VCALENDAR\r\n");
-    try {
-        open(false);
-        FAIL() << "a broken component accepted";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message.startsWith("Die Kalenderdatei \"" + Path("Kalender.ics") +
-                                         "\" enthält einen Eintrag, der nicht gelesen werden kann (UID kaputt-1): "))
-            << e.Message.toStdString();
-    }
+        "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:gut-1\r\nDTSTART:20091102T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    const TAppointmentItem broken = lookup(*cal, "kaputt-1");
+    EXPECT_EQ(broken.Unsupported, "nicht lesbar: DTSTART");
+    EXPECT_THROW(cal->Save(const_cast<TAppointmentItem&>(broken)), Exception);
+    EXPECT_THROW(cal->Delete(broken), Exception);
+    EXPECT_TRUE(lookup(*cal, "gut-1").Unsupported.isEmpty());
 }
 
 TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
@@ -376,6 +394,8 @@ TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
     item.Start = D(2009, 11, 20);
     item.End = D(2009, 11, 21);
     cal->Save(item);
+    EXPECT_FALSE(QFile::exists(Path("Kalender.ics"))) << "staged until the flush";
+    cal->Flush();
     const QByteArray text = unfolded();
     EXPECT_TRUE(text.startsWith("BEGIN:VCALENDAR\r\n"));
     EXPECT_TRUE(text.contains("DTSTART;VALUE=DATE:20091120\r\n")) << text.constData();
@@ -386,6 +406,7 @@ TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
     EXPECT_EQ(cal->GetItemFromID(item.EntryID, "anderer", none, error), TLookupResult::Failed);
     cal->Delete(item);
     EXPECT_EQ(cal->GetItemFromID(item.EntryID, cal->StoreID(), none, error), TLookupResult::NotFound);
+    cal->Flush();
     EXPECT_FALSE(fileText().contains("Ausflug"));
 }
 
@@ -398,8 +419,9 @@ TEST_F(ICalFileTest, AFileThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
     // The folder is gone and a file has its name: nothing can be written there.
     ASSERT_TRUE(QDir(Dir()).rename("Kalender.ics", "Kalender.alt"));
     ASSERT_TRUE(QDir().mkpath(Path("Kalender.ics")));
+    cal->Save(item);
     try {
-        cal->Save(item);
+        cal->Flush();
         FAIL() << "a failed write reported as done";
     } catch (const Exception& e) {
         EXPECT_TRUE(
@@ -407,6 +429,95 @@ TEST_F(ICalFileTest, AFileThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
             << e.Message.toStdString();
     }
     EXPECT_EQ(QDir(Dir()).entryList(QDir::Files), QStringList{"Kalender.alt"});
+}
+
+// The file as other programs write it: UTF-16 or UTF-8 with their byte
+// order marks, line ends of LF or CR alone, folded lines: read alike.
+TEST_F(ICalFileTest, EncodingsAndLineEndsOfOtherProgramsAreReadAlike)
+{
+    const QString text = QStringLiteral(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VEVENT\r\nUID:u-1\r\n"
+        "SUMMARY:Größen ändern\r\nDESCRIPTION:Eine lange Beschreibung\\, die ein Programm nach fünfundsiebzig Zeic\r\n"
+        " hen umbricht\r\nDTSTART:20091104T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto utf16 = [&](bool little) {
+        QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
+        for (QChar c : text) {
+            const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+            out.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return out;
+    };
+    const std::pair<const char*, QByteArray> files[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 mit BOM", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"LF", text.toUtf8().replace("\r\n", "\n")},
+        {"CR", text.toUtf8().replace("\r\n", "\r")},
+        {"UTF-16LE", utf16(true)},
+        {"UTF-16BE", utf16(false)},
+    };
+    for (const auto& [what, data] : files) {
+        writeFile(data);
+        auto cal = open(false);
+        const TAppointmentItem item = lookup(*cal, "u-1");
+        EXPECT_EQ(item.Subject, "Größen ändern") << what;
+        EXPECT_EQ(item.Body, "Eine lange Beschreibung, die ein Programm nach fünfundsiebzig Zeichen umbricht") << what;
+        EXPECT_NEAR(item.Start, D(2009, 11, 4) + H(10), 1e-6) << what;
+    }
+}
+
+// A VTIMEZONE whose rules change more often than yearly is no zone rule:
+// the system's zone of its name is used, and its times are not expanded.
+TEST_F(ICalFileTest, AZoneRuleMoreOftenThanYearlyGivesWayToTheSystemZone)
+{
+    writeFile(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:19700101T000000\r\nRRULE:FREQ=HOURLY;INTERVAL=2\r\nTZOFFSETFROM:+0100\r\n"
+        "TZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\nDTSTART:19700101T010000\r\n"
+        "RRULE:FREQ=HOURLY;INTERVAL=2\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:z-1\r\nDTSTART;TZID=Europe/Berlin:20250701T140000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    EXPECT_NEAR(lookup(*cal, "z-1").Start, InZone("Europe/Berlin", 2025, 7, 1, 14, 0), 1e-6);
+    EXPECT_TRUE(cal->TakeLog().contains("Zeitzone Europe/Berlin: Regeln nicht verwendbar"));
+}
+
+// A zone nobody knows (no VTIMEZONE, no system zone of the name) is read as
+// the local wall clock, for every item that names it; one whose VTIMEZONE
+// cannot be used, and that no system zone stands in for, is not read.
+TEST_F(ICalFileTest, ZonesNobodyKnowsAreTheWallClockAndUnusableOnesAreNamed)
+{
+    writeFile(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VTIMEZONE\r\nTZID:Kaputt\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nRRULE:FREQ=DAILY\r\nTZOFFSETFROM:+0100\r\n"
+        "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:m-1\r\nDTSTART;TZID=Mars/Olympus:20091104T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:m-2\r\nDTSTART;TZID=Mars/Olympus:20091105T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:k-1\r\nDTSTART;TZID=Kaputt:20091106T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    for (const auto& [id, day] : {std::pair{"m-1", 4}, std::pair{"m-2", 5}}) {
+        const TAppointmentItem item = lookup(*cal, id);
+        EXPECT_TRUE(item.Unsupported.isEmpty()) << id << ": " << item.Unsupported.toStdString();
+        EXPECT_NEAR(item.Start, D(2009, 11, day) + H(10), 1e-6) << id;
+    }
+    EXPECT_EQ(lookup(*cal, "k-1").Unsupported, "Zeitzone Kaputt nicht lesbar");
+}
+
+// What another program wrote into the file while it was open is not
+// overwritten: the flush refuses and the file stays as that program left it.
+TEST_F(ICalFileTest, AFileAnotherProgramChangedMeanwhileIsNotOverwritten)
+{
+    auto cal = renamedEvening("Elternabend 4b");
+    QByteArray other = kForeign;
+    other.replace("SUMMARY:Wandertag", "SUMMARY:Wandertag (verschoben)");
+    writeFile(other);
+    try {
+        cal->Flush();
+        FAIL() << "the other program's change overwritten";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "Die Kalenderdatei \"" + Path("Kalender.ics") +
+                                 "\" wurde während des Abgleichs von einem anderen Programm geändert und wird nicht "
+                                 "überschrieben.");
+    }
+    EXPECT_EQ(fileText(), other);
 }
 
 TEST_F(ICalFileTest, TheMemoryCalendarStampsSavesAndTellsNotFoundFromFailure)

@@ -15,13 +15,16 @@
 #include "platform/Dialogs.h"
 #include "support/FaultVfs.h"
 #include "support/ProgramFixture.h"
+#include "sync/uDmSync.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -312,6 +315,9 @@ CrashSweepResult RunCrashSweep(const CrashScenario& s, const QString& work, int 
                     result.faults << where + ": " + s.files[f] + " ist weder alt noch neu:\n" +
                                          difference(found[f], news[f]);
             }
+            if (s.check)
+                for (const QString& fault : s.check(prog))
+                    result.faults << where + ": " + fault;
         }
     }
     return result;
@@ -489,6 +495,131 @@ void timetable(const QString& prog)
     execute(prog + "DATA/Quilmar4.mdb", sql);
 }
 
+// ---------------------------------------------------------------- the calendar exchange
+
+QByteArray fremdEvent(int n, const QByteArray& stamp, const QByteArray& summary)
+{
+    return "BEGIN:VEVENT\r\nUID:fremd-" + QByteArray::number(n) + "\r\nDTSTAMP:" + stamp +
+           "\r\nLAST-MODIFIED:" + stamp + "\r\nSUMMARY:" + summary + "\r\nDTSTART:202601" + QByteArray::number(10 + n) +
+           "T140000Z\r\nDTEND:202601" + QByteArray::number(10 + n) + "T150000Z\r\nEND:VEVENT\r\n";
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(data);
+}
+
+// A run of the exchange, as the calendar window starts it.
+int syncRun(const QString& prog)
+{
+    return inChild([&] {
+        startProgram(prog);
+        dmSync->SyncOutlook();
+        return kDone;
+    });
+}
+
+// The appointments and the calendar file after a first run, and changes on
+// both sides since: the next run imports, exports, updates and deletes on
+// either side.
+void exchange(const QString& prog)
+{
+    school(prog);
+    const QString db = prog + "DATA/Quilmar4.mdb";
+    const QString ics = prog + "DATA/Kalender.ics";
+    const QString insert = QStringLiteral(
+        "INSERT INTO Termine (Beginn, Ende, Description, Flags, RepeatType, Deleted, Archived, Modified) VALUES "
+        "(#01/%1/2026 10:00:00#, #01/%1/2026 11:00:00#, 'Eigen %2', 4, 0, 0, 0, %3)");
+    QStringList sql;
+    for (int i = 1; i <= 15; ++i)
+        sql << insert.arg(i + 5, 2, 10, QChar(u'0')).arg(i).arg("#01/01/2026#");
+    execute(db, sql);
+    QByteArray events;
+    for (int n = 1; n <= 10; ++n)
+        events += fremdEvent(n, "20251201T000000Z", "Fremd " + QByteArray::number(n));
+    writeAll(ics,
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderer//Kalender//DE\r\n" + events + "END:VCALENDAR\r\n");
+    if (const int status = syncRun(prog); !WIFEXITED(status) || WEXITSTATUS(status) != kDone)
+        return;
+
+    // Since the first run (the clock stands still; the changes lie after it).
+    sql = QStringList{"UPDATE Termine SET Description='Eigen 1 neu', Modified=#01/06/2026# WHERE Description='Eigen 1'",
+                      "UPDATE Termine SET Deleted=TRUE, Modified=#01/06/2026# WHERE Description='Eigen 2'"};
+    for (int i = 16; i <= 20; ++i)
+        sql << insert.arg(i + 5, 2, 10, QChar(u'0')).arg(i).arg("#01/06/2026#");
+    execute(db, sql);
+    QByteArray text = readAll(ics);
+    text.replace(fremdEvent(1, "20251201T000000Z", "Fremd 1"), "");
+    text.replace(fremdEvent(2, "20251201T000000Z", "Fremd 2"), fremdEvent(2, "20260106T000000Z", "Fremd 2 neu"));
+    QByteArray added;
+    for (int n = 11; n <= 15; ++n)
+        added += fremdEvent(n, "20260106T000000Z", "Fremd " + QByteArray::number(n));
+    text.replace("END:VCALENDAR\r\n", added + "END:VCALENDAR\r\n");
+    writeAll(ics, text);
+}
+
+// A pair only with its row, and the run after it completes the broken-off
+// one: every item once on either side.
+QStringList exchangeHoldsTogether(const QString& prog)
+{
+    QStringList faults;
+    auto rows = [&](const QString& file, const QString& sql) {
+        TADOConnection c;
+        c.SetConnectionString(connectionTo(prog + file));
+        c.Open();
+        TADOQuery q(&c);
+        q.SQL.SetText(sql);
+        std::vector<std::pair<int, QString>> out;
+        for (q.Open(); !q.Eof(); q.Next())
+            out.emplace_back(q.Fields()[0]->AsInteger(), q.Fields()[1]->AsString());
+        return out;
+    };
+    QHash<int, QString> termine;
+    for (const auto& [tid, text] : rows("DATA/Quilmar4.mdb", "SELECT TID, Description FROM Termine"))
+        termine.insert(tid, text);
+    QSet<int> paired;
+    for (const auto& [tid, id] : rows("DATA/RA4Outlk.mdb", "SELECT TID, EntryID FROM OT")) {
+        paired.insert(tid);
+        if (!termine.contains(tid))
+            faults << "Paar ohne Termin: " + id;
+    }
+    for (auto it = termine.constBegin(); it != termine.constEnd(); ++it)
+        if (it.value().startsWith("Fremd") && !paired.contains(it.key()))
+            faults << "Termin ohne Paar: " + it.value();
+
+    if (const int status = syncRun(prog); !WIFEXITED(status) || WEXITSTATUS(status) != kDone)
+        return faults << "der nächste Abgleich scheitert";
+    QHash<QString, int> alive;
+    for (const auto& [tid, text] : rows("DATA/Quilmar4.mdb", "SELECT TID, Description FROM Termine WHERE Deleted=0"))
+        ++alive[text];
+    const QByteArray file = readAll(prog + "DATA/Kalender.ics").replace("\r\n ", "");
+    auto once = [&](const QString& text, int expected) {
+        const qsizetype there = file.count("SUMMARY:" + text.toUtf8() + "\r\n");
+        if (alive.value(text) != expected || there != expected)
+            faults << QStringLiteral("nach dem nächsten Abgleich \"%1\" %2-mal hier und %3-mal im Kalender")
+                          .arg(text)
+                          .arg(alive.value(text))
+                          .arg(there);
+    };
+    for (const char* gone : {"Fremd 1", "Fremd 2", "Eigen 1", "Eigen 2"})
+        once(gone, 0);
+    once("Fremd 2 neu", 1);
+    once("Eigen 1 neu", 1);
+    for (int n = 3; n <= 15; ++n)
+        once("Fremd " + QString::number(n), 1);
+    for (int i = 3; i <= 20; ++i)
+        once("Eigen " + QString::number(i), 1);
+    return faults;
+}
+
 // The grade book of the class in the subject, as the teacher chose it.
 void chooseClassAndSubject()
 {
@@ -635,6 +766,13 @@ std::vector<CrashScenario> CrashScenarios()
              },
          .startsProgram = true,
          .files = {"DATA/Quilmar4.mdb"}},
+        {.name = "Abgleich mit dem externen Kalender",
+         .key = "SyncWithTheCalendarFile",
+         .prepare = exchange,
+         .act = [](const QString&) { dmSync->SyncOutlook(); },
+         .startsProgram = true,
+         .files = {"DATA/Quilmar4.mdb", "DATA/RA4Outlk.mdb"},
+         .check = exchangeHoldsTogether},
         {.name = "Unterrichtseinheiten verschieben",
          .key = "ShiftLessonUnits",
          .prepare = timetable,

@@ -38,6 +38,10 @@ struct CrashScenario {
     // What the program does next besides the start, where that (and not the
     // start) removes what a broken-off run left: the next backup there.
     std::function<void(const QString& prog)> next = {};
+    // What must hold across the judged files after the next start (a pair
+    // only with its row), and after what the program does next; the
+    // faults, one line each.
+    std::function<QStringList(const QString& prog)> check = {};
 };
 
 struct CrashSweepResult {
@@ -51,7 +55,8 @@ struct CrashSweepResult {
 // file and into another folder), a restore, the schema upgrade of an old
 // file, a new database; in the grade book saving a grade, a new test with
 // its column, another key for a test with grades, deleting a test with its
-// grades; splitting a timetable series; shifting the lesson units.
+// grades; splitting a timetable series; shifting the lesson units; a run
+// of the calendar exchange.
 std::vector<CrashScenario> CrashScenarios();
 
 // Runs the scenario in folder work; samples > 0 breaks off at about that

@@ -15,6 +15,7 @@ TEST_F(SyncTest, AnItemThatWasNotSavedIsNotPairedAndIsTriedAgain)
 {
     const int TID = Single(D(2009, 11, 4) + H(10), D(2009, 11, 4) + H(11), "Sprechstunde");
     calendar.SaveError = [](const TAppointmentItem&) { return QStringLiteral("Datenträger voll"); };
+    dialogs->Answer("\"Sprechstunde\" vom 04.11.2009: nicht in den Kalender geschrieben: Datenträger voll", mrOk);
     Run();
     EXPECT_TRUE(calendar.Items.empty());
     EXPECT_EQ(OTValue("SELECT COUNT(*) FROM OT").toInt(), 0);
@@ -107,9 +108,49 @@ TEST_F(SyncTest, AMissingFileIsMadeOnlyWhileNothingIsPairedWithIt)
         dmSync->SyncOutlook();
         FAIL() << "a missing calendar taken for an empty one";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "Die Kalenderdatei \"" + file + "\" fehlt.");
+        EXPECT_EQ(e.Message, "Die Kalenderdatei \"" + file +
+                                 "\" fehlt.\r\nStellen Sie die Datei wieder her (etwa aus einer Sicherung), oder "
+                                 "wählen Sie in den Einstellungen auf dem Reiter \"Synchronisation\" eine vorhandene "
+                                 "Kalenderdatei. Es wurde nichts geändert.");
     }
     EXPECT_FALSE(Field(TID, "Deleted").toBool());
+}
+
+// The calendar that fails to store after the local side was stored: the
+// next run writes what the failed one staged, and takes none of it for a
+// deletion in the calendar.
+TEST_F(SyncTest, ACalendarNotStoredAfterTheLocalSideIsCompletedByTheNextRun)
+{
+    AllSync = true;
+    const int bleibt = Single(D(2009, 11, 4) + H(10), D(2009, 11, 4) + H(11), "Sprechstunde");
+    const int weg = Single(D(2009, 11, 5) + H(10), D(2009, 11, 5) + H(11), "Vertretung");
+    Run();
+    for (int i = 0; i < 12; ++i)
+        Single(D(2009, 11, 6) + i + H(10), D(2009, 11, 6) + i + H(11), "Konferenz " + QString::number(i));
+    auto t = Row(weg);
+    dialogs->Answer("Termin löschen", mrOk);
+    ASSERT_EQ(dmQuilmar->DeleteTermin(*t, D(2009, 11, 5)), drOK);
+    int calls = 0;
+    calendar.WriteError = [&calls] { return ++calls >= 2 ? QStringLiteral("Datenträger voll") : QString(); };
+    const TDateTime lastRun = LastSyncTime;
+    EXPECT_EQ(FailingRun(),
+              "Datenträger voll\r\nDie Änderungen im Programm sind gespeichert; der nächste Abgleich "
+              "schreibt die Kalenderdatei.");
+    EXPECT_EQ(LastSyncTime, lastRun);
+    EXPECT_FALSE(HasItem("Konferenz 0"));
+    EXPECT_TRUE(HasItem("Vertretung"));
+    EXPECT_EQ(OTValue("SELECT COUNT(*) FROM OT WHERE NOT EntryID IS NULL").toInt(), 14);
+
+    calendar.WriteError = nullptr;
+    Run();
+    EXPECT_EQ(calendar.Items.size(), 13u);
+    EXPECT_TRUE(HasItem("Konferenz 11"));
+    EXPECT_FALSE(HasItem("Vertretung"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine WHERE Deleted<>0"), 1) << "nothing else deleted here";
+    EXPECT_FALSE(Field(bleibt, "Deleted").toBool());
+    Run();
+    EXPECT_EQ(calendar.Items.size(), 13u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 14);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ protected:
         TICalFileCalendar other(File(), [this] { return Jetzt(); });
         other.Connect(false);
         change(other);
+        other.Flush();
     }
     static TAppointmentItem Lookup(TCalendarService& cal, const QString& subject)
     {
@@ -202,6 +203,7 @@ TEST_F(ICalExchangeTest, AFileOfAnotherCalendarProgramArrivesWhole)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kForeign);
     f.close();
+    dialogs->Answer("\"Pausenaufsicht\" vom 02.11.2009: FREQ=HOURLY;COUNT=3 (Wiederholung öfter als täglich)", mrOk);
     Run();
 
     const auto konferenz = Row(TIDOf("Konferenz"));

@@ -197,7 +197,9 @@ TEST_F(SyncTest, ASplitSeriesAndArchivedOrDeletedAppointmentsAreNeverExported)
     EXPECT_TRUE(HasItem("Normal"));
 }
 
-TEST_F(SyncTest, ALessonGoesWithTheTextsOfItsUnitsAndAnUnreadableFileAddsNothing)
+// The lesson-unit text is the calendar's: a file that cannot be read adds
+// its empty line, as in the day view, and is named in the debug log.
+TEST_F(SyncTest, ALessonGoesWithTheTextsOfItsUnitsAndAnUnreadableFileIsNamedInTheLog)
 {
     QFile text(Path("stunde.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -224,9 +226,9 @@ TEST_F(SyncTest, ALessonGoesWithTheTextsOfItsUnitsAndAnUnreadableFileAddsNothing
     Store(*empty);
     Run();
     EXPECT_EQ(Item("4b Mathematik").Body,
-              "\r\nTafelbild\r\nErste Zeile\r\nZweite Zeile\r\n\r\nBrüche kürzen\r\nhttp://example.org/");
+              "\r\nTafelbild\r\nErste Zeile\r\nZweite Zeile\r\n\r\nBrüche kürzen\r\n\r\nhttp://example.org/");
     EXPECT_EQ(Item("4b Deutsch").Body, "Nur Notizen");
-    EXPECT_TRUE(Log().join('\n').contains("fehlt.txt"));
+    EXPECT_TRUE(Log().join('\n').contains("Datei der Unterrichtsplanung nicht lesbar: " + Path("fehlt.txt")));
 }
 
 }  // namespace

@@ -51,6 +51,19 @@ protected:
         Later();
     }
 
+    // A run that must end with an error: the message the user reads.
+    QString FailingRun()
+    {
+        Later();
+        try {
+            dmSync->SyncOutlook();
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        ADD_FAILURE() << "the run reported no error";
+        return QString();
+    }
+
     // ---- the local side
     int Store(TTermin& t)
     {
@@ -120,6 +133,7 @@ protected:
         item.End = end;
         calendar.Connect(false);
         calendar.Save(item);
+        calendar.Flush();
         calendar.Disconnect();
         return calendar.Items[item.EntryID];
     }
