@@ -330,7 +330,7 @@ void TFraSchueler::BuildStammTab(QWidget* page)
     dbEdit(page, form, "Vorname", "dbedVorname", "Vorname");
     dbEdit(page, form, "Kat.Nr.", "dbedKatNr", "KatNr");
     auto* gebDat = new QHBoxLayout;
-    auto* gebDatEdit = new TDBEdit(page, "dbedGebDat");
+    auto* gebDatEdit = new TDBDateEdit(page, "dbedGebDat");
     gebDatEdit->SetDataField("GebDat");
     gebDat->addWidget(gebDatEdit);
     btnGebDat = new TDateButton(page, "btnGebDat");

@@ -163,6 +163,42 @@ TEST_F(DBCtrlsTest, AnInvalidDateKeepsTheTypedTextAndTheOldValue)
     EXPECT_EQ(date->text(), "");
 }
 
+// A date typed over the text, or into the part a click selected, is what
+// the field gets; an emptied edit empties the field.
+TEST_F(DBCtrlsTest, ADateEditTypesByTheDateRules)
+{
+    auto* date = bound(new TDBDateEdit(&form, "dbedGebDat"), "GebDat");
+    auto* other = bound(new TDBEdit(&form, "dbedFamname"), "Famname");
+    const auto clickAt = [date](int pos) {
+        for (int x = 0; x < date->width(); ++x)
+            if (date->cursorPositionAt(QPoint(x, date->height() / 2)) == pos) {
+                QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(x + 1, date->height() / 2));
+                return;
+            }
+        FAIL() << "no place for " << pos;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        const char* keys;
+        const char* stored;
+    } cases[] = {
+        {"over the selection", [date] { date->selectAll(); }, "15.10.2009", "40101"},
+        {"into the clicked day", [&] { clickAt(1); }, "3", "40089"},
+        {"into the clicked month, a whole date", [&] { clickAt(4); }, "5.2009", "39936"},
+        {"nothing", [date] { date->selectAll(); }, "\b", ""},  // Backspace
+    };
+    for (const Case& c : cases) {
+        focus(date);
+        c.select();
+        QTest::keyClicks(date, c.keys);
+        focus(other);
+        table.Post();
+        EXPECT_EQ(stored("SELECT GebDat FROM Schueler WHERE SID=1").toString(), c.stored) << c.what;
+    }
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+}
+
 TEST_F(DBCtrlsTest, ReadOnlyControlsAndFieldsRefuseTyping)
 {
     auto* ed = bound(new TDBEdit(&form, "dbedFamname"), "Famname");
