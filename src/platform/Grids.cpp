@@ -676,6 +676,10 @@ bool TDrawGrid::navigate(int vk, TShiftState shift)
         }
         if (c != col_ || r != row_)
             focusCell(c, r, true);
+        else
+            // The last cell (the first with Shift) has no cell to go to; what
+            // is typed into it is stored all the same, as leaving a cell does.
+            hideEditor(false);
         return true;
     default: return false;
     }
