@@ -368,6 +368,21 @@ void TDBGrid::layoutRows()
         SetFixedRows(fixed);
 }
 
+// The current row stays in view when the grid gets its size: a grid made or
+// moved while the user could not see it kept its place until now.
+bool TDBGrid::viewportEvent(QEvent* event)
+{
+    const bool handled = TDrawGrid::viewportEvent(event);
+    if (event->type() == QEvent::Resize && Row() >= FixedRows()) {
+        // The scroll bars the move brings take room from the view.
+        const QSize before = viewport()->size();
+        showRow(Row());
+        if (viewport()->size() != before)
+            showRow(Row());
+    }
+    return handled;
+}
+
 // Puts the grid's current row on the dataset's and scrolls it into view,
 // without the events of a move by the user.
 void TDBGrid::syncCursor()
@@ -379,11 +394,7 @@ void TDBGrid::syncCursor()
         discardEdit();
         SetSelection({Col(), row, Col(), row});
     }
-    const int visible = std::max(1, VisibleRowCount());
-    if (row < TopRow())
-        SetTopRow(row);
-    else if (row >= TopRow() + visible)
-        SetTopRow(row - visible + 1);
+    showRow(row);
 }
 
 // The cell editor opens only where the field can be written in one line.

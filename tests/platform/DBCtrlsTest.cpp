@@ -536,6 +536,32 @@ protected:
     TDBGrid* grid = nullptr;
 };
 
+// A grid the user cannot see keeps its place when the cursor moves, so a
+// grid whose rows all fit shows them all, the first too; the current row is
+// brought into view once the grid has its size.
+TEST_F(DBGridTest, AGridNotSeenYetScrollsOnlyAsFarAsTheCurrentRowNeeds)
+{
+    for (int i = 0; i < 20; ++i)
+        sqlite(qPrintable(QString("INSERT INTO Schueler (Famname) VALUES ('S%1')").arg(i)));
+    table.Close();
+    table.Open();
+    for (const auto& [record, height] : {std::pair{3, 300}, std::pair{23, 120}}) {
+        TDBGrid hidden(nullptr, "dbgFach");
+        hidden.SetDataSource(&source);
+        table.First();
+        table.MoveBy(record - 1);
+        hidden.resize(400, height);
+        hidden.show();
+        QApplication::processEvents();
+        ASSERT_EQ(hidden.Row(), record);
+        EXPECT_EQ(hidden.CellText(2, hidden.Row()), table.FieldByName("Famname")->AsString());
+        if (record <= hidden.VisibleRowCount())
+            EXPECT_EQ(hidden.TopRow(), 1) << "all rows up to the current one fit";
+        else
+            EXPECT_EQ(hidden.TopRow() + hidden.VisibleRowCount() - 1, record) << "scrolled no further than needed";
+    }
+}
+
 TEST_F(DBGridTest, ShowsEveryRowAndFollowsTheCursor)
 {
     ASSERT_EQ(grid->Columns().Count(), 5);
