@@ -79,6 +79,8 @@ TFrmFerien::TFrmFerien()
     bottom->addStretch(1);
     btnClose = new TButton(Client(), "btnClose", "Schließen");
     btnClose->OnClick = [this] { Close(); };
+    // Escape closes the window, as it closes the other dialogs.
+    btnClose->SetCancel(true);
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 
