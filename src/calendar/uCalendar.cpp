@@ -240,7 +240,7 @@ void TFrmCalendar::buildTopPanel()
     };
     btnBack7 = nav("btnBack7", acBack7);
     btnBack1 = nav("btnBack1", acBack1);
-    DatePicker = MakeDateEdit(panTop, "DatePicker");
+    DatePicker = new TDateTimePicker(panTop, "DatePicker");
     row->addWidget(DatePicker);
     QObject::connect(DatePicker, &QDateEdit::dateChanged, this,
                      [this](const QDate& d) { Application->Guard([this, d] { SetAktDatum(QDateToDateTime(d)); }); });

@@ -6,6 +6,7 @@
 #include "platform/Forms.h"
 #include "platform/db/ADODB.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,9 @@ public:
     // Turns a weekly series into single appointments, one per lesson day, in
     // one transaction: their number, or a TSplitResult.
     int SplitSerie(int TID);
+    // Told after a series was split, so that lesson planning, which lists the
+    // single lessons, shows them at once; set by the main block.
+    static inline std::function<void()> OnSerieSplit;
 
     // ---------------------------------------------------------- time grid and holidays
     // The lesson units in the order of their start.

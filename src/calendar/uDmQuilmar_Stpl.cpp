@@ -250,5 +250,7 @@ int TdmQuilmar::SplitSerie(int TID)
         return spWriteFailed;
     }
     transaction.Commit();
+    if (OnSerieSplit)
+        OnSerieSplit();
     return count;
 }

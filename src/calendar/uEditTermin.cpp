@@ -68,9 +68,9 @@ TFrmEditTermin::TFrmEditTermin()
     outer->addLayout(left, 1);
 
     auto* times = new QGridLayout;
-    dtVon = MakeDateEdit(Client(), "dtVon");
+    dtVon = new TDateTimePicker(Client(), "dtVon");
     dtVonTime = timeEdit(Client(), "dtVonTime");
-    dtBis = MakeDateEdit(Client(), "dtBis");
+    dtBis = new TDateTimePicker(Client(), "dtBis");
     dtBisTime = timeEdit(Client(), "dtBisTime");
     times->addWidget(new QLabel("Von:", Client()), 0, 0);
     times->addWidget(dtVon, 0, 1);
@@ -171,10 +171,10 @@ QWidget* TFrmEditTermin::buildSeriePage()
     auto* layout = new QGridLayout(page);
     auto* gueltig = new QGroupBox("Gültigkeit", page);
     auto* g = new QGridLayout(gueltig);
-    dtGVon = MakeDateEdit(gueltig, "dtGVon");
+    dtGVon = new TDateTimePicker(gueltig, "dtGVon");
     // The validity starts with the appointment itself.
     dtGVon->setEnabled(false);
-    dtGBis = MakeDateEdit(gueltig, "dtGBis");
+    dtGBis = new TDateTimePicker(gueltig, "dtGBis");
     cbNoRTime = checkBox(gueltig, "cbNoRTime", "Keine Angabe");
     g->addWidget(new QLabel("Von:", gueltig), 0, 0);
     g->addWidget(dtGVon, 0, 1);
@@ -241,7 +241,7 @@ QWidget* TFrmEditTermin::buildAusnahmenPage()
     lbExceptions = new QListWidget(page);
     lbExceptions->setObjectName("lbExceptions");
     layout->addWidget(lbExceptions, 1, 0, 4, 1);
-    dtException = MakeDateEdit(page, "dtException");
+    dtException = new TDateTimePicker(page, "dtException");
     layout->addWidget(dtException, 1, 1);
     btnAddException = new TButton(page, "btnAddException", "Ausnahme hinzufügen");
     layout->addWidget(btnAddException, 2, 1);

@@ -14,9 +14,10 @@ TFormOnDemand<TFrmFerien> FrmFerien;
 
 namespace {
 
-TDBEdit* boundEdit(QWidget* parent, TDataSource* source, const char* name, const char* field)
+template <class Edit = TDBEdit>
+Edit* boundEdit(QWidget* parent, TDataSource* source, const char* name, const char* field)
 {
-    auto* edit = new TDBEdit(parent, name);
+    auto* edit = new Edit(parent, name);
     edit->SetDataSource(source);
     edit->SetDataField(field);
     return edit;
@@ -44,9 +45,9 @@ TFrmFerien::TFrmFerien()
     auto* fields = new QFormLayout;
     edBezeichnung = boundEdit(Client(), &dsParams, "edBezeichnung", "Bezeichnung");
     fields->addRow("Bezeichnung", edBezeichnung);
-    edDT1 = boundEdit(Client(), &dsParams, "edDT1", "DT1");
+    edDT1 = boundEdit<TDBDateEdit>(Client(), &dsParams, "edDT1", "DT1");
     fields->addRow("Datum (Beginn)", edDT1);
-    edDT2 = boundEdit(Client(), &dsParams, "edDT2", "DT2");
+    edDT2 = boundEdit<TDBDateEdit>(Client(), &dsParams, "edDT2", "DT2");
     fields->addRow("Datum (Ende)", edDT2);
     edAnmerkung = new TDBMemo(Client(), "edAnmerkung");
     edAnmerkung->SetDataSource(&dsParams);
@@ -78,6 +79,8 @@ TFrmFerien::TFrmFerien()
     bottom->addStretch(1);
     btnClose = new TButton(Client(), "btnClose", "Schließen");
     btnClose->OnClick = [this] { Close(); };
+    // Escape closes the window, as it closes the other dialogs.
+    btnClose->SetCancel(true);
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 

@@ -194,15 +194,6 @@ TEntry* TSTPLList::FindEntry(int hour, int minute, int weekday)
 
 // ------------------------------------------------------------------ TFrmSTPL
 
-QDateEdit* MakeDateEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setDisplayFormat("dd.MM.yyyy");
-    e->setCalendarPopup(true);
-    return e;
-}
-
 TFrmSTPL::TFrmSTPL()
 {
     FrmSTPL = this;
@@ -220,8 +211,8 @@ TFrmSTPL::TFrmSTPL()
         row->addWidget(to);
         form->addRow(label, row);
     };
-    dtBeginn = MakeDateEdit(Client(), "dtBeginn");
-    dtEnde = MakeDateEdit(Client(), "dtEnde");
+    dtBeginn = new TDateTimePicker(Client(), "dtBeginn");
+    dtEnde = new TDateTimePicker(Client(), "dtEnde");
     pair("Gültigkeit von", dtBeginn, "bis:", dtEnde);
     cbDOW = new QComboBox(Client());
     cbDOW->setObjectName("cbDOW");

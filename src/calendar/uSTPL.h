@@ -94,9 +94,6 @@ private:
     int gutter_ = 0, header_ = 0, colWidth_ = 1, rowHeight_ = 1;
 };
 
-// A date field with a drop-down month calendar, as the timetable's forms use it.
-QDateEdit* MakeDateEdit(QWidget* parent, const char* name);
-
 // The dialog of one lesson.
 class TFrmSTPL : public TForm {
 public:

@@ -47,10 +47,10 @@ TFrmStplAll::TFrmStplAll()
     auto* layout = new QVBoxLayout(Client());
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("Gültigkeit:  Von: ", Client()));
-    dtSTPLVon = MakeDateEdit(Client(), "dtSTPLVon");
+    dtSTPLVon = new TDateTimePicker(Client(), "dtSTPLVon");
     top->addWidget(dtSTPLVon);
     top->addWidget(new QLabel("Bis:", Client()));
-    dtSTPLBis = MakeDateEdit(Client(), "dtSTPLBis");
+    dtSTPLBis = new TDateTimePicker(Client(), "dtSTPLBis");
     top->addWidget(dtSTPLBis);
     top->addSpacing(12);
     top->addWidget(new QLabel("Uhrzeit von", Client()));

@@ -563,17 +563,20 @@ int firstKey(TADOQuery& q, const QString& sql)
 // Deliberately: a session that was killed never stored its school year, and
 // the stored one may have been deleted since; the start then takes the year
 // whose parts contain today, else the newest, instead of leaving the teacher
-// without a year.
+// without a year. A new year's parts all lie on the day it was made until
+// they are given their dates, so a part that spans real days wins over one
+// of a single day: the year being set up does not hide the year running.
 int startYear(TADOQuery& q, int stored)
 {
     const QString year = " p.PTyp=" + IntToStr(ptJahr) + " ";
     if (stored > 0 &&
         firstKey(q, " SELECT p.PID FROM Params p WHERE" + year + "AND p.PID=" + IntToStr(stored)) == stored)
         return stored;
-    const int current = firstKey(q, " SELECT j.JID FROM JSub j, Params p WHERE" + year +
-                                        "AND j.JID=p.PID AND j.DVon<=:Heute AND j.DBis>=:Heute ORDER BY j.DVon DESC ");
-    if (current > 0)
-        return current;
+    const QString today =
+        " SELECT j.JID FROM JSub j, Params p WHERE" + year + "AND j.JID=p.PID AND j.DVon<=:Heute AND j.DBis>=:Heute ";
+    for (const QString& span : {QStringLiteral("AND j.DBis-j.DVon>=1 "), QString()})
+        if (const int current = firstKey(q, today + span + "ORDER BY j.DVon DESC "); current > 0)
+            return current;
     return firstKey(q, " SELECT p.PID FROM Params p LEFT JOIN JSub j ON j.JID=p.PID WHERE" + year +
                            "GROUP BY p.PID ORDER BY MAX(j.DBis) DESC, p.PID DESC ");
 }

@@ -10,6 +10,7 @@
 #include "grades/uFraLeistung.h"
 #include "grades/uFraNoten.h"
 #include "grades/uObjects.h"
+#include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 
@@ -34,15 +35,6 @@ QComboBox* combo(QWidget* parent, QHBoxLayout* row, const char* label, const cha
     return c;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat("dd.MM.yyyy");
-    d->setCalendarPopup(true);
-    return d;
-}
-
 }  // namespace
 
 void TFraNoten::buildTop()
@@ -58,7 +50,7 @@ void TFraNoten::buildTop()
     cbKGN = combo(top, row, "Klasse/Gruppe:", "cbKGN");
     cbFN = combo(top, row, "Fach:", "cbFN", 140);
     row->addWidget(new QLabel("Vorgabedatum:", top));
-    dtVorgabe = dateEdit(top, "dtVorgabe");
+    dtVorgabe = new TDateTimePicker(top, "dtVorgabe");
     dtVorgabe->setToolTip("Vorgabedatum");
     row->addWidget(dtVorgabe);
     row->addStretch();
@@ -92,7 +84,7 @@ void TFraKorrektur::buildTop()
     cbFachKorr = combo(top, first, "Fach:", "cbFachKorr", 140);
     cbArbeit = combo(top, first, "Arbeit:", "cbArbeit", 180);
     first->addStretch();
-    dtKorr = dateEdit(top, "dtKorr");
+    dtKorr = new TDateTimePicker(top, "dtKorr");
     row->addWidget(dtKorr);
     auto* remark = new QLineEdit(top);
     remark->setObjectName("edAnmerkung");

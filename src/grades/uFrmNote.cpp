@@ -130,10 +130,7 @@ TFrmNote::TFrmNote(QWidget* parent) : TForm(parent)
     cbBezeichnung->setEditable(true);
     cbBezeichnung->setInsertPolicy(QComboBox::NoInsert);
     cbBezeichnung->setMinimumWidth(220);
-    dtDatum = new QDateEdit(c);
-    dtDatum->setObjectName("dtDatum");
-    dtDatum->setDisplayFormat("dd.MM.yyyy");
-    dtDatum->setCalendarPopup(true);
+    dtDatum = new TDateTimePicker(c, "dtDatum");
     seJSubID = new TSpinEdit(c, "seJSubID");
     edPunkte = lineEdit(c, "edPunkte", 60);
     edMaxPunkte = lineEdit(c, "edMaxPunkte", 60);

@@ -38,10 +38,7 @@ TFrmNeueArbeit::TFrmNeueArbeit() : arbeit_(std::make_unique<TNotengruppe>())
     lbFach->setObjectName("lbFach");
     lbJahr = new QLabel(dmMain->GetAktJahrName(), c);
     lbJahr->setObjectName("lbJahr");
-    dtNeu = new QDateEdit(c);
-    dtNeu->setObjectName("dtNeu");
-    dtNeu->setDisplayFormat("dd.MM.yyyy");
-    dtNeu->setCalendarPopup(true);
+    dtNeu = new TDateTimePicker(c, "dtNeu");
     cbTypNeu = new QComboBox(c);
     cbTypNeu->setObjectName("cbTypNeu");
     cbBezNeu = new QComboBox(c);

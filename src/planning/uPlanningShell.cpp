@@ -1,6 +1,7 @@
 #include "planning/uPlanningShell.h"
 
 #include "calendar/uCalendar.h"
+#include "calendar/uDmQuilmar.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "planning/uDmUPL.h"
@@ -26,6 +27,10 @@ void PlugInPlanning(TFrmMain& main)
     dmMain->OnSelectionRestored = [] {
         if (dmUPL)
             dmUPL->SetFachFilter(true);
+    };
+    TdmQuilmar::OnSerieSplit = [] {
+        if (dmUPL)
+            dmUPL->SetUPLTermineParams();
     };
     TFrmCalendar::OpenPlanning = [](int TID) {
         mnUPLClick();

@@ -1,17 +1,22 @@
 #pragma once
 // The platform's common controls that Qt has no direct match for: page and
 // tab controls whose events follow the platform, the month calendar with the
-// program's German calendar, and the spin edit with the platform's limits.
+// program's German calendar, the date field, and the spin edit with the
+// platform's limits.
 
+#include "platform/DateTyping.h"
+#include "platform/Forms.h"
 #include "platform/SysUtils.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QSpinBox>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class QLineEdit;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -100,7 +105,10 @@ private:
 
 // A month calendar: weeks start on Monday, months and days in German.
 // OnClick fires when the user clicks a day, OnDblClick on a double click or
-// Enter.
+// Enter. A digit typed into it opens a line below the days where a date is
+// typed by the rules of every date field (platform/DateTyping.h); Enter or
+// leaving the line chooses that date as a click on it would, a text that is
+// no date is refused with a message, Escape drops it.
 class TMonthCalendar : public QCalendarWidget {
     Q_OBJECT
 
@@ -110,9 +118,61 @@ public:
     TDateTime Date() const;
     void SetDate(TDateTime date);
     QSize sizeHint() const override { return QCalendarWidget::sizeHint().expandedTo(minimumSize()); }
+    // The line of a typed date; nullptr until a date is typed.
+    QLineEdit* TypedDate() const;
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class TypedDateEdit;
+    void startTyping(const TDateText& text);
+    bool takeTyped(TypedDateEdit& edit);
+    void placeTyped();
+    TypedDateEdit* typed_ = nullptr;
+};
+
+// A date field (shown as dd.MM.yyyy) with a month calendar to drop down.
+// Typing follows the rules of every date field (platform/DateTyping.h): the
+// text is shown as typed and taken when the typing ends (leaving the field,
+// Enter, a step with the arrow keys or the wheel, the calendar, a shortcut of
+// the window). A text that is no date is refused with the platform's message
+// and the field shows its date again. Until then date() is the date the
+// field had, and dateChanged fires once, for the date taken. Escape drops
+// what was typed; Tab leaves the field, as on the platform.
+class TDateTimePicker : public QDateEdit, public TPendingInput {
+    Q_OBJECT
+
+public:
+    TDateTimePicker(QWidget* parent, const QString& name);
+
+    bool TakeInput() override;
+    bool Typing() const { return typing_; }
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TDateText typedText() const;
+    void showText(const TDateText& text);
+    void showDate();
+    bool typingKey(QKeyEvent* event);
+    bool takeKeepingPart();
+    bool mouse(QEvent* event);
+    bool shortcut(QEvent* event);
+    bool typing_ = false;
 };
 
 // A spin edit whose limits apply only when MaxValue differs from MinValue,

@@ -1,5 +1,6 @@
 #include "platform/DBCtrls.h"
 
+#include "platform/DateTyping.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Jpeg.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -249,6 +251,26 @@ void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     binding_.FocusOut(event);
+}
+
+// ---------------------------------------------------------------- date edit
+
+void TDBDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!TypeDateKeyInto(this, event))
+        TDBEdit::keyPressEvent(event);
+}
+
+void TDBDateEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    TDBEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && !hasSelectedText())
+        SelectDatePartIn(this, cursorPosition());
+}
+
+void TDBDateEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    SelectDatePartIn(this, cursorPositionAt(event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------- memo

@@ -137,6 +137,23 @@ private:
     TFieldTextBinding binding_;
 };
 
+// An edit of a date field that types by the rules of every date field
+// (platform/DateTyping.h): what is typed over the selection, or into the
+// part a click selects, is what the field gets when the edit is left; a text
+// that is no date is refused there with the field's message. An empty text
+// leaves the field empty.
+class TDBDateEdit : public TDBEdit {
+    Q_OBJECT
+
+public:
+    TDBDateEdit(QWidget* parent, const QString& name) : TDBEdit(parent, name) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
 // A memo field in a multi-line editor; Enter starts a new line. Lines are
 // stored with "\r\n" between them, as the program's other texts are.
 class TDBMemo : public QPlainTextEdit, public TDataFieldControl {

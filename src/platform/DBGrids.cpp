@@ -1,5 +1,6 @@
 #include "platform/DBGrids.h"
 
+#include "platform/DateTyping.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Windows.h"
@@ -368,6 +369,21 @@ void TDBGrid::layoutRows()
         SetFixedRows(fixed);
 }
 
+// The current row stays in view when the grid gets its size: a grid made or
+// moved while the user could not see it kept its place until now.
+bool TDBGrid::viewportEvent(QEvent* event)
+{
+    const bool handled = TDrawGrid::viewportEvent(event);
+    if (event->type() == QEvent::Resize && Row() >= FixedRows()) {
+        // The scroll bars the move brings take room from the view.
+        const QSize before = viewport()->size();
+        showRow(Row());
+        if (viewport()->size() != before)
+            showRow(Row());
+    }
+    return handled;
+}
+
 // Puts the grid's current row on the dataset's and scrolls it into view,
 // without the events of a move by the user.
 void TDBGrid::syncCursor()
@@ -379,11 +395,7 @@ void TDBGrid::syncCursor()
         discardEdit();
         SetSelection({Col(), row, Col(), row});
     }
-    const int visible = std::max(1, VisibleRowCount());
-    if (row < TopRow())
-        SetTopRow(row);
-    else if (row >= TopRow() + visible)
-        SetTopRow(row - visible + 1);
+    showRow(row);
 }
 
 // The cell editor opens only where the field can be written in one line.
@@ -573,6 +585,8 @@ void TDBGrid::SetEditText(int col, int row, const QString& value)
 // the click did not write is written once it is over.
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == InplaceEditor() && editingDate() && typeDate(event))
+        return true;
     if (watched == InplaceEditor() && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == this) {
         closingByClick_ = true;
@@ -583,6 +597,32 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
         });
     }
     return TDrawGrid::eventFilter(watched, event);
+}
+
+// A cell of a date field without a time of day, as the absences' dates.
+bool TDBGrid::editingDate() const
+{
+    TDateTime unused = 0;
+    return EditorMode() && editField_ && editField_->DataType() == ftDateTime &&
+           (editOriginal_.isEmpty() || TryStrToDate(editOriginal_, unused));
+}
+
+// A date is typed into its cell by the rules of every date field.
+bool TDBGrid::typeDate(QEvent* event)
+{
+    QLineEdit* editor = InplaceEditor();
+    switch (event->type()) {
+    case QEvent::KeyPress: return TypeDateKeyInto(editor, static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonDblClick:
+        SelectDatePartIn(editor, editor->cursorPositionAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        static_cast<QObject*>(editor)->event(event);
+        if (!editor->hasSelectedText())
+            SelectDatePartIn(editor, editor->cursorPosition());
+        return true;
+    default: return false;
+    }
 }
 
 // Writes the editor's text into the field. A refused value opens the editor

@@ -133,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -214,6 +215,8 @@ private:
     // while the dataset's controls are disabled.
     std::vector<RowValues> rowCache_;
     unsigned readPass_ = 1;
+    bool editingDate() const;
+    bool typeDate(QEvent* event);
     // The cell editor's change not yet in the field.
     TField* editField_ = nullptr;
     QString editOriginal_;

@@ -399,6 +399,11 @@ void TForm::WndProc(TMessage& msg)
 
 bool TForm::PreviewKey(QKeyEvent* event)
 {
+    const bool escape = event->key() == Qt::Key_Escape;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter)
+        if (auto* pending = dynamic_cast<TPendingInput*>(QApplication::focusWidget()); pending && !pending->TakeInput())
+            return true;
     if (KeyPreview && OnKeyDown) {
         Word key = VirtualKeyFromQt(event->key());
         if (key != 0) {
@@ -407,8 +412,6 @@ bool TForm::PreviewKey(QKeyEvent* event)
                 return true;
         }
     }
-    const bool escape = event->key() == Qt::Key_Escape;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!escape && !enter)
         return false;
     // Grids, lists and memos use Enter and Escape themselves (editing a cell,

@@ -34,6 +34,19 @@ public:
 
 class TForm;
 
+// A control that holds typed input it has not taken yet (a date being typed,
+// read only when the typing ends). The form asks it to take the input before
+// its default button acts on Enter, so the button never works with what the
+// control held before. TakeInput answers false when the control refused the
+// input, having said why; the key then does nothing more.
+class TPendingInput {
+public:
+    virtual bool TakeInput() = 0;
+
+protected:
+    ~TPendingInput() = default;
+};
+
 // The global of a form the program may never open: the form is made at its
 // first use instead of at start. Until the main block arms it, and again
 // once the program has ended, nothing is made and it reads as nullptr. The

@@ -458,6 +458,8 @@ bool TDrawGrid::moveCurrent(int col, int row, bool moveAnchor, bool show)
 // Scrolls as little as needed to show the cell whole.
 void TDrawGrid::clampInView(int col, int row) { moveTopLeft(firstShowing(cols_, col), firstShowing(rows_, row)); }
 
+void TDrawGrid::showRow(int row) { moveTopLeft(cols_.first, firstShowing(rows_, row)); }
+
 void TDrawGrid::SetTopRow(int row) { moveTopLeft(cols_.first, std::clamp(row, rows_.fixed, rows_.count - 1)); }
 
 void TDrawGrid::SetLeftCol(int col) { moveTopLeft(std::clamp(col, cols_.fixed, cols_.count - 1), rows_.first); }
@@ -676,6 +678,10 @@ bool TDrawGrid::navigate(int vk, TShiftState shift)
         }
         if (c != col_ || r != row_)
             focusCell(c, r, true);
+        else
+            // The last cell (the first with Shift) has no cell to go to; what
+            // is typed into it is stored all the same, as leaving a cell does.
+            hideEditor(false);
         return true;
     default: return false;
     }

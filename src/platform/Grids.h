@@ -197,6 +197,9 @@ protected:
     // Notifications of the in-place editor (EN_CHANGE in the high word).
     virtual void EditorNotify(int code) {}
     void InvalidateCell(int col, int row);
+    // Scrolls a row into view as a move of the current cell does: no further
+    // than needed, and not at all in a grid the user cannot see.
+    void showRow(int row);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

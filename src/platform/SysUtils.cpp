@@ -27,8 +27,6 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr double kFirstDay = -693593.0;
 constexpr double kEndDay = 2958466.0;
 
-QString invalidDate(const QString& s) { return QStringLiteral("'%1' ist kein gültiges Datum.").arg(s); }
-
 EConvertError wholeNumberOverflow(double value)
 {
     return EConvertError(
@@ -302,6 +300,8 @@ std::optional<TDateTime> parseTime(const QString& text)
 
 }  // namespace
 
+QString InvalidDateText(const QString& s) { return QStringLiteral("'%1' ist kein gültiges Datum.").arg(s); }
+
 bool TryStrToDate(const QString& s, TDateTime& result)
 {
     auto d = parseDate(s);
@@ -315,7 +315,7 @@ TDateTime StrToDate(const QString& s)
 {
     TDateTime r = 0;
     if (!TryStrToDate(s, r))
-        throw EConvertError(invalidDate(s));
+        throw EConvertError(InvalidDateText(s));
     return r;
 }
 

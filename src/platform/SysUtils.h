@@ -87,6 +87,8 @@ QString DateToStr(TDateTime dt);        // dd.mm.yyyy
 QString TimeToStr(TDateTime dt);        // hh:nn:ss
 QString DateTimeToStr(TDateTime dt);    // date, and the time when not midnight
 TDateTime StrToDate(const QString& s);  // raises EConvertError
+// The words of the error StrToDate raises for s.
+QString InvalidDateText(const QString& s);
 TDateTime StrToDateDef(const QString& s, TDateTime def);
 bool TryStrToDate(const QString& s, TDateTime& result);
 TDateTime StrToTime(const QString& s);

@@ -61,15 +61,6 @@ TSpinEdit* spinEdit(QWidget* parent, const char* name, int min, int max)
     return e;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
-
 QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* name, const char* caption, int tag)
 {
     auto* r = new QRadioButton(QString::fromUtf8(caption), parent);
@@ -202,7 +193,7 @@ void TFrmPrinter::buildTermine()
     rgOrientation->SetItems({"Hochformat", "Querformat"});
     seFirst = spinEdit(tsTermine, "seFirst", 0, 10);
     seLast = spinEdit(tsTermine, "seLast", 14, 23);
-    dtDate = dateEdit(tsTermine, "dtDate");
+    dtDate = new TDateTimePicker(tsTermine, "dtDate");
     cbUW = checkBox(tsTermine, "cbUW", "Unterrichtswoche");
     seUW = spinEdit(tsTermine, "seUW", 0, 0);
     auto* left = new QVBoxLayout;
@@ -233,8 +224,8 @@ void TFrmPrinter::buildUPL()
 {
     auto* form = new QFormLayout(tsUPL);
     KlGr = nullptr;
-    dtVon = dateEdit(tsUPL, "dtVon");
-    dtBis = dateEdit(tsUPL, "dtBis");
+    dtVon = new TDateTimePicker(tsUPL, "dtVon");
+    dtBis = new TDateTimePicker(tsUPL, "dtBis");
     cbAlle = checkBox(tsUPL, "cbAlle", "Alle Termine drucken");
     cbDetails = checkBox(tsUPL, "cbDetails", "Detailplanung drucken");
     form->addRow("Von:", dtVon);

@@ -12,9 +12,10 @@
 
 namespace {
 
-TDBEdit* boundEdit(QWidget* parent, const char* name, const char* field)
+template <class Edit = TDBEdit>
+Edit* boundEdit(QWidget* parent, const char* name, const char* field)
 {
-    auto* edit = new TDBEdit(parent, name);
+    auto* edit = new Edit(parent, name);
     edit->SetDataSource(&dmMain->dsJSub);
     edit->SetDataField(field);
     return edit;
@@ -42,7 +43,7 @@ TFrmEditHJ::TFrmEditHJ()
     TDataSet& jsub = dmMain->ADOJSub;
     auto dateRow = [&](const char* label, TDBEdit*& edit, TDateButton*& button, const char* editName,
                        const char* buttonName, const char* field) {
-        edit = boundEdit(Client(), editName, field);
+        edit = boundEdit<TDBDateEdit>(Client(), editName, field);
         button = new TDateButton(Client(), buttonName);
         button->SetDateEdit(edit, jsub.FindField(field));
         auto* row = new QHBoxLayout;

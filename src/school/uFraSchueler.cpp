@@ -193,7 +193,14 @@ void TFraSchueler::SchuelerChanged()
 {
     FrmMain->UpdateCaption();
     if (pcSchueler->ActivePageIndex() == tabFehl)
-        cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
+        showFehlSchueler();
+}
+
+// The absences shown are the current student's, so the box names that
+// student whenever the tab shows, not only after a change of student there.
+void TFraSchueler::showFehlSchueler()
+{
+    cbSchuelerFehl->setCurrentIndex(cbSchuelerFehl->findData(dmMain->GetAktSchuelerID()));
 }
 
 // A record being typed is not reloaded under the user's hands.
@@ -209,9 +216,12 @@ void TFraSchueler::ReloadFromOtherInstance()
     dmMain->SetAktSchueler(sid);
 }
 
+// Deliberately: the absences tab keeps the student's name in the caption,
+// as every absence typed there is the current student's; the tabs after it
+// are the class's.
 QString TFraSchueler::CaptionDetail() const
 {
-    if (pcSchueler->ActivePageIndex() >= tabFehl)
+    if (pcSchueler->ActivePageIndex() > tabFehl)
         return dmMain->GetAktKlasseKurz();
     return dmMain->GetAktKlasseKurz() + " " + dmMain->GetSchuelerCaption();
 }
@@ -330,7 +340,7 @@ void TFraSchueler::BuildStammTab(QWidget* page)
     dbEdit(page, form, "Vorname", "dbedVorname", "Vorname");
     dbEdit(page, form, "Kat.Nr.", "dbedKatNr", "KatNr");
     auto* gebDat = new QHBoxLayout;
-    auto* gebDatEdit = new TDBEdit(page, "dbedGebDat");
+    auto* gebDatEdit = new TDBDateEdit(page, "dbedGebDat");
     gebDatEdit->SetDataField("GebDat");
     gebDat->addWidget(gebDatEdit);
     btnGebDat = new TDateButton(page, "btnGebDat");
@@ -587,6 +597,8 @@ void TFraSchueler::pcSchuelerChange()
         showDataSet(dmSchule->ADOquListen, tab == tabListen);
         if (tab == tabListen)
             ShowListe();
+        if (tab == tabFehl)
+            showFehlSchueler();
         if (tab == tabAdressen)
             dmSchule->ADOSchueler2.Open();
         if (tab == tabZuordnung) {

@@ -147,6 +147,7 @@ public:
     void btnFehlEditClick();
     void btnFehlDelClick();
     void btnFehlPostClick();
+    void showFehlSchueler();
 
     // Import and export of students (school/uFraSchueler_ImpExp.cpp).
     TAction* acImport;

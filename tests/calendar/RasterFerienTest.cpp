@@ -249,6 +249,20 @@ TEST_F(FerienTest, ASingleHolidayEndsOnItsDayAndMarksIt)
     FrmFerien->Close();
 }
 
+// Escape closes the window as "Schließen" does, storing what was typed.
+TEST_F(FerienTest, EscapeClosesTheWindowAsSchliessenDoes)
+{
+    TFrmFerien& f = *FrmFerien;
+    f.Show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.DBNavigator1->BtnClick(nbInsert);
+    type(f.edBezeichnung, "Herbstferien");
+    QTest::keyClick(f.edBezeichnung, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Value("SELECT Bezeichnung FROM Params WHERE PTyp=2").toString(), "Herbstferien");
+}
+
 TEST_F(FerienTest, AnEditThatCannotBeStoredAsksBeforeClosing)
 {
     TFrmFerien& f = *FrmFerien;

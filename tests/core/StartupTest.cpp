@@ -45,12 +45,19 @@ TEST_F(StartupTest, ShutdownWritesTheSettings)
 }
 
 // A session that was killed never wrote its selection: the next start finds
-// no school year in the settings, or one since deleted.
+// no school year in the settings, or one since deleted. A year made later
+// whose parts still lie on the day it was made does not win over the year
+// running.
 TEST_F(StartupTest, WithoutAStoredYearTheStartTakesTheYearOfTodayElseTheNewest)
 {
     ExecOnFile({"INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2010/11')",
                 "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 2, '2008/09')",
                 "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 3, '2009/10')",
+                "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 4, '2010/11 neu')",
+                "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 1, #03/01/2010#, #03/01/2010# FROM Params "
+                "WHERE Bezeichnung='2010/11 neu'",
+                "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 2, #03/01/2010#, #03/01/2010# FROM Params "
+                "WHERE Bezeichnung='2010/11 neu'",
                 "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 1, #09/01/2008#, #07/31/2009# FROM Params "
                 "WHERE Bezeichnung='2008/09'",
                 "INSERT INTO JSub (JID, JSub, DVon, DBis) SELECT PID, 1, #09/01/2009#, #01/31/2010# FROM Params "

@@ -139,6 +139,34 @@ TEST_F(CorrectionAidTest, WhatIsTypedIsStoredAndCheckedWhenTheEditEndsAndEscapeB
     EXPECT_TRUE(dialogs->Done());
 }
 
+// Points typed row by row with Tab: the last student's last task is stored
+// as every other cell, and the sum, the grade, the task mean and the counts
+// follow it.
+TEST_F(CorrectionAidTest, TabStoresTheLastCellAsEveryOtherCell)
+{
+    const int ngid = AddArbeit("SA 1", 4, Punkte);
+    FraKorrektur->GotoKorrektur(ngid);
+    ASSERT_EQ(grid().RowCount(), 4);
+    TypeOnly(task(1), 3, "5");
+    for (const char* points : {"5", "5", "2"}) {
+        PressKey(grid().InplaceEditor(), Qt::Key_Tab, "\t");
+        PressKey(&grid(), points[0], points);
+    }
+    ASSERT_EQ(grid().Col(), task(4));
+    PressKey(grid().InplaceEditor(), Qt::Key_Tab, "\t");
+    EXPECT_FALSE(grid().EditorMode());
+    EXPECT_EQ(cell(task(4), 3), "2");
+    EXPECT_EQ(cell(TFraKorrektur::kmSumme, 3), "17,00");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 3), "2");
+    EXPECT_EQ(stat(1), "1");
+    EXPECT_EQ(FraKorrektur->sgXTeil->Cells(3, 1), "2,00");
+    EXPECT_EQ(Stored(3, "Punkte", ngid).toInt(), 17);
+    Restart();
+    FraKorrektur->GotoKorrektur(ngid);
+    EXPECT_EQ(cell(task(4), 3), "2");
+    EXPECT_EQ(cell(TFraKorrektur::kmNote, 3), "2");
+}
+
 TEST_F(CorrectionAidTest, AnotherKeyRecomputesTheGradesOnlyWhenTheTeacherAgrees)
 {
     const int ngid = AddArbeit("SA 1", 4, Punkte);

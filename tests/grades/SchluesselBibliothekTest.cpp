@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -144,6 +145,25 @@ TEST_F(SchluesselBibliothekTest, AFailedDeleteLeavesKeyAndTestsAsTheyWere)
     EXPECT_EQ(Count("SELECT KeyID FROM Notengruppen WHERE NGID=" + IntToStr(test)), key.KeyID);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schluessel"), 1);
     EXPECT_EQ(ComboItems(FraParams->cbKeys), QStringList{"Gesperrt"});
+}
+
+// A key's name holds 15 characters: the name field takes no more, so what
+// the teacher sees typed is the name stored.
+TEST_F(SchluesselBibliothekTest, TheNameFieldStopsTypingAtTheLengthAKeyNameHas)
+{
+    TKeyParam key = punkteKey("SA");
+    dmNoten->SaveSchluessel(key);
+    chooseKey(key.KeyID);
+    dialogs->OnForm("frmSkala", [](TForm& form) {
+        auto& f = static_cast<TfrmSkala&>(form);
+        f.edBezeichnung->setFocus();
+        f.edBezeichnung->selectAll();
+        QTest::keyClicks(f.edBezeichnung, "Schularbeit Physik");
+        EXPECT_EQ(f.edBezeichnung->text(), "Schularbeit Phy");
+        f.btnOK->click();
+    });
+    FraParams->btnEditKey->click();
+    EXPECT_EQ(dmNoten->LoadSchluessel(key.KeyID)->Name(), "Schularbeit Phy");
 }
 
 TEST_F(SchluesselBibliothekTest, TheEditorChangesAKeyFromTheSettingsPage)

@@ -1,4 +1,5 @@
 #include "calendar/uCalendar.h"
+#include "calendar/uDmQuilmar.h"
 #include "core/uMain.h"
 #include "planning/PlanningFixture.h"
 #include "platform/ComCtrls.h"
@@ -129,6 +130,33 @@ TEST_F(PlanningWindowTest, ChoosingAClassInTheWindowReloadsItsLessons)
     EXPECT_EQ(dmMain->GetAktKlGrID(), Count("SELECT KID FROM Klassen WHERE Kurz='4b'"));
     EXPECT_EQ(frmUPL->lbTermine->text(), "Termine (1)");
     EXPECT_EQ(frmUPL->lbKlasse->text(), "4b");
+}
+
+// A weekly lesson split into single lessons in the calendar shows at once in
+// the window, which lists the single lessons of the class and subject.
+TEST_F(PlanningWindowTest, ASeriesSplitInTheCalendarShowsAtOnce)
+{
+    TTermin series;
+    series.Beginn = EncodeDate(2009, 11, 3) + 10.0 / 24;
+    series.Ende = series.Beginn + 0.75 / 24;
+    series.RepeatType = rtWeekly;
+    series.RepeatOn = 1 << 2;  // Tuesdays
+    series.RepeatFreq = 1;
+    series.RepeatEndDate = EncodeDate(2009, 11, 24);
+    series.Flags = tfSerie;
+    series.Stpl = true;
+    series.KID = klasse;
+    series.FID = mathe;
+    ASSERT_EQ(dmQuilmar->SaveTermin(series), srOK);
+    dmMain->SetAktFach(mathe);
+    ProcessPendingMessages();
+    EXPECT_EQ(frmUPL->lbTermine->text(), "Termine (0)");
+
+    dialogs->Answer("Serientermin in Einzeltermine splitten?", mrYes);
+    EXPECT_EQ(dmQuilmar->SplitSerie(series.TID), 4);
+    ProcessPendingMessages();
+    EXPECT_EQ(frmUPL->lbTermine->text(), "Termine (4)");
+    EXPECT_EQ(dmUPL->ADQTermine.RecordCount(), 4);
 }
 
 TEST_F(PlanningWindowTest, TheAssignmentMenuNeedsALesson)

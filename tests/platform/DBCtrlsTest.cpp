@@ -163,6 +163,42 @@ TEST_F(DBCtrlsTest, AnInvalidDateKeepsTheTypedTextAndTheOldValue)
     EXPECT_EQ(date->text(), "");
 }
 
+// A date typed over the text, or into the part a click selected, is what
+// the field gets; an emptied edit empties the field.
+TEST_F(DBCtrlsTest, ADateEditTypesByTheDateRules)
+{
+    auto* date = bound(new TDBDateEdit(&form, "dbedGebDat"), "GebDat");
+    auto* other = bound(new TDBEdit(&form, "dbedFamname"), "Famname");
+    const auto clickAt = [date](int pos) {
+        for (int x = 0; x < date->width(); ++x)
+            if (date->cursorPositionAt(QPoint(x, date->height() / 2)) == pos) {
+                QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(x + 1, date->height() / 2));
+                return;
+            }
+        FAIL() << "no place for " << pos;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        const char* keys;
+        const char* stored;
+    } cases[] = {
+        {"over the selection", [date] { date->selectAll(); }, "15.10.2009", "40101"},
+        {"into the clicked day", [&] { clickAt(1); }, "3", "40089"},
+        {"into the clicked month, a whole date", [&] { clickAt(4); }, "5.2009", "39936"},
+        {"nothing", [date] { date->selectAll(); }, "\b", ""},  // Backspace
+    };
+    for (const Case& c : cases) {
+        focus(date);
+        c.select();
+        QTest::keyClicks(date, c.keys);
+        focus(other);
+        table.Post();
+        EXPECT_EQ(stored("SELECT GebDat FROM Schueler WHERE SID=1").toString(), c.stored) << c.what;
+    }
+    EXPECT_TRUE(dialogs->Shown.isEmpty());
+}
+
 TEST_F(DBCtrlsTest, ReadOnlyControlsAndFieldsRefuseTyping)
 {
     auto* ed = bound(new TDBEdit(&form, "dbedFamname"), "Famname");
@@ -499,6 +535,32 @@ protected:
 
     TDBGrid* grid = nullptr;
 };
+
+// A grid the user cannot see keeps its place when the cursor moves, so a
+// grid whose rows all fit shows them all, the first too; the current row is
+// brought into view once the grid has its size.
+TEST_F(DBGridTest, AGridNotSeenYetScrollsOnlyAsFarAsTheCurrentRowNeeds)
+{
+    for (int i = 0; i < 20; ++i)
+        sqlite(qPrintable(QString("INSERT INTO Schueler (Famname) VALUES ('S%1')").arg(i)));
+    table.Close();
+    table.Open();
+    for (const auto& [record, height] : {std::pair{3, 300}, std::pair{23, 120}}) {
+        TDBGrid hidden(nullptr, "dbgFach");
+        hidden.SetDataSource(&source);
+        table.First();
+        table.MoveBy(record - 1);
+        hidden.resize(400, height);
+        hidden.show();
+        QApplication::processEvents();
+        ASSERT_EQ(hidden.Row(), record);
+        EXPECT_EQ(hidden.CellText(2, hidden.Row()), table.FieldByName("Famname")->AsString());
+        if (record <= hidden.VisibleRowCount())
+            EXPECT_EQ(hidden.TopRow(), 1) << "all rows up to the current one fit";
+        else
+            EXPECT_EQ(hidden.TopRow() + hidden.VisibleRowCount() - 1, record) << "scrolled no further than needed";
+    }
+}
 
 TEST_F(DBGridTest, ShowsEveryRowAndFollowsTheCursor)
 {

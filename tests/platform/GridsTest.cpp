@@ -250,6 +250,31 @@ TEST(Grids, EditorReportsChangesAndCommits)
     EXPECT_EQ(g->Row(), 1);
 }
 
+// With goTabs, Tab ends the editing of every cell as leaving it does, the
+// last one (the first with Shift) too, where there is no cell to go on to.
+TEST(Grids, TabInTheLastCellStoresItAsInEveryOtherCell)
+{
+    auto g = makeGrid();
+    g->SetOptions(g->Options() | goEditing | goTabs);
+    std::vector<Edit> edits;
+    g->OnSetEditText = [&](QObject*, int c, int r, const QString& v) { edits.push_back({c, r, v}); };
+    for (const auto& [col, row, key, mods] :
+         {std::tuple{8, 9, Qt::Key_Tab, Qt::NoModifier}, std::tuple{9, 9, Qt::Key_Tab, Qt::NoModifier},
+          std::tuple{1, 1, Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        edits.clear();
+        g->SetCol(col);
+        g->SetRow(row);
+        press(g.get(), Qt::Key_7, "7");
+        ASSERT_TRUE(g->EditorMode());
+        press(g->InplaceEditor(), key, key == Qt::Key_Tab ? "\t" : QString(), mods);
+        EXPECT_FALSE(g->EditorMode()) << col << "/" << row;
+        EXPECT_EQ(g->Cells(col, row), "7");
+        EXPECT_EQ(edits.back(), (Edit{col, row, "7"})) << col << "/" << row;
+    }
+    EXPECT_EQ(g->Col(), 1);
+    EXPECT_EQ(g->Row(), 1);
+}
+
 TEST(Grids, DeleteAndBackspaceClearACellAsConfirmingAnEmptyTextDoes)
 {
     auto g = makeGrid();

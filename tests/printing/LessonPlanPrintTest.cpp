@@ -1,9 +1,11 @@
 // The printed lesson plan: its preview and print from the print centre and
 // from the lesson-planning window, and what its pages show where.
 
+#include "calendar/uKlGrFach.h"
 #include "core/uDmMain.h"
 #include "planning/uUPL.h"
 #include "platform/ActnList.h"
+#include "platform/DBGrids.h"
 #include "platform/Printers.h"
 #include "platform/StdCtrls.h"
 #include "printing/PrintCentreSteps.h"
@@ -180,6 +182,31 @@ TEST_F(LessonPlanPrintTest, TheLessonPlanningWindowsDruckenOpensThePrintCentreOn
     });
     frmUPL->acPrint->Execute();
     EXPECT_TRUE(shown);
+}
+
+// The chooser of the lesson-plan page shows every subject when all fit, the
+// first one too, with the current one chosen.
+TEST_F(LessonPlanPrintTest, TheSubjectListShowsAllSubjectsThatFitWithTheCurrentOneChosen)
+{
+    dmMain->ADOConn.Execute("INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (1, 2, 'Englisch', 0)");
+    dmMain->RefreshLists(1);
+    dmMain->SetAktFach(Count("SELECT PID FROM Params WHERE PTyp=1 AND Bezeichnung='Englisch'"));
+    ProcessPendingMessages();
+    frmUPL->Show();
+    ProcessPendingMessages();
+    dialogs->OnForm("FrmPrinter", [](TForm& f) {
+        auto& p = static_cast<TFrmPrinter&>(f);
+        ProcessPendingMessages();
+        TDBGrid* fach = p.KlGr->dbgFach;
+        ASSERT_TRUE(fach->isVisible());
+        EXPECT_GE(fach->VisibleRowCount(), 2);
+        EXPECT_EQ(fach->TopRow(), 1);
+        EXPECT_EQ(fach->CellText(0, 1), "Deutsch");
+        EXPECT_EQ(fach->CellText(0, fach->Row()), "Englisch");
+        p.btnCancel->click();
+    });
+    frmUPL->acPrint->Execute();
+    EXPECT_TRUE(dialogs->Done());
 }
 
 TEST_F(LessonPlanPrintTest, OneLinePerUnitWithTheTopicTitleOnceAndDashesForALessonWithout)

@@ -274,6 +274,27 @@ TEST_F(StudentDetailsTest, TheAbsenceRemarkIsTypedIntoItsCell)
     EXPECT_EQ(Value("SELECT Anmerkung FROM Fehl WHERE SID=1").toString(), "Zeile 1\r\nZeile 2");
 }
 
+// The student chosen on another tab is the one the absences tab names, in
+// its box and in the window's caption, and the one its absences are for.
+TEST_F(StudentDetailsTest, TheAbsencesTabShowsTheStudentChosenBeforeItShows)
+{
+    ShowTab(TFraSchueler::tabFehl);
+    ASSERT_EQ(FraSchueler->cbSchuelerFehl->currentData().toInt(), 1);
+    ShowTab(TFraSchueler::tabStamm);
+    dmMain->SetAktSchueler(2);
+    ProcessPendingMessages();
+    ShowTab(TFraSchueler::tabFehl);
+    EXPECT_EQ(FraSchueler->cbSchuelerFehl->currentText(), "Zach Zoe");
+    EXPECT_TRUE(FrmMain->Caption().contains("Zach Zoe")) << FrmMain->Caption().toStdString();
+    FraSchueler->btnFehlNeu->click();
+    dmSchule->ADOFehl.FieldByName("Datum")->SetAsDateTime(EncodeDate(2009, 10, 5));
+    FraSchueler->btnFehlPost->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Fehl WHERE SID=2"), 1);
+    // The tabs after it are the class's: the caption names the class alone.
+    ShowTab(TFraSchueler::tabGruppen);
+    EXPECT_FALSE(FrmMain->Caption().contains("Zach")) << FrmMain->Caption().toStdString();
+}
+
 TEST_F(StudentDetailsTest, VerbalAssessmentsBelongToTheCurrentYear)
 {
     Sql(QString("INSERT INTO Verbal (SID, JID, V1) VALUES (1, %1, 'im Vorjahr')").arg(year + 100));

@@ -420,8 +420,11 @@ TEST_F(StudentsTest, TheRecordTabShowsTheStudentAndItsClasses)
     key(Qt::Key_Return);
     EXPECT_EQ(Count("SELECT Geschlecht FROM Schueler WHERE SID=1"), -1);
 
-    // From the absences tab on the caption names the class only.
+    // The absences tab names the student whose absences it shows; from the
+    // tab after it on the caption names the class only.
     ShowTab(TFraSchueler::tabFehl);
+    EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
+    ShowTab(TFraSchueler::tabGruppen);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a");
     ShowTab(TFraSchueler::tabNotizen);
     EXPECT_EQ(FrmMain->Caption(), "Quilmar Schülerverwaltung: 5a Huber Anna (1)");
