@@ -194,6 +194,9 @@ TfrmUPL::TfrmUPL()
 
 TfrmUPL::~TfrmUPL()
 {
+    // The program ended with the window open: it keeps its place as on closing.
+    if (isVisible())
+        SaveFormPos(this);
     if (frmUPL == this)
         frmUPL = nullptr;
 }
