@@ -155,7 +155,7 @@ protected:
     int secondYear = 0;
 };
 
-TEST_F(EndOfProgramTest, BeendenAndTheMainWindowsCloseEndTheProcessWithEveryWindowOpenAndWriteTheSettings)
+TEST_F(EndOfProgramTest, EndingTheProgramEndsTheProcessWithEveryWindowOpenAndWritesTheSettings)
 {
     const struct {
         const char* how;
@@ -163,6 +163,7 @@ TEST_F(EndOfProgramTest, BeendenAndTheMainWindowsCloseEndTheProcessWithEveryWind
     } cases[] = {
         {"Beenden", [] { FrmMain->acClose->trigger(); }},
         {"Schließen des Hauptfensters", [] { FrmMain->close(); }},
+        {"Quilmar beenden im Planungsfenster", [] { frmUPL->acCloseAll->trigger(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
