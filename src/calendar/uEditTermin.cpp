@@ -7,7 +7,6 @@
 #include "core/uUtils.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
-#include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
 #include <QCheckBox>
@@ -134,7 +133,7 @@ TFrmEditTermin::TFrmEditTermin()
     btnOK = MakeOkButton(Client());
     btnCancel = MakeCancelButton(Client());
     btnHelp = new TButton(Client(), "btnHelp", "&Hilfe");
-    btnHelp->OnClick = [] { ShellExecute("OPEN", HelpPath + "Terminplanung.htm"); };
+    btnHelp->OnClick = [] { OpenHelpPage("Terminplanung.htm"); };
     btnDelete = new TButton(Client(), "btnDelete", "Lös&chen");
     btnDelete->ModalResult = mrOk;
     btnDelete->OnClick = [this] { DeleteFlag = true; };

@@ -3,6 +3,7 @@
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
+#include "core/uUtils.h"
 #include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
 #include "platform/ComCtrls.h"
@@ -12,7 +13,6 @@
 #include "platform/Jpeg.h"
 #include "platform/Menus.h"
 #include "platform/RichEdit.h"
-#include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
 #include <QComboBox>
@@ -551,7 +551,4 @@ void TfrmUPL::acPrintExecute()
         PrintHandler(dmMain->GetAktKlGrID(), dmMain->GetAktFachID());
 }
 
-void TfrmUPL::acHelpExecute()
-{
-    ShellExecute("OPEN", HelpPath + "Unterrichtsplanung.htm", QString(), QString(), SW_SHOWMAXIMIZED);
-}
+void TfrmUPL::acHelpExecute() { OpenHelpPage("Unterrichtsplanung.htm", SW_SHOWMAXIMIZED); }

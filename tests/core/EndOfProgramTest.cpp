@@ -73,22 +73,15 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        TADOConnection c;
-        c.SetConnectionString("Data Source=" + Prog() +
-                              "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" + kDatabasePassword);
-        c.Open();
-        for (const char* sql : {"INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2024/25')",
-                                "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 2, '2025/26')",
-                                "INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (1, 1, 'Mathematik', 0)",
-                                "INSERT INTO Themen (Titel, FID, Stufe, Flags) "
-                                "SELECT 'Bruchrechnen', PID, 0, 0 FROM Params WHERE PTyp=1"})
-            c.Execute(sql);
+        ExecOnFile({"INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 1, '2024/25')",
+                    "INSERT INTO Params (PTyp, Sort, Bezeichnung) VALUES (15, 2, '2025/26')",
+                    "INSERT INTO Params (PTyp, Sort, Bezeichnung, Disabled) VALUES (1, 1, 'Mathematik', 0)",
+                    "INSERT INTO Themen (Titel, FID, Stufe, Flags) "
+                    "SELECT 'Bruchrechnen', PID, 0, 0 FROM Params WHERE PTyp=1"});
         // A grading key, so the key editor has one to open.
-        TADOQuery key(&c);
-        key.SQL.SetText("INSERT INTO Schluessel (KeyInfo) VALUES (:K)");
-        key.Parameters.ParamByName("K")->Value = QByteArray("\x04Test").append(QByteArray(35, '\0'));
-        key.ExecSQL();
-        TADOQuery years(&c);
+        AddGradingKeyOnFile();
+        const auto c = OpenFile();
+        TADOQuery years(c.get());
         years.SQL.SetText("SELECT PID FROM Params WHERE PTyp=15 ORDER BY Sort");
         years.Open();
         firstYear = years.Fields()[0]->AsInteger();
