@@ -130,6 +130,17 @@ TEST_F(HelpTest, EveryHilfeOpensItsPageBesideTheProgramOrSaysItIsNotInstalled)
     EXPECT_EQ(opened, QDir(QM_HELP_SOURCE).entryList({"*.htm"}, QDir::Files, QDir::Name));
 }
 
+TEST_F(HelpTest, APageTheDesktopCannotOpenIsSaid)
+{
+    InstallHelpPage("Schueler.htm");
+    StartProgram();
+    shell->Refuse = true;
+    dialogs->Answer("Die Hilfeseite Schueler.htm konnte nicht geöffnet werden.", mrOk);
+    FrmMain->acHelp->Execute();
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Type, mtError);
+}
+
 // The browser shows the umlauts of a page only when the page says how it is
 // written: UTF-8, said in the page itself.
 TEST_F(HelpTest, TheHelpPagesAreUtf8AndSaySo)
