@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -10,6 +11,10 @@ int RunInChild(const std::function<int()>& body, int failed, int timeoutMs, bool
 {
     if (timedOut)
         *timedOut = false;
+    // Only this thread lives on in the child. The global pool's threads
+    // (where the raster engine fills large areas after a window was shown)
+    // would be waited for there for ever: the child starts with none.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t pid = ::fork();
     if (pid == 0) {
         int code = failed;
