@@ -171,10 +171,10 @@ void ShutdownProgram()
     FinalizeSettingsUnit();
 }
 
-int RunProgram()
+int RunProgram(const QString& progPath)
 {
     StartInstanceChannel();
-    RunUnitStartRoutines();
+    RunUnitStartRoutines(progPath);
     CreateMainBlockForms();
     Application->Run();
     ShutdownProgram();

@@ -11,5 +11,6 @@ void RunUnitStartRoutines(const QString& progPath = QString());
 void CreateMainBlockForms();
 // Destroys them newest first, then writes the settings.
 void ShutdownProgram();
-// The whole program: start routines, forms, message loop, shutdown.
-int RunProgram();
+// The whole program: start routines, forms, message loop, shutdown; progPath
+// as for the start routines.
+int RunProgram(const QString& progPath = QString());

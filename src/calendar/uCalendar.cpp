@@ -10,12 +10,12 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
+#include "core/uUtils.h"
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Menus.h"
 #include "platform/Registry.h"
-#include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
 #include <QActionGroup>
@@ -688,7 +688,7 @@ void TFrmCalendar::acFerienExecute()
     FrmFerien->Show();
 }
 
-void TFrmCalendar::acHelpExecute() { ShellExecute("OPEN", HelpPath + "Terminplanung.htm"); }
+void TFrmCalendar::acHelpExecute() { OpenHelpPage("Terminplanung.htm"); }
 
 void TFrmCalendar::acOutlookExecute()
 {

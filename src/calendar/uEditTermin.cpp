@@ -7,7 +7,6 @@
 #include "core/uUtils.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
-#include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
 #include <QCheckBox>
@@ -20,13 +19,14 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 // Indexes of rgRepeatType: RepeatType - 1.
-enum { riTaeglich, riWoechentlich, riMonatlichTag, riMonatlichDatum, riJaehrlich };
+enum { riTaeglich, riWoechentlich, riMonatlichTag, riMonatlichDatum, riJaehrlich, riJaehrlichTag };
 
 QStringList weekdayNames() { return {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"}; }
 
@@ -133,7 +133,7 @@ TFrmEditTermin::TFrmEditTermin()
     btnOK = MakeOkButton(Client());
     btnCancel = MakeCancelButton(Client());
     btnHelp = new TButton(Client(), "btnHelp", "&Hilfe");
-    btnHelp->OnClick = [] { ShellExecute("OPEN", HelpPath + "Terminplanung.htm"); };
+    btnHelp->OnClick = [] { OpenHelpPage("Terminplanung.htm"); };
     btnDelete = new TButton(Client(), "btnDelete", "Lös&chen");
     btnDelete->ModalResult = mrOk;
     btnDelete->OnClick = [this] { DeleteFlag = true; };
@@ -156,7 +156,10 @@ TFrmEditTermin::TFrmEditTermin()
             if (on)
                 pcTermin->SetActivePage(page);
         });
-    QObject::connect(dtVon, &QDateEdit::dateChanged, this, [this](const QDate& d) { dtGVon->setDate(d); });
+    QObject::connect(dtVon, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        dtGVon->setDate(d);
+        UpdateControls();
+    });
     rgRepeatType->OnClick = [this] { rgRepeatTypeClick(); };
     btnAddException->OnClick = [this] { btnAddExceptionClick(); };
     btnDelException->OnClick = [this] { btnDelExceptionClick(); };
@@ -185,7 +188,13 @@ QWidget* TFrmEditTermin::buildSeriePage()
     layout->addWidget(gueltig, 0, 0);
 
     rgRepeatType = new TRadioGroup(page, "rgRepeatType", "Wiederholung");
-    rgRepeatType->SetItems({"täglich", "wöchentlich", "monatlich (Wochentag)", "monatlich (Datum)", "jährlich"});
+    rgRepeatType->SetItems(
+        {"täglich", "wöchentlich", "monatlich (Wochentag)", "monatlich (Datum)", "jährlich", "jährlich (Wochentag)"});
+    // Deliberately: the n-th weekday of a month of the year, as series of the
+    // external calendar have it, is shown for such a series and kept; it
+    // opened with no kind chosen and could only be stored as another kind.
+    // It is offered for such a series only, as the program makes none.
+    rgRepeatType->Button(riJaehrlichTag)->setVisible(false);
     layout->addWidget(rgRepeatType, 1, 0);
 
     panWeekly = new QWidget(page);
@@ -222,6 +231,9 @@ QWidget* TFrmEditTermin::buildSeriePage()
         for (const QString& day : weekdayNames())
             cbRepeatMOn->addItem(week + " " + day);
     m->addWidget(cbRepeatMOn);
+    lbRepeatMonth = new QLabel(panMonthly);
+    lbRepeatMonth->setObjectName("lbRepeatMonth");
+    m->addWidget(lbRepeatMonth);
     m->addStretch(1);
     layout->addWidget(panMonthly, 0, 2, 2, 1);
 
@@ -317,13 +329,15 @@ void TFrmEditTermin::LoadFromTermin(const TTermin& t)
     for (int i = 0; i < cbRepeatWOn->count(); ++i)
         cbRepeatWOn->item(i)->setCheckState(
             serie && t.RepeatType == rtWeekly && (t.RepeatOn & (1 << i)) ? Qt::Checked : Qt::Unchecked);
-    rgRepeatType->SetItemIndex(serie && t.RepeatType >= rtDaily && t.RepeatType <= rtYearly ? t.RepeatType - 1 : -1);
+    rgRepeatType->Button(riJaehrlichTag)->setVisible(serie && t.RepeatType == rtYearlyByWeekday);
+    rgRepeatType->SetItemIndex(serie && t.RepeatType >= rtDaily && t.RepeatType <= rtYearlyByWeekday ? t.RepeatType - 1
+                                                                                                     : -1);
     const bool noEnd = !serie || t.RepeatEndDate < 1;
     cbNoRTime->setChecked(noEnd);
     dtGBis->setDate(DateTimeToQDate(noEnd ? Date() : t.RepeatEndDate));
     seRepeatFreq->SetValue(serie ? std::max(1, t.RepeatFreq) : 1);
-    cbRepeatMOn->setCurrentIndex(
-        serie && t.RepeatType == rtMonthlyByWeekday && t.RepeatOn >= 0 && t.RepeatOn < 35 ? t.RepeatOn : -1);
+    const bool nthWeekday = t.RepeatType == rtMonthlyByWeekday || t.RepeatType == rtYearlyByWeekday;
+    cbRepeatMOn->setCurrentIndex(serie && nthWeekday && t.RepeatOn >= 0 && t.RepeatOn < 35 ? t.RepeatOn : -1);
     seRepeatStartWeek->SetValue(t.RepeatStartWeek);
 
     const bool alarm = HasFlag(t.Flags, tfAlarm);
@@ -412,9 +426,10 @@ void TFrmEditTermin::StoreToTermin(TTermin& t) const
         t.RepeatType = rgRepeatType->ItemIndex() + 1;
         t.RepeatEndDate = cbNoRTime->isChecked() ? 0 : QDateToDateTime(dtGBis->date());
         t.RepeatFreq = seRepeatFreq->Value();
-        t.RepeatOn = t.RepeatType == rtMonthlyByWeekday ? std::max(0, cbRepeatMOn->currentIndex())
-                     : t.RepeatType == rtWeekly         ? weekdayBits()
-                                                        : 0;
+        const bool nthWeekday = t.RepeatType == rtMonthlyByWeekday || t.RepeatType == rtYearlyByWeekday;
+        t.RepeatOn = nthWeekday                 ? std::max(0, cbRepeatMOn->currentIndex())
+                     : t.RepeatType == rtWeekly ? weekdayBits()
+                                                : 0;
     } else {
         t.RepeatType = rtNone;
         t.RepeatEndDate = 0;
@@ -453,7 +468,9 @@ void TFrmEditTermin::UpdateControls()
     btnSplit->setVisible(stpl);
     const int type = rgRepeatType->ItemIndex();
     panWeekly->setVisible(type == riWoechentlich);
-    panMonthly->setVisible(type == riMonatlichTag);
+    panMonthly->setVisible(type == riMonatlichTag || type == riJaehrlichTag);
+    lbRepeatMonth->setVisible(type == riJaehrlichTag);
+    lbRepeatMonth->setText("im " + FormatDateTime("mmmm", QDateToDateTime(dtVon->date())));
     dtGBis->setEnabled(!cbNoRTime->isChecked());
     dtGBis->setVisible(!cbNoRTime->isChecked());
     dtVonTime->setEnabled(!cbNoTime->isChecked());
@@ -479,7 +496,8 @@ void TFrmEditTermin::rgRepeatTypeClick()
     const int weekday = von.dayOfWeek() % 7;  // 0 Sunday
     if (rgRepeatType->ItemIndex() == riWoechentlich && weekdayBits() == 0)
         cbRepeatWOn->item(weekday)->setCheckState(Qt::Checked);
-    if (rgRepeatType->ItemIndex() == riMonatlichTag && cbRepeatMOn->currentIndex() < 0)
+    const int type = rgRepeatType->ItemIndex();
+    if ((type == riMonatlichTag || type == riJaehrlichTag) && cbRepeatMOn->currentIndex() < 0)
         cbRepeatMOn->setCurrentIndex((von.day() - 1) / 7 * 7 + weekday);
     UpdateControls();
 }

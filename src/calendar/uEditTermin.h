@@ -65,6 +65,7 @@ public:
     QListWidget* cbRepeatWOn;
     QWidget* panMonthly;
     QComboBox* cbRepeatMOn;
+    QLabel* lbRepeatMonth;  // the month of a yearly series on the n-th weekday
     TSpinEdit* seRepeatStartWeek;
     // Exceptions.
     QListWidget* lbExceptions;

@@ -8,7 +8,6 @@
 #include "core/uSettings.h"
 #include "core/uSplash.h"
 #include "core/uUtils.h"
-#include "platform/Shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -442,7 +441,7 @@ void TFrmMain::acHelpExecute()
     const int page = pcMain->ActivePageIndex();
     if (page < pgSchueler || page > pgParams)
         return;
-    ShellExecute("OPEN", HelpPath + kPages[page].help, QString(), QString(), SW_SHOWMAXIMIZED);
+    OpenHelpPage(kPages[page].help, SW_SHOWMAXIMIZED);
 }
 
 void TFrmMain::acCloseExecute() { Close(); }

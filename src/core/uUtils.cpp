@@ -1,6 +1,8 @@
 #include "core/uUtils.h"
 
 #include "Version.h"
+#include "core/uSettings.h"
+#include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Grids.h"
@@ -182,4 +184,17 @@ void ReadVersionInfo()
                       .arg(QM_FILE_VERSION_BUILD);
     ProductName = QStringLiteral(QM_PRODUCT_NAME);
     ProductVersion = QStringLiteral(QM_PRODUCT_VERSION);
+}
+
+// Deliberately: a help page that is missing or cannot be opened is said; the
+// shell's answer was ignored, so "Hilfe" did nothing without a word.
+void OpenHelpPage(const QString& page, int showCmd)
+{
+    const QString file = HelpPath + page;
+    if (!FileExists(file)) {
+        MessageDlg("Die Hilfeseite " + page + " ist nicht installiert.", mtInformation, {mbOK});
+        return;
+    }
+    if (ShellExecute("OPEN", file, QString(), QString(), showCmd) <= 32)
+        MessageDlg("Die Hilfeseite " + page + " konnte nicht geöffnet werden.", mtError, {mbOK});
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Small routines used throughout the program: paths, flag words, the SQL
 // date literal, week numbers, text helpers, mark and grade-type colours,
-// form colouring, graph markers, landscape rotation and the version text.
+// form colouring, graph markers, landscape rotation, the version text and the
+// help pages.
 
 #include "platform/Graphics.h"
+#include "platform/Shell.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -61,3 +63,7 @@ extern QString FileVersion;     // four numbers joined by "."
 extern uint32_t FileVersionMS;  // major << 16 | minor
 extern uint32_t FileVersionLS;  // patch << 16 | build
 void ReadVersionInfo();
+
+// Opens the page of the help folder with the desktop's program for it. A
+// page that is not installed, or that the desktop cannot open, is said.
+void OpenHelpPage(const QString& page, int showCmd = SW_SHOWNORMAL);

@@ -2,12 +2,12 @@
 
 #include "core/Uflagbox.h"
 #include "core/uSettings.h"
+#include "core/uUtils.h"
 #include "grades/uNotenPunkte.h"
 #include "grades/uNotenRoutinen.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Grids.h"
-#include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
 #include <QComboBox>
@@ -279,9 +279,7 @@ TfrmSkala::TfrmSkala()
     };
     btnDetails->OnClick = [this] { btnDetailsClick(); };
     btnDruck->OnClick = [this] { btnDruckClick(); };
-    btnHilfe->OnClick = [] {
-        ShellExecute("OPEN", HelpPath + "Korrekturhilfe.htm", QString(), QString(), SW_SHOWNORMAL);
-    };
+    btnHilfe->OnClick = [] { OpenHelpPage("Korrekturhilfe.htm"); };
     OnShow = [this] { FormShow(); };
     OnResize = [this] { spaltenBreiten(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };

@@ -3,6 +3,7 @@
 #include "core/uDebug.h"
 #include "core/uDmMain.h"
 #include "core/uSettings.h"
+#include "core/uUtils.h"
 #include "planning/uDmUPL.h"
 #include "planning/uFrmEditDoc.h"
 #include "platform/ComCtrls.h"
@@ -12,7 +13,6 @@
 #include "platform/Jpeg.h"
 #include "platform/Menus.h"
 #include "platform/RichEdit.h"
-#include "platform/Shell.h"
 #include "platform/StdCtrls.h"
 
 #include <QComboBox>
@@ -194,6 +194,9 @@ TfrmUPL::TfrmUPL()
 
 TfrmUPL::~TfrmUPL()
 {
+    // The program ended with the window open: it keeps its place as on closing.
+    if (isVisible())
+        SaveFormPos(this);
     if (frmUPL == this)
         frmUPL = nullptr;
 }
@@ -441,28 +444,7 @@ void TfrmUPL::ShowPreview()
         rtfUPL->setPlainText(RtfToPlainText(f.readAll()));
         return;
     }
-    case dtBild: {
-        if (!FileExists(file)) {
-            showNone();
-            return;
-        }
-        pcUPL->SetActivePage(tsimUPL);
-        const QString ext = ExtractFileExt(file).toUpper();
-        // Deliberately: a picture that does not decode says so on the page
-        // without a preview instead of raising an error box at every move
-        // through the list. Windows metafiles have no reader here and keep
-        // the previous picture, as other unknown kinds do.
-        try {
-            if (ext == ".JPG" || ext == ".JPEG" || ext == ".BMP")
-                imUPL->SetPicture(LoadPictureFile(file));
-            else if (ext == ".ICO")
-                imUPL->SetPicture(QImage(file, "ICO"));
-        } catch (const std::exception& e) {
-            showNone();
-            lbInfo->setText(ExceptionMessage(e));
-        }
-        return;
-    }
+    case dtBild: showPicture(file); return;
     case dtInternet:
         pcUPL->SetActivePage(tsUPLBrowser);
         navigate(QUrl::fromUserInput(file));
@@ -473,6 +455,39 @@ void TfrmUPL::ShowPreview()
         return;
     default: showNone(); return;
     }
+}
+
+// Deliberately: a picture that does not decode says so on the page without
+// a preview instead of raising an error box at every move through the list.
+// A kind of picture the preview cannot draw (Windows metafiles among them:
+// no reader for them is kept well enough to be trusted with a teacher's
+// files) clears the picture and says so, where it showed the previous unit's
+// picture; "Datei ausführen..." opens the file in the desktop's program.
+void TfrmUPL::showPicture(const QString& file)
+{
+    imUPL->SetPicture(QImage());
+    if (!FileExists(file)) {
+        showNone();
+        return;
+    }
+    const QString ext = ExtractFileExt(file).toUpper();
+    try {
+        if (ext == ".JPG" || ext == ".JPEG" || ext == ".BMP")
+            imUPL->SetPicture(LoadPictureFile(file));
+        else if (ext == ".ICO")
+            imUPL->SetPicture(QImage(file, "ICO"));
+        else {
+            showNone();
+            lbInfo->setText("Bilder der Art " + (ext.isEmpty() ? QStringLiteral("(ohne Endung)") : ext) +
+                            " zeigt die Vorschau nicht.");
+            return;
+        }
+    } catch (const std::exception& e) {
+        showNone();
+        lbInfo->setText(ExceptionMessage(e));
+        return;
+    }
+    pcUPL->SetActivePage(tsimUPL);
 }
 
 void TfrmUPL::navigate(const QUrl& url)
@@ -536,7 +551,4 @@ void TfrmUPL::acPrintExecute()
         PrintHandler(dmMain->GetAktKlGrID(), dmMain->GetAktFachID());
 }
 
-void TfrmUPL::acHelpExecute()
-{
-    ShellExecute("OPEN", HelpPath + "Unterrichtsplanung.htm", QString(), QString(), SW_SHOWMAXIMIZED);
-}
+void TfrmUPL::acHelpExecute() { OpenHelpPage("Unterrichtsplanung.htm", SW_SHOWMAXIMIZED); }

@@ -72,6 +72,8 @@ private:
     void bindDataModule();
     void buildPreview(QWidget* parent);
     void showNone();
+    // A picture unit's file, or the page without a preview saying why not.
+    void showPicture(const QString& file);
     void navigate(const QUrl& url);
     void playMedia(const QString& file);
     void updateHeader();

@@ -106,14 +106,23 @@ void TApplication::Run()
 {
     if (MainForm && !Terminated)
         MainForm->Show();
-    if (!Terminated)
-        QApplication::exec();
+    if (Terminated)
+        return;
+    QScopedValueRollback<bool> running(running_, true);
+    QApplication::exec();
 }
 
+// Qt's quit first asks every window to close and gives up when one does not:
+// a form's close runs the program's own close sequence instead of Qt's, so
+// with any other window open the program went on running unseen. Ending the
+// loop ends it and every modal loop inside it, whatever windows are open;
+// a modal run that ends so answers Cancel, and a dialog asked for afterwards
+// ends at once.
 void TApplication::Terminate()
 {
     Terminated = true;
-    QCoreApplication::quit();
+    if (running_)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { ProcessPendingMessages(); }
@@ -369,9 +378,14 @@ void TForm::BeginModal(std::function<void()> endModal)
     endModal_ = std::move(endModal);
 }
 
+// The form closes as on Cancel, so it keeps or drops what it holds as
+// Cancel would (a placement, an edit); the ending program cannot be refused.
 void TForm::AbandonModal()
 {
     modalResult_ = mrCancel;
+    TCloseAction action = caHide;
+    if (OnClose)
+        Application->Guard([&] { OnClose(action); });
     EndModal();
 }
 

@@ -156,6 +156,7 @@ public:
 private:
     void registerOwned(void* object, std::function<void()> destroy);
     std::vector<std::pair<void*, std::function<void()>>> owned_;
+    bool running_ = false;  // Run's message loop is running
 };
 
 TApplication* ApplicationInstance();
@@ -245,7 +246,7 @@ public:
     // Runs the close check of a pending modal result (see SetModalResult).
     void CheckModalResult();
     // Ends a modal run whose loop stopped without a result (the program is
-    // quitting): the result is Cancel.
+    // quitting): the form closes with the result Cancel.
     void AbandonModal();
 
     // Key handling shared with the application's key preview.

@@ -45,13 +45,13 @@ void resolve(HMODULE library, const char* name, std::function<R(A...)>& entry, R
         entry = [call](A... args) { return (HotSync().*call)(args...); };
 }
 
-// Loads the library; a missing one is reported with the text given.
-HMODULE loadLibrary(const QString& path, const QString& missing)
+// Loads the library; a missing one is named in missing with the text given.
+HMODULE loadLibrary(const QString& path, const QString& text, QStringList& missing)
 {
     const HMODULE handle = HotSync().LoadLibrary(path);
     if (handle > kLastErrorCode)
         return handle;
-    ShowMessage(missing);
+    missing << text;
     return 0;
 }
 
@@ -73,7 +73,9 @@ QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePat
 int TInstAide::LoadLibraries()
 {
     int result = 0;
-    const HMODULE condMgr = loadLibrary(palmPath_ + "CondMgr.dll", "Für Palm-User: CondMgr.dll nicht gefunden.");
+    missing_.clear();
+    const HMODULE condMgr =
+        loadLibrary(palmPath_ + "CondMgr.dll", "Für Palm-User: CondMgr.dll nicht gefunden.", missing_);
     if (!condMgr)
         return -1;
     resolve(condMgr, "CmGetLibVersion", CmGetLibVersion, &THotSyncService::CmGetLibVersion);
@@ -82,7 +84,7 @@ int TInstAide::LoadLibraries()
     if (CmGetHotSyncExecPath && CmGetHotSyncExecPath(execPath) == 0 && !execPath.isEmpty())
         palmPath_ = ExtractFilePath(execPath);
 
-    SetInstAideHandle(loadLibrary(palmPath_ + "InstAide.dll", "InstAide.dll nicht gefunden."));
+    SetInstAideHandle(loadLibrary(palmPath_ + "InstAide.dll", "InstAide.dll nicht gefunden.", missing_));
     if (!hInstAide_) {
         result = -2;
     } else {
@@ -91,7 +93,7 @@ int TInstAide::LoadLibraries()
         resolve(hInstAide_, "PltGetUser", PltGetUser, &THotSyncService::PltGetUser);
     }
 
-    SetHSAPIHandle(loadLibrary(palmPath_ + "HSAPI.dll", "HSAPI.dll nicht gefunden."));
+    SetHSAPIHandle(loadLibrary(palmPath_ + "HSAPI.dll", "HSAPI.dll nicht gefunden.", missing_));
     if (!hHSAPI_) {
         result = -3;
     } else {
@@ -114,15 +116,18 @@ bool InitInstAide()
 {
     PalmDesktopPath = TRegIniFile(kPalmDesktopKey).ReadString(kCore, kPath, PalmDesktopPath);
     AddBackslash(PalmDesktopPath);
-    if (!InstAide) {
+    if (!InstAide)
         InstAide = std::make_unique<TInstAide>();
-        InstAide->SetPalmPath(PalmDesktopPath);
-        InstAide->LoadLibraries();
-    }
     // Deliberately: answers whether the entries are there on every call, not
     // only on the first. After a failed load the object stays, and a later
     // "ready" sent the user list and the installation into libraries that
-    // never loaded.
+    // never loaded. A library still missing is looked for again, so a file
+    // added while the program runs is found without a restart, and the
+    // missing ones are named on the tab instead of in a box at every visit.
+    if (!InstAide->Ready()) {
+        InstAide->SetPalmPath(PalmDesktopPath);
+        InstAide->LoadLibraries();
+    }
     return InstAide->Ready();
 }
 
@@ -152,6 +157,10 @@ TfraPalmInstall::TfraPalmInstall(QWidget* parent) : QWidget(parent)
     lbPalmPath = new QLabel("Palm-Ordner: ", this);
     lbPalmPath->setObjectName("lbPalmPath");
     right->addWidget(lbPalmPath);
+    lbPalmLibs = new QLabel(this);
+    lbPalmLibs->setObjectName("lbPalmLibs");
+    lbPalmLibs->setVisible(false);
+    right->addWidget(lbPalmLibs);
     auto* hinweise = new QGroupBox("Hinweise", this);
     auto* memo = new QVBoxLayout(hinweise);
     edPalmInfo = new QPlainTextEdit(hinweise);
@@ -169,12 +178,21 @@ TfraPalmInstall::TfraPalmInstall(QWidget* parent) : QWidget(parent)
 
 void TfraPalmInstall::note(const QString& text) { edPalmInfo->appendPlainText(text); }
 
+void TfraPalmInstall::showMissingLibraries()
+{
+    const QStringList missing = InstAide ? InstAide->Missing() : QStringList();
+    lbPalmLibs->setText(missing.join('\n'));
+    lbPalmLibs->setVisible(!missing.isEmpty());
+}
+
 void TfraPalmInstall::LoadPalmUsers()
 {
-    if (!InitInstAide() || !InstAide->PltGetUserCount || !InstAide->PltGetUser)
+    const bool ready = InitInstAide();
+    showMissingLibraries();
+    lstUser->clear();
+    if (!ready)
         return;
     const int count = InstAide->PltGetUserCount();
-    lstUser->clear();
     for (int i = 0; i < count; ++i) {
         QString name;
         if (InstAide->PltGetUser(i, name) == 0)
@@ -208,6 +226,24 @@ void TfraPalmInstall::btnPALMClick()
 {
     edPalmInfo->clear();
     note("(Hinweise)");
+    // Deliberately: without the suite's libraries or a chosen user the
+    // installation says what is missing and does nothing else; it went on
+    // to register the conduit and write the presets for a HotSync that
+    // could not take the program.
+    const bool ready = InitInstAide();
+    showMissingLibraries();
+    if (!ready) {
+        lbPalmPath->setText("Palm-Ordner: " + PalmDesktopPath);
+        for (const QString& text : InstAide->Missing())
+            note(text);
+        note("Die Installation wurde nicht ausgeführt.");
+        return;
+    }
+    if (lstUser->selectedItems().isEmpty()) {
+        MessageDlg("Es muss ein User ausgewählt werden.", mtError, {mbOK});
+        note("Die Installation wurde nicht ausgeführt.");
+        return;
+    }
     closeHotSync();
     note(" ");
     note("***** Lesen der Palm Registry *****");

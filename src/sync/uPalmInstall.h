@@ -8,6 +8,7 @@
 #include "platform/Handheld.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -30,10 +31,12 @@ public:
     void SetPalmPath(const QString& path) { palmPath_ = path; }
     // 0 when the libraries loaded; -1 without "CondMgr.dll" (then nothing is
     // loaded), -2 without "InstAide.dll", -3 without "HSAPI.dll". Each missing
-    // library is reported in a message box.
+    // library is named in Missing.
     int LoadLibraries();
     // Every entry is resolved.
     bool Ready() const;
+    // What the last load did not find, one text per library.
+    const QStringList& Missing() const { return missing_; }
 
     std::function<int()> CmGetLibVersion;
     std::function<int(QString&)> CmGetHotSyncExecPath;
@@ -50,12 +53,13 @@ private:
     HMODULE hInstAide_ = 0;
     QString palmPath_;
     HMODULE hHSAPI_ = 0;
+    QStringList missing_;
 };
 
 // Created by the first InitInstAide; the libraries it loaded stay loaded.
 extern std::unique_ptr<TInstAide> InstAide;
-// Reads the desktop folder and loads the libraries on the first call.
-// Answers whether every entry is there to be called.
+// Reads the desktop folder and loads the libraries, again on each call
+// while one is missing. Answers whether every entry is there to be called.
 bool InitInstAide();
 // The unit's end: forgets the helper object.
 void FinalizePalmInstallUnit();
@@ -68,6 +72,7 @@ public:
     explicit TfraPalmInstall(QWidget* parent);
 
     QLabel* lbPalmPath;
+    QLabel* lbPalmLibs;  // the libraries not found; hidden while all are there
     QPlainTextEdit* edPalmInfo;
     QListWidget* lstUser;
     TButton* btnPALM;
@@ -82,6 +87,7 @@ public:
 
 private:
     void note(const QString& text);
+    void showMissingLibraries();
     void closeHotSync();
     // The conduit's section of the suite's key; empty when every one belongs
     // to another program.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -430,4 +431,70 @@ TEST_F(AppointmentEditorTest, TheButtonsDeleteArchiveAndSplit)
     EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM Termine WHERE StplID=%1").arg(tid)), 8);
     EXPECT_TRUE(Column(tid, "Flags").toInt() & tfGesplittet);
     EXPECT_EQ(Texts(Day(D(2009, 11, 12))), QStringList{"4b Mathematik 08:00-08:45"});
+}
+
+// A yearly series on the n-th weekday of a month, as the exchange with the
+// external calendar brings it, opens with its kind, week and weekday shown,
+// and OK stores its rule as it was; another box does not offer the kind.
+TEST_F(AppointmentEditorTest, AYearlySeriesOnTheNthWeekdayIsShownAndKeptByOK)
+{
+    const struct {
+        TDateTime beginn;
+        int repeatOn;
+        TDateTime nextYear;  // its day a year later
+        const char* shown;
+        const char* month;
+    } cases[] = {
+        {D(2009, 11, 4), 3, D(2010, 11, 3), "1. Mittwoch", "im November"},
+        {D(2009, 5, 25), 28 + 1, D(2010, 5, 31), "Letzter Montag", "im Mai"},
+    };
+    const QString rule =
+        "SELECT Beginn, Ende, Flags, RepeatType, RepeatOn, RepeatFreq, RepeatEndDate, NumOfExceptions, Exception "
+        "FROM Termine WHERE TID=%1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto t = cal::Box(c.beginn + H(19), c.beginn + H(21), "Elternabend");
+        t->Flags = tfDescription | tfSerie | tfExceptions;
+        t->RepeatType = rtYearlyByWeekday;
+        t->RepeatOn = c.repeatOn;
+        t->RepeatFreq = 1;
+        t->RepeatEndDate = D(2012, 12, 31);
+        t->AddException(c.beginn + 2 * 364);
+        const int tid = Store(*t);
+        const auto row = [&] {
+            TADOQuery q(&dmMain->ADOConn);
+            q.SQL.SetText(rule.arg(tid));
+            q.Open();
+            QVariantList values;
+            for (TField* f : q.Fields())
+                values << f->AsVariant();
+            return values;
+        };
+        const QVariantList before = row();
+
+        EditBox(c.nextYear, 0, [&](TFrmEditTermin& e) {
+            EXPECT_TRUE(e.cbWH->isChecked());
+            QRadioButton* kind = e.rgRepeatType->Button(rtYearlyByWeekday - 1);
+            ASSERT_NE(kind, nullptr);
+            EXPECT_FALSE(kind->isHidden());
+            EXPECT_TRUE(kind->isChecked());
+            EXPECT_EQ(kind->text(), "jährlich (Wochentag)");
+            EXPECT_TRUE(e.panMonthly->isVisible());
+            EXPECT_FALSE(e.panWeekly->isVisible());
+            EXPECT_EQ(e.cbRepeatMOn->currentText(), c.shown);
+            EXPECT_EQ(e.lbRepeatMonth->text(), c.month);
+            e.btnOK->click();
+        });
+        EXPECT_TRUE(dialogs->Messages.empty());
+        EXPECT_EQ(row(), before);
+        EXPECT_EQ(Texts(Day(c.nextYear)), QStringList{"Elternabend 19:00-21:00"});
+        dmMain->ADOConn.Execute(QString("DELETE FROM Termine WHERE TID=%1").arg(tid));
+    }
+    Single(D(2009, 10, 28) + H(10), D(2009, 10, 28) + H(11), "AG");
+    EditBox(D(2009, 10, 28), 0, [](TFrmEditTermin& e) {
+        e.cbWH->setChecked(true);
+        EXPECT_TRUE(e.rgRepeatType->Button(rtYearlyByWeekday - 1)->isHidden());
+        EXPECT_EQ(e.rgRepeatType->ItemIndex(), -1);
+        e.btnCancel->click();
+    });
 }

@@ -491,6 +491,7 @@ TEST_F(CalendarWindowTest, TheTimetableHolidaysHelpAndTheEntryPointsNotYetBuilt)
     EXPECT_FALSE(FrmFerien->Modal());
     FrmFerien->Close();
 
+    InstallHelpPage("Terminplanung.htm");
     w->acHelp->Execute();
     ASSERT_EQ(shell->Opened.size(), 1u);
     EXPECT_EQ(shell->Opened[0].Verb, "OPEN");

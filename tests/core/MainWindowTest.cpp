@@ -57,6 +57,7 @@ TEST_F(MainWindowTest, ShiftF3ShowsTheHiddenDebugPageAndHelpIgnoresIt)
     EXPECT_EQ(FrmMain->pcMain->ActivePage(), FrmMain->tsDebug0);
     FrmMain->acHelp->Execute();
     EXPECT_TRUE(shell->Opened.empty());
+    InstallHelpPage("Schueler.htm");
     SwitchTo(0);
     FrmMain->acHelp->Execute();
     ASSERT_EQ(shell->Opened.size(), 1u);

@@ -48,6 +48,7 @@ TEST_F(PlanningWindowTest, EachKindOfUnitIsPreviewedOnItsPage)
     write("bild.jpg", GreyJpeg(40, 30));
     QImage(20, 10, QImage::Format_RGB32).save(Path("bild.bmp"), "BMP");
     write("bild.png", "kein Bild");
+    write("bild.wmf", QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(18, '\0'));
     write("lied.wav", "kein Ton");
     write("tabelle.ods", "x");
     addThema("Märchen");
@@ -73,8 +74,21 @@ TEST_F(PlanningWindowTest, EachKindOfUnitIsPreviewedOnItsPage)
          [] { EXPECT_EQ(frmUPL->imUPL->Picture().size(), QSize(40, 30)); }},
         {"Bitmap", dtBild, Path("bild.bmp"), "tsimUPL",
          [] { EXPECT_EQ(frmUPL->imUPL->Picture().size(), QSize(20, 10)); }},
-        // Another kind of picture leaves the previous one.
-        {"PNG", dtBild, Path("bild.png"), "tsimUPL", [] { EXPECT_EQ(frmUPL->imUPL->Picture().size(), QSize(20, 10)); }},
+        // A kind of picture the preview cannot draw shows no picture, the
+        // previous unit's least of all, and says so.
+        {"Metadatei", dtBild, Path("bild.wmf"), "tsNone",
+         [] {
+             EXPECT_TRUE(frmUPL->imUPL->Picture().isNull());
+             EXPECT_EQ(frmUPL->lbInfo->text(), "Bilder der Art .WMF zeigt die Vorschau nicht.");
+             EXPECT_TRUE(frmUPL->btnExec->isEnabled());
+         }},
+        {"Bitmap", dtBild, Path("bild.bmp"), "tsimUPL",
+         [] { EXPECT_EQ(frmUPL->imUPL->Picture().size(), QSize(20, 10)); }},
+        {"PNG", dtBild, Path("bild.png"), "tsNone",
+         [] {
+             EXPECT_TRUE(frmUPL->imUPL->Picture().isNull());
+             EXPECT_EQ(frmUPL->lbInfo->text(), "Bilder der Art .PNG zeigt die Vorschau nicht.");
+         }},
         {"Kein Bild", dtBild, Path("fehlt.jpg"), "tsNone",
          [] {
              EXPECT_EQ(frmUPL->lbInfo->text(), "Keine Datei");

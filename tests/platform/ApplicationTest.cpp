@@ -253,6 +253,48 @@ TEST_F(ApplicationTest, ModalFormsAnswerCancelWhileTheProgramQuits)
     SetDialogService(std::move(scripted));
 }
 
+// Closing the main form ends the loop whatever else is open: a window that
+// refuses to close, a minimised one, and a modal run, which ends as on
+// Cancel. Qt's own quit gave up at the first window that did not close.
+TEST_F(ApplicationTest, ClosingTheMainFormEndsTheLoopWhateverOtherWindowsAreOpen)
+{
+    SetDialogService(MakeQtDialogService());
+    Recorder main;
+    Application->MainForm = &main;
+    Recorder refusing;
+    refusing.OnCloseQuery = [](bool& can) { can = false; };
+    Recorder minimised;
+    Asking modal;
+    bool modalClosed = false;
+    modal.OnClose = [&](TCloseAction&) { modalClosed = modal.ModalResult() == mrCancel; };
+    int result = mrNone;
+    bool hung = false;
+    QTimer::singleShot(0, [&] {
+        refusing.Show();
+        minimised.Show();
+        minimised.SetWindowState(wsMinimized);
+        QTimer::singleShot(0, [&] { main.Close(); });
+        result = modal.ShowModal();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        QCoreApplication::exit(0);
+    });
+    watchdog.start(5000);
+    Application->Run();
+    EXPECT_FALSE(hung);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(modalClosed);
+    EXPECT_FALSE(main.isVisible());
+    Application->MainForm = nullptr;
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    SetDialogService(std::move(scripted));
+}
+
 TEST_F(ApplicationTest, QtsOwnDialogsSpeakGerman)
 {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Suchen in:");

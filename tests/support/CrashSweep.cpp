@@ -13,6 +13,7 @@
 #include "planning/uDmUPL.h"
 #include "planning/uUPL.h"
 #include "platform/Dialogs.h"
+#include "support/ChildProcess.h"
 #include "support/FaultVfs.h"
 #include "support/ProgramFixture.h"
 #include "sync/uDmSync.h"
@@ -88,18 +89,7 @@ void copyFolder(const QString& from, const QString& to)
 template <class Fn>
 int inChild(Fn&& body)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = kFailed;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
+    return RunInChild(std::forward<Fn>(body), kFailed);
 }
 
 // The start of the program as far as the database goes: settings of the

@@ -8,6 +8,7 @@
 #include "platform/Forms.h"
 
 #include <QComboBox>
+#include <QFile>
 
 namespace {
 // The settings are the program's globals that every start reads and changes.
@@ -55,14 +56,37 @@ QVariant ProgramTest::Value(const QString& sql)
     return q.IsEmpty() ? QVariant() : q.Fields()[0]->AsVariant();
 }
 
+std::unique_ptr<TADOConnection> ProgramTest::OpenFile()
+{
+    auto c = std::make_unique<TADOConnection>();
+    c->SetConnectionString("Data Source=" + Prog() +
+                           "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" + kDatabasePassword);
+    c->Open();
+    return c;
+}
+
 void ProgramTest::ExecOnFile(const QStringList& statements)
 {
-    TADOConnection c;
-    c.SetConnectionString("Data Source=" + Prog() +
-                          "DATA/Quilmar4.mdb;Jet OLEDB:Database Password=" + kDatabasePassword);
-    c.Open();
+    const auto c = OpenFile();
     for (const QString& sql : statements)
-        c.Execute(sql);
+        c->Execute(sql);
+}
+
+void ProgramTest::AddGradingKeyOnFile()
+{
+    const auto c = OpenFile();
+    TADOQuery key(c.get());
+    key.SQL.SetText("INSERT INTO Schluessel (KeyInfo) VALUES (:K)");
+    key.Parameters.ParamByName("K")->Value = QByteArray("\x04Test").append(QByteArray(35, '\0'));
+    key.ExecSQL();
+}
+
+void ProgramTest::InstallHelpPage(const QString& page, const QByteArray& content)
+{
+    ForceDirectories(Prog() + "HELP");
+    QFile f(Prog() + "HELP/" + page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
 }
 
 void MakeOldDatabase(const QString& path, bool withMarker)

@@ -7,8 +7,10 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class QComboBox;
+class TADOConnection;
 
 class ProgramTest : public QmTest {
 protected:
@@ -25,8 +27,15 @@ protected:
     // database (null when there is no row), and the same as an integer.
     QVariant Value(const QString& sql);
     int Count(const QString& sql) { return Value(sql).toInt(); }
+    // A connection to the database file, for a test that prepares it while
+    // the program is not running.
+    std::unique_ptr<TADOConnection> OpenFile();
     // Runs statements on the database file while the program is not running.
     void ExecOnFile(const QStringList& statements);
+    // A grading key named "Test" on the database file, for the key editor.
+    void AddGradingKeyOnFile();
+    // A page in the help folder beside the program, where the install puts it.
+    void InstallHelpPage(const QString& page, const QByteArray& content = "<html></html>");
     bool running = false;
 };
 

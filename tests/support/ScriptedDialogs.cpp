@@ -142,5 +142,5 @@ bool RecordingShell::Open(const QString& verb, const QString& file, const QStrin
                           int showCmd)
 {
     Opened.push_back({verb, file, params, dir, showCmd});
-    return true;
+    return !Refuse;
 }

@@ -74,6 +74,8 @@ public:
         int ShowCmd;
     };
     std::vector<Request> Opened;
+    // Answers as a desktop without a program for the file.
+    bool Refuse = false;
     bool Open(const QString& verb, const QString& file, const QString& params, const QString& dir,
               int showCmd) override;
 };

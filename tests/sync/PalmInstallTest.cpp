@@ -279,19 +279,36 @@ TEST_F(PalmInstallTest, TheInstallAideResultCodes)
         Notes().contains("Sie können QM41.prc auch mit dem Programm 'InstApp' im Palm-Verzeichnis installieren."));
 }
 
-TEST_F(PalmInstallTest, WithoutASelectedUserNothingIsQueuedAndTheRestRuns)
+// Without a user to queue the program for, the installation says so and
+// leaves the suite's key, the desktop folder, the presets and the HotSync
+// Manager as they were.
+TEST_F(PalmInstallTest, WithoutAChosenUserTheInstallationSaysSoAndDoesNothingElse)
 {
-    Write(Desktop() + kHandheldUsersFile, "");
-    StartProgram();
-    ShowSyncTab();
-    ASSERT_TRUE(Users().isEmpty());
-    dialogs->Answer("Es muss ein User ausgewählt werden.", mrOk);
-    Install(mrNo);
+    const struct {
+        const char* users;
+        const char* situation;
+    } cases[] = {{"", "no handheld user"}, {"Anna\nBernd\n", "no user chosen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Write(Desktop() + kHandheldUsersFile, c.users);
+        StartProgram();
+        ShowSyncTab();
+        Page()->lstUser->clearSelection();
+        const QByteArray managerBefore = Read(Desktop() + kHotSyncStateFile);
+        dialogs->Answer("Es muss ein User ausgewählt werden.", mrOk);
+        Page()->btnPALM->Click();
 
-    EXPECT_EQ(dialogs->Messages.at(0).Type, mtError);
-    EXPECT_FALSE(QDir(Desktop() + "Install").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-    EXPECT_EQ(Notes().last(), "HotSync Manager wurde wieder gestartet.");
-    EXPECT_EQ(Reg(kPalmDesktopKey, "Application0", "Conduit"), "QMPalm4.dll");
+        ASSERT_EQ(dialogs->Messages.size(), 1u);
+        EXPECT_EQ(dialogs->Messages.at(0).Type, mtError);
+        EXPECT_EQ(Notes(), QStringList({"(Hinweise)", "Die Installation wurde nicht ausgeführt."}));
+        EXPECT_FALSE(QDir(Desktop() + "Install").exists());
+        EXPECT_FALSE(QFile::exists(Desktop() + "QMPalm4.dll"));
+        EXPECT_EQ(Read(Desktop() + kHotSyncStateFile), managerBefore);
+        EXPECT_TRUE(TRegIniFile(kPalmDesktopKey).ReadSections().filter("Application").isEmpty());
+        EXPECT_EQ(Reg(ConduitRegKey, "Einstellungen", "SyncJID"), "(fehlt)");
+        StopProgram();
+        dialogs->Messages.clear();
+    }
 }
 
 TEST_F(PalmInstallTest, MissingFilesAreSearchedForAndCancellingGoesOn)
@@ -335,48 +352,60 @@ TEST_F(PalmInstallTest, TheProgramFoundElsewhereIsQueuedAndItsFolderKept)
     EXPECT_EQ(TRegIniFile(RegKey).ReadString("Dateien", "PRCPath", ""), Path("Download/"));
 }
 
-TEST_F(PalmInstallTest, EachMissingLibraryIsReportedAndNothingCallsIntoIt)
+// A missing library is named on the tab, not in a box at every visit; the
+// installation then says what is missing and does nothing else, and once the
+// file is there the next visit finds it without a restart.
+TEST_F(PalmInstallTest, AMissingLibraryIsNamedOnTheTabStopsTheInstallationAndIsFoundOnceAdded)
 {
     const struct {
-        const char* library;
-        const char* message;
+        QStringList missing;
+        QString line;
         bool managerLoaded;  // HSAPI.dll loaded: the manager's entries can be called
     } cases[] = {
-        {"CondMgr.dll", "Für Palm-User: CondMgr.dll nicht gefunden.", false},
-        {"InstAide.dll", "InstAide.dll nicht gefunden.", true},
-        {"HSAPI.dll", "HSAPI.dll nicht gefunden.", false},
+        {{"CondMgr.dll"}, "Für Palm-User: CondMgr.dll nicht gefunden.", false},
+        {{"InstAide.dll"}, "InstAide.dll nicht gefunden.", true},
+        {{"HSAPI.dll"}, "HSAPI.dll nicht gefunden.", false},
+        {{"InstAide.dll", "HSAPI.dll"}, "InstAide.dll nicht gefunden.\nHSAPI.dll nicht gefunden.", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.library);
+        SCOPED_TRACE(c.line.toStdString());
         for (const QString& library : kLibraries)
             Write(Desktop() + library, "");
-        QFile::remove(Desktop() + c.library);
+        for (const QString& library : c.missing)
+            QFile::remove(Desktop() + library);
         StartProgram();
-        dialogs->Answer(c.message, mrOk);
         ShowSyncTab();
-        ASSERT_EQ(dialogs->Messages.size(), 1u);
-        EXPECT_EQ(dialogs->Messages[0].Type, mtCustom);
+        EXPECT_TRUE(dialogs->Messages.empty());
+        EXPECT_FALSE(Page()->lbPalmLibs->isHidden());
+        EXPECT_EQ(Page()->lbPalmLibs->text(), c.line);
         EXPECT_TRUE(Users().isEmpty());
 
-        // A second visit loads nothing again and still lists no one; the
-        // buttons call no entry that was never resolved (the stand-in would
-        // fail as an access violation, shown as an error box).
+        // A second visit says it again, still without a box; the buttons
+        // call no entry that was never resolved (the stand-in would fail as
+        // an access violation, shown as an error box).
         ShowSyncTab();
+        EXPECT_EQ(Page()->lbPalmLibs->text(), c.line);
         EXPECT_TRUE(Users().isEmpty());
         if (c.managerLoaded)
             dialogs->Answer("HotSync Manager - Benutzerdefiniert", mrOk).Answer("HotSync Manager - Setup", mrOk);
         Page()->btnHotsync->Click();
         Page()->btnHSSetup->Click();
-        if (c.managerLoaded)
-            Install(mrNo);
-        else
-            Page()->btnPALM->Click();
-        for (const ShownMessage& m : dialogs->Messages)
-            EXPECT_NE(m.Type, mtError) << m.Text.toStdString();
-        EXPECT_EQ(dialogs->Messages.size(), c.managerLoaded ? 6u : 1u);
-        EXPECT_FALSE(QFile::exists(Desktop() + "Install/Anna"));
-        EXPECT_FALSE(Notes().contains("Anwendung QM41.prc wurde zur Installation vorbereitet."));
-        EXPECT_EQ(Notes().contains("HotSync Manager wurde wieder gestartet."), c.managerLoaded);
+        Page()->btnPALM->Click();
+        EXPECT_EQ(dialogs->Messages.size(), c.managerLoaded ? 2u : 0u);
+        EXPECT_EQ(Notes(), QStringList{"(Hinweise)"} + c.line.split('\n') +
+                               QStringList{"Die Installation wurde nicht ausgeführt."});
+        EXPECT_FALSE(QDir(Desktop() + "Install").exists());
+        EXPECT_TRUE(TRegIniFile(kPalmDesktopKey).ReadSections().filter("Application").isEmpty());
+        EXPECT_EQ(Reg(ConduitRegKey, "Einstellungen", "SyncJID"), "(fehlt)");
+
+        // The teacher adds the file and turns to the tab again.
+        for (const QString& library : c.missing)
+            Write(Desktop() + library, "");
+        ShowSyncTab();
+        EXPECT_TRUE(Page()->lbPalmLibs->isHidden());
+        EXPECT_EQ(Users(), QStringList({"Anna", "Bernd"}));
+        Install(mrNo);
+        EXPECT_EQ(Read(Desktop() + "Install/Anna/QM41.prc"), "Programm");
         EXPECT_EQ(Reg(kPalmDesktopKey, "Application0", "Conduit"), "QMPalm4.dll");
 
         StopProgram();
@@ -384,6 +413,9 @@ TEST_F(PalmInstallTest, EachMissingLibraryIsReportedAndNothingCallsIntoIt)
         SetHotSyncService(MakeFileHotSyncService());
         dialogs->Messages.clear();
         TRegIniFile(kPalmDesktopKey).EraseSection("Application0");
+        TRegIniFile(ConduitRegKey).EraseSection("Einstellungen");
+        QDir(Desktop() + "Install").removeRecursively();
+        QFile::remove(Desktop() + "QMPalm4.dll");
     }
 }
 
