@@ -208,8 +208,11 @@ public:
     };
     // The stored row of the kind; an empty row when there is none.
     TParamRow GetParam(int PTyp, int PID);
-    // A new row (PID < 1) goes to the end of its list; Flags are stored only withFlags.
-    void SaveParam(int PTyp, int PID, const TParamRow& row, bool withFlags);
+    // A new row (PID < 1) goes to the end of its list; Flags are stored only
+    // withFlags. An edit writes the columns changed from the row as shown
+    // (GetParam); raises ERowChanged, and writes nothing, when another user
+    // changed or deleted one of them since.
+    void SaveParam(int PTyp, int PID, const TParamRow& shown, const TParamRow& row, bool withFlags);
     int GetMaxParamID(int PTyp);
     // Moves the current row of ADOParams one step down or up its list.
     void MoveParam(bool down);
@@ -240,8 +243,10 @@ public:
     void ReopenKFRechte();
     // Writes the rights (bit 2 read, bit 4 write; write implies read) of one
     // user on one class-or-group and subject. Answers false when it deleted
-    // the row because neither right is left, true otherwise.
-    bool SetRechte(int PrID, int KID, int FID, int Flags);
+    // the row because neither right is left, true otherwise. With the rights
+    // as the user saw them (shown, the same bits), raises ERowChanged, and
+    // writes nothing, when another user changed them since.
+    bool SetRechte(int PrID, int KID, int FID, int Flags, std::optional<int> shown = std::nullopt);
 
     // ---------------------------------------------------------- the current year's parts and class mark
     // The shell reads them beside the selection; the school data module

@@ -3,6 +3,7 @@
 #include "core/uDmMain.h"
 
 #include "core/uUtils.h"
+#include "platform/db/DataSetKit.h"
 
 #include <QRandomGenerator>
 
@@ -138,27 +139,39 @@ int maxOfKind(TADOConnection& conn, const QString& sql, int PTyp)
 }
 }  // namespace
 
-void TdmMain::SaveParam(int PTyp, int PID, const TParamRow& row, bool withFlags)
+// Deliberately: an edited row is written as the columns its user changed,
+// and only while each of them is still stored as the dialog showed it.
+// Another copy of the program on the same file may have renamed the row or
+// changed its remark meanwhile: a column the user left alone keeps that
+// change, in a column both changed the user is told and nothing is written.
+void TdmMain::SaveParam(int PTyp, int PID, const TParamRow& shown, const TParamRow& row, bool withFlags)
 {
-    TADOQuery q(&ADOConn);
     if (PID < 1) {
+        TADOQuery q(&ADOConn);
         q.SQL.SetText(
             " INSERT INTO Params (PTyp,Sort,Flags,Bezeichnung, Anmerkung, Disabled) "
             " VALUES (:PTyp, :Sort, :Flags, :Bezeichnung, :Anmerkung, 0) ");
         q.Parameters.ParamByName("Sort")->Value =
             maxOfKind(ADOConn, " SELECT MAX(Sort) FROM Params WHERE PTyp=:PTyp ", PTyp) + 1;
         q.Parameters.ParamByName("Flags")->Value = withFlags ? row.Flags : 0;
+        q.Parameters.ParamByName("PTyp")->Value = PTyp;
+        q.Parameters.ParamByName("Bezeichnung")->Value = row.Bezeichnung;
+        q.Parameters.ParamByName("Anmerkung")->Value = row.Anmerkung;
+        q.ExecSQL();
     } else {
-        q.SQL.SetText(" UPDATE Params SET Bezeichnung=:Bezeichnung, Anmerkung=:Anmerkung" +
-                      QString(withFlags ? ", Flags=:Flags" : "") + " WHERE PID=:PID AND PTyp=:PTyp ");
+        std::vector<TColumnEdit> edits = {{"Bezeichnung", shown.Bezeichnung, row.Bezeichnung},
+                                          {"Anmerkung", shown.Anmerkung, row.Anmerkung}};
         if (withFlags)
-            q.Parameters.ParamByName("Flags")->Value = row.Flags;
-        q.Parameters.ParamByName("PID")->Value = PID;
+            edits.push_back({"Flags", shown.Flags, row.Flags});
+        try {
+            updateEditedColumns(ADOConn, "Params", {{"PID", PID}, {"PTyp", PTyp}}, edits);
+        } catch (const ERowChanged&) {
+            // What the other copy stored is shown before the user is told.
+            if (ADOParams.Active())
+                ADOParams.Refresh();
+            throw;
+        }
     }
-    q.Parameters.ParamByName("PTyp")->Value = PTyp;
-    q.Parameters.ParamByName("Bezeichnung")->Value = row.Bezeichnung;
-    q.Parameters.ParamByName("Anmerkung")->Value = row.Anmerkung;
-    q.ExecSQL();
     if (ADOParams.Active())
         ADOParams.Refresh();
 }
@@ -171,6 +184,10 @@ int TdmMain::GetMaxParamID(int PTyp)
 // Moves the current row one step towards its neighbour (down: the next
 // row, up: the previous one). Different Sort values are swapped; equal ones
 // are told apart by shifting every row of the kind from the new value on.
+// Deliberately: the rows move only while both are still stored at the
+// places shown; another copy of the program on the same file may have
+// moved one meanwhile, and the places written from what was shown would
+// put two rows on one place.
 void TdmMain::MoveParam(bool down)
 {
     if (!ADOParams.Active() || ADOParams.IsEmpty())
@@ -198,15 +215,30 @@ void TdmMain::MoveParam(bool down)
         ADOCommand.SetCommandText(sql);
         ADOCommand.Execute();
     };
-    RunInTransaction([&] {
-        execute(" UPDATE Params SET Sort=" + IntToStr(upper) + " WHERE PID=" + IntToStr(first));
-        if (lower == upper) {
-            lower = upper + 1;
-            execute(" UPDATE Params Set Sort=Sort+1 WHERE PTyp=" + kind + " AND Sort>=" + IntToStr(lower));
-        }
-        execute(" UPDATE Params SET Sort=" + IntToStr(lower) + " WHERE PID=" + IntToStr(second));
-    });
-    ADOParams.Close();
-    ADOParams.Open();
-    ADOParams.Locate("PID", moved.PID);
+    const auto shown = [&](const Row& row) {
+        return "(PID=" + IntToStr(row.PID) + " AND Sort=" + IntToStr(row.Sort) + ")";
+    };
+    const auto showMoved = [&] {
+        ADOParams.Close();
+        ADOParams.Open();
+        ADOParams.Locate("PID", moved.PID);
+    };
+    try {
+        RunInTransaction([&] {
+            if (queryInt(" SELECT COUNT(*) FROM Params WHERE PTyp=" + kind + " AND (" + shown(moved) + " OR " +
+                         shown(other) + ") ") != 2)
+                throw ERowChanged();
+            execute(" UPDATE Params SET Sort=" + IntToStr(upper) + " WHERE PID=" + IntToStr(first));
+            if (lower == upper) {
+                lower = upper + 1;
+                execute(" UPDATE Params Set Sort=Sort+1 WHERE PTyp=" + kind + " AND Sort>=" + IntToStr(lower));
+            }
+            execute(" UPDATE Params SET Sort=" + IntToStr(lower) + " WHERE PID=" + IntToStr(second));
+        });
+    } catch (const ERowChanged&) {
+        // The rows as the other copy left them are shown before the user is told.
+        showMoved();
+        throw;
+    }
+    showMoved();
 }

@@ -67,14 +67,33 @@ std::optional<std::set<int>> TdmMain::readableSubjects()
 bool TdmMain::CanRead() { return hasRight("Lesen"); }
 bool TdmMain::CanWrite() { return hasRight("Schreiben"); }
 
-bool TdmMain::SetRechte(int PrID, int KID, int FID, int Flags)
+namespace {
+// The rights a stored row gives, as the bits SetRechte takes.
+int rechteFlags(const TDataSet& row)
+{
+    if (row.IsEmpty())
+        return 0;
+    if (row.FieldByName("Schreiben")->AsBoolean())
+        return 6;
+    return row.FieldByName("Lesen")->AsBoolean() ? 2 : 0;
+}
+}  // namespace
+
+// Deliberately: with the rights as the user saw them, they are written only
+// while they are still stored so. Another copy of the program on the same
+// file may have given or taken a right meanwhile; the change of the other
+// right, written from what was shown, would undo it.
+bool TdmMain::SetRechte(int PrID, int KID, int FID, int Flags, std::optional<int> shown)
 {
     const QString where =
         " WHERE PrID=" + IntToStr(PrID) + " AND KID=" + IntToStr(KID) + " AND FID=" + IntToStr(FID) + " ";
+    TADOTransaction t(ADOConn);
     TADOQuery q(&ADOConn);
     q.SQL.SetText(" SELECT * FROM Rechte" + where);
     q.Open();
     const bool exists = !q.IsEmpty();
+    if (shown && rechteFlags(q) != (HasFlag(*shown, 4) ? 6 : *shown & 2))
+        throw ERowChanged();
     q.Close();
     const bool schreiben = HasFlag(Flags, 4);
     const bool lesen = schreiben || HasFlag(Flags, 2);
@@ -82,6 +101,7 @@ bool TdmMain::SetRechte(int PrID, int KID, int FID, int Flags)
     const QString S = schreiben ? "TRUE" : "FALSE";
     if (exists && !lesen) {
         ADOConn.Execute(" DELETE FROM Rechte" + where);
+        t.Commit();
         return false;
     }
     if (exists)
@@ -89,5 +109,6 @@ bool TdmMain::SetRechte(int PrID, int KID, int FID, int Flags)
     else if (lesen)
         ADOConn.Execute(" INSERT INTO Rechte (PrID,KID,FID,Lesen,Schreiben)  VALUES (" + IntToStr(PrID) + "," +
                         IntToStr(KID) + "," + IntToStr(FID) + "," + L + "," + S + ") ");
+    t.Commit();
     return true;
 }

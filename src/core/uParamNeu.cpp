@@ -114,11 +114,12 @@ int EditParam(int PTyp, int PID)
     TFrmParamNeu dialog;
     dialog.PID = PID;
     dialog.SetColorOffered(PTyp == ptFach || PTyp == ptNotentyp);
+    TdmMain::TParamRow shown;
     if (PID > 0) {
-        const TdmMain::TParamRow row = dmMain->GetParam(PTyp, PID);
-        dialog.edBezeichnung->setText(row.Bezeichnung);
-        dialog.edAnmerkung->setPlainText(row.Anmerkung);
-        dialog.Color = row.Flags;
+        shown = dmMain->GetParam(PTyp, PID);
+        dialog.edBezeichnung->setText(shown.Bezeichnung);
+        dialog.edAnmerkung->setPlainText(shown.Anmerkung);
+        dialog.Color = shown.Flags;
     }
     const QString kind = kindName(PTyp);
     dialog.SetCaption(PID > 0 ? "QM: " + kind + " bearbeiten" : "QM: " + kind + " (neu)");
@@ -126,10 +127,16 @@ int EditParam(int PTyp, int PID)
     if (dialog.ShowModal() != mrOk)
         return -1;
 
-    dmMain->SaveParam(
-        PTyp, PID,
-        {dialog.edBezeichnung->text(), dialog.edAnmerkung->toPlainText(), dialog.ColorOffered ? dialog.Color : 0},
-        dialog.ColorOffered);
+    try {
+        dmMain->SaveParam(
+            PTyp, PID, shown,
+            {dialog.edBezeichnung->text(), dialog.edAnmerkung->toPlainText(), dialog.ColorOffered ? dialog.Color : 0},
+            dialog.ColorOffered);
+    } catch (const ERowChanged&) {
+        // The lists show what the other copy stored before the user is told.
+        dmMain->RefreshLists(PTyp);
+        throw;
+    }
     dmMain->RefreshLists(PTyp);
     if (PTyp == ptNotentyp) {
         // What a posted grade type sets off: the test-type selectors and the

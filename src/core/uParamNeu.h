@@ -32,5 +32,6 @@ inline constexpr int ParamNameMax = 20;
 
 // Creates (PID -1) or edits (PID > 0) a row of the list kind PTyp; answers
 // the highest PID of the kind afterwards (the new row's after an insert), or
-// -1 when the user cancelled.
+// -1 when the user cancelled. Raises ERowChanged, and writes nothing, when
+// another user changed a column the user changed too, or deleted the row.
 int EditParam(int PTyp, int PID);

@@ -394,6 +394,8 @@ void TfrmUser::RechteClick(QCheckBox* sender)
     }
     bool lesen = cbLesen->isChecked();
     bool schreiben = cbSchreiben->isChecked();
+    // The rights as shown before the click.
+    const int shown = ((sender == cbLesen) != lesen ? 2 : 0) | ((sender == cbSchreiben) != schreiben ? 4 : 0);
     if (sender == cbSchreiben && schreiben && !lesen) {
         // Writing needs reading: the read right comes with it.
         lesen = true;
@@ -408,8 +410,10 @@ void TfrmUser::RechteClick(QCheckBox* sender)
         }
         schreiben = false;
     }
-    dmMain->SetRechte(prid, kid, fid, (lesen ? 2 : 0) | (schreiben ? 4 : 0));
+    // The boxes show the rights as stored, also when another copy of the
+    // program changed them meanwhile and the user is told.
     PostMessage(Handle(), WM_RECHTESYNC, kid, fid);
+    dmMain->SetRechte(prid, kid, fid, (lesen ? 2 : 0) | (schreiben ? 4 : 0), shown);
 }
 
 // Reads the rights again and shows the stored state of the chosen class and

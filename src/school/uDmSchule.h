@@ -92,8 +92,11 @@ public:
         QString Kurz, Lang;
     };
     std::optional<TKlasse> GetKlasse(int KID);
-    // Stores a new class or group (KID < 1) or the names of an existing one.
-    void SaveKlasse(int KID, const TKlasse& klasse);
+    // Stores a new class or group (KID < 1) or the names of an existing one
+    // that were changed from the row as shown (GetKlasse); raises
+    // ERowChanged, and writes nothing, when another user changed or deleted
+    // one of them since.
+    void SaveKlasse(int KID, const TKlasse& shown, const TKlasse& klasse);
     enum TKlasseDelete { kdFehlt, kdDetails, kdGeloescht };
     TKlasseDelete DeleteKlasse(int KID);
 

@@ -3,6 +3,7 @@
 #include "school/uDmSchule.h"
 
 #include "core/uUtils.h"
+#include "platform/db/DataSetKit.h"
 
 // Deliberately: a date between two year parts (the break between them)
 // belongs to the next part and a date after the last part to the last one;
@@ -111,20 +112,25 @@ std::optional<TdmSchule::TKlasse> TdmSchule::GetKlasse(int KID)
                    q.FieldByName("Kurz")->AsString(), q.FieldByName("Lang")->AsString()};
 }
 
-void TdmSchule::SaveKlasse(int KID, const TKlasse& klasse)
+// Deliberately: an edited class is written as the names its user changed,
+// and only while each of them is still stored as the dialog showed it.
+// Another copy of the program on the same file may have renamed the class
+// meanwhile: a name the user left alone keeps that change, in a name both
+// changed the user is told and nothing is written.
+void TdmSchule::SaveKlasse(int KID, const TKlasse& shown, const TKlasse& klasse)
 {
-    TADOQuery q(&dmMain->ADOConn);
     if (KID < 1) {
+        TADOQuery q(&dmMain->ADOConn);
         q.SQL.SetText(" INSERT INTO Klassen (JID,Kurz,Lang,Gruppe,Flags)  VALUES(:JID,:Kurz,:Lang,:Gruppe,0) ");
         q.Parameters.ParamByName("JID")->Value = klasse.JID;
         q.Parameters.ParamByName("Gruppe")->Value = klasse.Gruppe;
+        q.Parameters.ParamByName("Kurz")->Value = klasse.Kurz;
+        q.Parameters.ParamByName("Lang")->Value = klasse.Lang;
+        q.ExecSQL();
     } else {
-        q.SQL.SetText(" UPDATE Klassen SET Kurz=:Kurz, Lang=:Lang  WHERE KID=:KID ");
-        q.Parameters.ParamByName("KID")->Value = KID;
+        updateEditedColumns(dmMain->ADOConn, "Klassen", {{"KID", KID}},
+                            {{"Kurz", shown.Kurz, klasse.Kurz}, {"Lang", shown.Lang, klasse.Lang}});
     }
-    q.Parameters.ParamByName("Kurz")->Value = klasse.Kurz;
-    q.Parameters.ParamByName("Lang")->Value = klasse.Lang;
-    q.ExecSQL();
     dmMain->RefreshGruppenCombos();
 }
 

@@ -55,6 +55,16 @@ void TFrmGruppeNeu::SetKID(int KID)
     updateCaption();
 }
 
+void TFrmGruppeNeu::ShowKlasse(int KID, const TdmSchule::TKlasse& klasse)
+{
+    shown_ = klasse;
+    SetJID(klasse.JID);
+    cbGruppe->setChecked(klasse.Gruppe);
+    edKurz->setText(klasse.Kurz);
+    edLang->setText(klasse.Lang);
+    SetKID(KID);
+}
+
 void TFrmGruppeNeu::updateCaption()
 {
     const QString kind = cbGruppe->isChecked() ? "Gruppe" : "Klasse";
@@ -78,7 +88,16 @@ bool TFrmGruppeNeu::save()
         return false;
     }
     try {
-        dmSchule->SaveKlasse(KID_, {JID_, cbGruppe->isChecked(), edKurz->text(), edLang->text()});
+        dmSchule->SaveKlasse(KID_, shown_, {JID_, cbGruppe->isChecked(), edKurz->text(), edLang->text()});
+    } catch (const ERowChanged&) {
+        // The names as the other copy stored them are shown before the user
+        // is told; the user saves again from there or cancels. A class the
+        // other copy deleted closes the dialog.
+        const std::optional<TdmSchule::TKlasse> stored = dmSchule->GetKlasse(KID_);
+        if (stored)
+            ShowKlasse(KID_, *stored);
+        MessageDlg(ERowChanged::Text(), mtError, {mbOK});
+        return !stored;
     } catch (const std::exception& e) {
         MessageDlg("Die Klasse/Gruppe konnte nicht angelegt/editiert werden.\r\n" + ExceptionMessage(e), mtError,
                    {mbOK});
@@ -114,11 +133,7 @@ bool EditKlasse(int KID)
     if (!klasse)
         return false;
     TFrmGruppeNeu dialog;
-    dialog.SetJID(klasse->JID);
-    dialog.cbGruppe->setChecked(klasse->Gruppe);
-    dialog.edKurz->setText(klasse->Kurz);
-    dialog.edLang->setText(klasse->Lang);
-    dialog.SetKID(KID);
+    dialog.ShowKlasse(KID, *klasse);
     if (dialog.ShowModal() != mrOk)
         return false;
     dmMain->RefreshLists(ptAlle);

@@ -2,6 +2,7 @@
 // Creating, editing and deleting a class or group of a school year.
 
 #include "platform/Forms.h"
+#include "school/uDmSchule.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -25,6 +26,8 @@ public:
     int KID() const { return KID_; }
     // A KID above 0 edits that row; below 1 creates a new one.
     void SetKID(int KID);
+    // Edits the stored class or group KID, shown as read.
+    void ShowKlasse(int KID, const TdmSchule::TKlasse& klasse);
 
 private:
     void updateCaption();
@@ -32,6 +35,7 @@ private:
     bool save();
     int JID_;
     int KID_ = -1;
+    TdmSchule::TKlasse shown_;  // the stored names the user edits
 };
 
 // Shows the dialog for a new class or group of the year JID (the current

@@ -76,3 +76,70 @@ inline bool sameRows(TDataSet& ds, const char* keyField, const TRowImages& read)
     }
     return true;
 }
+
+// One column of a row as a dialog showed it and as its user left it.
+struct TColumnEdit {
+    QString Column;
+    QVariant Shown, Value;
+};
+
+// Whether a stored column still holds what a dialog showed of it, compared
+// as shown: text as text (an empty field showed no text), a number as a
+// number.
+inline bool storedAsShown(const TField& stored, const QVariant& shown)
+{
+    switch (shown.typeId()) {
+    case QMetaType::QString: return stored.AsString() == shown.toString();
+    case QMetaType::Int: return !stored.IsNull() && stored.AsInteger() == shown.toInt();
+    case QMetaType::Bool: return !stored.IsNull() && stored.AsBoolean() == shown.toBool();
+    default: return stored.AsVariant() == shown;
+    }
+}
+
+// Writes the columns of the one row found by key (column and value pairs)
+// that its user changed, and only while each of them is still stored as it
+// was shown; a column the user left alone keeps what another user stored
+// meanwhile. Raises ERowChanged, and writes nothing, when the row is gone or
+// another user changed a column the user changed too. The write transaction
+// holds the file from the compare to the update; nothing changed writes
+// nothing.
+inline void updateEditedColumns(TADOConnection& conn, const QString& table,
+                                const std::vector<std::pair<QString, QVariant>>& key,
+                                const std::vector<TColumnEdit>& edits)
+{
+    std::vector<const TColumnEdit*> changed;
+    for (const TColumnEdit& e : edits)
+        if (e.Value != e.Shown)
+            changed.push_back(&e);
+    if (changed.empty())
+        return;
+    QStringList columns, sets, where;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        columns << changed[i]->Column;
+        sets << changed[i]->Column + "=:v" + QString::number(i);
+    }
+    for (size_t i = 0; i < key.size(); ++i)
+        where << key[i].first + "=:k" + QString::number(i);
+    const auto bindKey = [&](TADOQuery& q) {
+        for (size_t i = 0; i < key.size(); ++i)
+            q.Parameters.ParamByName("k" + QString::number(i))->Value = key[i].second;
+    };
+    TADOTransaction t(conn);
+    TADOQuery q(&conn);
+    q.SQL.SetText(" SELECT " + columns.join(", ") + " FROM " + table + " WHERE " + where.join(" AND ") + " ");
+    bindKey(q);
+    q.Open();
+    if (q.IsEmpty())
+        throw ERowChanged();
+    for (const TColumnEdit* e : changed)
+        if (!storedAsShown(*q.FieldByName(e->Column), e->Shown))
+            throw ERowChanged();
+    q.Close();
+    q.SQL.SetText(" UPDATE " + table + " SET " + sets.join(", ") + " WHERE " + where.join(" AND ") + " ");
+    bindKey(q);
+    for (size_t i = 0; i < changed.size(); ++i)
+        q.Parameters.ParamByName("v" + QString::number(i))->Value = changed[i]->Value;
+    if (q.ExecSQL() != 1)
+        throw ERowChanged();
+    t.Commit();
+}
