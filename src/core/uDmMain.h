@@ -253,7 +253,11 @@ public:
     // edits them.
     TADOTable ADOJSub;
     TDataSource dsJSub;
+    // The flag of a class (Klassen.Flags) that marks the reformed upper school.
+    static constexpr int kKlasseReformiert = 0x1000;
     bool IsReformiert();
+    // Raises ERowChanged, and writes nothing, when another user changed the
+    // mark of the current class since it was shown.
     void SetReformiert(bool on);
     int GetHJCount();
 

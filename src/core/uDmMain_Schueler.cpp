@@ -148,21 +148,44 @@ void TdmMain::ApplySchuelerSort()
 
 bool TdmMain::IsReformiert()
 {
-    return ADOKlGr.Active() && !ADOKlGr.IsEmpty() && HasFlag(ADOKlGr.FieldByName("Flags")->AsInteger(), 0x1000);
+    return ADOKlGr.Active() && !ADOKlGr.IsEmpty() &&
+           HasFlag(ADOKlGr.FieldByName("Flags")->AsInteger(), kKlasseReformiert);
 }
 
+// Deliberately: the mark is written as the change of its one bit, on the
+// flags as they are stored now, and only while the bit is still stored as
+// this copy showed it. Another copy of the program on the same file may
+// have changed another flag of the class meanwhile, which is kept, or this
+// mark, of which the user is told and nothing is written. The write
+// transaction holds the file from the compare to the update.
 void TdmMain::SetReformiert(bool on)
 {
     if (!ADOKlGr.Active() || ADOKlGr.IsEmpty() || IsReformiert() == on)
         return;
+    const int KID = GetAktKlGrID();
     try {
-        int flags = ADOKlGr.FieldByName("Flags")->AsInteger();
-        ChangeFlag(flags, 0x1000, on);
-        ADOConn.Execute(" UPDATE Klassen SET Flags=" + IntToStr(flags) + " WHERE KID=" + IntToStr(GetAktKlGrID()));
-        ADOKlGr.Refresh();
+        TADOTransaction t(ADOConn);
+        TADOQuery q(&ADOConn);
+        q.SQL.SetText(" SELECT Flags FROM Klassen WHERE KID=:KID ");
+        q.Parameters.ParamByName("KID")->Value = KID;
+        q.Open();
+        if (q.IsEmpty() || HasFlag(q.FieldByName("Flags")->AsInteger(), kKlasseReformiert) == on)
+            throw ERowChanged();
+        int flags = q.FieldByName("Flags")->AsInteger();
+        q.Close();
+        ChangeFlag(flags, kKlasseReformiert, on);
+        q.SQL.SetText(" UPDATE Klassen SET Flags=:Flags WHERE KID=:KID ");
+        q.Parameters.ParamByName("Flags")->Value = flags;
+        q.Parameters.ParamByName("KID")->Value = KID;
+        q.ExecSQL();
+        t.Commit();
     } catch (const std::exception&) {
-        // The mark stays as it was; the check box shows the stored state.
+        // The mark as stored (by the other copy) is shown before the user is told.
+        ADOKlGr.Refresh();
+        PostMessage(mainWindow(), WM_REFORMCHANGED, 0, 0);
+        throw;
     }
+    ADOKlGr.Refresh();
 }
 
 int TdmMain::GetHJCount()
