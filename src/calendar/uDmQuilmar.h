@@ -25,7 +25,7 @@ enum TSplitResult {
     spNotFound = -1,       // no row with that TID
     spNotWeekly = -2,      // not a weekly series, or the user declined
     spArchived = -3,       // archived or deleted
-    spRefused = -4,        // cannot be split (told to the user): no end, damaged exceptions
+    spRefused = -4,        // not split (told to the user): no end, damaged exceptions, changed by another user
     spNotFoundAgain = -9,  // the series was gone when its exceptions were written
     spWriteFailed = -10,   // writing failed; nothing was changed
 };

@@ -112,6 +112,26 @@ void TdmQuilmar::DeleteStplDetails(int TID)
 
 namespace {
 
+// What a split reads of its series and compares again before it writes.
+const QStringList kSerieGelesen = {"Beginn",
+                                   "Ende",
+                                   "RepeatEndDate",
+                                   "RepeatType",
+                                   "RepeatOn",
+                                   "RepeatFreq",
+                                   "Exception",
+                                   "NumOfExceptions",
+                                   "Flags",
+                                   "Description",
+                                   "Notes",
+                                   "FID",
+                                   "KID",
+                                   "StdNr",
+                                   "AlarmAdvanceTime",
+                                   "AlarmAdvanceUnit",
+                                   "Archived",
+                                   "Deleted"};
+
 // The holiday periods and single holidays, read once for a whole split.
 class THolidays {
 public:
@@ -178,6 +198,10 @@ int TdmQuilmar::SplitSerie(int TID)
         MessageDlg(refusal, mtError, {mbOK});
         return spRefused;
     }
+    // The series as read, so that the split can tell whether another copy
+    // of the program changed it while the user was asked.
+    TRowImage gelesen;
+    gelesen.Take(s, "Termine", kSerieGelesen);
     if (MessageDlg("Serientermin in Einzeltermine splitten?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return spNotWeekly;
 
@@ -194,9 +218,21 @@ int TdmQuilmar::SplitSerie(int TID)
     const bool onHolidays = HasFlag(flags, tfAnFeiertagen);
     const THolidays holidays;
 
-    TADOTransaction transaction(dmMain->ADOConn);
     int count = 0;
     try {
+        // Deliberately: the series is split only while it is stored as read.
+        // Another copy of the program on the same file may have split, moved
+        // or ended it while the user was asked; written from what was read,
+        // its lessons would be made twice or on the wrong days. The write
+        // transaction holds the file from the compare to the last write.
+        TADOTransaction transaction(dmMain->ADOConn);
+        TADOQuery stored(&dmMain->ADOConn);
+        stored.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
+        stored.Parameters.ParamByName("TID")->Value = TID;
+        stored.Open();
+        if (stored.IsEmpty() || !gelesen.Matches(stored))
+            throw ERowChanged();
+        stored.Close();
         TADOQuery insert(&dmMain->ADOConn);
         insert.SQL.SetText(
             " INSERT INTO Termine (FID, KID, Beginn, Ende, Description, Notes, RepeatType, AlarmAdvanceTime, "
@@ -246,10 +282,14 @@ int TdmQuilmar::SplitSerie(int TID)
         update.Parameters.ParamByName("TID")->Value = TID;
         if (update.ExecSQL() != 1)
             return spNotFoundAgain;
+        transaction.Commit();
+    } catch (const ERowChanged&) {
+        // Told once the transaction has let go of the file.
+        MessageDlg(ERowChanged::Text(), mtError, {mbOK});
+        return spRefused;
     } catch (const std::exception&) {
         return spWriteFailed;
     }
-    transaction.Commit();
     if (OnSerieSplit)
         OnSerieSplit();
     return count;

@@ -137,6 +137,46 @@ TEST_F(TimetableTest, SplittingMakesOneAppointmentPerLessonDayAndExcludesEveryDa
     EXPECT_EQ(exceptions(everyOther), 8);
 }
 
+// The other copy of the program on the same file splits the series, or
+// ends it a week earlier, while this copy asks its user whether to split it.
+TEST_F(TimetableTest, ASplitIsRefusedWhenTheOtherCopyChangedTheSeriesWhileTheUserWasAsked)
+{
+    TADOConnection other;
+    other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+    other.Open();
+    struct Case {
+        const char* what;
+        QString change;  // %1 the series
+        QStringList singles;
+    };
+    const Case cases[] = {
+        {"gesplittet",
+         "INSERT INTO Termine (Beginn, Ende, KID, FID, RepeatType, Flags, Stpl, StplID, Deleted, Archived) VALUES "
+         "(#11/05/2009 08:00#, #11/05/2009 08:49#, 7, 502, 0, 4, TRUE, %1, FALSE, FALSE); UPDATE Termine SET "
+         "Flags=Flags+" +
+             QString::number(tfGesplittet) + " WHERE TID=%1",
+         {"05.11. 08:00-08:49"}},
+        {"verkürzt", "UPDATE Termine SET RepeatEndDate=RepeatEndDate-7 WHERE TID=%1", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
+        const int flagsBefore = flags(tid);
+        dialogs->Answer("Serientermin in Einzeltermine splitten?", mrYes, [&] {
+            for (const QString& statement : k.change.arg(tid).split("; "))
+                other.Execute(statement);
+        });
+        dialogs->Answer("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.", mrOk);
+        EXPECT_EQ(dmQuilmar->SplitSerie(tid), spRefused);
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        // Nothing of this copy's split is stored; the other copy's change is.
+        EXPECT_EQ(singles(tid), k.singles);
+        EXPECT_EQ(exceptions(tid), 0);
+        EXPECT_EQ(flags(tid) & tfGesplittet, k.singles.isEmpty() ? flagsBefore & tfGesplittet : tfGesplittet);
+    }
+    other.Close();
+}
+
 TEST_F(TimetableTest, HolidaysGetNoLessonUnlessTheSeriesSaysSo)
 {
     dmMain->ADOConn.Execute(

@@ -13,33 +13,33 @@ const char* kindName(int k)
 }
 }  // namespace
 
-ScriptedDialogs& ScriptedDialogs::Answer(const QString& textPart, int result)
+ScriptedDialogs& ScriptedDialogs::Answer(const QString& textPart, int result, std::function<void()> meanwhile)
 {
-    steps_.push_back({Message, textPart, result, nullptr, std::nullopt, std::nullopt});
+    steps_.push_back({Message, textPart, result, nullptr, std::nullopt, std::nullopt, std::move(meanwhile)});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::OnForm(const QString& formName, std::function<void(TForm&)> act)
 {
-    steps_.push_back({Form, formName, 0, std::move(act), std::nullopt, std::nullopt});
+    steps_.push_back({Form, formName, 0, std::move(act), std::nullopt, std::nullopt, nullptr});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::OpenFile(const QString& fileName)
 {
-    steps_.push_back({Open, fileName, 0, nullptr, std::nullopt, std::nullopt});
+    steps_.push_back({Open, fileName, 0, nullptr, std::nullopt, std::nullopt, nullptr});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::SaveFile(const QString& fileName)
 {
-    steps_.push_back({Save, fileName, 0, nullptr, std::nullopt, std::nullopt});
+    steps_.push_back({Save, fileName, 0, nullptr, std::nullopt, std::nullopt, nullptr});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::ChooseColor(std::optional<int> color)
 {
-    steps_.push_back({Color, QString(), 0, nullptr, color, std::nullopt});
+    steps_.push_back({Color, QString(), 0, nullptr, color, std::nullopt, nullptr});
     return *this;
 }
 
@@ -74,6 +74,8 @@ int ScriptedDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgBu
     Shown << text;
     Messages.push_back({text, type, buttons});
     auto step = take(Message, text);
+    if (step && step->meanwhile)
+        step->meanwhile();
     return step ? step->result : mrCancel;
 }
 
@@ -124,7 +126,7 @@ bool ScriptedDialogs::ChooseColor(int& color)
 
 ScriptedDialogs& ScriptedDialogs::ChooseFontAnswer(std::optional<QFont> font)
 {
-    steps_.push_back({Font, QString(), 0, nullptr, std::nullopt, std::move(font)});
+    steps_.push_back({Font, QString(), 0, nullptr, std::nullopt, std::move(font), nullptr});
     return *this;
 }
 

@@ -24,8 +24,10 @@ struct ShownMessage {
 class ScriptedDialogs : public TDialogService {
 public:
     // The next dialog is a message box whose text contains textPart; it
-    // answers result (mrYes, mrNo, mrOk ...).
-    ScriptedDialogs& Answer(const QString& textPart, int result);
+    // answers result (mrYes, mrNo, mrOk ...), after running meanwhile, what
+    // happens elsewhere while the user reads it (another copy of the program
+    // writing to the same file, say).
+    ScriptedDialogs& Answer(const QString& textPart, int result, std::function<void()> meanwhile = nullptr);
     // The next dialog is the modal run of the form named formName
     // (objectName); act fills it and clicks. If the form refuses to close,
     // the following step acts on the same form.
@@ -60,6 +62,7 @@ private:
         std::function<void(TForm&)> act;
         std::optional<int> color;
         std::optional<QFont> font;
+        std::function<void()> meanwhile;
     };
     std::optional<Step> take(Kind kind, const QString& what);
     bool fileDialog(Kind kind, TFileDialogRequest& request);
