@@ -48,9 +48,15 @@ std::vector<TRasterEintrag> TdmQuilmar::LoadRaster()
     return rows;
 }
 
-void TdmQuilmar::SaveRaster(const std::vector<TRasterEintrag>& rows)
+// Deliberately: the grid replaces only the grid this copy showed. Another
+// copy of the program on the same file may have saved its own meanwhile,
+// which the rows edited from the old one would replace without a word. The
+// write transaction holds the file from the compare to the last insert.
+void TdmQuilmar::SaveRaster(const std::vector<TRasterEintrag>& shown, const std::vector<TRasterEintrag>& rows)
 {
     TADOTransaction t(dmMain->ADOConn);
+    if (LoadRaster() != shown)
+        throw ERowChanged();
     TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText(" DELETE FROM Params WHERE PTyp=:PTyp ");
     q.Parameters.ParamByName("PTyp")->Value = int(ptRaster);

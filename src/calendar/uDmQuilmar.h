@@ -38,6 +38,7 @@ struct TRasterEintrag {
     QString Bezeichnung;
     TDateTime Von = 0;  // times of day
     TDateTime Bis = 0;
+    bool operator==(const TRasterEintrag&) const = default;
 };
 
 class TdmQuilmar : public TDataModule {
@@ -105,8 +106,10 @@ public:
     // ---------------------------------------------------------- time grid and holidays
     // The lesson units in the order of their start.
     std::vector<TRasterEintrag> LoadRaster();
-    // Replaces the whole grid: all rows or, after a failure, none.
-    void SaveRaster(const std::vector<TRasterEintrag>& rows);
+    // Replaces the whole grid: all rows or, after a failure, none. Raises
+    // ERowChanged, and writes nothing, when the grid stored is no longer the
+    // one shown (another user saved a grid since).
+    void SaveRaster(const std::vector<TRasterEintrag>& shown, const std::vector<TRasterEintrag>& rows);
     // 0 none, 1 single holiday, 2 holiday period (only the first row found counts).
     int FeiertagMark(TDateTime day);
 

@@ -75,7 +75,8 @@ void TFrmRaster::FormShow()
     sgRaster->SetColWidths(rsVon, canvas->TextWidth(" 99:99 "));
     sgRaster->SetColWidths(rsBis, canvas->TextWidth(" 99:99 "));
 
-    const std::vector<TRasterEintrag> rows = dmQuilmar->LoadRaster();
+    gelesen_ = dmQuilmar->LoadRaster();
+    const std::vector<TRasterEintrag>& rows = gelesen_;
     int n = 0;
     for (const TRasterEintrag& row : rows) {
         ++n;
@@ -161,6 +162,13 @@ void TFrmRaster::btnOKClick()
         }
         rows.push_back(row);
     }
-    dmQuilmar->SaveRaster(rows);
+    try {
+        dmQuilmar->SaveRaster(gelesen_, rows);
+    } catch (const ERowChanged&) {
+        // The grid as the other copy stored it is shown before the user is told.
+        FormShow();
+        MessageDlg(ERowChanged::Text(), mtError, {mbOK});
+        return;
+    }
     SetModalResult(mrOk);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The lesson time grid: one row per lesson unit of the school day.
 
+#include "calendar/uDmQuilmar.h"
 #include "platform/Forms.h"
 
 class TAction;
@@ -32,4 +33,5 @@ public:
 private:
     bool dataRowSelected() const;
     void setRowCount(int count);
+    std::vector<TRasterEintrag> gelesen_;  // the grid as stored when shown
 };

@@ -68,8 +68,8 @@ TEST_F(RasterTest, AnEmptyGridOffersAUnitEachHourFromEight)
 
 TEST_F(RasterTest, SavingReplacesTheWholeGridAndSurvivesARestart)
 {
-    dmQuilmar->SaveRaster({{"alt", EncodeTime(7, 0, 0, 0), EncodeTime(7, 45, 0, 0)},
-                           {"alt 2", EncodeTime(8, 0, 0, 0), EncodeTime(8, 45, 0, 0)}});
+    dmQuilmar->SaveRaster({}, {{"alt", EncodeTime(7, 0, 0, 0), EncodeTime(7, 45, 0, 0)},
+                               {"alt 2", EncodeTime(8, 0, 0, 0), EncodeTime(8, 45, 0, 0)}});
     {
         TFrmRaster f;
         f.Show();
@@ -109,11 +109,42 @@ TEST_F(RasterTest, SavingReplacesTheWholeGridAndSurvivesARestart)
     EXPECT_EQ(f.sgRaster->Cells(1, 6), "O'Brien-Stunde");
 }
 
+// This copy shows the grid and its user edits a unit; the other copy of the
+// program saves its own grid before this copy's user saves.
+TEST_F(RasterTest, AGridIsNotSavedOverTheOneAnotherCopySavedSinceItWasShown)
+{
+    dmQuilmar->SaveRaster({}, {{"alt", EncodeTime(7, 0, 0, 0), EncodeTime(7, 45, 0, 0)}});
+    TADOConnection other;
+    other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+    other.Open();
+    TFrmRaster f;
+    f.Show();
+    f.sgRaster->SetRow(1);
+    dialogs->OnForm("FrmEditRaster", edit("neu", "07:05", "07:50"));
+    f.acEdit->Execute();
+    other.Execute("UPDATE Params SET Bezeichnung='fremd' WHERE PTyp=11");
+    dialogs->Answer("Aktuellen Raster speichern?", mrYes)
+        .Answer("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.", mrOk);
+    f.btnOK->click();
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_NE(f.ModalResult(), mrOk);
+    EXPECT_EQ(stored(), QStringList{"fremd|07:00|07:45"});
+    // The window shows the grid as the other copy stored it; saved from there, it goes.
+    EXPECT_EQ(rows(f), QStringList{"1|fremd|07:00|07:45"});
+    dialogs->OnForm("FrmEditRaster", edit("neu", "07:05", "07:50"));
+    f.acEdit->Execute();
+    dialogs->Answer("Aktuellen Raster speichern?", mrYes);
+    f.btnOK->click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+    EXPECT_EQ(stored(), QStringList{"neu|07:05|07:50"});
+    other.Close();
+}
+
 TEST_F(RasterTest, DeletingMovesTheRowsBelowUpAndCancelWritesNothing)
 {
-    dmQuilmar->SaveRaster({{"A", EncodeTime(8, 0, 0, 0), EncodeTime(8, 50, 0, 0)},
-                           {"B", EncodeTime(9, 0, 0, 0), EncodeTime(9, 50, 0, 0)},
-                           {"C", EncodeTime(10, 0, 0, 0), EncodeTime(10, 50, 0, 0)}});
+    dmQuilmar->SaveRaster({}, {{"A", EncodeTime(8, 0, 0, 0), EncodeTime(8, 50, 0, 0)},
+                               {"B", EncodeTime(9, 0, 0, 0), EncodeTime(9, 50, 0, 0)},
+                               {"C", EncodeTime(10, 0, 0, 0), EncodeTime(10, 50, 0, 0)}});
     TFrmRaster f;
     f.Show();
     f.sgRaster->SetRow(1);
