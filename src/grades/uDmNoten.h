@@ -72,7 +72,12 @@ public:
     int SaveKlassInfo(int KIID, int KID, int FID, int TypID, int Flags, double Gewicht, bool Showing);
     double GetTypGewicht(int KID, int FID, int TypID);
     std::unique_ptr<TKlassInfo> EditKlassInfo(int KIID, int TypID);
-    void DeleteKlassInfo(int KIID);
+    // Deletes an assigned column of a grade-type block and marks its grades
+    // deleted, all or nothing, while the grades the grade page reads for it
+    // in the year JID are as the page shows them (shown: the column's live
+    // grades as read, by NID). Raises ERowChanged, and changes nothing, when
+    // another user entered, changed or deleted one since.
+    void DeleteKlassInfo(const TKlassInfo& spalte, int JID, const TNotenBilder& shown);
     int GetHJRecord(TDateTime date);
     double GetHJGewicht(int JSub);
     // The correction aid's rows (uDmNoten_Korrektur.cpp): the students of

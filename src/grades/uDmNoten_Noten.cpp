@@ -3,6 +3,7 @@
 
 #include "grades/uDmNoten.h"
 
+#include "core/uSettings.h"
 #include "core/uUtils.h"
 #include "grades/uEditKlassInfo.h"
 #include "grades/uObjects.h"
@@ -10,6 +11,7 @@
 #include "platform/db/DataSetKit.h"
 
 #include <QComboBox>
+#include <QSet>
 
 Q_DECLARE_METATYPE(std::shared_ptr<TNotengruppe>)
 
@@ -318,20 +320,69 @@ std::unique_ptr<TKlassInfo> TdmNoten::EditKlassInfo(int KIID, int TypID)
     return info;
 }
 
-void TdmNoten::DeleteKlassInfo(int KIID)
+// Whether the open rows of a column's grades, read by the grade page's own
+// query, are what the page shows in the column: each shown grade still
+// stored as read, and no other that the page would show in an empty cell.
+// The page leaves out a grade outside the range of the class's grades and a
+// second grade of a student whose cell holds one already; those the user
+// never saw either way.
+namespace {
+
+bool columnAsShown(TDataSet& stored, const TdmNoten::TNotenBilder& shown)
 {
-    try {
+    const bool reformiert = dmMain->IsReformiert();
+    const TNotenSpalten spalten(stored);
+    QSet<int> studentsShown;
+    size_t found = 0;
+    for (stored.First(); !stored.Eof(); stored.Next()) {
+        const auto row = shown.find(spalten[TNotenSpalten::NID]->AsInteger());
+        if (row == shown.end())
+            continue;
+        if (!row->second.Matches(stored))
+            return false;
+        studentsShown.insert(spalten[TNotenSpalten::SID]->AsInteger());
+        ++found;
+    }
+    if (found != shown.size())
+        return false;
+    for (stored.First(); !stored.Eof(); stored.Next()) {
+        TNote note;
+        note.LoadFromDataSet(stored, spalten);
+        if (!shown.contains(note.NID) && !studentsShown.contains(note.SID) &&
+            TNote::IsValidOrEmpty(note, reformiert, Maxnote))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Deliberately: the column goes only as the teacher saw it. Another copy of
+// the program on the same file may have entered, changed or deleted a grade
+// of it after the page read them; then nothing is deleted and the user is
+// told. The grades compared are those the page reads for the column (its
+// students, the year on screen); the write transaction holds the file from
+// the compare to the writes.
+void TdmNoten::DeleteKlassInfo(const TKlassInfo& spalte, int JID, const TNotenBilder& shown)
+{
+    const int KIID = spalte.KIID;
+    {
         TADOTransaction t(dmMain->ADOConn);
+        TADOQuery q(&dmMain->ADOConn);
+        q.SQL.SetText(NotenListeSql(spalte.KID, spalte.FID, JID, false) + " AND ng.STypID=" + IntToStr(KIID) +
+                      " AND ng.TypID=" + IntToStr(spalte.TypID) + " ");
+        q.Open();
+        if (!columnAsShown(q, shown))
+            throw ERowChanged();
+        q.Close();
         dmMain->ADOConn.Execute(
             " UPDATE Noten SET Deleted=1 WHERE NGID IN  (SELECT NGID FROM Notengruppen WHERE STypID=" + IntToStr(KIID) +
             ") ");
         dmMain->ADOConn.Execute(" DELETE FROM KlassInfo WHERE KIID=" + IntToStr(KIID));
         t.Commit();
-        if (ADOKlassInfo.Active())
-            ADOKlassInfo.Refresh();
-    } catch (const std::exception&) {
-        // The type and its grades stay as they were.
     }
+    if (ADOKlassInfo.Active())
+        ADOKlassInfo.Refresh();
 }
 
 // ---------------------------------------------------------------- year parts

@@ -525,12 +525,22 @@ void TNotenMatrix::acDelSpalteExecute()
     if (col < 0 || locked_ || IsNotengruppeColumn(col))
         return;
     bool hasGrades = false;
-    for (int r = 1; r < Spalten->RowCount() && !hasGrades; ++r)
-        hasGrades = noteOf(Spalten, col, r) != nullptr;
+    TdmNoten::TNotenBilder shown;
+    for (int r = 1; r < Spalten->RowCount(); ++r) {
+        const TNote* note = noteOf(Spalten, col, r);
+        hasGrades = hasGrades || note;
+        if (note && note->NID > 0 && !note->IsDeleted())
+            shown[note->NID] = note->Gelesen();
+    }
     if (hasGrades && MessageDlg("Spalte mit zugehörigen Noten löschen?", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    const int KIID = spalteOf(Spalten, col)->Info->KIID;
-    dmNoten->DeleteKlassInfo(KIID);
+    try {
+        dmNoten->DeleteKlassInfo(*spalteOf(Spalten, col)->Info, dmMain->GetAktJahrID(), shown);
+    } catch (const ERowChanged&) {
+        // The column as the other user left it is shown before the user is told.
+        FrmMain->RefreshPage(true);
+        throw;
+    }
     const int count = Spalten->ColCount();
     for (int r = 0; r < Spalten->RowCount(); ++r) {
         Spalten->SetCellObject(col, r, nullptr);

@@ -259,7 +259,7 @@ TEST_F(NotengruppeTest, GradeTypesOfAClassCarryTheirWeight)
     g->STypID = kiid;
     g->Save(&dmNoten->ADONotengruppen);
     Sql("INSERT INTO Noten (SID, NGID, Wert, Deleted) VALUES (1, " + IntToStr(g->NGID) + ", 2, FALSE)");
-    dmNoten->DeleteKlassInfo(kiid);
+    dmNoten->DeleteKlassInfo(*info, Jahr, {});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KlassInfo WHERE KIID=" + IntToStr(kiid)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Notengruppen"), 1);
     EXPECT_TRUE(Value("SELECT Deleted FROM Noten").toBool());
