@@ -91,7 +91,9 @@ public:
     // The first and last day of the school year JID: those of its year
     // parts; false when it has none.
     bool GetSchuljahrRange(int JID, TDateTime& von, TDateTime& bis);
-    // Writes the lesson as a weekly series; a new one takes its TID.
+    // Writes the lesson as a weekly series; a new one takes its TID. Raises
+    // ERowChanged, and writes nothing, when another user changed or deleted
+    // the lesson since the list read it.
     void SaveStplEntry(TEntry& entry);
     // Soft-deletes the lesson, or the single appointments split from it.
     void DeleteStplEntry(int TID);

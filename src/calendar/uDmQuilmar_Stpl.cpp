@@ -10,11 +10,31 @@
 
 #include <QSet>
 
+namespace {
+
+// What the timetable reads of a lesson and compares again before it writes
+// or deletes the lesson; Dirty and Modified change with every exchange and
+// are left out.
+const QStringList kStplGelesen = {"KID",           "FID",         "StdNr",    "Beginn",     "Ende",
+                                  "RepeatEndDate", "RepeatType",  "RepeatOn", "RepeatFreq", "Flags",
+                                  "Exception",     "Description", "Stpl",     "Deleted",    "Archived"};
+
+// The lesson TID as stored now, in the caller's transaction.
+void openLesson(TADOQuery& q, int TID)
+{
+    q.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
+    q.Parameters.ParamByName("TID")->Value = TID;
+    q.Open();
+}
+
+}  // namespace
+
 void TdmQuilmar::LoadStplEntries(std::vector<std::unique_ptr<TEntry>>& items, TDateTime D1, TDateTime D2, int JID)
 {
     TADOQuery q(&dmMain->ADOConn);
     q.SQL.SetText(
-        " SELECT t.TID, t.KID, t.FID, t.StdNr, t.Beginn, t.Ende, t.RepeatEndDate,  k.Kurz AS KlGr, "
+        " SELECT t.TID, t.KID, t.FID, t.StdNr, t.Beginn, t.Ende, t.RepeatEndDate,  t.RepeatType, t.RepeatOn, "
+        "t.RepeatFreq, t.Flags, t.Exception, t.Description, t.Stpl, t.Deleted, t.Archived, k.Kurz AS KlGr, "
         "p.Bezeichnung AS Fach, (SELECT Count(*) FROM Termine s WHERE s.StplID=t.TID) AS Anzahl "
         " FROM Termine t, Klassen k, Params p  WHERE t.KID=k.KID AND t.FID=p.PID  AND Stpl<>0 AND "
         "Deleted=0 AND Archived=0 AND RepeatType=2  AND Beginn<:D1 AND (RepeatEndDate>=:D2 OR "
@@ -42,6 +62,7 @@ void TdmQuilmar::LoadStplEntries(std::vector<std::unique_ptr<TEntry>>& items, TD
         e->Ende = Trunc(q.FieldByName("RepeatEndDate")->AsDateTime()) + Frac(q.FieldByName("Ende")->AsDateTime());
         e->Anzahl = q.FieldByName("Anzahl")->AsInteger();
         e->New = false;
+        e->Gelesen.Take(q, "Termine", kStplGelesen);
         items.push_back(std::move(e));
     }
 }
@@ -59,12 +80,18 @@ bool TdmQuilmar::GetSchuljahrRange(int JID, TDateTime& von, TDateTime& bis)
     return true;
 }
 
+// Deliberately: a lesson read from the list is written only while it is
+// stored as read. Another copy of the program on the same file may have
+// changed, split or deleted it while the editor was open; written from a
+// row read just now, its change would be overwritten without a word. The
+// write transaction holds the file from the compare to the write.
 void TdmQuilmar::SaveStplEntry(TEntry& e)
 {
+    TADOTransaction transaction(dmMain->ADOConn);
     TADOQuery t(&dmMain->ADOConn);
-    t.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
-    t.Parameters.ParamByName("TID")->Value = e.New ? 0 : e.TID;
-    t.Open();
+    openLesson(t, e.New ? 0 : e.TID);
+    if (!e.New && !e.Gelesen.IsEmpty() && (t.IsEmpty() || !e.Gelesen.Matches(t)))
+        throw ERowChanged();
     int flags = 0;
     if (e.New || t.IsEmpty()) {
         t.Append();
@@ -90,8 +117,10 @@ void TdmQuilmar::SaveStplEntry(TEntry& e)
     t.FieldByName("Dirty")->SetAsBoolean(true);
     t.FieldByName("Modified")->SetAsDateTime(Now());
     t.Post();
+    transaction.Commit();
     e.TID = t.FieldByName("TID")->AsInteger();
     e.New = false;
+    e.Gelesen.Take(t, "Termine", kStplGelesen);
 }
 
 void TdmQuilmar::DeleteStplEntry(int TID)

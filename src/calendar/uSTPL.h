@@ -5,6 +5,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/db/ADODB.h"
 
 #include <memory>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     bool Deleted = false;
     int StdNr = 0;
     int Anzahl = 0;  // single appointments split from it
+    // The stored row as the list read it or last wrote it; empty for a new lesson.
+    TRowImage Gelesen;
 
     // 1 Monday .. 7 Sunday.
     int Weekday() const;

@@ -177,7 +177,13 @@ void TFrmStplAll::pbSTPLDblClick(int x, int y)
         } else {
             FrmSTPL->StoreEntry(*entry);
         }
-        STPLList.Save(*entry);
+        try {
+            STPLList.Save(*entry);
+        } catch (const ERowChanged&) {
+            // The lessons as the other user left them are shown before the user is told.
+            LoadList();
+            throw;
+        }
         if (FrmSTPL->SplitEntry && !FrmSTPL->DeleteEntry) {
             const int result = dmQuilmar->SplitSerie(entry->TID);
             if (result >= 0) {

@@ -36,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        other_.Close();
         CalendarProgramTest::TearDown();
         forgetRange();
     }
@@ -93,6 +94,42 @@ protected:
         return Value(QString("SELECT Exception FROM Termine WHERE TID=%1").arg(TID)).toByteArray().size() / 2;
     }
     int flags(int TID) { return Count(QString("SELECT Flags FROM Termine WHERE TID=%1").arg(TID)); }
+    // The other copy of the program, on the same file.
+    TADOConnection& OtherCopy()
+    {
+        if (!other_.Connected()) {
+            other_.SetConnectionString(dmMain->ADOConn.ConnectionString());
+            other_.Open();
+        }
+        return other_;
+    }
+    // The week grid shown on the validity range of 4 November to 2 December 2009.
+    void ShowGrid()
+    {
+        FrmStplAll->dtSTPLVon->setDate(QDate(2009, 11, 4));
+        FrmStplAll->dtSTPLBis->setDate(QDate(2009, 12, 2));
+        FrmStplAll->resize(900, 620);
+        FrmStplAll->Show();
+        QImage image(FrmStplAll->pbSTPL->size(), QImage::Format_RGB32);
+        FrmStplAll->pbSTPL->render(&image);
+    }
+    // Double-clicks the first lesson of the grid, as a user opens its editor;
+    // what goes wrong reaches the user as the error box.
+    void DoubleClickLesson()
+    {
+        ASSERT_FALSE(FrmStplAll->STPLList.Items.empty());
+        const TEntry* lesson = FrmStplAll->STPLList.Items[0].get();
+        int weekday, hour, minute;
+        for (int y = 0; y < FrmStplAll->pbSTPL->height(); y += 2)
+            for (int x = 0; x < FrmStplAll->pbSTPL->width(); x += 4) {
+                FrmStplAll->STPLList.HitTest(x, y, weekday, hour, minute);
+                if (FrmStplAll->STPLList.FindEntry(hour, minute, weekday) == lesson) {
+                    Application->Guard([&] { FrmStplAll->pbSTPLDblClick(x, y); });
+                    return;
+                }
+            }
+        FAIL() << "the lesson is not on the grid";
+    }
     QStringList day(TDateTime date)
     {
         TTagDaten tag;
@@ -103,6 +140,9 @@ protected:
             out << t->Text() + (t->RepeatType ? " (Serie)" : "");
         return out;
     }
+
+private:
+    TADOConnection other_;
 };
 
 constexpr int Mon = 2, Thu = 16;
@@ -141,9 +181,7 @@ TEST_F(TimetableTest, SplittingMakesOneAppointmentPerLessonDayAndExcludesEveryDa
 // ends it a week earlier, while this copy asks its user whether to split it.
 TEST_F(TimetableTest, ASplitIsRefusedWhenTheOtherCopyChangedTheSeriesWhileTheUserWasAsked)
 {
-    TADOConnection other;
-    other.SetConnectionString(dmMain->ADOConn.ConnectionString());
-    other.Open();
+    TADOConnection& other = OtherCopy();
     struct Case {
         const char* what;
         QString change;  // %1 the series
@@ -174,7 +212,6 @@ TEST_F(TimetableTest, ASplitIsRefusedWhenTheOtherCopyChangedTheSeriesWhileTheUse
         EXPECT_EQ(exceptions(tid), 0);
         EXPECT_EQ(flags(tid) & tfGesplittet, k.singles.isEmpty() ? flagsBefore & tfGesplittet : tfGesplittet);
     }
-    other.Close();
 }
 
 TEST_F(TimetableTest, HolidaysGetNoLessonUnlessTheSeriesSaysSo)
@@ -354,6 +391,57 @@ TEST_F(TimetableTest, DeletingALessonAsksAboutItsSplitAppointments)
     FrmStplAll->STPLList.Save(*e);
     EXPECT_EQ(singles(tid).size(), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 5);
+}
+
+// The other copy of the program on the same file changes the lesson while
+// this copy's user has it open in the editor and gives it the lesson number 3.
+TEST_F(TimetableTest, AnEditedLessonIsStoredOnlyWhileItIsStoredAsTheListReadIt)
+{
+    TADOConnection& other = OtherCopy();
+    struct Case {
+        const char* what;
+        QString change;  // %1 the lesson
+        bool refused;
+        int stdNr;     // the lesson number stored afterwards
+        bool deleted;  // the lesson is deleted afterwards
+        int shown;     // the lessons the grid shows afterwards
+    };
+    const Case cases[] = {
+        {"Stunde geändert", "UPDATE Termine SET StdNr=5 WHERE TID=%1", true, 5, false, 1},
+        {"verschoben", "UPDATE Termine SET Beginn=Beginn+1/24, Ende=Ende+1/24 WHERE TID=%1", true, 1, false, 1},
+        {"gelöscht", "UPDATE Termine SET Deleted=TRUE WHERE TID=%1", true, 1, true, 0},
+        {"gesplittet", "UPDATE Termine SET Flags=Flags+" + QString::number(tfGesplittet) + " WHERE TID=%1", true, 1,
+         false, 1},
+        // Handing the lesson to the external calendar changes nothing the editor shows.
+        {"übertragen", "UPDATE Termine SET Dirty=FALSE, Modified=Modified+1 WHERE TID=%1", false, 3, false, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        dmMain->ADOConn.Execute("DELETE FROM Termine");
+        const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon);
+        dmMain->ADOConn.Execute(QString("UPDATE Termine SET StdNr=1 WHERE TID=%1").arg(tid));
+        ShowGrid();
+        dialogs->OnForm("FrmSTPL", [&](TForm& f) {
+            auto& d = dynamic_cast<TFrmSTPL&>(f);
+            EXPECT_EQ(d.seStdNr->Value(), 1);
+            other.Execute(k.change.arg(tid));
+            d.seStdNr->SetValue(3);
+            d.btnOK->click();
+        });
+        if (k.refused)
+            dialogs->Answer("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.", mrOk);
+        DoubleClickLesson();
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        EXPECT_EQ(Count(QString("SELECT StdNr FROM Termine WHERE TID=%1").arg(tid)), k.stdNr);
+        EXPECT_EQ(Value(QString("SELECT Deleted FROM Termine WHERE TID=%1").arg(tid)).toBool(), k.deleted);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Termine"), 1);
+        // The grid shows the lessons as stored.
+        ASSERT_EQ(FrmStplAll->STPLList.Items.size(), size_t(k.shown));
+        if (k.shown) {
+            EXPECT_EQ(FrmStplAll->STPLList.Items[0]->StdNr, k.stdNr);
+        }
+        FrmStplAll->Close();
+    }
 }
 
 TEST_F(TimetableTest, ThePrintedTimetableIsOneLandscapePageAfterThePrintDialog)
