@@ -96,8 +96,10 @@ public:
     // the lesson since the list read it.
     void SaveStplEntry(TEntry& entry);
     // Soft-deletes the lesson, or the single appointments split from it.
-    void DeleteStplEntry(int TID);
-    void DeleteStplDetails(int TID);
+    // Raises ERowChanged, and deletes nothing, when another user changed the
+    // lesson, or split more of it, since the list read it.
+    void DeleteStplEntry(TEntry& entry);
+    void DeleteStplDetails(const TEntry& entry);
     // Turns a weekly series into single appointments, one per lesson day, in
     // one transaction: their number, or a TSplitResult.
     int SplitSerie(int TID);

@@ -123,20 +123,42 @@ void TdmQuilmar::SaveStplEntry(TEntry& e)
     e.Gelesen.Take(t, "Termine", kStplGelesen);
 }
 
-void TdmQuilmar::DeleteStplEntry(int TID)
+// Deliberately: a lesson goes only while it is stored as the timetable read
+// it, and its split appointments only while they are as many as it showed.
+// Another copy of the program on the same file may have changed, moved or
+// split it while the user was asked; then nothing is deleted and the user is
+// told. The write transaction holds the file from the compare to the write.
+void TdmQuilmar::DeleteStplEntry(TEntry& e)
 {
+    TADOTransaction transaction(dmMain->ADOConn);
     TADOQuery q(&dmMain->ADOConn);
+    openLesson(q, e.TID);
+    if (!e.Gelesen.IsEmpty() && (q.IsEmpty() || !e.Gelesen.Matches(q)))
+        throw ERowChanged();
+    q.Close();
     q.SQL.SetText(" UPDATE Termine SET Deleted=1 WHERE TID=:TID  ");
-    q.Parameters.ParamByName("TID")->Value = TID;
+    q.Parameters.ParamByName("TID")->Value = e.TID;
     q.ExecSQL();
+    openLesson(q, e.TID);
+    transaction.Commit();
+    if (!q.IsEmpty())
+        e.Gelesen.Take(q, "Termine", kStplGelesen);
 }
 
-void TdmQuilmar::DeleteStplDetails(int TID)
+void TdmQuilmar::DeleteStplDetails(const TEntry& e)
 {
+    TADOTransaction transaction(dmMain->ADOConn);
     TADOQuery q(&dmMain->ADOConn);
+    q.SQL.SetText(" SELECT Count(*) FROM Termine WHERE StplID=:TID ");
+    q.Parameters.ParamByName("TID")->Value = e.TID;
+    q.Open();
+    if (!e.Gelesen.IsEmpty() && q.Fields()[0]->AsInteger() != e.Anzahl)
+        throw ERowChanged();
+    q.Close();
     q.SQL.SetText(" UPDATE Termine SET Deleted=1 WHERE StplID=:TID  ");
-    q.Parameters.ParamByName("TID")->Value = TID;
+    q.Parameters.ParamByName("TID")->Value = e.TID;
     q.ExecSQL();
+    transaction.Commit();
 }
 
 namespace {

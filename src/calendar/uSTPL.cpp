@@ -105,9 +105,9 @@ void TSTPLList::Save(TEntry& entry)
         return;
     if (MessageDlg(cAskDelEntry, mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    dmQuilmar->DeleteStplEntry(entry.TID);
+    dmQuilmar->DeleteStplEntry(entry);
     if (MessageDlg(cAskDelDerived, mtConfirmation, {mbYes, mbNo}) == mrYes)
-        dmQuilmar->DeleteStplDetails(entry.TID);
+        dmQuilmar->DeleteStplDetails(entry);
 }
 
 void TSTPLList::Paint(TCanvas& canvas, const TRect& r)

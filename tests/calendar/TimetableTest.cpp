@@ -444,6 +444,60 @@ TEST_F(TimetableTest, AnEditedLessonIsStoredOnlyWhileItIsStoredAsTheListReadIt)
     }
 }
 
+// The other copy of the program on the same file changes the split lesson
+// while this copy's user is asked whether to delete it, or splits more of
+// it while the user is asked whether its appointments go too.
+TEST_F(TimetableTest, ALessonAndItsAppointmentsGoOnlyWhileTheyAreAsTheTimetableShowedThem)
+{
+    TADOConnection& other = OtherCopy();
+    const QString single =
+        "INSERT INTO Termine (Beginn, Ende, KID, FID, RepeatType, Flags, Stpl, StplID, Deleted, "
+        "Archived) VALUES (#12/07/2009 08:00#, #12/07/2009 08:49#, 7, 502, 0, 4, TRUE, %1, FALSE, "
+        "FALSE)";
+    struct Case {
+        const char* what;
+        QString whileAskedLesson, whileAskedDetails;  // %1 the lesson
+        bool lessonRefused, detailsRefused;
+        bool deleted;  // the lesson is deleted afterwards
+        int singles;   // its appointments afterwards
+    };
+    const Case cases[] = {
+        {"Stunde geändert", "UPDATE Termine SET StdNr=5 WHERE TID=%1", "", true, false, false, 4},
+        {"verschoben", "UPDATE Termine SET Beginn=Beginn+1/24, Ende=Ende+1/24 WHERE TID=%1", "", true, false, false, 4},
+        {"weiter gesplittet", "", single, false, true, true, 5},
+        // Handing the lesson to the external calendar changes nothing the timetable shows.
+        {"übertragen", "UPDATE Termine SET Dirty=FALSE, Modified=Modified+1 WHERE TID=%1", "", false, false, true, 0},
+    };
+    const QString geaendert = "Der Datensatz wurde inzwischen von einem anderen Benutzer geändert.";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        dmMain->ADOConn.Execute("DELETE FROM Termine");
+        const int tid = lesson(D(2009, 11, 4), D(2009, 12, 2), Mon);
+        ASSERT_EQ(split(tid), 4);
+        ShowGrid();
+        const auto meanwhile = [&](const QString& change) {
+            return [&, change] {
+                if (!change.isEmpty())
+                    other.Execute(change.arg(tid));
+            };
+        };
+        dialogs->OnForm("FrmSTPL", [](TForm& f) { dynamic_cast<TFrmSTPL&>(f).btnDelete->click(); });
+        dialogs->Answer("Diesen Termin/Stundenplaneintrag löschen?", mrYes, meanwhile(k.whileAskedLesson));
+        if (!k.lessonRefused)
+            dialogs->Answer("Alle von diesem Eintrag abgeleiteten Termine löschen?", mrYes,
+                            meanwhile(k.whileAskedDetails));
+        if (k.lessonRefused || k.detailsRefused)
+            dialogs->Answer(geaendert, mrOk);
+        DoubleClickLesson();
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+        EXPECT_EQ(Value(QString("SELECT Deleted FROM Termine WHERE TID=%1").arg(tid)).toBool(), k.deleted);
+        EXPECT_EQ(singles(tid).size(), k.singles);
+        // The grid shows the lessons as stored.
+        EXPECT_EQ(FrmStplAll->STPLList.Items.size(), k.deleted ? 0u : 1u);
+        FrmStplAll->Close();
+    }
+}
+
 TEST_F(TimetableTest, ThePrintedTimetableIsOneLandscapePageAfterThePrintDialog)
 {
     lesson(D(2009, 11, 4), D(2009, 12, 2), Mon | Thu);
