@@ -320,14 +320,14 @@ std::unique_ptr<TKlassInfo> TdmNoten::EditKlassInfo(int KIID, int TypID)
     return info;
 }
 
+namespace {
+
 // Whether the open rows of a column's grades, read by the grade page's own
 // query, are what the page shows in the column: each shown grade still
 // stored as read, and no other that the page would show in an empty cell.
 // The page leaves out a grade outside the range of the class's grades and a
 // second grade of a student whose cell holds one already; those the user
 // never saw either way.
-namespace {
-
 bool columnAsShown(TDataSet& stored, const TdmNoten::TNotenBilder& shown)
 {
     const bool reformiert = dmMain->IsReformiert();
