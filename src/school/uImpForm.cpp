@@ -252,7 +252,10 @@ void TImpForm::btnFileClick()
 {
     TOpenDialog dialog;
     dialog.InitialDir = DataPath;
-    dialog.Filter = "strukturierte Textdateien (*.txt)|*.txt|alle Dateien (*.*)|*.*";
+    // Deliberately: the first entry shows the ".csv" files spreadsheets
+    // save as well; the entry for ".txt" alone hid them.
+    dialog.Filter =
+        "Textdateien (*.txt *.csv)|*.txt;*.csv|strukturierte Textdateien (*.txt)|*.txt|alle Dateien (*.*)|*.*";
     dialog.Options = dialog.Options | ofFileMustExist;
     if (dialog.Execute())
         SetFileName(dialog.FileName);

@@ -438,6 +438,28 @@ TEST_F(ImportTest, AFileLeftUnchosenIsAskedFor)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 3);
 }
 
+// Spreadsheets save ".csv"; the dialog shows those files and the ".txt" ones.
+TEST_F(ImportTest, TheFileDialogShowsCsvFiles)
+{
+    const QString csv = Path("klasse.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name;Vorname\r\nHuber;Anna\r\n");
+    f.close();
+    form = std::make_unique<TImpForm>();
+    form->Show();
+    dialogs->OpenFile(csv);
+    form->btnFile->Click();
+    ASSERT_EQ(dialogs->FileRequests.size(), 1u);
+    const QStringList filters = QtFilterOf(dialogs->FileRequests[0].Filter).split(";;");
+    EXPECT_EQ(filters.value(0), "Textdateien (*.txt *.csv)");
+    EXPECT_TRUE(filters.contains("strukturierte Textdateien (*.txt)"));
+    EXPECT_TRUE(filters.contains("alle Dateien (*.*)"));
+    EXPECT_EQ(dialogs->FileRequests[0].FilterIndex, 1);
+    EXPECT_EQ(form->FileName(), csv);
+    EXPECT_EQ(form->edLine1->text(), "Name;Vorname");
+}
+
 TEST_F(ImportTest, TheFileMenuOpensTheImportWindow)
 {
     bool seen = false;
@@ -541,6 +563,22 @@ TEST_F(ExportTest, AnExportedClassImportsBackWithEveryFieldEqual)
             EXPECT_EQ(field(sid, feld.Name).toString(), field(sid + 3, feld.Name).toString())
                 << feld.Name << " " << sid;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID=" + QString::number(k6a)), 2);
+}
+
+// Class names such as "7/1" hold characters no file name can.
+TEST_F(ExportTest, TheProposedNameReplacesWhatAFileNameCannotHold)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"7/1", "Schueler-7_1"}, {"7\\1", "Schueler-7_1"}, {"Q1:*?", "Schueler-Q1___"}, {"\"<>|", "Schueler-____"}};
+    for (auto [kurz, proposed] : cases) {
+        const int kid = AddKlasse(year, kurz);
+        Reload();
+        Choose(FraSchueler->cbKlasse0, kid);
+        ASSERT_EQ(dmMain->GetAktKlasseKurz(), kurz);
+        dialogs->SaveFile(QString());
+        FraSchueler->acSExport->Execute();
+        EXPECT_EQ(dialogs->FileRequests.back().FileName, proposed) << kurz;
+    }
 }
 
 TEST_F(ExportTest, TheExportFollowsTheSortAndAnEmptyClassGivesTheHeaderOnly)
