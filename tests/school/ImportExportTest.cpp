@@ -7,6 +7,7 @@
 #include "platform/DelimitedText.h"
 #include "school/uDmSchule.h"
 #include "school/uImpForm.h"
+#include "support/TextSamples.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,18 +135,8 @@ const QByteArray kTabelle =
     "Wei\xDF;Gr\xE9ta;;\r\n"
     ";;;\r\n";
 
-// Text as a spreadsheet saves it as "Unicode text": UTF-16 with its byte
-// order mark, tab-separated, an empty row below the table.
-QByteArray unicodeText(const QString& text, bool bigEndian)
-{
-    QByteArray bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (QChar c : text) {
-        const char high = static_cast<char>(c.unicode() >> 8), low = static_cast<char>(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
-    }
-    return bytes;
-}
-
+// A table a spreadsheet saves as "Unicode text": tab-separated, an empty
+// row below it.
 const QString kUnicodeTabelle = QString::fromUtf8(
     "Nachname\tVorname\tOrt\r\n"
     "Müller\tJürgen\tGroß Köris\r\n"
@@ -187,9 +178,10 @@ TEST_F(ImportTest, EachFileIsReadByItsEncodingAndOneThatIsNoTextIsRefused)
     const QStringList unicodeNamen = {QString::fromUtf8("Müller Jürgen"), QString::fromUtf8("Şahin Łukasz")};
     const QStringList unicodeOrte = {QString::fromUtf8("Groß Köris"), QString::fromUtf8("Köln; Deutz")};
     const FileCase cases[] = {
-        {"UTF-16 LE", unicodeText(kUnicodeTabelle, false), "#9", Stored, unicodeNamen, "2 Datensätze OK. ",
+        {"UTF-16 LE", Utf16WithMark(kUnicodeTabelle, false), "#9", Stored, unicodeNamen, "2 Datensätze OK. ",
          unicodeOrte},
-        {"UTF-16 BE", unicodeText(kUnicodeTabelle, true), "#9", Stored, unicodeNamen, "2 Datensätze OK. ", unicodeOrte},
+        {"UTF-16 BE", Utf16WithMark(kUnicodeTabelle, true), "#9", Stored, unicodeNamen, "2 Datensätze OK. ",
+         unicodeOrte},
         {"UTF-8 with one line in Windows-1252",
          "Nachname;Vorname\r\nM\xC3\xBCller;J\xC3\xBCrgen\r\nWei\xDF;Gr\xE9ta\r\n\xC3\x96zt\xC3\xBCrk;\xC3\x87"
          "a\xC4\x9F"
@@ -197,15 +189,17 @@ TEST_F(ImportTest, EachFileIsReadByItsEncodingAndOneThatIsNoTextIsRefused)
          ";",
          Stored,
          {QString::fromUtf8("Müller Jürgen"), QString::fromUtf8("Weiß Gréta"), QString::fromUtf8("Öztürk Çağla")},
-         "Zeile 3: Zeichen, die kein UTF-8 sind, als Windows-1252 gelesen."},
-        {"a program", programBytes(), ";", RefusedWhenChosen, {}, {}},
-        {"random bytes", randomBytes(), ";", RefusedWhenChosen, {}, {}},
+         "Zeile 3: Zeichen, die kein UTF-8 sind, als Windows-1252 gelesen.",
+         {}},
+        {"a program", programBytes(), ";", RefusedWhenChosen, {}, {}, {}},
+        {"random bytes", randomBytes(), ";", RefusedWhenChosen, {}, {}, {}},
         {"text with a program behind it",
          "Nachname;Vorname\r\nErst;Eva\r\nZweit;Zoe\r\n" + programBytes(),
          ";",
          RefusedOnImport,
          {},
-         "Der Import wurde abgebrochen, es wurde nichts gespeichert: Die Datei"},
+         "Der Import wurde abgebrochen, es wurde nichts gespeichert: Die Datei",
+         {}},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
