@@ -268,7 +268,8 @@ TEST_F(ImportTest, ACancelledImportStoresNothing)
     EXPECT_EQ(p.value(1000), "Datensatz importiert: Name999 Vorname");
     EXPECT_EQ(p.value(1001), "Weitere importierte Datensätze werden nicht einzeln genannt.");
     EXPECT_EQ(p.value(1002), "5000 Datensätze OK. ");
-    EXPECT_EQ(dialogs->ProgressPositions.back(), bytes.size());
+    ASSERT_EQ(dialogs->ProgressPositions.size(), 2u);
+    EXPECT_EQ(dialogs->ProgressPositions[1], bytes.size()) << "shown to the end";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID=" + QString::number(k5a)), 5002);
     EXPECT_EQ(field(4, "KatNr").toInt(), 3);
     EXPECT_EQ(field(5003, "KatNr").toInt(), 5002);
