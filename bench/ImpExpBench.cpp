@@ -1,7 +1,8 @@
 // The student import and export: 10,000 students read from a spreadsheet's
 // file through the import window into the class the main window shows and
 // into another one, the memory an import of 10 MB takes at its peak as a
-// multiple of the file's size, and a class of 30 written to a file.
+// multiple of the file's size, the preview of that file as its options
+// change, and a class of 30 written to a file.
 
 #include "BenchProgram.h"
 #include "core/Uflagbox.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <malloc.h>
 
 namespace {
@@ -175,6 +177,21 @@ void BM_PeakMemoryOfALargeImport(benchmark::State& state)
     state.counters["peak_per_file_size"] = ratio;
 }
 BENCHMARK(BM_PeakMemoryOfALargeImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The preview of the 10 MB file as the options change: it reads the lines it
+// shows, not the file (a second at 50 MB for every change, when it did).
+void BM_PreviewOfALargeFileAtEachOption(benchmark::State& state)
+{
+    const QString file = importFile(kLargeImport);
+    TImpForm form;
+    form.Show();
+    form.SetFileName(file);
+    for (auto _ : state) {
+        form.cbFirstLine->setChecked(!form.cbFirstLine->isChecked());
+        form.edFieldChar->setText(form.edFieldChar->text() == "\"" ? "'" : "\"");
+    }
+}
+BENCHMARK(BM_PreviewOfALargeFileAtEachOption)->Unit(benchmark::kMillisecond);
 
 void BM_ExportClassOf30(benchmark::State& state)
 {
