@@ -134,7 +134,7 @@ struct TTextLineReader::Impl {
     void start(QByteArray block)
     {
         started = true;
-        // The first block may be too short for the mark; all it holds then is checked as 8-bit text.
+        // A first block too short for a mark is read as 8-bit text.
         if (block.startsWith("\xFF\xFE") || block.startsWith("\xFE\xFF")) {
             encoding = block.startsWith("\xFF\xFE") ? Utf16LE : Utf16BE;
             utf16 = QStringDecoder(encoding == Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
@@ -196,12 +196,12 @@ struct TTextLineReader::Impl {
         if (encoding == Bytes) {
             if (!nextLine(bytes, pos, begin, end))
                 return false;
-            const QByteArrayView line = QByteArrayView(bytes).sliced(begin, end - begin);
-            if (line.isValidUtf8()) {
-                text += QString::fromUtf8(line);
-                utf8 = text.size() - from < line.size();
+            const QByteArrayView read = QByteArrayView(bytes).sliced(begin, end - begin);
+            if (read.isValidUtf8()) {
+                text += QString::fromUtf8(read);
+                utf8 = text.size() - from < read.size();
             } else {
-                text += decodeMixed(line);
+                text += decodeMixed(read);
                 fellBack = true;
             }
         } else {
