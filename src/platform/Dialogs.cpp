@@ -3,13 +3,17 @@
 #include "platform/Forms.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +22,47 @@ std::unique_ptr<TDialogService>& service()
     static std::unique_ptr<TDialogService> s;
     return s;
 }
+
+// The progress bar and its button "Abbrechen", shown once the operation has
+// taken half a second; the events are let through a few times a second, so
+// the window repaints and the button answers without slowing the work.
+class QtProgress : public TProgress {
+public:
+    QtProgress(const QString& text, qint64 maximum) : maximum_(std::max<qint64>(maximum, 1))
+    {
+        dialog_.setWindowTitle(QStringLiteral("Quilmar"));
+        dialog_.setLabelText(text);
+        dialog_.setCancelButtonText(ButtonCaption(mbCancel));
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setRange(0, kSteps);
+        dialog_.setValue(0);
+        shown_.start();
+    }
+
+    bool SetPosition(qint64 position) override
+    {
+        const int step = static_cast<int>(std::clamp<qint64>(position * kSteps / maximum_, 0, kSteps));
+        if (step != dialog_.value() || shown_.elapsed() >= 100) {
+            dialog_.setValue(step);
+            QCoreApplication::processEvents();
+            shown_.restart();
+        }
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog dialog_;
+    QElapsedTimer shown_;
+    qint64 maximum_;
+};
+
+// Never cancelled.
+class SilentProgress : public TProgress {
+public:
+    bool SetPosition(qint64) override { return true; }
+};
 
 constexpr TMsgDlgBtn kAllButtons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
                                       mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
@@ -102,6 +147,11 @@ public:
         if (ok)
             font = f;
         return ok;
+    }
+
+    std::unique_ptr<TProgress> ShowProgress(const QString& text, qint64 maximum) override
+    {
+        return std::make_unique<QtProgress>(text, maximum);
     }
 
 private:
@@ -201,6 +251,11 @@ QString MessageDlgCaption(TMsgDlgType type)
     case mtConfirmation: return QStringLiteral("Bestätigen");
     default: return ApplicationInstance()->Title;
     }
+}
+
+std::unique_ptr<TProgress> TDialogService::ShowProgress(const QString&, qint64)
+{
+    return std::make_unique<SilentProgress>();
 }
 
 std::unique_ptr<TDialogService> MakeQtDialogService() { return std::make_unique<QtDialogService>(); }

@@ -72,6 +72,16 @@ struct TFileDialogRequest {
     int Options = 0;
 };
 
+// The progress of a long operation, shown with a button "Abbrechen" while
+// the object lives.
+class TProgress {
+public:
+    virtual ~TProgress() = default;
+    // Shows how far the operation is (of the maximum it was shown with);
+    // false once the user has asked to cancel it.
+    virtual bool SetPosition(qint64 position) = 0;
+};
+
 class TDialogService {
 public:
     virtual ~TDialogService() = default;
@@ -83,6 +93,9 @@ public:
     // Colours in the platform's 0x00BBGGRR form.
     virtual bool ChooseColor(int& color) = 0;
     virtual bool ChooseFont(QFont& font) = 0;
+    // A long operation's progress; a service that shows none answers one
+    // that is never cancelled.
+    virtual std::unique_ptr<TProgress> ShowProgress(const QString& text, qint64 maximum);
 };
 
 TDialogService& Dialogs();

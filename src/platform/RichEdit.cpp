@@ -12,19 +12,12 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-QChar cp1252(unsigned char c)
-{
-    if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80])
-        return QChar(kCp1252High[c - 0x80]);
-    return QChar(c);
-}
-
 QString decodeCp1252(const QByteArray& bytes)
 {
     QString out;
     out.reserve(bytes.size());
     for (char c : bytes)
-        out += cp1252(static_cast<unsigned char>(c));
+        out += Cp1252Char(static_cast<unsigned char>(c));
     return out;
 }
 
@@ -245,6 +238,13 @@ private:
 };
 
 }  // namespace
+
+QChar Cp1252Char(unsigned char c)
+{
+    if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80])
+        return QChar(kCp1252High[c - 0x80]);
+    return QChar(c);
+}
 
 QString DecodeText(const QByteArray& bytes)
 {

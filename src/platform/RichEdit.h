@@ -3,6 +3,7 @@
 // of Rich Text Format, and of plain text files in UTF-8 or Windows-1252.
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 
 // The visible text of an RTF document: paragraphs and line breaks become
@@ -13,6 +14,10 @@
 // ignorable destinations) is left out. Text that is not RTF comes back as
 // DecodeText gives it.
 QString RtfToPlainText(const QByteArray& rtf);
+
+// The character a byte stands for in Windows-1252; the five bytes without
+// one stay their Latin-1 control codes.
+QChar Cp1252Char(unsigned char c);
 
 // Text of a file of unknown encoding: UTF-8 when the bytes are valid UTF-8
 // (a byte-order mark is dropped), else Windows-1252.

@@ -159,11 +159,15 @@ public:
     struct TImportErgebnis {
         int Importiert = 0;
         QStringList Protokoll;
+        bool Abgebrochen = false;  // by the user: nothing was stored
     };
-    // Appends a student per record through the student record, into the
-    // class KID (none when below 1); a record that fails is left out whole.
-    TImportErgebnis ImportSchueler(const std::vector<TDelimitedRecord>& records, const std::vector<TImportZiel>& ziele,
-                                   int KID);
+    // Appends a student per further record of file through the student
+    // record, into the class KID (none when below 1); a record that fails is
+    // left out whole. weiter is asked after each record; when it answers
+    // false the import ends and nothing is stored. A file that turns out to
+    // be no text throws, and nothing is stored either.
+    TImportErgebnis ImportSchueler(TDelimitedFile& file, const std::vector<TImportZiel>& ziele, int KID,
+                                   const std::function<bool()>& weiter = nullptr);
     TADOQuery ADOquSExport;
     // The students of the current class-or-group in the current order.
     void ExportSchueler(const QString& FileName);
@@ -261,8 +265,9 @@ private:
     void UpdateListenActions();
     int ListeSpalte = 0;
     void wireExport();
-    // Set while an import appends: the list is reread once at its end, and a
-    // student who cannot join his class is not kept.
+    // Set while an import appends: the list is reread once at its end, a
+    // student who cannot join his class is not kept, and the import gives
+    // the catalogue number it counted once for the run.
     bool importing_ = false;
 };
 

@@ -40,6 +40,25 @@ private:
     TDataSet& ds_;
 };
 
+// Deliberately: the protocol names the first kNamentlich students
+// imported, and every one that failed; a file of a whole school filled it
+// with lines no one reads, held in memory several times over.
+constexpr int kNamentlich = 1000;
+
+// How many students the import appends before it reads the record again,
+// which forgets those appended.
+constexpr int kNeuLesen = 500;
+
+// After a failed import the record shows what is stored again; a failure to
+// read it must not hide the one that ended the import.
+void rereadQuietly(TDataSet& record)
+{
+    try {
+        record.Refresh();
+    } catch (const std::exception&) {
+    }
+}
+
 bool isBlank(const QString& value) { return value.trimmed().isEmpty(); }
 
 // Deliberately: a line of separators only, as spreadsheets write for the
@@ -60,6 +79,22 @@ QString gesNameOf(const std::vector<TdmSchule::TImportZiel>& ziele, const TDelim
             vorname = valueOf(ziel, record);
     }
     return famname + " " + vorname;
+}
+
+// The lines whose bytes were no UTF-8 and were read as Windows-1252; one
+// note for a file written wholly in that code page, whose every line with
+// an umlaut would otherwise be named.
+QStringList encodingNotes(const TDelimitedFile& file)
+{
+    const QList<int>& lines = file.FallbackLines();
+    if (lines.isEmpty())
+        return {};
+    if (!file.HeldUtf8())
+        return {"Die Datei ist kein UTF-8; sie wurde als Windows-1252 gelesen."};
+    QStringList notes;
+    for (int line : lines)
+        notes << "Zeile " + IntToStr(line) + ": Zeichen, die kein UTF-8 sind, als Windows-1252 gelesen.";
+    return notes;
 }
 
 // Deliberately: the sex is read as the export writes it ("M", "W") besides
@@ -91,32 +126,35 @@ const std::vector<TdmSchule::TImportFeld>& TdmSchule::ImportFelder()
 
 // Every student is appended through the student record, so his number, his
 // catalogue number and his class follow the rules of a new student. All of
-// it is one transaction for speed; each student is one within it, so a
-// student who fails leaves nothing behind.
-TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(const std::vector<TDelimitedRecord>& records,
-                                                     const std::vector<TImportZiel>& ziele, int KID)
+// it is one transaction, for speed and so that a cancelled import or a file
+// that turns out to be no text stores nothing; each student is one within
+// it, so a student who fails leaves nothing behind. The file is read a
+// record at a time and never held whole.
+TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(TDelimitedFile& file, const std::vector<TImportZiel>& ziele,
+                                                     int KID, const std::function<bool()>& weiter)
 {
     TImportErgebnis result;
     TADOTable& record = dmMain->ADOSchueler;
     // Deliberately: the catalogue numbers continue those of the target
-    // class, not those of the class the main window shows.
-    int katNr = KID >= 1
-                    ? queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
-                               IntToStr(KID) + ") ") +
-                          1
-                    : -1;
+    // class, not those of the class the main window shows. Without a target
+    // class every student gets the number the current class would give next,
+    // as a student appended on the page would.
+    int katNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
+                         IntToStr(KID >= 1 ? KID : dmMain->GetAktKlasseID()) + ") ") +
+                1;
     QScopedValueRollback<int> klasse(NeuKlasse, KID >= 1 ? KID : -1);
     try {
         QScopedValueRollback<bool> batch(importing_, true);
         const TControlsOff quiet(record);
         TADOTransaction all(dmMain->ADOConn);
-        for (const TDelimitedRecord& line : records) {
+        for (TDelimitedRecord line; !result.Abgebrochen && file.Next(line); result.Abgebrochen = weiter && !weiter()) {
             if (isEmptyRecord(line))
                 continue;
             const QString name = gesNameOf(ziele, line);
             QString feld;
             try {
                 TADOTransaction one(dmMain->ADOConn);
+                NewKatNr = katNr;
                 record.Append();
                 bool katNrGiven = false;
                 for (const TImportZiel& ziel : ziele) {
@@ -128,14 +166,16 @@ TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(const std::vector<TDelimite
                     katNrGiven = katNrGiven || ziel.Feld == "KatNr";
                 }
                 feld.clear();
-                if (katNr > 0 && !katNrGiven)
-                    record.FieldByName("KatNr")->SetAsInteger(katNr);
                 record.Post();
                 one.Commit();
-                if (katNr > 0 && !katNrGiven)
+                if (KID >= 1 && !katNrGiven)
                     ++katNr;
-                ++result.Importiert;
-                result.Protokoll << "Datensatz importiert: " + name;
+                if (++result.Importiert <= kNamentlich)
+                    result.Protokoll << "Datensatz importiert: " + name;
+                else if (result.Importiert == kNamentlich + 1)
+                    result.Protokoll << "Weitere importierte Datensätze werden nicht einzeln genannt.";
+                if (result.Importiert % kNeuLesen == 0)
+                    record.Refresh();
             } catch (const std::exception& e) {
                 if (record.IsEditing())
                     record.Cancel();
@@ -143,12 +183,19 @@ TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(const std::vector<TDelimite
                                         (feld.isEmpty() ? QString() : ", Feld " + feld) + "): " + ExceptionMessage(e);
             }
         }
-        all.Commit();
+        if (!result.Abgebrochen)
+            all.Commit();
+        result.Protokoll = encodingNotes(file) + result.Protokoll;
     } catch (...) {
         endInsert();
+        rereadQuietly(record);
         throw;
     }
     endInsert();
+    if (result.Abgebrochen) {
+        record.Refresh();
+        return {0, {}, true};
+    }
     dmMain->ADOquSchueler.Close();
     dmMain->ADOquSchueler.Open();
     if (result.Importiert > 0 && KID >= 1 && Application->MainForm)

@@ -218,11 +218,19 @@ void TdmSchule::ADOSchuelerBeforeInsert()
         Abort();
     }
     const int sid = queryInt(" SELECT MAX(SID) FROM Schueler ") + 1;
-    NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
-                        IntToStr(dmMain->GetAktKlasseID()) + ") ") +
-               1;
+    // Deliberately: an import counts the catalogue number once for its run
+    // and sets it itself; counted here for each of its students, the count
+    // grew with the class and an import into it took quadratic time.
+    if (!importing_)
+        NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
+                            IntToStr(dmMain->GetAktKlasseID()) + ") ") +
+                   1;
     NewSID = sid;
-    dmMain->ADOSchueler.SetMasterSource(nullptr);
+    // Deliberately: an import leaves the record on the page's list; detached
+    // it would read every student stored, and the import rereads it now and
+    // then, so the students it appends are not all held in memory.
+    if (!importing_)
+        dmMain->ADOSchueler.SetMasterSource(nullptr);
 }
 
 void TdmSchule::ADOSchuelerAfterInsert()

@@ -11,6 +11,21 @@
 
 #include <QMenu>
 
+namespace {
+
+// Deliberately: characters a file name cannot hold ("7/1" is a common class
+// name) become "_" in the proposed name; proposed as they are, the name
+// named a folder and the export could not be written.
+QString fileNamePart(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    return text;
+}
+
+}  // namespace
+
 void TFraSchueler::BuildImpExpActions()
 {
     acImport = new TAction(this, "acImport", "Schülerdaten importieren...", "Datei");
@@ -31,7 +46,7 @@ void TFraSchueler::acSExportExecute()
     dialog.InitialDir = DataPath;
     dialog.Filter = "Textdateien (*.txt)|*.txt|Tabellen (*.db)|*.db";
     dialog.DefaultExt = "txt";
-    dialog.FileName = "Schueler-" + dmMain->GetAktKlasseKurz();
+    dialog.FileName = "Schueler-" + fileNamePart(dmMain->GetAktKlasseKurz());
     dialog.Options = dialog.Options | ofOverwritePrompt;
     if (dialog.Execute())
         dmSchule->ExportSchueler(dialog.FileName);

@@ -252,17 +252,30 @@ void TImpForm::btnFileClick()
 {
     TOpenDialog dialog;
     dialog.InitialDir = DataPath;
-    dialog.Filter = "strukturierte Textdateien (*.txt)|*.txt|alle Dateien (*.*)|*.*";
+    // Deliberately: the first entry shows the ".csv" files spreadsheets
+    // save as well; the entry for ".txt" alone hid them.
+    dialog.Filter =
+        "Textdateien (*.txt *.csv)|*.txt;*.csv|strukturierte Textdateien (*.txt)|*.txt|alle Dateien (*.*)|*.*";
     dialog.Options = dialog.Options | ofFileMustExist;
     if (dialog.Execute())
         SetFileName(dialog.FileName);
 }
 
+// Deliberately: a file that is no text (a program, a picture, text in an
+// encoding without a byte order mark such as UTF-16) is refused when it is
+// chosen; its bytes would otherwise become students named by control codes.
 void TImpForm::SetFileName(const QString& name)
 {
     fileName_ = QFileInfo(name).isFile() ? name : QString();
     edFileName->setText(fileName_.isEmpty() ? QStringLiteral("  << Datei wählen >>") : fileName_);
-    ReadPreview();
+    try {
+        ReadPreview();
+    } catch (const std::exception& e) {
+        fileName_.clear();
+        edFileName->setText(QStringLiteral("  << Datei wählen >>"));
+        clearPreview();
+        MessageDlg(ExceptionMessage(e) + "\r\nBitte wählen Sie eine Textdatei.", mtError, {mbOK});
+    }
 }
 
 // "#" and a decimal code of up to three digits names a character that cannot
@@ -301,13 +314,11 @@ void TImpForm::ReadPreview()
     readChars();
     if (fileName_.isEmpty())
         return;
-    const QString text = ReadTextFile(fileName_);
-    const QString line = FirstLineOf(text);
+    // Only what the preview shows is read: the first line, and with names
+    // in it the record after it.
+    const QString line = ReadFirstLine(fileName_);
+    clearPreview();
     edLine1->setText(line);
-    for (int r = 1; r < srcGrid->RowCount(); ++r) {
-        srcGrid->SetCells(0, r, QString());
-        srcGrid->SetCells(1, r, QString());
-    }
     QStringList names, values;
     if (cbFirstLine->isChecked()) {
         QString header = line;
@@ -322,9 +333,10 @@ void TImpForm::ReadPreview()
             if (names[i].isEmpty())
                 names[i] = "Feld " + QString::number(i);
         }
-        const auto records = SplitDelimited(text, TrennChar, FieldChar);
-        if (records.size() > 1)
-            values = records[1].Fields;
+        TDelimitedFile file(fileName_, TrennChar, FieldChar);
+        TDelimitedRecord record;
+        if (file.Next(record) && file.Next(record))
+            values = record.Fields;
     } else {
         values = SplitDelimitedLine(line, TrennChar, FieldChar);
         for (int i = 0; i < values.size(); ++i)
@@ -338,6 +350,15 @@ void TImpForm::ReadPreview()
     }
     for (int r = 1; r < DestGrid->RowCount(); ++r)
         showBeispiel(r);
+}
+
+void TImpForm::clearPreview()
+{
+    edLine1->clear();
+    for (int r = 1; r < srcGrid->RowCount(); ++r) {
+        srcGrid->SetCells(0, r, QString());
+        srcGrid->SetCells(1, r, QString());
+    }
 }
 
 // ---------------------------------------------------------------- the mapping
@@ -455,10 +476,17 @@ void TImpForm::btnImportClick()
         ziele.push_back({DestGrid->Cells(dcFeld, r), point ? point->FieldIndex : -1, point ? QString() : text});
     }
     try {
-        auto records = SplitDelimited(ReadTextFile(fileName_), TrennChar, FieldChar);
-        if (cbFirstLine->isChecked() && !records.empty())
-            records.erase(records.begin());
-        const auto result = dmSchule->ImportSchueler(records, ziele, kid);
+        TDelimitedFile file(fileName_, TrennChar, FieldChar);
+        TDelimitedRecord names;
+        if (cbFirstLine->isChecked())
+            file.Next(names);
+        const auto progress = Dialogs().ShowProgress("Schülerdaten werden importiert...", file.Size());
+        const auto result =
+            dmSchule->ImportSchueler(file, ziele, kid, [&] { return progress->SetPosition(file.Position()); });
+        if (result.Abgebrochen) {
+            edProt->appendPlainText("Der Import wurde abgebrochen, es wurde nichts gespeichert.");
+            return;
+        }
         edProt->appendPlainText(result.Protokoll.join("\n"));
         edProt->appendPlainText(IntToStr(result.Importiert) + " Datensätze OK. ");
         edProt->appendPlainText("Doppelclick entfernt Protokoll...");

@@ -80,6 +80,7 @@ private:
     void buildGrids(QWidget* parent);
     void wireDrag();
     void readChars();
+    void clearPreview();
     bool readChar(QLineEdit* edit, QChar& target);
     void DestGridDrawCell(int col, int row, const TRect& rect);
     QStringList firstRecord() const;

@@ -3,10 +3,13 @@
 #include "platform/StdCtrls.h"
 #include "support/QmTest.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -364,4 +367,25 @@ TEST_F(ApplicationTest, RegistryKeysAreIniFilesOfStrings)
     EXPECT_EQ(reg.ReadString("Param", "Drucker", ""), "HP, Büro");
     EXPECT_EQ(reg.ReadInteger("Param", "AktKID", 5), 5);
     EXPECT_EQ(reg.ReadInteger("Param", "Fehlt", -1), -1);
+}
+
+// A long operation's progress carries "Abbrechen", and the click on it is
+// the answer the operation gets at its next step.
+TEST_F(ApplicationTest, TheCancelButtonOfAProgressEndsTheOperation)
+{
+    const auto service = MakeQtDialogService();
+    const auto progress = service->ShowProgress("Schülerdaten werden importiert...", 4000);
+    EXPECT_TRUE(progress->SetPosition(1000));
+    QProgressDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w))
+            shown = p;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->labelText(), "Schülerdaten werden importiert...");
+    EXPECT_EQ(shown->value() * 4, shown->maximum()) << "a quarter";
+    auto* cancel = shown->findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Abbrechen");
+    cancel->click();
+    EXPECT_FALSE(progress->SetPosition(2000));
 }

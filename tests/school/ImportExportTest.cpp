@@ -7,13 +7,16 @@
 #include "platform/DelimitedText.h"
 #include "school/uDmSchule.h"
 #include "school/uImpForm.h"
+#include "support/TextSamples.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -106,6 +109,21 @@ protected:
         return Value("SELECT " + feld + " FROM Schueler WHERE SID=" + QString::number(SID));
     }
 
+    // "Famname Vorname" of each student the imports added, in their order.
+    QStringList imported()
+    {
+        QStringList names;
+        for (int sid = 4; sid <= Count("SELECT MAX(SID) FROM Schueler"); ++sid)
+            names << field(sid, "Famname").toString() + " " + field(sid, "Vorname").toString();
+        return names;
+    }
+
+    void forgetImported()
+    {
+        Sql("DELETE FROM Gruppen WHERE SID > 3");
+        Sql("DELETE FROM Schueler WHERE SID > 3");
+    }
+
     std::unique_ptr<TImpForm> form;
     int year = 0, k5a = 0, k5b = 0;
 };
@@ -117,7 +135,146 @@ const QByteArray kTabelle =
     "Wei\xDF;Gr\xE9ta;;\r\n"
     ";;;\r\n";
 
+// A table a spreadsheet saves as "Unicode text": tab-separated, an empty
+// row below it.
+const QString kUnicodeTabelle = QString::fromUtf8(
+    "Nachname\tVorname\tOrt\r\n"
+    "Müller\tJürgen\tGroß Köris\r\n"
+    "Şahin\tŁukasz\t\"Köln; Deutz\"\r\n"
+    "\t\t\r\n");
+
+QByteArray programBytes()
+{
+    QFile self(QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(self.open(QIODevice::ReadOnly));
+    return self.read(200 * 1024);
+}
+
+QByteArray randomBytes()
+{
+    QRandomGenerator random(39);
+    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
 }  // namespace
+
+// Each file is read as a user saved it, or refused before anything is
+// stored when it is no text.
+TEST_F(ImportTest, EachFileIsReadByItsEncodingAndOneThatIsNoTextIsRefused)
+{
+    enum Outcome { Stored, RefusedWhenChosen, RefusedOnImport };
+    struct FileCase {
+        const char* what;
+        QByteArray bytes;
+        QString trennzeichen;
+        Outcome outcome;
+        QStringList namen;  // the students stored
+        QString hinweis;    // a line of the protocol
+        QStringList orte;   // the third field of each, when there is one
+    };
+    const QStringList unicodeNamen = {QString::fromUtf8("Müller Jürgen"), QString::fromUtf8("Şahin Łukasz")};
+    const QStringList unicodeOrte = {QString::fromUtf8("Groß Köris"), QString::fromUtf8("Köln; Deutz")};
+    const FileCase cases[] = {
+        {"UTF-16 LE", Utf16WithMark(kUnicodeTabelle, false), "#9", Stored, unicodeNamen, "2 Datensätze OK. ",
+         unicodeOrte},
+        {"UTF-16 BE", Utf16WithMark(kUnicodeTabelle, true), "#9", Stored, unicodeNamen, "2 Datensätze OK. ",
+         unicodeOrte},
+        {"UTF-8 with one line in Windows-1252",
+         "Nachname;Vorname\r\nM\xC3\xBCller;J\xC3\xBCrgen\r\nWei\xDF;Gr\xE9ta\r\n\xC3\x96zt\xC3\xBCrk;\xC3\x87"
+         "a\xC4\x9F"
+         "la\r\n",
+         ";",
+         Stored,
+         {QString::fromUtf8("Müller Jürgen"), QString::fromUtf8("Weiß Gréta"), QString::fromUtf8("Öztürk Çağla")},
+         "Zeile 3: Zeichen, die kein UTF-8 sind, als Windows-1252 gelesen.",
+         {}},
+        {"a program", programBytes(), ";", RefusedWhenChosen, {}, {}, {}},
+        {"random bytes", randomBytes(), ";", RefusedWhenChosen, {}, {}, {}},
+        {"text with a program behind it",
+         "Nachname;Vorname\r\nErst;Eva\r\nZweit;Zoe\r\n" + programBytes(),
+         ";",
+         RefusedOnImport,
+         {},
+         "Der Import wurde abgebrochen, es wurde nichts gespeichert: Die Datei",
+         {}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetImported();
+        const QString name = write(c.bytes);
+        if (c.outcome == RefusedWhenChosen)
+            dialogs->Answer("ist keine Textdatei", mrOk);
+        form = std::make_unique<TImpForm>();
+        form->Show();
+        form->cbFirstLine->setChecked(true);
+        form->edTrennChar->setText(c.trennzeichen);
+        form->SetFileName(name);
+        if (c.outcome == RefusedWhenChosen) {
+            EXPECT_EQ(form->edFileName->text(), QString::fromUtf8("  << Datei wählen >>"));
+            EXPECT_EQ(form->srcGrid->Cells(0, 1), "");
+            dialogs->Answer("Bitte wählen Sie zuerst die Datei", mrOk);
+            form->btnImport->Click();
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 3);
+            continue;
+        }
+        map(0, "Famname");
+        map(1, "Vorname");
+        if (!c.orte.isEmpty())
+            map(2, "Ort");
+        chooseKlasse(k5a);
+        if (c.outcome == RefusedOnImport)
+            dialogs->Answer("ist keine Textdatei: Zeile 4 enthält Nullbytes", mrOk);
+        form->btnImport->Click();
+        EXPECT_EQ(imported(), c.namen);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen"), 3 + c.namen.size());
+        const QStringList p = protocol();
+        EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](const QString& line) { return line.startsWith(c.hinweis); }))
+            << p.join('\n').toStdString();
+        for (int i = 0; i < c.orte.size(); ++i)
+            EXPECT_EQ(field(4 + i, "Ort").toString(), c.orte[i]);
+        EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    }
+}
+
+// A long import shows its progress; "Abbrechen" leaves the database as it
+// was, and the next import starts from there.
+TEST_F(ImportTest, ACancelledImportStoresNothing)
+{
+    QByteArray bytes = "Nachname;Vorname\r\n";
+    for (int i = 0; i < 5000; ++i)
+        bytes += "Name" + QByteArray::number(i) + ";Vorname\r\n";
+    const QString name = write(bytes);
+    open(name, true);
+    map(0, "Famname");
+    map(1, "Vorname");
+    chooseKlasse(0);
+    dialogs->CancelProgress("importiert", bytes.size() / 2);
+    form->btnImport->Click();
+
+    EXPECT_TRUE(dialogs->Done()) << dialogs->Remaining().toStdString();
+    EXPECT_EQ(protocol(), (QStringList{"Protokoll:", "Der Import wurde abgebrochen, es wurde nichts gespeichert."}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen"), 3);
+    EXPECT_EQ(dmMain->ADOSchueler.RecordCount(), 1) << "the record holds no student that was not stored";
+    EXPECT_EQ(dmMain->ADOSchueler.FieldByName("SID")->AsInteger(), dmMain->GetAktSchuelerID());
+    EXPECT_EQ(dmSchule->NeuKlasse, 0);
+
+    form->btnImport->Click();
+    const QStringList p = protocol();
+    EXPECT_EQ(p.size(), 1004) << "the first thousand students named, the rest counted";
+    EXPECT_EQ(p.value(1000), "Datensatz importiert: Name999 Vorname");
+    EXPECT_EQ(p.value(1001), "Weitere importierte Datensätze werden nicht einzeln genannt.");
+    EXPECT_EQ(p.value(1002), "5000 Datensätze OK. ");
+    ASSERT_EQ(dialogs->ProgressPositions.size(), 2u);
+    EXPECT_EQ(dialogs->ProgressPositions[1], bytes.size()) << "shown to the end";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID=" + QString::number(k5a)), 5002);
+    EXPECT_EQ(field(4, "KatNr").toInt(), 3);
+    EXPECT_EQ(field(5003, "KatNr").toInt(), 5002);
+    EXPECT_EQ(Sids(dmMain->ADOquSchueler).size(), 5002);
+}
 
 TEST_F(ImportTest, FieldsDraggedOntoColumnsMakeStudentsOfTheTargetClassNumberedInIt)
 {
@@ -136,7 +293,8 @@ TEST_F(ImportTest, FieldsDraggedOntoColumnsMakeStudentsOfTheTargetClassNumberedI
     chooseKlasse(k5b);
     form->btnImport->Click();
 
-    EXPECT_EQ(protocol(), (QStringList{"Protokoll:", QString::fromUtf8("Datensatz importiert: Müller Jürgen"),
+    EXPECT_EQ(protocol(), (QStringList{"Protokoll:", "Die Datei ist kein UTF-8; sie wurde als Windows-1252 gelesen.",
+                                       QString::fromUtf8("Datensatz importiert: Müller Jürgen"),
                                        QString::fromUtf8("Datensatz importiert: Weiß Gréta"), "2 Datensätze OK. ",
                                        "Doppelclick entfernt Protokoll..."}));
     EXPECT_EQ(form->DstLabel->text(), "Protokoll");
@@ -275,6 +433,28 @@ TEST_F(ImportTest, AFileLeftUnchosenIsAskedFor)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Schueler"), 3);
 }
 
+// Spreadsheets save ".csv"; the dialog shows those files and the ".txt" ones.
+TEST_F(ImportTest, TheFileDialogShowsCsvFiles)
+{
+    const QString csv = Path("klasse.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name;Vorname\r\nHuber;Anna\r\n");
+    f.close();
+    form = std::make_unique<TImpForm>();
+    form->Show();
+    dialogs->OpenFile(csv);
+    form->btnFile->Click();
+    ASSERT_EQ(dialogs->FileRequests.size(), 1u);
+    const QStringList filters = QtFilterOf(dialogs->FileRequests[0].Filter).split(";;");
+    EXPECT_EQ(filters.value(0), "Textdateien (*.txt *.csv)");
+    EXPECT_TRUE(filters.contains("strukturierte Textdateien (*.txt)"));
+    EXPECT_TRUE(filters.contains("alle Dateien (*.*)"));
+    EXPECT_EQ(dialogs->FileRequests[0].FilterIndex, 1);
+    EXPECT_EQ(form->FileName(), csv);
+    EXPECT_EQ(form->edLine1->text(), "Name;Vorname");
+}
+
 TEST_F(ImportTest, TheFileMenuOpensTheImportWindow)
 {
     bool seen = false;
@@ -378,6 +558,22 @@ TEST_F(ExportTest, AnExportedClassImportsBackWithEveryFieldEqual)
             EXPECT_EQ(field(sid, feld.Name).toString(), field(sid + 3, feld.Name).toString())
                 << feld.Name << " " << sid;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Gruppen WHERE KID=" + QString::number(k6a)), 2);
+}
+
+// Class names such as "7/1" hold characters no file name can.
+TEST_F(ExportTest, TheProposedNameReplacesWhatAFileNameCannotHold)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"7/1", "Schueler-7_1"}, {"7\\1", "Schueler-7_1"}, {"Q1:*?", "Schueler-Q1___"}, {"\"<>|", "Schueler-____"}};
+    for (auto [kurz, proposed] : cases) {
+        const int kid = AddKlasse(year, kurz);
+        Reload();
+        Choose(FraSchueler->cbKlasse0, kid);
+        ASSERT_EQ(dmMain->GetAktKlasseKurz(), kurz);
+        dialogs->SaveFile(QString());
+        FraSchueler->acSExport->Execute();
+        EXPECT_EQ(dialogs->FileRequests.back().FileName, proposed) << kurz;
+    }
 }
 
 TEST_F(ExportTest, TheExportFollowsTheSortAndAnEmptyClassGivesTheHeaderOnly)

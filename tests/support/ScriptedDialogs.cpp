@@ -7,10 +7,24 @@
 namespace {
 const char* kindName(int k)
 {
-    static const char* names[] = {"Meldung",          "Formular",   "Öffnen-Dialog",
-                                  "Speichern-Dialog", "Farbdialog", "Schriftdialog"};
+    static const char* names[] = {"Meldung",    "Formular",      "Öffnen-Dialog", "Speichern-Dialog",
+                                  "Farbdialog", "Schriftdialog", "Fortschritt"};
     return names[k];
 }
+
+class ScriptedProgress : public TProgress {
+public:
+    ScriptedProgress(qint64& shown, std::optional<qint64> cancelAt) : shown_(shown), cancelAt_(cancelAt) {}
+    bool SetPosition(qint64 position) override
+    {
+        shown_ = std::max(shown_, position);
+        return !cancelAt_ || position < *cancelAt_;
+    }
+
+private:
+    qint64& shown_;
+    std::optional<qint64> cancelAt_;
+};
 }  // namespace
 
 ScriptedDialogs& ScriptedDialogs::Answer(const QString& textPart, int result, std::function<void()> meanwhile)
@@ -59,7 +73,8 @@ std::optional<ScriptedDialogs::Step> ScriptedDialogs::take(Kind kind, const QStr
     }
     Step step = steps_.front();
     const bool matches =
-        step.kind == kind && (kind == Form ? what == step.pattern : kind != Message || what.contains(step.pattern));
+        step.kind == kind &&
+        (kind == Form ? what == step.pattern : (kind != Message && kind != Progress) || what.contains(step.pattern));
     if (!matches) {
         ADD_FAILURE() << "Dialog (" << kindName(kind) << "): \"" << what.toStdString() << "\", erwartet war ("
                       << kindName(step.kind) << "): \"" << step.pattern.toStdString() << "\"";
@@ -138,6 +153,25 @@ bool ScriptedDialogs::ChooseFont(QFont& font)
         return false;
     font = *step->font;
     return true;
+}
+
+ScriptedDialogs& ScriptedDialogs::CancelProgress(const QString& textPart, qint64 atPosition)
+{
+    Step step{Progress, textPart, 0, nullptr, std::nullopt, std::nullopt};
+    step.cancelAt = atPosition;
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+std::unique_ptr<TProgress> ScriptedDialogs::ShowProgress(const QString& text, qint64)
+{
+    Shown << QStringLiteral("Fortschritt:") + text;
+    std::optional<qint64> cancelAt;
+    if (!steps_.empty() && steps_.front().kind == Progress)
+        if (auto step = take(Progress, text))
+            cancelAt = step->cancelAt;
+    ProgressPositions.push_back(0);
+    return std::make_unique<ScriptedProgress>(ProgressPositions.back(), cancelAt);
 }
 
 bool RecordingShell::Open(const QString& verb, const QString& file, const QString& params, const QString& dir,

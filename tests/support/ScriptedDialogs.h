@@ -38,10 +38,15 @@ public:
     ScriptedDialogs& ChooseColor(std::optional<int> color);
     // The next dialog is a font dialog; it answers font (none cancels it).
     ScriptedDialogs& ChooseFontAnswer(std::optional<QFont> font);
+    // The next dialog is a progress whose text contains textPart; its
+    // "Abbrechen" is clicked once the position reaches atPosition. A
+    // progress the script does not expect runs to its end.
+    ScriptedDialogs& CancelProgress(const QString& textPart, qint64 atPosition);
 
     bool Done() const { return steps_.empty(); }
     QString Remaining() const;
-    // Everything shown, in order: message texts, "Form:<name>", "Datei:<title>".
+    // Everything shown, in order: message texts, "Form:<name>", "Datei:<title>",
+    // "Fortschritt:<text>".
     QStringList Shown;
     std::vector<ShownMessage> Messages;
     std::vector<TFileDialogRequest> FileRequests;
@@ -52,9 +57,12 @@ public:
     bool SaveFile(TFileDialogRequest& request) override;
     bool ChooseColor(int& color) override;
     bool ChooseFont(QFont& font) override;
+    std::unique_ptr<TProgress> ShowProgress(const QString& text, qint64 maximum) override;
+    // The highest position each progress was shown at, in order.
+    std::deque<qint64> ProgressPositions;
 
 private:
-    enum Kind { Message, Form, Open, Save, Color, Font };
+    enum Kind { Message, Form, Open, Save, Color, Font, Progress };
     struct Step {
         Kind kind;
         QString pattern;
@@ -63,6 +71,7 @@ private:
         std::optional<int> color;
         std::optional<QFont> font;
         std::function<void()> meanwhile;
+        qint64 cancelAt = 0;
     };
     std::optional<Step> take(Kind kind, const QString& what);
     bool fileDialog(Kind kind, TFileDialogRequest& request);
