@@ -157,7 +157,7 @@ bool ScriptedDialogs::ChooseFont(QFont& font)
 
 ScriptedDialogs& ScriptedDialogs::CancelProgress(const QString& textPart, qint64 atPosition)
 {
-    Step step{Progress, textPart, 0, nullptr, std::nullopt, std::nullopt};
+    Step step{Progress, textPart, 0, nullptr, std::nullopt, std::nullopt, nullptr};
     step.cancelAt = atPosition;
     steps_.push_back(std::move(step));
     return *this;
