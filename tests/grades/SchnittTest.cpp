@@ -2,6 +2,7 @@
 #include "core/uSettings.h"
 #include "grades/uSchnitt.h"
 #include "platform/Graphics.h"
+#include "platform/Windows.h"
 #include "school/uDmSchule.h"
 #include "school/uFraParams.h"
 
@@ -324,6 +325,30 @@ TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterAResta
         EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
         EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.type);
         EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
+    }
+}
+
+TEST_F(SchnittTest, TwoQuickChangesOfTheAverageTypeSettleOnTheLast)
+{
+    // Two wheel steps over either combo before the messages are delivered.
+    struct Case {
+        const char* combo;
+        int first, last;
+    };
+    for (const Case& c : {Case{"cbSchnittArt", 2, 0}, Case{"cbSchnittart2", 0, 2}}) {
+        SCOPED_TRACE(c.combo);
+        auto* combo = FrmMain->findChild<QComboBox*>(c.combo);
+        combo->setCurrentIndex(c.first);
+        combo->setCurrentIndex(c.last);
+        sqlite3* db = dmMain->ADOConn.Handle();
+        const auto changes = sqlite3_total_changes64(db);
+        ProcessPendingMessages();
+        EXPECT_EQ(PendingMessageCount(), 0);
+        EXPECT_EQ(sqlite3_total_changes64(db), changes) << "the type was stored again";
+        EXPECT_EQ(dmMain->GetSchnittart(), c.last);
+        EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.last);
+        EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.last);
+        EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.last);
     }
 }
 
