@@ -92,7 +92,9 @@ std::vector<Program> parsePrograms(int argc, char** argv)
         Program program;
         program.title = argv[i++];
         while (i < argc && std::string(argv[i]) != "--") {
-            program.command += (program.command.empty() ? "" : " ") + std::string(argv[i]);
+            if (!program.command.empty())
+                program.command += ' ';
+            program.command += argv[i];
             program.argv.push_back(argv[i++]);
         }
         ++i;
