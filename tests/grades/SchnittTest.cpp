@@ -155,6 +155,46 @@ TEST_F(NListTest, EachRowHasItsWeightedValuesAndTheClassAverageOfItsTest)
     EXPECT_FALSE(dmNoten->ADOquKlInfoList.Active());
 }
 
+// The printed lists go from student to student of a class and keep the class
+// averages and the class's test types meanwhile; what is stored since, here
+// or by another copy of the program, shows at the next opening.
+TEST_F(NListTest, AGradeOrAWeightStoredSinceTheLastListShowsInTheNext)
+{
+    TADOQuery& list = dmNoten->ADOquNList;
+    TADOConnection other;  // the other copy of the program
+    other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+    other.Open();
+    struct Case {
+        const char* who;
+        TADOConnection* conn;
+        int wert, gewicht;
+        const char *klSchnitt, *gewTyp;
+    };
+    for (const Case& c :
+         {Case{"this copy", &dmMain->ADOConn, 4, 3, "2,50", "3"}, Case{"the other copy", &other, 5, 4, "3", "4"}}) {
+        SCOPED_TRACE(c.who);
+        open(1);
+        open(2);
+        // Student 2's grade of the first test and the class's weight of its type.
+        c.conn->Execute(QString("UPDATE Noten SET Wert=%1 WHERE SID=2 AND NGID=%2").arg(c.wert).arg(mathe1));
+        c.conn->Execute(QString("UPDATE KlassInfo SET Gewicht=%1 WHERE KID=%2 AND TypID=%3 AND Flags=0")
+                            .arg(c.gewicht)
+                            .arg(Klasse)
+                            .arg(Typ));
+        open(1);
+        EXPECT_EQ(column(list, "KlSchnitt").first(), c.klSchnitt);
+        EXPECT_EQ(column(list, "GewTyp").first(), c.gewTyp);
+        TSchnitt schnitt(dmMain->GetHJCount());
+        schnitt.SetID(Fach);
+        dmNoten->FillSchnitt(schnitt);
+        const TSchnittEintrag* typ = schnitt.Find(1, Typ);
+        ASSERT_TRUE(typ);
+        EXPECT_EQ(FloatToStr(typ->TypGewicht), c.gewTyp) << "the averages table weighs the type anew";
+    }
+    list.Close();
+    other.Close();
+}
+
 // ---------------------------------------------------------------- averages table
 
 TEST_F(NListTest, TheAveragesTableSumsEachTypePerYearPartWithTheClassWeights)
