@@ -1,9 +1,9 @@
 #pragma once
 // What the benchmarks of the running program share: the program started on
 // a new database in a temporary folder, every question answered with Yes,
-// and a reporter that keeps each benchmark's time for the ratios printed
-// after the runs.
+// and the reporter of the ratios printed after the runs (BenchReporter.h).
 
+#include "BenchReporter.h"
 #include "Quilmar4.h"
 #include "core/uNewDatabase.h"
 #include "platform/Forms.h"
@@ -26,26 +26,6 @@ public:
     bool SaveFile(TFileDialogRequest&) override { return false; }
     bool ChooseColor(int&) override { return false; }
     bool ChooseFont(QFont&) override { return false; }
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Prints what the layer's time is to the raw time, when both ran.
-    void PrintRatio(const std::string& layer, const std::string& raw, const char* what) const
-    {
-        const auto l = times.find(layer), r = times.find(raw);
-        if (l != times.end() && r != times.end() && r->second > 0)
-            std::printf("\n%s, layer time / raw SQLite time: %.2f\n", what, l->second / r->second);
-    }
 };
 
 // The run every benchmark of the running program shares: the settings and

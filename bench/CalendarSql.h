@@ -9,8 +9,8 @@ inline constexpr const char* kDaySinglesSql =
     "WHERE t.RepeatType=0 AND t.Beginn>?1-1 AND t.Beginn<?2 AND t.Ende>?1 AND t.Deleted=0 AND t.Archived=0 "
     "UNION ALL SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "
     "FROM (Termine t LEFT JOIN Klassen k ON t.KID=k.KID) LEFT JOIN Params p ON t.FID=p.PID "
-    "WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=?1-1 AND t.Ende>?1 AND t.Deleted=0 "
-    "AND t.Archived=0 ORDER BY Beginn";
+    "WHERE t.RepeatType=0 AND likelihood(t.Ende-t.Beginn>1, 0.001) AND +t.Beginn<=?1-1 AND t.Ende>?1 "
+    "AND t.Deleted=0 AND t.Archived=0 ORDER BY Beginn";
 
 inline constexpr const char* kDaySeriesSql =
     "SELECT t.*, k.Kurz, p.Bezeichnung, (SELECT COUNT(*) FROM UPL u WHERE u.TID=t.TID) "

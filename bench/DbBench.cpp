@@ -3,6 +3,7 @@
 // 2,000 tests, 100,000 grades, 20,000 appointments. Each pair of benchmarks
 // ends in _Layer and _Raw; after the runs the ratios layer / raw are printed.
 
+#include "BenchReporter.h"
 #include "platform/db/ADODB.h"
 #include "platform/db/JetSql.h"
 
@@ -529,26 +530,6 @@ BENCHMARK(BM_Repeated1000Statements_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repeated1000Statements_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarWeek_Layer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalendarWeek_Raw)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration for the ratios: the median when
-// runs are repeated, else the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            else if (run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 

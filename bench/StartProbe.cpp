@@ -1,8 +1,13 @@
-// Times a program from its start to its first mapped top-level window whose
-// name is <title> or starts with <title> and a blank (so a splash screen does
-// not count), and reads its resident memory then, on the display $DISPLAY.
-//   start_probe <runs> <title> <program> [args...]
-// Prints the median milliseconds and the median resident megabytes.
+// Times programs from their start to their first mapped top-level window
+// whose name is <title> or starts with <title> and a blank (so a splash
+// screen does not count), and reads their resident memory then, on the
+// display $DISPLAY. Several programs, separated by "--", run in turns, one
+// run of each per round, so each figure and the ratios to the first program
+// come from the same minutes of a machine whose load changes.
+//   start_probe <runs> <title> <program> [args...] [-- <title> <program> [args...]]...
+// Prints for each program the median milliseconds and resident megabytes,
+// and for each after the first the median of its runs' ratios to the first
+// program's run of the same round.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +26,12 @@
 namespace {
 
 std::string title;
+
+// A window may go away between the query of the tree and the query of its
+// attributes or name; the query then fails, and the window counts as not
+// mapped, instead of Xlib's default handler ending the probe and leaving the
+// program running.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 bool namedWindowMapped(Display* display, Window window)
 {
@@ -67,12 +78,75 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+struct Program {
+    std::string title;
+    std::vector<char*> argv;  // ends in nullptr
+    std::string command;      // as printed
+    std::vector<double> times, memory, ratios;
+};
+
+std::vector<Program> parsePrograms(int argc, char** argv)
+{
+    std::vector<Program> programs;
+    for (int i = 2; i < argc;) {
+        Program program;
+        program.title = argv[i++];
+        while (i < argc && std::string(argv[i]) != "--") {
+            if (!program.command.empty())
+                program.command += ' ';
+            program.command += argv[i];
+            program.argv.push_back(argv[i++]);
+        }
+        ++i;
+        if (program.argv.empty())
+            return {};
+        program.argv.push_back(nullptr);
+        programs.push_back(std::move(program));
+    }
+    return programs;
+}
+
+// One start of the program to its mapped window: false when none showed
+// within 30 s. The program is ended either way.
+bool timeStart(Display* display, Program& program)
+{
+    title = program.title;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(program.argv[0], program.argv.data());
+        _exit(127);
+    }
+    bool mapped = false;
+    while (!mapped && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        mapped = anyMapped(display, DefaultRootWindow(display), 1);
+        if (!mapped)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // What the program holds once its window is up and its start is done.
+    if (mapped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double resident = residentMegabytes(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!mapped) {
+        std::fprintf(stderr, "%s showed no window within 30 s\n", program.argv[0]);
+        return false;
+    }
+    program.times.push_back(ms);
+    program.memory.push_back(resident);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <runs> <title> <program> [args...]\n", argv[0]);
+    std::vector<Program> programs = argc >= 4 ? parsePrograms(argc, argv) : std::vector<Program>{};
+    if (programs.empty()) {
+        std::fprintf(stderr, "usage: %s <runs> <title> <program> [args...] [-- <title> <program> [args...]]...\n",
+                     argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -80,35 +154,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    XSetErrorHandler(ignoreXError);
     const int runs = std::max(1, std::atoi(argv[1]));
-    title = argv[2];
-    std::vector<double> times, memory;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execv(argv[3], argv + 3);
-            _exit(127);
+    for (int run = 0; run < runs; ++run)
+        for (Program& program : programs) {
+            if (!timeStart(display, program))
+                return 1;
+            if (&program != &programs.front())
+                program.ratios.push_back(program.times.back() / programs.front().times.back());
         }
-        bool mapped = false;
-        while (!mapped && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-            mapped = anyMapped(display, DefaultRootWindow(display), 1);
-            if (!mapped)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        // What the program holds once its window is up and its start is done.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        memory.push_back(residentMegabytes(pid));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        if (!mapped) {
-            std::fprintf(stderr, "%s showed no window within 30 s\n", argv[3]);
-            return 1;
-        }
-        times.push_back(ms);
+    for (const Program& program : programs) {
+        std::printf("%s: start %.1f ms, resident %.1f MB (medians of %d)", program.command.c_str(),
+                    median(program.times), median(program.memory), runs);
+        if (!program.ratios.empty())
+            std::printf(", %.2f times the first (median of the rounds)", median(program.ratios));
+        std::printf("\n");
     }
-    std::printf("%s: start %.1f ms, resident %.1f MB (medians of %d)\n", argv[3], median(times), median(memory), runs);
     XCloseDisplay(display);
     return 0;
 }

@@ -3,8 +3,10 @@
 # then, against a bare Qt main window built here; medians of 15 runs under
 # Xvfb: on a new, empty database at a first start (no settings yet) and at a
 # later one (the printer of the last session stored), and on a school-size
-# database (bench_school_db). Then the peak memory on the school-size
-# database after the grade page, the overview and the calendar.
+# database (bench_school_db). The bare window and the three starts run in
+# turns, so the ratios come from the same minutes. Then the peak memory on
+# the school-size database after the grade page, the overview and the
+# calendar.
 #   bench/start.sh [build folder, default build-release]
 # Needs Xvfb (apt-get install xvfb).
 set -euo pipefail
@@ -29,17 +31,15 @@ for prog in prog school; do
 done
 "$build/src/Quilmar4-mkdb" "$home/prog/DATA" >/dev/null
 "$build/bench/bench_school_db" fill "$home/school/DATA"
-settings="$home/.config/Selvan-Works/RA4.ini"
-echo "Bare window:"
-"$build/bench/start_probe" 15 Bare "$build/bench/bench_bare_window"
-echo "Empty database, first start:"
-"$build/bench/start_probe" 15 Quilmar "$home/prog/Quilmar4"
-# What a session stores when it ends, as far as the start reads it before
-# its window shows: the printer.
-mkdir -p "$(dirname "$settings")"
-printf '[Param]\nDrucker=Als PDF speichern\n' >"$settings"
-echo "Empty database, later start:"
-"$build/bench/start_probe" 15 Quilmar "$home/prog/Quilmar4"
-echo "School-size database, later start:"
-"$build/bench/start_probe" 15 Quilmar "$home/school/Quilmar4"
+# A first start reads settings of a folder of its own, which is empty; a
+# later one what a session stores when it ends, as far as the start reads it
+# before its window shows: the printer.
+mkdir -p "$home/first" "$XDG_CONFIG_HOME/Selvan-Works"
+printf '[Param]\nDrucker=Als PDF speichern\n' >"$XDG_CONFIG_HOME/Selvan-Works/RA4.ini"
+echo "Bare window; empty database, first start; empty database, later start; school-size database, later start:"
+"$build/bench/start_probe" 15 \
+  Bare /usr/bin/env "$build/bench/bench_bare_window" -- \
+  Quilmar /usr/bin/env XDG_CONFIG_HOME="$home/first" "$home/prog/Quilmar4" -- \
+  Quilmar /usr/bin/env "$home/prog/Quilmar4" -- \
+  Quilmar /usr/bin/env "$home/school/Quilmar4"
 "$build/bench/bench_school_db" peak "$home/school"

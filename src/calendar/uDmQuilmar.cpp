@@ -141,7 +141,9 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
     logDebug("#1 ");
     ADQTerm.Close();
     // Those of at most a day began after D - 1 and are found by their start,
-    // longer ones are few and found by their length.
+    // longer ones are few and found by their length. The hint says how few:
+    // with statistics of many appointments of one length the planner would
+    // otherwise walk every single appointment in the order of their start.
     // Deliberately: one that starts and ends at midnight of the day (a task
     // without times) is on that day too, or it could never be opened again.
     ADQTerm.SQL.SetText(kTerminSelect +
@@ -149,7 +151,8 @@ void TdmQuilmar::LoadTermine(TTagDaten& tag)
                         " AND (t.Ende>:D OR (t.Ende>=:D AND t.Beginn>=:D)) "
                         " AND t.Deleted=0 " +
                         archived + " UNION ALL " + kTerminSelect +
-                        " WHERE t.RepeatType=0 AND t.Ende-t.Beginn>1 AND +t.Beginn<=:DM1 AND t.Ende>:D "
+                        " WHERE t.RepeatType=0 AND likelihood(t.Ende-t.Beginn>1, 0.001) AND +t.Beginn<=:DM1 "
+                        " AND t.Ende>:D "
                         " AND t.Deleted=0 " +
                         archived + " ORDER BY Beginn ");
     ADQTerm.Parameters.ParamByName("DM1")->Value = D - 1;

@@ -397,6 +397,10 @@ void TFrmMain::WMNotify(TMessage& msg)
 {
     if (msg.WParam != nkSchnittart)
         return;
+    // A type changed again since this message was posted: the later message
+    // brings the type in force, and the pages need not show this one between.
+    if (dmMain && static_cast<int>(msg.LParam) != dmMain->GetSchnittart())
+        return;
     for (const auto& p : pages_)
         if (p)
             p->SchnittartChanged(static_cast<int>(msg.LParam));

@@ -172,12 +172,15 @@ private:
     void createGradeDataSets();    // uDmNoten_Noten.cpp
     void createSchnittDataSets();  // uDmNoten_Schnitt.cpp
     void ADOquNListBeforeOpen();
+    void checkNListStand();
+    void readKlassTypen(const TADOConnection::TDataVersion& daten);
     void ADOquNListCalcFields();
     struct TNListStand;
     std::shared_ptr<TNListStand> nList_;
     TADOQuery ADOquKlSchnitt{&dmMain->ADOConn};
     TADOQuery ADOquKlSchnitte{&dmMain->ADOConn};
-    void checkKlSchnittCache();
+    void checkKlSchnittCache(const TADOConnection::TDataVersion& daten);
+    QString klassenSchnitt(int NGID);  // without checking the cache
     void fillKlassenSchnitte(int NGID);
     TADOQuery ADOquNoteByNID{&dmMain->ADOConn};
     QHash<int, QString> klSchnittCache_;

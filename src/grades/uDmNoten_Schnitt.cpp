@@ -69,7 +69,6 @@ void TdmNoten::createSchnittDataSets()
     nList_ = std::make_shared<TNListStand>();
     dsquNList.SetDataSet(&ADOquNList);
     ADOquNList.BeforeOpen = [this](TDataSet*) { ADOquNListBeforeOpen(); };
-    ADOquNList.AfterClose = [this](TDataSet*) { ADOquKlInfoList.Close(); };
     ADOquNList.OnCalcFields = [this](TDataSet*) { ADOquNListCalcFields(); };
     nurLesbareFaecher(ADOquNList, "FID");
 }
@@ -80,10 +79,10 @@ void TdmNoten::createSchnittDataSets()
 // whenever the data or the tendency settings change since it was filled, so
 // that every student's list of a printed class reuses the averages and none
 // is ever older than what is stored.
-void TdmNoten::checkKlSchnittCache()
+void TdmNoten::checkKlSchnittCache(const TADOConnection::TDataVersion& daten)
 {
     const TNotenOptionen optionen = AktNotenOptionen();
-    const TKlSchnittStand stand{dmMain->ADOConn.DataVersion(), optionen.cTendenz, optionen.SkalaInvers};
+    const TKlSchnittStand stand{daten, optionen.cTendenz, optionen.SkalaInvers};
     if (stand == klSchnittStand_)
         return;
     klSchnittCache_.clear();
@@ -110,7 +109,12 @@ struct TSumme {
 
 QString TdmNoten::GetKlassenSchnitt(int NGID)
 {
-    checkKlSchnittCache();
+    checkKlSchnittCache(dmMain->ADOConn.DataVersion());
+    return klassenSchnitt(NGID);
+}
+
+QString TdmNoten::klassenSchnitt(int NGID)
+{
     if (const auto hit = klSchnittCache_.constFind(NGID); hit != klSchnittCache_.cend())
         return *hit;
     if (NGID <= 0)
@@ -181,8 +185,7 @@ void TdmNoten::SetNListModus(int modus)
 }
 
 // What the grade list's rows read: its fields, found once, and the test
-// types of the class, read once per opening. Field objects stay with their
-// dataset across openings.
+// types of the class. Field objects stay with their dataset across openings.
 struct TdmNoten::TNListStand {
     struct Typ {
         double Gewicht = 1.0;
@@ -194,6 +197,16 @@ struct TdmNoten::TNListStand {
     };
     QHash<std::pair<int, int>, Typ> typen;  // (FID, TypID) of the type's own row
     QHash<int, Spalte> spalten;             // by KIID
+    // The class the list opened for, and the class and data the types were
+    // read for: the lists of one class's students read them once while
+    // nothing is stored.
+    int KID = 0;
+    bool geprueft = false;  // the caches were checked since the list opened
+    struct TTypenStand {
+        int KID = -1;
+        TADOConnection::TDataVersion daten;
+        bool operator==(const TTypenStand&) const = default;
+    } typenStand;
 
     TField *Flags = nullptr, *Wert = nullptr, *KGID = nullptr, *NGID = nullptr, *FID = nullptr, *TypID = nullptr,
            *STypID = nullptr, *Gewicht = nullptr, *Bezeichnung = nullptr, *JSubID = nullptr;
@@ -252,21 +265,48 @@ void TdmNoten::ADOquNListBeforeOpen()
     setLine(ADOquNList, nlOrder,
             (NListModus & nlmNachDatum) ? QStringLiteral(" ORDER BY g.Datum, p.Sort ")
                                         : QStringLiteral(" ORDER BY p.Sort, g.Datum "));
+    nList_->KID = dmMain->GetAktKlGrID();
+    nList_->geprueft = false;
+}
+
+// The class averages and the class's test types are checked once an opening,
+// when the first row asks for them: by then the list's reading has seen a
+// change by another copy of the program too.
+void TdmNoten::checkNListStand()
+{
+    TNListStand& f = *nList_;
+    if (f.geprueft)
+        return;
+    const TADOConnection::TDataVersion daten = dmMain->ADOConn.DataVersion();
+    checkKlSchnittCache(daten);
+    readKlassTypen(daten);
+    f.geprueft = true;
+}
+
+void TdmNoten::readKlassTypen(const TADOConnection::TDataVersion& daten)
+{
+    TNListStand& f = *nList_;
+    const TNListStand::TTypenStand stand{f.KID, daten};
+    if (stand == f.typenStand)
+        return;
     ADOquKlInfoList.Close();
-    setLine(ADOquKlInfoList, kiKlasse, "WHERE KID=" + IntToStr(dmMain->GetAktKlGrID()));
+    setLine(ADOquKlInfoList, kiKlasse, "WHERE KID=" + IntToStr(f.KID));
     ADOquKlInfoList.Open();
-    nList_->readTypes(ADOquKlInfoList);
+    f.readTypes(ADOquKlInfoList);
+    ADOquKlInfoList.Close();
+    f.typenStand = stand;
 }
 
 void TdmNoten::ADOquNListCalcFields()
 {
     TNListStand& f = *nList_;
     f.findFields(ADOquNList);
+    checkNListStand();
     const int flags = f.Flags->AsInteger();
     f.EffWert->SetAsFloat(ApplyTendenz(flags, f.Wert->AsFloat()));
     if (f.KGID->AsInteger() > 0 && f.NGID) {
         try {
-            f.KlSchnitt->SetAsString(GetKlassenSchnitt(f.NGID->AsInteger()));
+            f.KlSchnitt->SetAsString(klassenSchnitt(f.NGID->AsInteger()));
         } catch (const std::exception&) {
             // Without a class average the row still lists the grade.
         }
@@ -304,6 +344,7 @@ void TdmNoten::AddToSchnitt(TSchnitt& schnitt)
     }
     if (f.Flags->AsInteger() & nfLeer)
         return;
+    checkNListStand();
     schnitt.AddNote(JSubID, TypID, f.EffWert->AsFloat(), f.EffGewicht->AsFloat(),
                     f.typ(f.FID->AsInteger(), TypID).Flags, f.GewTyp->AsFloat());
 }

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -165,10 +166,19 @@ void TFraNoten::JahrChanged()
 
 void TFraNoten::ParamsChanged() { BuildNotenMatrizen(); }
 
+// The combo only shows the type stored already: its own change handler would
+// store it again and post it anew, and two quick changes would undo each
+// other for ever. A change from the settings page still recalculates.
 void TFraNoten::SchnittartChanged(int n)
 {
-    if (cbSchnittArt)
+    if (!cbSchnittArt || cbSchnittArt->currentIndex() == n)
+        return;
+    {
+        const QSignalBlocker quiet(cbSchnittArt);
         cbSchnittArt->setCurrentIndex(n);
+    }
+    if (SchuelerCount > 0)
+        RecalcAll();
 }
 
 void TFraNoten::ReloadFromOtherInstance() { LoadNotenGrid(); }

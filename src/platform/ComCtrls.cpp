@@ -406,8 +406,17 @@ TDateTimePicker::TDateTimePicker(QWidget* parent, const QString& name) : QDateEd
     setObjectName(name);
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     setCalendarPopup(true);
-    setCalendarWidget(new TMonthCalendar(this, name + QStringLiteral("Calendar")));
     lineEdit()->installEventFilter(this);
+}
+
+// The month calendar is made when it is first opened: a window of date
+// fields would otherwise build a calendar with its icons for each of them.
+void TDateTimePicker::makeCalendar()
+{
+    if (calendarMade_)
+        return;
+    calendarMade_ = true;
+    setCalendarWidget(new TMonthCalendar(this, objectName() + QStringLiteral("Calendar")));
 }
 
 bool TDateTimePicker::TakeInput()
@@ -471,6 +480,8 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* event)
 {
     if (!isReadOnly() && typingKey(event))
         return;
+    if (event->key() == Qt::Key_Select)
+        makeCalendar();
     switch (event->key()) {
     case Qt::Key_Escape:
         if (typing_) {
@@ -570,8 +581,10 @@ bool TDateTimePicker::focusNextPrevChild(bool next)
 
 void TDateTimePicker::mousePressEvent(QMouseEvent* event)
 {
-    if (TakeInput())
-        QDateEdit::mousePressEvent(event);
+    if (!TakeInput())
+        return;
+    makeCalendar();
+    QDateEdit::mousePressEvent(event);
 }
 
 void TDateTimePicker::wheelEvent(QWheelEvent* event)

@@ -172,7 +172,9 @@ private:
     bool takeKeepingPart();
     bool mouse(QEvent* event);
     bool shortcut(QEvent* event);
+    void makeCalendar();
     bool typing_ = false;
+    bool calendarMade_ = false;
 };
 
 // A spin edit whose limits apply only when MaxValue differs from MinValue,

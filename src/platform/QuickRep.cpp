@@ -13,6 +13,9 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -86,15 +89,22 @@ class TQRLayout {
 public:
     TQRLayout() = default;
 
+    // A report prints the same texts many times (types, dates, grades):
+    // each is measured once.
     double TextWidth(const TQRFont& font, const QString& text)
     {
-        return metrics(font).horizontalAdvance(text) * kTenthsPerInch / kLayoutDpi;
+        Measure& m = measure(font);
+        auto it = m.widths.constFind(text);
+        if (it == m.widths.cend())
+            it = m.widths.insert(text, m.metrics.horizontalAdvance(text) * kTenthsPerInch / kLayoutDpi);
+        return *it;
     }
-    double LineHeight(const TQRFont& font) { return metrics(font).height() * kTenthsPerInch / kLayoutDpi; }
+    double LineHeight(const TQRFont& font) { return measure(font).metrics.height() * kTenthsPerInch / kLayoutDpi; }
+    double Ascent(const TQRFont& font) { return measure(font).metrics.ascent() * kTenthsPerInch / kLayoutDpi; }
     // The text, or as much of it as fits width followed by "…".
     QString Elide(const TQRFont& font, const QString& text, double width)
     {
-        return metrics(font).elidedText(text, Qt::ElideRight, width * kLayoutDpi / kTenthsPerInch);
+        return measure(font).metrics.elidedText(text, Qt::ElideRight, width * kLayoutDpi / kTenthsPerInch);
     }
 
     // Greedy word wrap; a word wider than the width gets a line of its own.
@@ -154,19 +164,31 @@ public:
     double bandWidth = 0;
 
 private:
-    const QFontMetricsF& metrics(const TQRFont& font)
+    struct Measure {
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;  // in tenths of a millimetre
+    };
+    using Key = std::tuple<QString, double, TFontStyles>;
+
+    Measure& measure(const TQRFont& font)
     {
-        const QString key = QStringLiteral("%1|%2|%3").arg(font.Name).arg(font.Size).arg(font.Style);
+        Key key{font.Name, font.Size, font.Style};
+        if (last_ && lastKey_ == key)
+            return *last_;
         auto it = cache_.find(key);
         if (it == cache_.end()) {
             QFont f = qfontOf(font);
             f.setPointSizeF(font.Size);
-            it = cache_.insert(key, QFontMetricsF(f, &layoutDevice()));
+            it = cache_.emplace(key, Measure{QFontMetricsF(f, &layoutDevice()), {}}).first;
         }
-        return *it;
+        lastKey_ = std::move(key);
+        last_ = &it->second;
+        return *last_;
     }
 
-    QHash<QString, QFontMetricsF> cache_;
+    std::map<Key, Measure> cache_;  // keeps its entries in place
+    Key lastKey_;
+    Measure* last_ = nullptr;
 };
 
 // ------------------------------------------------------------------ controls
@@ -229,6 +251,7 @@ void TQRCustomLabel::Emit(TQRLayout& layout, QPointF origin, double height)
     QRectF clip = cell;
     if (AutoSize && !WordWrap)
         clip = QRectF(origin.x(), cell.top(), layout.bandWidth, cell.height());
+    const double ascent = layout.Ascent(Font);
     for (int i = 0; i < text.size(); ++i) {
         if (text[i].isEmpty())
             continue;
@@ -239,6 +262,12 @@ void TQRCustomLabel::Emit(TQRLayout& layout, QPointF origin, double height)
         item.Text = text[i];
         item.Font = Font;
         item.Alignment = Alignment;
+        item.TextWidth = layout.TextWidth(Font, text[i]);
+        item.Ascent = ascent;
+        const double left = Alignment == taRightJustify ? item.Rect.right() - item.TextWidth
+                            : Alignment == taCenter     ? item.Rect.center().x() - item.TextWidth / 2
+                                                        : item.Rect.left();
+        item.Overflows = !clip.contains(QRectF(left, item.Rect.top(), item.TextWidth, lineHeight));
         layout.Add(std::move(item));
     }
 }
@@ -271,13 +300,26 @@ TQRMemo::TQRMemo(TQRCustomBand* band, const QString& name) : TQRCustomLabel(band
     WordWrap = true;
 }
 
+// The document is laid out once for the height and the page, and again only
+// when what it shows changed between.
+std::shared_ptr<QTextDocument> TQRRichText::document()
+{
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4|%5|%6").arg(Width).arg(TabStop).arg(Font.Name).arg(Font.Size).arg(Font.Style) +
+        Html;
+    if (!document_ || key != documentKey_) {
+        document_ = std::make_shared<QTextDocument>();
+        setupDocument(*document_, &layoutDevice(), Font, Html, Width, TabStop);
+        documentKey_ = key;
+    }
+    return document_;
+}
+
 double TQRRichText::PrintHeight(TQRLayout&)
 {
     if (!AutoStretch)
         return Height;
-    QTextDocument doc;
-    setupDocument(doc, &layoutDevice(), Font, Html, Width, TabStop);
-    return std::max(Height, doc.size().height() * kTenthsPerInch / kLayoutDpi);
+    return std::max(Height, document()->size().height() * kTenthsPerInch / kLayoutDpi);
 }
 
 void TQRRichText::Emit(TQRLayout& layout, QPointF origin, double height)
@@ -291,6 +333,9 @@ void TQRRichText::Emit(TQRLayout& layout, QPointF origin, double height)
     item.Text = Html;
     item.Font = Font;
     item.Width = TabStop;
+    item.Document = document();
+    // The next page's text gets a document of its own.
+    document_.reset();
     layout.Add(std::move(item));
 }
 
@@ -640,6 +685,9 @@ void TQuickRep::RenderPage(int n, TCanvas& canvas, const TRect& rect) const
     auto map = [&](const QRectF& r) {
         return QRectF(rect.Left + r.left() * sx, rect.Top + r.top() * sy, r.width() * sx, r.height() * sy);
     };
+    // The font and the pen of the text drawn last: most items of a page share them.
+    std::optional<TQRFont> textFont;
+    std::optional<TColor> textColor;
     for (const TQRPageItem& item : pages_[n - 1].Items) {
         switch (item.Kind) {
         case TQRPageItem::kFill: p->fillRect(map(item.Rect), ColorToQColor(item.Color)); break;
@@ -647,6 +695,7 @@ void TQuickRep::RenderPage(int n, TCanvas& canvas, const TRect& rect) const
             QPen pen(ColorToQColor(item.Color));
             pen.setWidthF(std::max(1.0, item.Width * sx));
             p->setPen(pen);
+            textColor.reset();
             const QRectF r = map(item.Rect);
             p->drawLine(r.topLeft(), r.bottomRight());
             break;
@@ -657,29 +706,47 @@ void TQuickRep::RenderPage(int n, TCanvas& canvas, const TRect& rect) const
             p->setClipping(false);
             break;
         case TQRPageItem::kRichText: {
-            QTextDocument doc;
-            setupDocument(doc, &layoutDevice(), item.Font, item.Text, item.Rect.width(), item.Width);
+            std::shared_ptr<QTextDocument> doc = item.Document;
+            if (!doc) {
+                doc = std::make_shared<QTextDocument>();
+                setupDocument(*doc, &layoutDevice(), item.Font, item.Text, item.Rect.width(), item.Width);
+            }
             const QRectF r = map(item.Rect);
             p->save();
             p->setClipRect(map(item.Clip));
             p->translate(r.topLeft());
             p->scale(sx * kTenthsPerInch / kLayoutDpi, sy * kTenthsPerInch / kLayoutDpi);
-            doc.drawContents(p);
+            doc->drawContents(p);
             p->restore();
+            textFont.reset();
+            textColor.reset();
             break;
         }
         case TQRPageItem::kText: {
-            QFont font = qfontOf(item.Font);
-            const double pixels = item.Font.Size / 72.0 * kTenthsPerInch * sy;
-            font.setPointSizeF(std::max(0.5, pixels * 72.0 / dpiY));
-            p->setFont(font);
-            p->setPen(ColorToQColor(item.Font.Color));
-            p->setClipRect(map(item.Clip));
-            const int align = item.Alignment == taRightJustify ? Qt::AlignRight
-                              : item.Alignment == taCenter     ? Qt::AlignHCenter
-                                                               : Qt::AlignLeft;
-            p->drawText(map(item.Rect), align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item.Text);
-            p->setClipping(false);
+            if (!textFont || textFont->Name != item.Font.Name || textFont->Size != item.Font.Size ||
+                textFont->Style != item.Font.Style) {
+                QFont font = qfontOf(item.Font);
+                const double pixels = item.Font.Size / 72.0 * kTenthsPerInch * sy;
+                font.setPointSizeF(std::max(0.5, pixels * 72.0 / dpiY));
+                p->setFont(font);
+                textFont = item.Font;
+            }
+            if (textColor != item.Font.Color) {
+                p->setPen(ColorToQColor(item.Font.Color));
+                textColor = item.Font.Color;
+            }
+            // One line at its baseline, placed by the width measured when it
+            // was laid out; cut only where it reaches out of its box.
+            const QRectF r = map(item.Rect);
+            const double width = item.TextWidth * sx;
+            const double x = item.Alignment == taRightJustify ? r.right() - width
+                             : item.Alignment == taCenter     ? r.center().x() - width / 2
+                                                              : r.left();
+            if (item.Overflows)
+                p->setClipRect(map(item.Clip));
+            p->drawText(QPointF(x, r.top() + item.Ascent * sy), item.Text);
+            if (item.Overflows)
+                p->setClipping(false);
             break;
         }
         }

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+class QTextDocument;
+
 class TDataSet;
 class TQuickRep;
 class TQRCustomBand;
@@ -79,6 +81,13 @@ struct TQRPageItem {
     TColor Color = clBlack;
     double Width = 0;  // line width; rich text: the distance of its tab stops
     QImage Image;
+    // Text as measured when laid out: its width, its baseline below the
+    // cell's top, and whether it reaches out of Clip and must be cut there.
+    double TextWidth = 0;
+    double Ascent = 0;
+    bool Overflows = true;
+    // Rich text as laid out, drawn as it is.
+    std::shared_ptr<QTextDocument> Document;
 };
 
 struct TQRPage {
@@ -202,6 +211,12 @@ public:
 protected:
     double PrintHeight(TQRLayout& layout) override;
     void Emit(TQRLayout& layout, QPointF origin, double height) override;
+
+private:
+    // The document laid out for the height, kept for the page.
+    std::shared_ptr<QTextDocument> document();
+    std::shared_ptr<QTextDocument> document_;
+    QString documentKey_;
 };
 
 // A picture: at its own size from the top-left corner, centred, or

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -80,7 +81,12 @@ void TFraParams::StartupDone(bool dbReady)
         ShowJSubCount();
 }
 
-void TFraParams::SchnittartChanged(int schnittart) { cbSchnittart2->setCurrentIndex(schnittart); }
+// Shows the type stored already; storing it again would post it anew.
+void TFraParams::SchnittartChanged(int schnittart)
+{
+    const QSignalBlocker quiet(cbSchnittart2);
+    cbSchnittart2->setCurrentIndex(schnittart);
+}
 
 void TFraParams::BuildParamsPage()
 {

@@ -128,6 +128,86 @@ TEST_F(TerminStoreTest, TheDaysShowSinglesSeriesAndHolidaysAndSurviveARestart)
     check();
 }
 
+namespace {
+
+// The plans of the statements a piece of work runs, each as EXPLAIN QUERY
+// PLAN tells it for the statement with its values.
+class PlanRecorder {
+public:
+    explicit PlanRecorder(sqlite3* db) : db_(db)
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &PlanRecorder::trace, this);
+    }
+    ~PlanRecorder() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    PlanRecorder(const PlanRecorder&) = delete;
+    PlanRecorder& operator=(const PlanRecorder&) = delete;
+
+    // The plan of each statement whose text contains part, a line a step.
+    QStringList Plans(const QString& part) const
+    {
+        // EXPLAIN is traced too while the recorder lives.
+        const QStringList statements = statements_;
+        QStringList plans;
+        for (const QString& sql : statements) {
+            if (!sql.contains(part))
+                continue;
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr),
+                      SQLITE_OK);
+            QStringList steps;
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+            plans << steps.join("\n");
+        }
+        return plans;
+    }
+
+private:
+    static int trace(unsigned, void* self, void* stmt, void*)
+    {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+            static_cast<PlanRecorder*>(self)->statements_ << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+    sqlite3* db_;
+    QStringList statements_;
+};
+
+}  // namespace
+
+// Statistics of many appointments of one length must not turn the search
+// for the few long ones into a walk over every appointment.
+TEST_F(TerminStoreTest, ADaysLongAppointmentsAreFoundByTheirLengthAlsoWithStatistics)
+{
+    sqlite3* db = dmMain->ADOConn.Handle();
+    // 3,000 lessons of 45 minutes over 300 days, and one school trip of three days.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<2999) "
+                           "INSERT INTO Termine (Beginn, Ende, Description, Flags, RepeatType, RepeatEndDate, "
+                           "Deleted, Archived) SELECT 40000 + i % 300 + 0.3, 40000 + i % 300 + 0.3 + 45.0/1440, "
+                           "'Stunde', 0, 0, 0, 0, 0 FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    save(*single(40150 + H(8), 40153 + H(12), "Skikurs"));
+    ASSERT_EQ(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QStringList texts;
+    QStringList plans;
+    {
+        PlanRecorder recorder(db);
+        texts = day(40152);
+        plans = recorder.Plans("UNION ALL");
+    }
+    EXPECT_EQ(texts.filter("Skikurs").size(), 1);
+    EXPECT_EQ(texts.size(), 11);
+    ASSERT_EQ(plans.size(), 1);
+    EXPECT_TRUE(plans[0].contains("USING INDEX iTermineTypDauer (RepeatType=? AND <expr>>?)"))
+        << plans[0].toStdString();
+}
+
 TEST_F(TerminStoreTest, ASeriesWithoutEndKeepsAppearingAfterItIsSavedAgain)
 {
     auto t = weekly(D(2009, 11, 2) + H(8), Mon, 0, "Konferenz");

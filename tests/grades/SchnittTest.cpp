@@ -2,6 +2,7 @@
 #include "core/uSettings.h"
 #include "grades/uSchnitt.h"
 #include "platform/Graphics.h"
+#include "platform/Windows.h"
 #include "school/uDmSchule.h"
 #include "school/uFraParams.h"
 
@@ -152,6 +153,46 @@ TEST_F(NListTest, EachRowHasItsWeightedValuesAndTheClassAverageOfItsTest)
     EXPECT_EQ(column(list, "EffGewicht"), (QStringList{"1", "1", "0,5", "1"}));
     list.Close();
     EXPECT_FALSE(dmNoten->ADOquKlInfoList.Active());
+}
+
+// The printed lists go from student to student of a class and keep the class
+// averages and the class's test types meanwhile; what is stored since, here
+// or by another copy of the program, shows at the next opening.
+TEST_F(NListTest, AGradeOrAWeightStoredSinceTheLastListShowsInTheNext)
+{
+    TADOQuery& list = dmNoten->ADOquNList;
+    TADOConnection other;  // the other copy of the program
+    other.SetConnectionString(dmMain->ADOConn.ConnectionString());
+    other.Open();
+    struct Case {
+        const char* who;
+        TADOConnection* conn;
+        int wert, gewicht;
+        const char *klSchnitt, *gewTyp;
+    };
+    for (const Case& c :
+         {Case{"this copy", &dmMain->ADOConn, 4, 3, "2,50", "3"}, Case{"the other copy", &other, 5, 4, "3", "4"}}) {
+        SCOPED_TRACE(c.who);
+        open(1);
+        open(2);
+        // Student 2's grade of the first test and the class's weight of its type.
+        c.conn->Execute(QString("UPDATE Noten SET Wert=%1 WHERE SID=2 AND NGID=%2").arg(c.wert).arg(mathe1));
+        c.conn->Execute(QString("UPDATE KlassInfo SET Gewicht=%1 WHERE KID=%2 AND TypID=%3 AND Flags=0")
+                            .arg(c.gewicht)
+                            .arg(Klasse)
+                            .arg(Typ));
+        open(1);
+        EXPECT_EQ(column(list, "KlSchnitt").first(), c.klSchnitt);
+        EXPECT_EQ(column(list, "GewTyp").first(), c.gewTyp);
+        TSchnitt schnitt(dmMain->GetHJCount());
+        schnitt.SetID(Fach);
+        dmNoten->FillSchnitt(schnitt);
+        const TSchnittEintrag* typ = schnitt.Find(1, Typ);
+        ASSERT_TRUE(typ);
+        EXPECT_EQ(FloatToStr(typ->TypGewicht), c.gewTyp) << "the averages table weighs the type anew";
+    }
+    list.Close();
+    other.Close();
 }
 
 // ---------------------------------------------------------------- averages table
@@ -324,6 +365,30 @@ TEST_F(SchnittTest, TheAverageTypeOfEitherComboIsStoredAndShownByBothAfterAResta
         EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.type);
         EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.type);
         EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.type);
+    }
+}
+
+TEST_F(SchnittTest, TwoQuickChangesOfTheAverageTypeSettleOnTheLast)
+{
+    // Two wheel steps over either combo before the messages are delivered.
+    struct Case {
+        const char* combo;
+        int first, last;
+    };
+    for (const Case& c : {Case{"cbSchnittArt", 2, 0}, Case{"cbSchnittart2", 0, 2}}) {
+        SCOPED_TRACE(c.combo);
+        auto* combo = FrmMain->findChild<QComboBox*>(c.combo);
+        combo->setCurrentIndex(c.first);
+        combo->setCurrentIndex(c.last);
+        sqlite3* db = dmMain->ADOConn.Handle();
+        const auto changes = sqlite3_total_changes64(db);
+        ProcessPendingMessages();
+        EXPECT_EQ(PendingMessageCount(), 0);
+        EXPECT_EQ(sqlite3_total_changes64(db), changes) << "the type was stored again";
+        EXPECT_EQ(dmMain->GetSchnittart(), c.last);
+        EXPECT_EQ(FraNoten->cbSchnittArt->currentIndex(), c.last);
+        EXPECT_EQ(FraParams->cbSchnittart2->currentIndex(), c.last);
+        EXPECT_EQ(Count("SELECT Flags FROM Params WHERE PTyp=100 AND Sort=1"), c.last);
     }
 }
 

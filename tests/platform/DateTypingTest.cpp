@@ -230,6 +230,20 @@ TEST_F(DateFieldTest, TheArrowKeysStepTheDateTyped)
     EXPECT_EQ(picker->date(), QDate(2025, 2, 1));
 }
 
+// The month calendar is made when the arrow first opens it, on the field's date.
+TEST_F(DateFieldTest, TheArrowOpensTheProgramsMonthCalendarOnTheFieldsDate)
+{
+    EXPECT_EQ(picker->findChild<TMonthCalendar*>(), nullptr);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+    auto* calendar = picker->findChild<TMonthCalendar*>("dtDatumCalendar");
+    ASSERT_TRUE(calendar);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 10, 13));
+    calendar->setSelectedDate(QDate(2026, 10, 20));
+    emit calendar->activated(QDate(2026, 10, 20));
+    EXPECT_EQ(picker->date(), QDate(2026, 10, 20));
+}
+
 // The calendar to choose a day from reads a typed date by the same rules.
 TEST_F(DateFieldTest, ADateTypedIntoAMonthCalendarIsChosenAsTyped)
 {

@@ -392,6 +392,69 @@ TEST_F(QuickRepTest, PagesDrawnOnACanvasScaleFromTenthsOfMillimetres)
     EXPECT_GT(qGray(image.pixel(5, 18)), 200);
 }
 
+// Drawn at a pixel a tenth of a millimetre: a text stands where its
+// alignment puts it in its box, and a text wider than its box is cut there.
+TEST_F(QuickRepTest, DrawnTextKeepsItsAlignmentAndIsCutAtItsBoxWhereItReachesOut)
+{
+    data = {"Anna"};
+    struct Case {
+        const char* text;
+        TQRAlignment alignment;
+        double left, width;
+    };
+    // Boxes 10 mm apart, beside the header's own label.
+    const Case cases[] = {{"Links", taLeftJustify, 200, 300},
+                          {"Rechts", taRightJustify, 600, 300},
+                          {"Mitte", taCenter, 1000, 300},
+                          {"WWWWWWWWWWWWWWWWWWWWWWWW", taLeftJustify, 1400, 100},
+                          {"MMMMMMMMMMMMMMMMMMMMMMMM", taRightJustify, 1600, 100}};
+    for (const Case& c : cases) {
+        TQRLabel* l = label(header, c.text, c.left);
+        l->AutoSize = false;
+        l->Width = c.width;
+        l->Alignment = c.alignment;
+    }
+    report.Prepare();
+    QImage image(2100, 2970, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        report.RenderPage(1, canvas, {0, 0, 2100, 2970});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TQRPageItem* item = find(report.Pages()[0], c.text);
+        ASSERT_TRUE(item);
+        const QRect cell = item->Rect.toRect();
+        // The dark columns of the text's line, up to 9 mm beside its box.
+        int first = -1, last = -1;
+        for (int x = cell.left() - 90; x <= cell.right() + 90; ++x)
+            for (int y = cell.top(); y < cell.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first, cell.left() - 1);
+        EXPECT_LE(last, cell.right() + 1);
+        const bool wide = c.width < 300;
+        if (c.alignment == taLeftJustify) {
+            EXPECT_LE(first, cell.left() + 10);
+        } else if (c.alignment == taRightJustify) {
+            EXPECT_GE(last, cell.right() - 10);
+        } else {
+            EXPECT_NEAR((first + last) / 2.0, cell.center().x(), 10);
+        }
+        if (wide) {
+            // Cut at both edges of its box.
+            EXPECT_LE(first, cell.left() + 10);
+            EXPECT_GE(last, cell.right() - 10);
+        }
+    }
+}
+
 TEST_F(QuickRepTest, PicturesAndShapesLandInTheirControlsPlace)
 {
     data = {"Anna"};

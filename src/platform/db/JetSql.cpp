@@ -813,12 +813,18 @@ Expr Parser::parseFunction()
     const Token name = take();
     const FuncInfo* f = findFunction(name.text);
     const bool iif = f && f->sqlName == u"iif";
-    const Scope scope(*this, iif ? Ctx::Condition : Ctx::Value);
-    Expr args = parseGroup(iif);
+    // SQLite's hints to its planner wrap a condition and are one: the
+    // condition stays as SQLite reads it, so an index still serves it.
+    const bool hint = !f && (name.text.compare(u"likelihood", Qt::CaseInsensitive) == 0 ||
+                             name.text.compare(u"likely", Qt::CaseInsensitive) == 0 ||
+                             name.text.compare(u"unlikely", Qt::CaseInsensitive) == 0);
+    const Scope scope(*this, iif || hint ? Ctx::Condition : Ctx::Value);
+    Expr args = parseGroup(iif || hint);
     Expr e;
     e.ws = name.ws;
     e.body = (f ? f->sqlName : name.text) + args.text();
-    e.type = f ? f->type : VType::Unknown;
+    e.type = f ? f->type : hint ? VType::Number : VType::Unknown;
+    e.truth = hint;
     return e;
 }
 

@@ -316,6 +316,9 @@ TEST_F(JetSqlTest, ATruthUsedAsAValueIsMinusOneOrZeroAsInJet)
                         {"SELECT (1=1) & ''", text("-1")},
                         {"SELECT IIf(1=1, 'ja', 'nein')", text("ja")},
                         {"SELECT IIf(SID=1 AND NOT Abgemeldet, 1=1, 5) FROM Schueler WHERE SID=1", -1},
+                        {"SELECT likelihood(1=1, 0.5)", -1},
+                        {"SELECT unlikely(1=2)", 0},
+                        {"SELECT COUNT(*) FROM Schueler WHERE likelihood(SID=1, 0.01) AND likely(NOT Abgemeldet)", 1},
                         {"SELECT CASE WHEN SID=1 THEN SID=1 ELSE 0 END FROM Schueler WHERE SID=1", -1},
                         {"SELECT COUNT(*) FROM Schueler WHERE (SID=1) = TRUE", 1},
                         {"SELECT COUNT(*) FROM Schueler WHERE SID=1 OR (SID=2 AND NOT Abgemeldet)", 1},
@@ -338,7 +341,8 @@ TEST_F(JetSqlTest, ATruthUsedAsAValueIsMinusOneOrZeroAsInJet)
     for (const char* condition :
          {"SELECT * FROM Schueler WHERE SID=1 AND (KatNr=2 OR NOT KatNr IN (3, 4))",
           "SELECT * FROM Schueler s INNER JOIN Gruppen g ON s.SID=g.SID WHERE g.KID=:KID",
-          " UPDATE Params Set Sort=Sort+1 WHERE PTyp=1 AND Sort>=3", "SELECT IIf(SID=1, 1, 2) FROM Schueler"})
+          " UPDATE Params Set Sort=Sort+1 WHERE PTyp=1 AND Sort>=3", "SELECT IIf(SID=1, 1, 2) FROM Schueler",
+          "SELECT * FROM Schueler WHERE likelihood(KatNr-SID>1, 0.001) AND unlikely(SID=3)"})
         EXPECT_FALSE(TranslateJetSql(QString::fromUtf8(condition)).contains("-(")) << condition;
 }
 
