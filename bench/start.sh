@@ -18,10 +18,13 @@ fi
 cmake --build "$build" --target Quilmar4 Quilmar4-mkdb start_probe bench_bare_window bench_school_db >/dev/null
 home=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
-Xvfb :77 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# Xvfb picks a display nobody holds and names it: on a fixed one taken by
+# another server the probe would time that server's windows.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$home/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
-export DISPLAY=:77 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home"
+for _ in $(seq 50); do [ -s "$home/display" ] && break; sleep 0.1; done
+[ -s "$home/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$home/display")" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home"
 # The program opens the database in DATA beside it: a copy in the temporary
 # folder, so the build's own folder is left as it was.
 for prog in prog school; do
