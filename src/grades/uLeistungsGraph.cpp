@@ -166,6 +166,19 @@ void TLeistungsGraph::drawDateMark(int day)
     canvas_.TextOut(x - canvas_.TextWidth(year) / 2, labelTop + canvas_.TextHeight(date), year);
 }
 
+// Deliberately: a month's name keeps to the room before the next month's
+// mark; a long name that would run into the next one ("NovemberDezember" on a
+// narrow printed chart) is written short, and one that fits not even short is
+// left out, its dotted mark still standing.
+QString TLeistungsGraph::monthLabel(const QString& name, const QString& shortName, int room)
+{
+    if (canvas_.TextWidth(name) <= room)
+        return name;
+    if (canvas_.TextWidth(shortName) <= room)
+        return shortName;
+    return QString();
+}
+
 void TLeistungsGraph::drawTimeAxis(TMonatsnamen monatsnamen)
 {
     setColor(canvas_, clBlack);
@@ -188,7 +201,11 @@ void TLeistungsGraph::drawTimeAxis(TMonatsnamen monatsnamen)
         const int x = DateToX(day);
         canvas_.MoveTo(x, r_.Bottom - hh_ + px(3));
         canvas_.LineTo(x, y0_ - px(3));
-        canvas_.TextOut(x + px(3), y0_, FormatDateTime(format, day));
+        const QDate next = month.addMonths(1);
+        const int room = (QDateToDateTime(next) <= to ? DateToX(QDateToDateTime(next)) : plotRight()) - x - px(5);
+        const QString name = monthLabel(FormatDateTime(format, day), FormatDateTime(QStringLiteral("mmm"), day), room);
+        if (!name.isEmpty())
+            canvas_.TextOut(x + px(3), y0_, name);
     }
     canvas_.Pen.SetStyle(psSolid);
 }

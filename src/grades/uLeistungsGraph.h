@@ -52,6 +52,7 @@ private:
     void drawGradeLines();
     void drawTimeAxis(TMonatsnamen monatsnamen);
     void drawDateMark(int day);
+    QString monthLabel(const QString& name, const QString& shortName, int room);
     void drawGrades(const std::vector<std::shared_ptr<TNote>>& noten, bool alleFaecher);
     int plotRight() const;
     double wertOf(const TNote& note) const;

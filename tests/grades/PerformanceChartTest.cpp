@@ -297,3 +297,40 @@ TEST_F(PerformanceChartTest, OnAPrinterOrPdfTheMarkersKeepTheirSizeOnPaper)
 }
 
 }  // namespace
+
+// A printed chart names its months in full where a name fits before the next
+// month's mark, and short where it would run into the next name.
+TEST_F(PerformanceChartTest, AMonthsNameKeepsToItsMonthOnTheChart)
+{
+    for (const int w : {600, 1200}) {
+        SCOPED_TRACE(w);
+        const int h = 400;
+        const QImage image = Draw(Fach, w, h);
+        QImage scratch(w, h, QImage::Format_RGB32);
+        TCanvas canvas(&scratch);
+        canvas.Font.SetSize(8);
+        TLeistungsGraph graph(canvas, Rect(0, 0, w, h), dmNoten->GetJahresteile(), Maxnote, false);
+        const int november = graph.DateToX(EncodeDate(2009, 11, 1));
+        const int dezember = graph.DateToX(EncodeDate(2009, 12, 1));
+        // The rows of the month names: above the line of grade 1.
+        const int bottom = graph.NoteToY(1) - 2;
+        auto darkIn = [&](int x) {
+            for (int y = bottom - 12; y <= bottom; ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        // Nothing of November's name stands on the column before December's mark.
+        EXPECT_FALSE(darkIn(dezember - 1));
+        int rightmost = november;
+        for (int x = november + 1; x < dezember - 1; ++x)
+            if (darkIn(x))
+                rightmost = x;
+        const int full = canvas.TextWidth(QStringLiteral("November"));
+        if (dezember - november >= full + 8)
+            EXPECT_GE(rightmost - november, full - 2) << "the full name where it fits";
+        else
+            EXPECT_LE(rightmost - november, canvas.TextWidth(QStringLiteral("Nov")) + 6) << "the short name";
+        canvas.End();
+    }
+}
