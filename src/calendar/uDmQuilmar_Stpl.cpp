@@ -19,7 +19,7 @@ const QStringList kStplGelesen = {"KID",           "FID",         "StdNr",    "B
                                   "RepeatEndDate", "RepeatType",  "RepeatOn", "RepeatFreq", "Flags",
                                   "Exception",     "Description", "Stpl",     "Deleted",    "Archived"};
 
-// The lesson TID as stored now, in the caller's transaction.
+// The lesson or series TID as stored now, in the caller's transaction.
 void openLesson(TADOQuery& q, int TID)
 {
     q.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
@@ -278,9 +278,7 @@ int TdmQuilmar::SplitSerie(int TID)
         // transaction holds the file from the compare to the last write.
         TADOTransaction transaction(dmMain->ADOConn);
         TADOQuery stored(&dmMain->ADOConn);
-        stored.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
-        stored.Parameters.ParamByName("TID")->Value = TID;
-        stored.Open();
+        openLesson(stored, TID);
         if (stored.IsEmpty() || !gelesen.Matches(stored))
             throw ERowChanged();
         stored.Close();

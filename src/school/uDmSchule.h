@@ -232,6 +232,7 @@ public:
 
 private:
     static int queryInt(const QString& sql);
+    static int nextKatNr(int KID);
     void wireStudents();
     void wireRecord();
     void wireDetails();

@@ -139,9 +139,7 @@ TdmSchule::TImportErgebnis TdmSchule::ImportSchueler(TDelimitedFile& file, const
     // class, not those of the class the main window shows. Without a target
     // class every student gets the number the current class would give next,
     // as a student appended on the page would.
-    int katNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
-                         IntToStr(KID >= 1 ? KID : dmMain->GetAktKlasseID()) + ") ") +
-                1;
+    int katNr = nextKatNr(KID >= 1 ? KID : dmMain->GetAktKlasseID());
     QScopedValueRollback<int> klasse(NeuKlasse, KID >= 1 ? KID : -1);
     try {
         QScopedValueRollback<bool> batch(importing_, true);

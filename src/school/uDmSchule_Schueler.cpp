@@ -188,6 +188,15 @@ int TdmSchule::queryInt(const QString& sql)
     return value;
 }
 
+// The catalogue number the next student of class KID gets: one after the
+// highest, 1 in an empty class.
+int TdmSchule::nextKatNr(int KID)
+{
+    return queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
+                    IntToStr(KID) + ") ") +
+           1;
+}
+
 QString TdmSchule::GetKGSchuelerCaption()
 {
     if (!ADOquKGSchueler.Active() || ADOquKGSchueler.IsEmpty())
@@ -222,9 +231,7 @@ void TdmSchule::ADOSchuelerBeforeInsert()
     // and sets it itself; counted here for each of its students, the count
     // grew with the class and an import into it took quadratic time.
     if (!importing_)
-        NewKatNr = queryInt(" SELECT MAX(KatNr) FROM Schueler WHERE SID IN (SELECT SID FROM Gruppen WHERE KID=" +
-                            IntToStr(dmMain->GetAktKlasseID()) + ") ") +
-                   1;
+        NewKatNr = nextKatNr(dmMain->GetAktKlasseID());
     NewSID = sid;
     // Deliberately: an import leaves the record on the page's list; detached
     // it would read every student stored, and the import rereads it now and
