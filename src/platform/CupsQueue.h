@@ -1,6 +1,7 @@
 #pragma once
 // The print system's own word on its queues, asked through libcups: whether
-// a queue can print now, and what became of a job just sent to it.
+// a queue can print now, and what became of a job just sent to it. The
+// library is loaded when it is first asked; its header gives the types only.
 
 #include "platform/Printers.h"
 
@@ -17,3 +18,6 @@ TQueueState QueueStateOf(ipp_t* answer);
 // since (seconds since the epoch) or later, watched for a moment: stopped
 // or aborted at once, or else queued; none when there is no such job.
 std::optional<TJobOutcome> CupsJobOutcome(const QString& name, const QString& title, qint64 since);
+// Loads the print system's library from file instead of libcups.so.2 when it
+// is first asked; for tests, before that.
+void UseCupsLibrary(const char* file);

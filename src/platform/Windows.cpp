@@ -1,17 +1,21 @@
 #include "platform/Windows.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +100,97 @@ void postLocal(HWND target, const TMessage& msg)
 
 // ---------------------------------------------------------------- instances
 
+// A message between instances: target, message, wParam and lParam as
+// big-endian 64-bit numbers, as earlier copies of the program write them.
 constexpr int kFrameSize = 4 * 8;
+// How long a send waits for another instance to take the connection and the
+// frame.
+constexpr int kSendWaitMs = 200;
+
+QByteArray frameOf(HWND target, const TMessage& msg)
+{
+    QByteArray frame(kFrameSize, Qt::Uninitialized);
+    qToBigEndian<quint64>(quint64(target), frame.data());
+    qToBigEndian<quint64>(quint64(msg.Msg), frame.data() + 8);
+    qToBigEndian<quint64>(quint64(msg.WParam), frame.data() + 16);
+    qToBigEndian<qint64>(qint64(msg.LParam), frame.data() + 24);
+    return frame;
+}
+
+bool addressOf(const QString& path, sockaddr_un& address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// One instance's connection, read as its bytes come; a frame may arrive in
+// pieces.
+class InstanceConnection : public QObject {
+public:
+    InstanceConnection(int fd, QObject* parent) : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, &InstanceConnection::read);
+    }
+    ~InstanceConnection() override { closeSocket(); }
+
+private:
+    void read()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof(buffer));
+            if (got > 0) {
+                pending_.append(buffer, got);
+                deliverFrames();
+                continue;
+            }
+            const int error = got < 0 ? errno : 0;
+            if (error == EINTR)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // The other instance is done (or gone): what is left of a frame is
+            // dropped with the connection.
+            closeSocket();
+            deleteLater();
+            return;
+        }
+    }
+
+    void deliverFrames()
+    {
+        qsizetype at = 0;
+        for (; pending_.size() - at >= kFrameSize; at += kFrameSize) {
+            const char* frame = pending_.constData() + at;
+            TMessage msg;
+            msg.Msg = static_cast<UINT>(qFromBigEndian<quint64>(frame + 8));
+            msg.WParam = qFromBigEndian<quint64>(frame + 16);
+            msg.LParam = qFromBigEndian<qint64>(frame + 24);
+            // Only registered messages cross instances; anything else is noise.
+            if (msg.Msg >= 0xC000 && msg.Msg <= 0xFFFF)
+                postLocal(HWND(qFromBigEndian<quint64>(frame)), msg);
+        }
+        pending_.remove(0, at);
+    }
+
+    void closeSocket()
+    {
+        if (fd_ < 0)
+            return;
+        notifier_.setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
 
 class InstanceChannel : public QObject {
 public:
@@ -104,35 +198,48 @@ public:
     {
         QDir().mkpath(folder_);
         QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString path = socketPath(InstanceId());
-        QLocalServer::removeServer(path);
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        if (server_.listen(path))
-            connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+        listen();
     }
     ~InstanceChannel() override
     {
-        server_.close();
-        QFile::remove(socketPath(InstanceId()));
+        if (listener_ >= 0) {
+            acceptor_.reset();
+            ::close(listener_);
+            QFile::remove(socketPath(InstanceId()));
+        }
     }
 
     void send(uint32_t instance, HWND target, const TMessage& msg)
     {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath(instance));
-        if (!socket.waitForConnected(200)) {
+        const QString path = socketPath(instance);
+        sockaddr_un address;
+        if (!addressOf(path, address))
+            return;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        // Connecting and writing wait no longer than this for an instance
+        // that does not take the connection or its bytes.
+        const timeval wait{0, kSendWaitMs * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             // Nobody listens there any more: the instance has ended.
-            if (socket.error() == QLocalSocket::ConnectionRefusedError ||
-                socket.error() == QLocalSocket::ServerNotFoundError)
-                QFile::remove(socketPath(instance));
+            if (errno == ECONNREFUSED || errno == ENOENT)
+                QFile::remove(path);
+            ::close(fd);
             return;
         }
-        QByteArray frame;
-        QDataStream out(&frame, QIODevice::WriteOnly);
-        out << quint64(target) << quint64(msg.Msg) << quint64(msg.WParam) << qint64(msg.LParam);
-        socket.write(frame);
-        socket.waitForBytesWritten(200);
-        socket.disconnectFromServer();
+        const QByteArray frame = frameOf(target, msg);
+        for (qsizetype sent = 0; sent < frame.size();) {
+            // No SIGPIPE from an instance that ended meanwhile.
+            const ssize_t n = ::send(fd, frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::close(fd);
     }
 
     void broadcast(const TMessage& msg)
@@ -151,34 +258,49 @@ public:
 private:
     QString socketPath(uint32_t instance) const { return folder_ + u'/' + QString::number(instance); }
 
-    void accept()
+    // The socket is made under a hidden name, readable by its user alone, and
+    // takes its instance's name only when it listens: a broadcast in between
+    // would take it for a dead instance's and remove it.
+    void listen()
     {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            read(socket);
+        const QString path = socketPath(InstanceId());
+        const QString making = folder_ + QStringLiteral("/.") + QString::number(InstanceId());
+        sockaddr_un address;
+        if (!addressOf(making, address))
+            return;
+        const QByteArray makingName = QFile::encodeName(making);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        ::unlink(makingName.constData());
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::chmod(makingName.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+            ::rename(makingName.constData(), QFile::encodeName(path).constData()) != 0) {
+            ::close(fd);
+            ::unlink(makingName.constData());
+            return;
         }
+        listener_ = fd;
+        acceptor_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(acceptor_.get(), &QSocketNotifier::activated, this, &InstanceChannel::accept);
     }
 
-    void read(QLocalSocket* socket)
+    void accept()
     {
-        while (socket->bytesAvailable() >= kFrameSize) {
-            QDataStream in(socket->read(kFrameSize));
-            quint64 target, msgNo, w;
-            qint64 l;
-            in >> target >> msgNo >> w >> l;
-            TMessage msg;
-            msg.Msg = static_cast<UINT>(msgNo);
-            msg.WParam = w;
-            msg.LParam = l;
-            // Only registered messages cross instances; anything else is noise.
-            if (msg.Msg >= 0xC000 && msg.Msg <= 0xFFFF)
-                postLocal(target, msg);
+        for (;;) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
+            new InstanceConnection(fd, this);
         }
     }
 
     QString folder_;
-    QLocalServer server_;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> acceptor_;
 };
 
 std::unique_ptr<InstanceChannel>& channel()

@@ -350,6 +350,57 @@ TEST_F(ApplicationTest, BroadcastReachesAnotherInstance)
     StopInstanceChannel();
 }
 
+// An earlier copy of the program writes its frames with QDataStream over Qt's
+// local sockets. A frame may come in pieces; what a copy that vanished
+// halfway left of one is dropped with its connection and mixes into no other.
+TEST_F(ApplicationTest, AnotherInstancesMessagesArriveWholeWhateverPiecesTheyComeIn)
+{
+    struct Listener : TMessageTarget {
+        std::vector<TMessage> got;
+        void WndProc(TMessage& msg) override { got.push_back(msg); }
+    } listener;
+    StartInstanceChannel();
+    const QString ours = InstanceChannelFolder() + "/" + QString::number(InstanceId());
+    const UINT msg = RegisterWindowMessage("wmQuilmar");
+    auto frame = [msg](qint64 l) {
+        QByteArray f;
+        QDataStream out(&f, QIODevice::WriteOnly);
+        out << quint64(HWND_BROADCAST) << quint64(msg) << quint64(255) << l;
+        return f;
+    };
+    auto sendRaw = [](QLocalSocket& s, const QByteArray& bytes) {
+        s.write(bytes);
+        s.waitForBytesWritten(2000);
+        ProcessPendingMessages();
+    };
+
+    QLocalSocket vanished;
+    vanished.connectToServer(ours);
+    ASSERT_TRUE(vanished.waitForConnected(2000));
+    QLocalSocket other;
+    other.connectToServer(ours);
+    ASSERT_TRUE(other.waitForConnected(2000));
+    const QByteArray split = frame(-2);
+    sendRaw(vanished, frame(1).left(20));
+    sendRaw(other, split.left(13));
+    vanished.abort();
+    sendRaw(other, split.mid(13) + frame(3));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ProcessPendingMessages();
+            return listener.got.size() >= 2;
+        },
+        2000));
+    ProcessPendingMessages();
+    ASSERT_EQ(listener.got.size(), 2u);
+    EXPECT_EQ(listener.got[0].Msg, msg);
+    EXPECT_EQ(listener.got[0].WParam, 255u);
+    EXPECT_EQ(listener.got[0].LParam, -2);
+    EXPECT_EQ(listener.got[1].LParam, 3);
+    StopInstanceChannel();
+    EXPECT_FALSE(QFile::exists(ours));
+}
+
 TEST_F(ApplicationTest, RegistryKeysAreIniFilesOfStrings)
 {
     {

@@ -188,6 +188,24 @@ TEST(QueueStateOf, ReadsThePrintSystemsAnswerOnAQueue)
     EXPECT_FALSE(state.Processing);
 }
 
+// Without the print system's library, or with one that lacks a function
+// asked for, nothing is told of queues and jobs, as when the print system
+// cannot be asked. Each library is loaded once, so each case runs anew.
+TEST(CupsQueue, WithoutThePrintSystemsLibraryNothingIsToldOfQueuesOrJobs)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* library : {"libquilmar-ohne-drucksystem.so.2", "libm.so.6"}) {
+        EXPECT_EXIT(
+            {
+                UseCupsLibrary(library);
+                const bool told = CupsQueueState("Tinte") || CupsJobOutcome("Tinte", "Liste", 0);
+                std::exit(told ? 1 : 0);
+            },
+            testing::ExitedWithCode(0), "")
+            << library;
+    }
+}
+
 TEST_F(PrintersTest, AQueueThatCannotPrintIsNamedBeforeTheJobAndTheUserDecidesWhetherItWaitsThere)
 {
     const QString question =
