@@ -110,10 +110,14 @@ void plugGradePages()
 
 }  // namespace
 
-void CreateMainBlockForms()
+void CreateMainWindow()
 {
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
+}
+
+void CreatePagesAndModules()
+{
     FrmMain->AddPage(TFrmMain::pgSchueler, std::make_unique<TFraSchueler>());
     FrmMain->AddPage(TFrmMain::pgParams, std::make_unique<TFraParams>());
     plugGradePages();
@@ -164,6 +168,12 @@ void CreateMainBlockForms()
     }
 }
 
+void CreateMainBlockForms()
+{
+    CreateMainWindow();
+    CreatePagesAndModules();
+}
+
 void ShutdownProgram()
 {
     Application->DestroyOwned();
@@ -175,7 +185,14 @@ int RunProgram(const QString& progPath)
 {
     StartInstanceChannel();
     RunUnitStartRoutines(progPath);
-    CreateMainBlockForms();
+    // Until the login the main window shows its menus only, over the splash:
+    // its first paint needs no page and no data. So it reaches the screen
+    // first, and the pages and the database follow in their order, before
+    // the message loop takes the user's input.
+    CreateMainWindow();
+    Application->ShowMainForm();
+    if (!Application->Terminated)
+        CreatePagesAndModules();
     Application->Run();
     ShutdownProgram();
     StopInstanceChannel();

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -102,9 +103,37 @@ void TApplication::registerOwned(void* object, std::function<void()> destroy)
     owned_.emplace_back(object, std::move(destroy));
 }
 
+void TApplication::ShowMainForm(int waitMs)
+{
+    if (!MainForm || Terminated || MainForm->isVisible())
+        return;
+    QEventLoop loop;
+    struct FirstPaint : QObject {
+        QEventLoop* loop = nullptr;
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                painted = true;
+                loop->quit();
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.loop = &loop;
+    MainForm->installEventFilter(&firstPaint);
+    MainForm->Show();
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    if (!firstPaint.painted)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    MainForm->removeEventFilter(&firstPaint);
+    // The painted window goes to the screen now, not after what follows.
+    QGuiApplication::sync();
+}
+
 void TApplication::Run()
 {
-    if (MainForm && !Terminated)
+    if (MainForm && !Terminated && !MainForm->isVisible())
         MainForm->Show();
     if (Terminated)
         return;

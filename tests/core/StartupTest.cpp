@@ -1,3 +1,4 @@
+#include "Quilmar4.h"
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
@@ -7,7 +8,10 @@
 #include "support/ProgramFixture.h"
 #include "support/TestClock.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
 
 class StartupTest : public ProgramTest {};
 
@@ -22,6 +26,55 @@ TEST_F(StartupTest, FullStartOnANewDatabaseLogsInSilently)
     EXPECT_TRUE(dialogs->Shown.filter("Form:").isEmpty());
     EXPECT_TRUE(dmMain->ADOJahre.Active());
     EXPECT_EQ(Application->MainForm, FrmMain);
+}
+
+// Until the login the main window shows its menus only, over the splash; so
+// the start paints it before it builds the pages and opens the database, and
+// then ends as before: logged in, with the pages shown.
+TEST_F(StartupTest, TheStartPaintsTheMainWindowBeforeItLoadsThePagesAndTheDatabase)
+{
+    struct FirstPaint : QObject {
+        bool seen = false;
+        bool dataThen = true;
+        bool pagesThen = true;
+        bool pagesVisibleThen = true;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (!seen && e->type() == QEvent::Paint && FrmMain && o == FrmMain) {
+                seen = true;
+                dataThen = dmMain != nullptr;
+                pagesThen = FrmMain->Page(TFrmMain::pgSchueler) != nullptr;
+                pagesVisibleThen = FrmMain->pcMain->isVisibleTo(FrmMain);
+            }
+            return false;
+        }
+    } firstPaint;
+    qApp->installEventFilter(&firstPaint);
+    bool loggedIn = false;
+    bool pagesShown = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (DBReady && dmMain && dmMain->LoggedIn) {
+            loggedIn = true;
+            pagesShown = FrmMain->pcMain->isVisible() && FrmMain->Page(TFrmMain::pgSchueler);
+        }
+        if (loggedIn || waited.elapsed() > 20000)
+            Application->Terminate();
+    });
+    poll.start(10);
+    SetCommandLine({"Quilmar4"});
+    Application->Terminated = false;
+    EXPECT_EQ(RunProgram(Prog()), 0);
+    qApp->removeEventFilter(&firstPaint);
+
+    EXPECT_TRUE(firstPaint.seen);
+    EXPECT_FALSE(firstPaint.dataThen);
+    EXPECT_FALSE(firstPaint.pagesThen);
+    EXPECT_FALSE(firstPaint.pagesVisibleThen);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(pagesShown);
 }
 
 TEST_F(StartupTest, AnyParameterLeavesTheBaseTablesClosed)
