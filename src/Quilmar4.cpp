@@ -33,11 +33,21 @@
 
 #include <QBoxLayout>
 
-void RunUnitStartRoutines(const QString& progPath)
+namespace {
+
+void runStartRoutinesBeforeWindow(const QString& progPath)
 {
     InitSettingsUnit(progPath);
     InitSTPLUnit();
     InitDmMainUnit();
+}
+
+}  // namespace
+
+void RunUnitStartRoutines(const QString& progPath)
+{
+    runStartRoutinesBeforeWindow(progPath);
+    InitSystemPrinter();
 }
 
 namespace {
@@ -184,15 +194,17 @@ void ShutdownProgram()
 int RunProgram(const QString& progPath)
 {
     StartInstanceChannel();
-    RunUnitStartRoutines(progPath);
+    runStartRoutinesBeforeWindow(progPath);
     // Until the login the main window shows its menus only, over the splash:
     // its first paint needs no page and no data. So it reaches the screen
     // first, and the pages and the database follow in their order, before
     // the message loop takes the user's input.
     CreateMainWindow();
     Application->ShowMainForm();
-    if (!Application->Terminated)
+    if (!Application->Terminated) {
+        InitSystemPrinter();
         CreatePagesAndModules();
+    }
     Application->Run();
     ShutdownProgram();
     StopInstanceChannel();

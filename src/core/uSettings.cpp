@@ -325,24 +325,31 @@ void InitSettingsUnit(const QString& progPath)
     Drucker.clear();
     Printer()->PdfFolder.clear();
     // The printer stored by the last session is the one LoadSettings takes;
-    // only without one is the system asked at start (asking loads the print
-    // service's libraries, a tenth of the start).
-    const QString stored = TRegIniFile(RegKey).ReadString(kParam, "Drucker", QString());
-    if (!stored.isEmpty())
-        Drucker = stored;
-    else if (!Printer()->Printers().isEmpty())
-        Drucker = MakeFileName(Printer()->PrinterName());
-    if (Drucker.isEmpty())
-        MessageDlg(
-            "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
-            "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
-            mtInformation, {mbOK});
-
+    // without one, InitSystemPrinter asks the system.
     LoadSettings();
 
     if (FileExists(ProgPath + "DATA/" + DBFileName) && FindFileIgnoringCase(DataPath, DBFileName).isEmpty())
         DataPath = ProgPath + "DATA/";
     ReadVersionInfo();
+}
+
+// Asking the system loads the print service's libraries, a tenth of the
+// start; so it is asked only without a printer stored by the last session,
+// and the program's start asks once its main window shows.
+void InitSystemPrinter()
+{
+    if (!Drucker.isEmpty())
+        return;
+    if (!Printer()->Printers().isEmpty())
+        Drucker = MakeFileName(Printer()->PrinterName());
+    if (Drucker.isEmpty()) {
+        MessageDlg(
+            "Der aktuelle Drucker konnte nicht festgestellt werden.\r\n"
+            "Für Druckfunktionen und Druckvorschau muss ein Drucker installiert sein.",
+            mtInformation, {mbOK});
+        return;
+    }
+    LoadPrinterSettings(Drucker);
 }
 
 void FinalizeSettingsUnit() { SaveSettings(); }

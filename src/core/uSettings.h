@@ -66,5 +66,8 @@ void SaveFormPos(TForm* form);
 // fallback and the version. progPath stands in for the program's folder
 // (tests); empty means the folder of the running program file.
 void InitSettingsUnit(const QString& progPath = QString());
+// Without a stored printer: the system's default printer and its stored
+// settings, or a message that there is none.
+void InitSystemPrinter();
 // The settings unit's end routine: writes every setting back.
 void FinalizeSettingsUnit();

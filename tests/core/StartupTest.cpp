@@ -2,6 +2,7 @@
 #include "core/uDmMain.h"
 #include "core/uMain.h"
 #include "core/uSettings.h"
+#include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "school/uFraParams.h"
 #include "school/uFraSchueler.h"
@@ -29,12 +30,15 @@ TEST_F(StartupTest, FullStartOnANewDatabaseLogsInSilently)
 }
 
 // Until the login the main window shows its menus only, over the splash; so
-// the start paints it before it builds the pages and opens the database, and
-// then ends as before: logged in, with the pages shown.
+// the start paints it before it builds the pages, opens the database and asks
+// the system for its printer, and then ends as before: logged in, with the
+// pages shown and the system's printer current.
 TEST_F(StartupTest, TheStartPaintsTheMainWindowBeforeItLoadsThePagesAndTheDatabase)
 {
+    SimulatePrinters(QStringList{"Laser"});
     struct FirstPaint : QObject {
         bool seen = false;
+        QString printerThen = "?";
         bool dataThen = true;
         bool pagesThen = true;
         bool pagesVisibleThen = true;
@@ -42,6 +46,7 @@ TEST_F(StartupTest, TheStartPaintsTheMainWindowBeforeItLoadsThePagesAndTheDataba
         {
             if (!seen && e->type() == QEvent::Paint && FrmMain && o == FrmMain) {
                 seen = true;
+                printerThen = Drucker;
                 dataThen = dmMain != nullptr;
                 pagesThen = FrmMain->Page(TFrmMain::pgSchueler) != nullptr;
                 pagesVisibleThen = FrmMain->pcMain->isVisibleTo(FrmMain);
@@ -69,7 +74,11 @@ TEST_F(StartupTest, TheStartPaintsTheMainWindowBeforeItLoadsThePagesAndTheDataba
     EXPECT_EQ(RunProgram(Prog()), 0);
     qApp->removeEventFilter(&firstPaint);
 
+    SimulatePrinters(std::nullopt);
+
     EXPECT_TRUE(firstPaint.seen);
+    EXPECT_EQ(firstPaint.printerThen, "");
+    EXPECT_EQ(Drucker, "Laser");
     EXPECT_FALSE(firstPaint.dataThen);
     EXPECT_FALSE(firstPaint.pagesThen);
     EXPECT_FALSE(firstPaint.pagesVisibleThen);
