@@ -7,17 +7,20 @@
 # turns, so the ratios come from the same minutes. Then the peak memory on
 # the school-size database after the grade page, the overview and the
 # calendar.
-#   bench/start.sh [build folder, default build-release]
-# Needs Xvfb (apt-get install xvfb).
+#   bench/start.sh [build folder, default build-release] [window manager]
+# Needs Xvfb (apt-get install xvfb); a window manager given (openbox, for
+# one) runs on the display, so its frames and mapping are timed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-release}"
+wm="${2:-}"
 if [ ! -x "$build/bench/start_probe" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=ON >/dev/null
 fi
 cmake --build "$build" --target Quilmar4 Quilmar4-mkdb start_probe bench_bare_window bench_school_db >/dev/null
 home=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+wmpid=
+trap 'kill $wmpid $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 # Xvfb picks a display nobody holds and names it: on a fixed one taken by
 # another server the probe would time that server's windows.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$home/display" >/dev/null 2>&1 &
@@ -25,6 +28,11 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$home/display" ] && break; sleep 0.1; done
 [ -s "$home/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$home/display")" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home"
+if [ -n "$wm" ]; then
+  "$wm" >/dev/null 2>&1 &
+  wmpid=$!
+  sleep 1
+fi
 # The program opens the database in DATA beside it: a copy in the temporary
 # folder, so the build's own folder is left as it was.
 for prog in prog school; do
