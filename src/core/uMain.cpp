@@ -41,7 +41,15 @@ TFrmMain::TFrmMain()
     resize(1000, 700);
     KeyPreview = true;
     OnKeyDown = [this](Word& key, TShiftState shift) { FormKeyDown(key, shift); };
-    OnPaint = [this] { UpdateCaption(); };
+    OnPaint = [this] {
+        UpdateCaption();
+        // The main window shows before its pages and data load; the splash
+        // stays over it until the start is done.
+        if (splash_ && !splashRaised_) {
+            splashRaised_ = true;
+            splash_->raise();
+        }
+    };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 
     auto* layout = new QVBoxLayout(Client());

@@ -137,6 +137,7 @@ private:
     void scheduleChanges();
     void applyChanges();
     TFrmSplash* splash_ = nullptr;
+    bool splashRaised_ = false;
     QStringList gridNames_;
     std::vector<QObject*> objects_;
     std::vector<std::unique_ptr<TMainPage>> pages_;
