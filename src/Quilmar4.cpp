@@ -35,22 +35,14 @@
 
 namespace {
 
+// The start routines the main window needs; the system's printer is asked
+// after them, once the window shows (RunProgram).
 void runStartRoutinesBeforeWindow(const QString& progPath)
 {
     InitSettingsUnit(progPath);
     InitSTPLUnit();
     InitDmMainUnit();
 }
-
-}  // namespace
-
-void RunUnitStartRoutines(const QString& progPath)
-{
-    runStartRoutinesBeforeWindow(progPath);
-    InitSystemPrinter();
-}
-
-namespace {
 
 // The selectors of each form, in the order their lists keep them. Typed
 // members, not names: a renamed combo fails to build instead of silently
@@ -119,6 +111,12 @@ void plugGradePages()
 }
 
 }  // namespace
+
+void RunUnitStartRoutines(const QString& progPath)
+{
+    runStartRoutinesBeforeWindow(progPath);
+    InitSystemPrinter();
+}
 
 void CreateMainWindow()
 {

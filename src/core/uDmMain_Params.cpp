@@ -215,8 +215,10 @@ void TdmMain::MoveParam(bool down)
         ADOCommand.SetCommandText(sql);
         ADOCommand.Execute();
     };
+    // An empty Sort, as older files store some, shows as 0.
     const auto shown = [&](const Row& row) {
-        return "(PID=" + IntToStr(row.PID) + " AND Sort=" + IntToStr(row.Sort) + ")";
+        const QString sort = row.Sort == 0 ? "(Sort=0 OR Sort IS NULL)" : "Sort=" + IntToStr(row.Sort);
+        return "(PID=" + IntToStr(row.PID) + " AND " + sort + ")";
     };
     const auto showMoved = [&] {
         ADOParams.Close();

@@ -209,6 +209,28 @@ TEST_F(SettingsOtherUserTest, AListRowMovesOnlyWhileItAndItsNeighbourAreStoredWh
     EXPECT_EQ(storedSubjects(), (QStringList{"Mathematik=1", "Deutsch=2", "Englisch2=3"}));
 }
 
+// Older files store some rows without a position or flags; the list shows
+// them as 0, and they are edited and moved as shown, not refused as changed
+// by another copy.
+TEST_F(SettingsOtherUserTest, ARowStoredWithoutPositionOrFlagsIsEditedAndMovedAsShown)
+{
+    other.Execute("UPDATE Params SET Flags=NULL, Sort=NULL WHERE Bezeichnung='Deutsch'");
+    dmMain->ADOParams.Close();
+    dmMain->ADOParams.Open();
+    const TdmMain::TParamRow shown = dmMain->GetParam(1, deutsch);
+    ASSERT_EQ(shown.Flags, 0);
+    TdmMain::TParamRow coloured = shown;
+    coloured.Flags = 5;
+    EXPECT_NO_THROW(dmMain->SaveParam(1, deutsch, shown, coloured, true));
+    EXPECT_EQ(Count(QString("SELECT Flags FROM Params WHERE PID=%1").arg(deutsch)), 5);
+
+    ASSERT_EQ(shownSubjects(), (QStringList{"Deutsch=", "Englisch=2", "Mathematik=3"}));
+    dmMain->ADOParams.Locate("PID", deutsch);
+    FraParams->acNachUnten->Execute();
+    EXPECT_TRUE(dialogs->Messages.empty());
+    EXPECT_EQ(storedSubjects(), (QStringList{"Englisch=0", "Deutsch=2", "Mathematik=3"}));
+}
+
 // The rights boxes of a teacher on 5a and Deutsch; the other copy changes
 // the rights after this copy showed them, then this copy's user clicks a box.
 TEST_F(SettingsOtherUserTest, ARightsClickIsRefusedWhenTheOtherCopyChangedTheRightsShown)

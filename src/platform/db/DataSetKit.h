@@ -85,13 +85,13 @@ struct TColumnEdit {
 
 // Whether a stored column still holds what a dialog showed of it, compared
 // as shown: text as text (an empty field showed no text), a number as a
-// number.
+// number (an empty field showed 0, as older files store some).
 inline bool storedAsShown(const TField& stored, const QVariant& shown)
 {
     switch (shown.typeId()) {
     case QMetaType::QString: return stored.AsString() == shown.toString();
-    case QMetaType::Int: return !stored.IsNull() && stored.AsInteger() == shown.toInt();
-    case QMetaType::Bool: return !stored.IsNull() && stored.AsBoolean() == shown.toBool();
+    case QMetaType::Int: return stored.AsInteger() == shown.toInt();
+    case QMetaType::Bool: return stored.AsBoolean() == shown.toBool();
     default: return stored.AsVariant() == shown;
     }
 }
