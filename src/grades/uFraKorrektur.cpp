@@ -467,13 +467,14 @@ void TFraKorrektur::LoadArbeitMatrix()
         sgMatrix->SetColCount(kmAufgabe1 + (tasks > 0 ? tasks : kLeereAufgaben));
         const bool deleted = FrmMain->tsNoten->findChild<QCheckBox*>("cbShowDeleted")->isChecked();
         TADOQuery& q = dmNoten->OpenArbeitNoten(arbeit->NGID);
-        arbeitNoten_ = TdmNoten::NotenBilder(q);
         int row = -1;
         int sid = -1;
         const TNotenSpalten spalten(q);
         for (q.First(); !q.Eof(); q.Next()) {
             auto note = std::make_unique<TNote>();
             note->LoadFromDataSet(q, spalten);
+            // Every grade of the test as read, hidden deleted ones too.
+            arbeitNoten_[note->NID] = note->Gelesen();
             if (note->IsDeleted() && !deleted)
                 continue;
             note->SetFachText(dmMain->GetAktFachName());
