@@ -110,21 +110,13 @@ void plugGradePages()
     FrmMain->AddPage(TFrmMain::pgDebug, std::make_unique<TFraNotenDebug>());
 }
 
-}  // namespace
-
-void RunUnitStartRoutines(const QString& progPath)
-{
-    runStartRoutinesBeforeWindow(progPath);
-    InitSystemPrinter();
-}
-
-void CreateMainWindow()
+void createMainWindow()
 {
     Application->Title = "Quilmar";
     Application->CreateForm(FrmMain);
 }
 
-void CreatePagesAndModules()
+void createPagesAndModules()
 {
     FrmMain->AddPage(TFrmMain::pgSchueler, std::make_unique<TFraSchueler>());
     FrmMain->AddPage(TFrmMain::pgParams, std::make_unique<TFraParams>());
@@ -176,10 +168,18 @@ void CreatePagesAndModules()
     }
 }
 
+}  // namespace
+
+void RunUnitStartRoutines(const QString& progPath)
+{
+    runStartRoutinesBeforeWindow(progPath);
+    InitSystemPrinter();
+}
+
 void CreateMainBlockForms()
 {
-    CreateMainWindow();
-    CreatePagesAndModules();
+    createMainWindow();
+    createPagesAndModules();
 }
 
 void ShutdownProgram()
@@ -197,11 +197,11 @@ int RunProgram(const QString& progPath)
     // its first paint needs no page and no data. So it reaches the screen
     // first, and the pages and the database follow in their order, before
     // the message loop takes the user's input.
-    CreateMainWindow();
+    createMainWindow();
     Application->ShowMainForm();
     if (!Application->Terminated) {
         InitSystemPrinter();
-        CreatePagesAndModules();
+        createPagesAndModules();
     }
     Application->Run();
     ShutdownProgram();

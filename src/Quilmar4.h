@@ -10,8 +10,6 @@ void RunUnitStartRoutines(const QString& progPath = QString());
 // Application title and the long-lived windows and data modules: the main
 // window (with the splash), then its pages and the data modules.
 void CreateMainBlockForms();
-void CreateMainWindow();
-void CreatePagesAndModules();
 // Destroys them newest first, then writes the settings.
 void ShutdownProgram();
 // The whole program: start routines, forms, message loop, shutdown; progPath

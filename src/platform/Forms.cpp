@@ -103,8 +103,9 @@ void TApplication::registerOwned(void* object, std::function<void()> destroy)
     owned_.emplace_back(object, std::move(destroy));
 }
 
-void TApplication::ShowMainForm(int waitMs)
+void TApplication::ShowMainForm()
 {
+    constexpr int kWaitMs = 250;
     if (!MainForm || Terminated || MainForm->isVisible())
         return;
     QEventLoop loop;
@@ -123,7 +124,7 @@ void TApplication::ShowMainForm(int waitMs)
     firstPaint.loop = &loop;
     MainForm->installEventFilter(&firstPaint);
     MainForm->Show();
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
     if (!firstPaint.painted)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     MainForm->removeEventFilter(&firstPaint);

@@ -140,10 +140,10 @@ public:
             global = nullptr;
         });
     }
-    // Shows the main form and returns once it is painted, or after waitMs
-    // for a window the window system does not show at once; the user's input
-    // meanwhile waits for the message loop.
-    void ShowMainForm(int waitMs = 250);
+    // Shows the main form and returns once it is painted, or after a
+    // quarter of a second for a window the window system does not show at
+    // once; the user's input meanwhile waits for the message loop.
+    void ShowMainForm();
     // Shows the main form, unless shown already, and runs the message loop
     // until Terminate.
     void Run();
