@@ -219,9 +219,7 @@ private:
 int TdmQuilmar::SplitSerie(int TID)
 {
     TADOQuery s(&dmMain->ADOConn);
-    s.SQL.SetText(" SELECT * FROM Termine WHERE TID=:TID ");
-    s.Parameters.ParamByName("TID")->Value = TID;
-    s.Open();
+    openLesson(s, TID);
     if (s.IsEmpty())
         return spNotFound;
     if (s.FieldByName("Archived")->AsBoolean() || s.FieldByName("Deleted")->AsBoolean())
