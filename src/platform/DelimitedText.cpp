@@ -97,15 +97,18 @@ QString decodeMixed(QByteArrayView bytes)
     return text;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- decoding
 
-struct TTextLineReader::Impl {
+// A text device read line by line, decoded as the header describes; it reads
+// ahead no more than a line and a block of bytes. The device must stay open
+// while the reader lives; fileName names it in messages.
+struct TTextLineReader {
     enum Encoding { Bytes, Utf16LE, Utf16BE };
     static constexpr qint64 kBlock = 64 * 1024;
 
-    Impl(QIODevice& device, const QString& fileName) : device(device), fileName(fileName) {}
+    TTextLineReader(QIODevice& device, const QString& fileName) : device(device), fileName(fileName) {}
+    TTextLineReader(const TTextLineReader&) = delete;
+    TTextLineReader& operator=(const TTextLineReader&) = delete;
 
     // Reads the next block; false at the end of the device.
     bool fill()
@@ -185,6 +188,9 @@ struct TTextLineReader::Impl {
         return true;
     }
 
+    // Appends the next line with its line break as found (none at the end of
+    // the text) to text; false at the end. Throws Exception when the line is
+    // no text or cannot be read.
     bool readLine(QString& text)
     {
         if (!started)
@@ -224,26 +230,16 @@ struct TTextLineReader::Impl {
     QStringDecoder utf16;
     bool started = false;
     bool atEnd = false;
-    bool fellBack = false;
-    bool utf8 = false;
+    bool fellBack = false;  // bytes of the line last read were read as Windows-1252
+    bool utf8 = false;      // the line last read held characters beyond ASCII in UTF-8
     QByteArray bytes;
     QString chars;
     qsizetype pos = 0;
-    qint64 position = 0;
-    int line = 0;
+    qint64 position = 0;  // how far the device has been read, in bytes
+    int line = 0;         // the number of the line last read, from 1
 };
 
-TTextLineReader::TTextLineReader(QIODevice& device, const QString& fileName)
-    : d(std::make_unique<Impl>(device, fileName))
-{
-}
-
-TTextLineReader::~TTextLineReader() = default;
-bool TTextLineReader::ReadLine(QString& text) { return d->readLine(text); }
-int TTextLineReader::LineNumber() const { return d->line; }
-bool TTextLineReader::FellBack() const { return d->fellBack; }
-bool TTextLineReader::HeldUtf8() const { return d->utf8; }
-qint64 TTextLineReader::Position() const { return d->position; }
+}  // namespace
 
 TDecodedText DecodeTextBytes(const QByteArray& bytes, const QString& fileName)
 {
@@ -252,9 +248,9 @@ TDecodedText DecodeTextBytes(const QByteArray& bytes, const QString& fileName)
     buffer.open(QIODevice::ReadOnly);
     TTextLineReader reader(buffer, fileName);
     TDecodedText result;
-    while (reader.ReadLine(result.Text))
-        if (reader.FellBack())
-            result.FallbackLines << reader.LineNumber();
+    while (reader.readLine(result.Text))
+        if (reader.fellBack)
+            result.FallbackLines << reader.line;
     return result;
 }
 
@@ -427,7 +423,7 @@ QString ReadFirstLine(const QString& fileName)
     openToRead(file);
     TTextLineReader reader(file, fileName);
     QString line;
-    reader.ReadLine(line);
+    reader.readLine(line);
     return FirstLineOf(line);
 }
 
@@ -454,11 +450,11 @@ struct TDelimitedFile::Impl {
 
     bool readLine(QString& text)
     {
-        if (!lines.ReadLine(text))
+        if (!lines.readLine(text))
             return false;
-        if (lines.FellBack())
-            fallback << lines.LineNumber();
-        utf8 = utf8 || lines.HeldUtf8();
+        if (lines.fellBack)
+            fallback << lines.line;
+        utf8 = utf8 || lines.utf8;
         return true;
     }
 
@@ -479,7 +475,7 @@ TDelimitedFile::~TDelimitedFile() = default;
 bool TDelimitedFile::Next(TDelimitedRecord& record) { return d->reader.Next(record); }
 const QList<int>& TDelimitedFile::FallbackLines() const { return d->fallback; }
 bool TDelimitedFile::HeldUtf8() const { return d->utf8; }
-qint64 TDelimitedFile::Position() const { return d->lines.Position(); }
+qint64 TDelimitedFile::Position() const { return d->lines.position; }
 qint64 TDelimitedFile::Size() const { return d->file.size(); }
 
 QString JoinDelimited(const QStringList& fields, QChar separator, QChar qualifier)

@@ -33,8 +33,6 @@
 #include <memory>
 #include <vector>
 
-class QIODevice;
-
 struct TDelimitedRecord {
     int Line = 0;  // the 1-based number of the record's first line
     QStringList Fields;
@@ -51,34 +49,6 @@ struct TDecodedText {
 };
 // Throws Exception, naming fileName, when the bytes are no text.
 TDecodedText DecodeTextBytes(const QByteArray& bytes, const QString& fileName = QString());
-
-// A text device read line by line, decoded as described above; it reads
-// ahead no more than a line and a block of bytes.
-class TTextLineReader {
-public:
-    // Reads from device, which must stay open while the reader lives;
-    // fileName names it in messages.
-    TTextLineReader(QIODevice& device, const QString& fileName);
-    ~TTextLineReader();
-    TTextLineReader(const TTextLineReader&) = delete;
-    TTextLineReader& operator=(const TTextLineReader&) = delete;
-    // Appends the next line with its line break as found (none at the end of
-    // the text) to text; false at the end. Throws Exception when the line is
-    // no text or cannot be read.
-    bool ReadLine(QString& text);
-    // The number of the line last read, from 1.
-    int LineNumber() const;
-    // Whether bytes of the line last read were read as Windows-1252.
-    bool FellBack() const;
-    // Whether the line last read held characters beyond ASCII in UTF-8.
-    bool HeldUtf8() const;
-    // How far the device has been read, in bytes.
-    qint64 Position() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
 
 // The text of a file decoded as described above; throws Exception with the
 // reason when it cannot be read or is no text.
