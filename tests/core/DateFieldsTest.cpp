@@ -107,15 +107,9 @@ protected:
         GradePageTest::TearDown();
     }
 
-    static void showPage(int page)
-    {
-        FrmMain->pcMain->SetActivePageIndex(page);
-        FrmMain->pcMainChange();
-        ProcessPendingMessages();
-    }
     static void showTab(TFraSchueler::SchuelerTab tab)
     {
-        showPage(TFrmMain::pgSchueler);
+        ShowPage(TFrmMain::pgSchueler);
         FraSchueler->pcSchueler->SetActivePageIndex(tab);
         FraSchueler->pcSchuelerChange();
         ProcessPendingMessages();
@@ -135,7 +129,7 @@ TEST_F(DateFieldsTest, EveryDateFieldTakesTheDateTypedIntoIt)
     const Row rows[] = {
         {"Neue Arbeit: Datum",
          [&] {
-             showPage(TFrmMain::pgKorrektur);
+             ShowPage(TFrmMain::pgKorrektur);
              dialogs->OnForm("FrmNeueArbeit", [](TForm& f) {
                  auto& d = static_cast<TFrmNeueArbeit&>(f);
                  d.cbBezNeu->setEditText("SA Datum");

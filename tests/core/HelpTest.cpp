@@ -27,13 +27,6 @@ struct HelpButton {
     std::function<void(const std::function<void()>& expect)> press;
 };
 
-void showPage(int page)
-{
-    FrmMain->pcMain->SetActivePageIndex(page);
-    FrmMain->pcMainChange();
-    ProcessPendingMessages();
-}
-
 }  // namespace
 
 class HelpTest : public ProgramTest {
@@ -60,12 +53,12 @@ protected:
                                "ParameterNeu.htm"};
         for (int i = TFrmMain::pgSchueler; i <= TFrmMain::pgParams; ++i)
             all.push_back({"Hauptfenster", pages[i], [i](const auto& expect) {
-                               showPage(i);
+                               ShowPage(i);
                                expect();
                                FrmMain->acHelp->Execute();
                            }});
         all.push_back({"Notenschlüssel", "Korrekturhilfe.htm", [this](const auto& expect) {
-                           showPage(TFrmMain::pgParams);
+                           ShowPage(TFrmMain::pgParams);
                            FraParams->pcEinstellungen->SetActivePage(FraParams->tsNotengebung);
                            FraParams->pcEinstellungenChange();
                            FraParams->cbKeys->setCurrentIndex(0);

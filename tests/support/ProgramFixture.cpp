@@ -39,6 +39,13 @@ void ProgramTest::StartProgram(const QStringList& params)
     ProcessPendingMessages();
 }
 
+void ProgramTest::ShowPage(int page)
+{
+    FrmMain->pcMain->SetActivePageIndex(page);
+    FrmMain->pcMainChange();
+    ProcessPendingMessages();
+}
+
 void ProgramTest::StopProgram()
 {
     if (FrmMain && !Application->Terminated)

@@ -34,6 +34,8 @@ protected:
     void ExecOnFile(const QStringList& statements);
     // A grading key named "Test" on the database file, for the key editor.
     void AddGradingKeyOnFile();
+    // Shows a page of the main window as choosing its tab does.
+    static void ShowPage(int page);
     // A page in the help folder beside the program, where the install puts it.
     void InstallHelpPage(const QString& page, const QByteArray& content = "<html></html>");
     bool running = false;
