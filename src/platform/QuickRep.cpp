@@ -262,12 +262,12 @@ void TQRCustomLabel::Emit(TQRLayout& layout, QPointF origin, double height)
         item.Text = text[i];
         item.Font = Font;
         item.Alignment = Alignment;
-        item.TextWidth = layout.TextWidth(Font, text[i]);
+        const double width = layout.TextWidth(Font, text[i]);
+        item.TextLeft = Alignment == taRightJustify ? item.Rect.right() - width
+                        : Alignment == taCenter     ? item.Rect.center().x() - width / 2
+                                                    : item.Rect.left();
         item.Ascent = ascent;
-        const double left = Alignment == taRightJustify ? item.Rect.right() - item.TextWidth
-                            : Alignment == taCenter     ? item.Rect.center().x() - item.TextWidth / 2
-                                                        : item.Rect.left();
-        item.Overflows = !clip.contains(QRectF(left, item.Rect.top(), item.TextWidth, lineHeight));
+        item.Overflows = !clip.contains(QRectF(item.TextLeft, item.Rect.top(), width, lineHeight));
         layout.Add(std::move(item));
     }
 }
@@ -735,16 +735,12 @@ void TQuickRep::RenderPage(int n, TCanvas& canvas, const TRect& rect) const
                 p->setPen(ColorToQColor(item.Font.Color));
                 textColor = item.Font.Color;
             }
-            // One line at its baseline, placed by the width measured when it
-            // was laid out; cut only where it reaches out of its box.
-            const QRectF r = map(item.Rect);
-            const double width = item.TextWidth * sx;
-            const double x = item.Alignment == taRightJustify ? r.right() - width
-                             : item.Alignment == taCenter     ? r.center().x() - width / 2
-                                                              : r.left();
+            // One line at its baseline, where it was placed when laid out;
+            // cut only where it reaches out of its box.
             if (item.Overflows)
                 p->setClipRect(map(item.Clip));
-            p->drawText(QPointF(x, r.top() + item.Ascent * sy), item.Text);
+            p->drawText(QPointF(rect.Left + item.TextLeft * sx, rect.Top + (item.Rect.top() + item.Ascent) * sy),
+                        item.Text);
             if (item.Overflows)
                 p->setClipping(false);
             break;

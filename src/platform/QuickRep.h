@@ -81,9 +81,10 @@ struct TQRPageItem {
     TColor Color = clBlack;
     double Width = 0;  // line width; rich text: the distance of its tab stops
     QImage Image;
-    // Text as measured when laid out: its width, its baseline below the
-    // cell's top, and whether it reaches out of Clip and must be cut there.
-    double TextWidth = 0;
+    // Text as measured when laid out: where it starts as its alignment puts
+    // it, its baseline below the cell's top, and whether it reaches out of
+    // Clip and must be cut there.
+    double TextLeft = 0;
     double Ascent = 0;
     bool Overflows = true;
     // Rich text as laid out, drawn as it is.
