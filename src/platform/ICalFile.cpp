@@ -147,12 +147,13 @@ struct Entry {
 };
 
 // The properties of a component's own level (not of its subcomponents): the
-// indexes of its lines.
+// indexes of its lines. One whose END is missing has a property last.
 template <class Fn>
 void forOwnLines(const Component& c, Fn&& fn)
 {
     int depth = 0;
-    for (size_t i = 1; i + 1 < c.lines.size(); ++i) {
+    const size_t end = c.lines.size() - (partsOf(c.lines.back().text).name == "END" ? 1 : 0);
+    for (size_t i = 1; i < end; ++i) {
         const ContentLine l = partsOf(c.lines[i].text);
         if (l.name == "BEGIN")
             ++depth;
@@ -207,6 +208,20 @@ QString damageOf(const Component& c)
             broken << QString::fromLatin1(name);
     }
     return broken.isEmpty() ? QString() : QStringLiteral("nicht lesbar: ") + broken.join(QStringLiteral(", "));
+}
+
+// Whether a line ends a component that lacks its END: the end of the
+// calendar, or the begin of a component that only a calendar holds. Taken
+// into the component, either would carry the calendar's END or the items
+// after it (and the ones a save adds there) off with the broken one.
+bool cutsShort(const ContentLine& l, const QByteArray& kind)
+{
+    const QByteArray what = l.value.trimmed().toUpper();
+    if (l.name == "END")
+        return what == "VCALENDAR" && kind != "VCALENDAR";
+    static const QSet<QByteArray> kCalendarComponents{"VEVENT",    "VTODO",     "VJOURNAL",
+                                                      "VFREEBUSY", "VTIMEZONE", "VAVAILABILITY"};
+    return l.name == "BEGIN" && kCalendarComponents.contains(what);
 }
 
 struct Series {
@@ -302,12 +317,15 @@ void TICalFileCalendar::File::read(const QByteArray& data)
             size_t j = i;
             for (; j < lines.size(); ++j) {
                 const ContentLine m = partsOf(lines[j].text);
+                if (j > i && cutsShort(m, c->kind))
+                    break;
                 depth += m.name == "BEGIN" ? 1 : m.name == "END" ? -1 : 0;
                 c->lines.push_back(lines[j]);
                 if (depth == 0)
                     break;
             }
-            i = std::min(j, lines.size() - 1);
+            // A component without its END ends before the line that cut it short.
+            i = depth == 0 ? j : j - 1;
             if (depth != 0)
                 c->damage = QStringLiteral("nicht lesbar: unvollständig (END fehlt)");
             entries.push_back({Line(), std::move(c), calendar});

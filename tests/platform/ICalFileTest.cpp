@@ -381,6 +381,41 @@ TEST_F(ICalFileTest, AFileWithoutACalendarIsRefusedWithItsNameAndABrokenItemIsPa
     EXPECT_TRUE(lookup(*cal, "gut-1").Unsupported.isEmpty());
 }
 
+// An item whose END is missing ends where the calendar ends or the next item
+// begins: the calendar keeps its END and its other items, and a new item is
+// written inside the calendar, where the next read finds it again.
+TEST_F(ICalFileTest, AnItemWithoutItsEndIsPassedOverAndNewItemsStayInsideTheCalendar)
+{
+    const QByteArray cases[] = {
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20091102T100000\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20091102T100000\r\n"
+        "BEGIN:VEVENT\r\nUID:gut-1\r\nDTSTART:20091103T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+    };
+    for (const QByteArray& original : cases) {
+        writeFile(original);
+        auto cal = open(false);
+        EXPECT_EQ(lookup(*cal, "x").Unsupported, "nicht lesbar: unvollständig (END fehlt)") << original.constData();
+        TAppointmentItem item;
+        item.Subject = "Neu";
+        item.Start = D(2009, 11, 20) + H(8);
+        item.End = D(2009, 11, 20) + H(9);
+        cal->Save(item);
+        cal->Flush();
+        const QByteArray text = unfolded();
+        EXPECT_TRUE(text.endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n")) << text.constData();
+        EXPECT_EQ(text.count("END:VCALENDAR"), 1) << text.constData();
+        EXPECT_TRUE(text.contains("UID:x\r\nDTSTART:20091102T100000\r\n")) << text.constData();
+        EXPECT_LT(text.indexOf("UID:x"), text.indexOf("SUMMARY:Neu")) << text.constData();
+
+        cal = open(false);
+        EXPECT_EQ(lookup(*cal, item.EntryID).Subject, "Neu") << original.constData();
+        EXPECT_FALSE(lookup(*cal, "x").Unsupported.isEmpty());
+        if (original.contains("gut-1")) {
+            EXPECT_TRUE(lookup(*cal, "gut-1").Unsupported.isEmpty());
+        }
+    }
+}
+
 TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
 {
     EXPECT_THROW(open(false), Exception);
