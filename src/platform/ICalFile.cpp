@@ -252,7 +252,6 @@ struct TICalFileCalendar::File {
     QStringList order;  // UIDs in the order of the file
     std::vector<Component*> anonymous;
     bool existed = false;
-    bool isNew = false;
     bool changed = false;
     // The file as it was read or last written: a file another program
     // wrote meanwhile is not overwritten.
@@ -1002,8 +1001,6 @@ void TICalFileCalendar::Disconnect() { file_.reset(); }
 
 bool TICalFileCalendar::Existed() const { return file_ && file_->existed; }
 
-bool TICalFileCalendar::IsNew() const { return file_ && file_->isNew; }
-
 QString TICalFileCalendar::Identity() const
 {
     return file_ ? QString::fromUtf8(file_->headerValue(kIdentityProperty)) : QString();
@@ -1041,7 +1038,6 @@ void TICalFileCalendar::Connect(bool mayCreate)
     if (!file->existed) {
         if (!mayCreate)
             throw Exception(fileError(path_, QStringLiteral("fehlt.")));
-        file->isNew = true;
         file->changed = true;
         for (const char* line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Quilmar//Kalender//DE", "END:VCALENDAR"})
             file->entries.push_back({lineOf(line), nullptr, 1});
@@ -1252,5 +1248,4 @@ void TICalFileCalendar::Flush()
     f.onDisk = data;
     f.changed = false;
     f.existed = true;
-    f.isNew = false;
 }

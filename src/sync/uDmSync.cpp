@@ -250,16 +250,15 @@ bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncInput& in, const 
 
 // Deliberately: a file that cannot be written stops the run before anything
 // changes, instead of a run that reports success while the edits never
-// reach the calendar. A calendar made anew, or one without the identity, is
-// stored with it before the pairs name it: a pair never names a calendar
-// that is not there.
+// reach the calendar. A calendar without the identity (one made anew has
+// none, so the plan gives it a new one) is stored with it before the pairs
+// name it: a pair never names a calendar that is not there.
 void TdmSync::prepareCalendar(TCalendarService& calendar, const TSyncPlan& plan)
 {
-    const bool identity = calendar.IsNew() || plan.WriteIdentity;
-    if (identity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
+    if (plan.WriteIdentity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
         if (const QString why = calendar.CannotWrite(); !why.isEmpty())
             throw Exception(why + "\r\nEs wurde nichts geändert.");
-    if (identity) {
+    if (plan.WriteIdentity) {
         calendar.SetIdentity(plan.Identity);
         calendar.Flush();
     }
