@@ -111,6 +111,14 @@ bool mayWrite(const QString& path)
 
 namespace {
 
+// A property as libical writes it, as one line of the file; frees it.
+Line takeLine(icalproperty* p)
+{
+    Line line = splitLines(takeString(icalproperty_as_ical_string_r(p))).front();
+    icalproperty_free(p);
+    return line;
+}
+
 // A component of a VCALENDAR (VEVENT, VTIMEZONE, VTODO ...) with its lines.
 struct Component {
     QByteArray kind;          // its BEGIN name, upper case
@@ -827,9 +835,7 @@ std::vector<Line> TICalFileCalendar::File::timeLines(const TAppointmentItem& ite
             until = icaltime_as_ical_string(wallTime(last + EncodeTime(23, 59, 59, 0), false));
     }
     // Written as libical writes a rule, so another reader finds its usual form.
-    icalproperty* rrule = icalproperty_new_rrule(icalrecurrencetype_from_string(ruleOf(*p, until).constData()));
-    lines.push_back(splitLines(takeString(icalproperty_as_ical_string_r(rrule))).front());
-    icalproperty_free(rrule);
+    lines.push_back(takeLine(icalproperty_new_rrule(icalrecurrencetype_from_string(ruleOf(*p, until).constData()))));
     std::set<int> written;
     for (const TRecurrenceException& e : p->Exceptions)
         if (e.Deleted && IsValidDateTime(e.OriginalDate) && written.insert(Trunc(e.OriginalDate)).second)
@@ -882,9 +888,7 @@ void TICalFileCalendar::File::writeMaster(Component& c, const TAppointmentItem& 
         icalproperty* p = icalproperty_new(icalproperty_string_to_kind(name));
         const QByteArray utf8 = text.toUtf8();
         icalproperty_set_value(p, icalvalue_new_text(utf8.constData()));
-        QByteArray serialized = takeString(icalproperty_as_ical_string_r(p));
-        icalproperty_free(p);
-        return splitLines(serialized).front();
+        return takeLine(p);
     };
     if (!before || before->Subject != item.Subject) {
         drop.insert("SUMMARY");
@@ -948,9 +952,7 @@ void TICalFileCalendar::File::editReminder(Component& c, const TAppointmentItem&
     icaltriggertype trigger;
     trigger.time = icaltime_null_time();
     trigger.duration = icaldurationtype_from_int(-60 * std::max(item.ReminderMinutesBeforeStart, 0));
-    icalproperty* p = icalproperty_new_trigger(trigger);
-    const Line triggerLine = splitLines(takeString(icalproperty_as_ical_string_r(p))).front();
-    icalproperty_free(p);
+    const Line triggerLine = takeLine(icalproperty_new_trigger(trigger));
     if (!item.ReminderSet) {
         for (auto it = alarms.rbegin(); it != alarms.rend(); ++it)
             c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(it->first),
@@ -959,9 +961,7 @@ void TICalFileCalendar::File::editReminder(Component& c, const TAppointmentItem&
     }
     if (alarms.empty()) {
         const QString text = item.Subject.isEmpty() ? QStringLiteral("Erinnerung") : item.Subject;
-        icalproperty* d = icalproperty_new_description(text.toUtf8().constData());
-        const Line description = splitLines(takeString(icalproperty_as_ical_string_r(d))).front();
-        icalproperty_free(d);
+        const Line description = takeLine(icalproperty_new_description(text.toUtf8().constData()));
         const std::vector<Line> block{lineOf("BEGIN:VALARM"), lineOf("ACTION:DISPLAY"), description, triggerLine,
                                       lineOf("END:VALARM")};
         c.lines.insert(c.lines.end() - 1, block.begin(), block.end());
