@@ -8,6 +8,7 @@
 #include "core/uUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/ICalFile.h"
+#include "platform/db/DataSetKit.h"
 #include "sync/uSyncMap.h"
 #include "sync/uSyncPlan.h"
 
@@ -434,14 +435,7 @@ class TStore {
 public:
     TStore(TADOQuery& q, TLocalWrites& writes) : q_(q), writes_(writes) {}
 
-    void exec(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& values = {})
-    {
-        q_.Close();
-        q_.SQL.SetText(sql);
-        for (const auto& [name, value] : values)
-            q_.Parameters.ParamByName(name)->Value = value;
-        q_.ExecSQL();
-    }
+    void exec(const QString& sql, const TSqlParams& values = {}) { execSql(q_, sql, values); }
 
     // The row still holds what the run read; else nothing of the run is
     // stored.
@@ -449,9 +443,7 @@ public:
     {
         if (writes_.Checked.contains(TID))
             return;
-        q_.Close();
-        q_.SQL.SetText(" SELECT " + kColumns.join(", ") + " FROM Termine WHERE TID=:TID ");
-        q_.Parameters.ParamByName("TID")->Value = TID;
+        prepareSql(q_, " SELECT " + kColumns.join(", ") + " FROM Termine WHERE TID=:TID ", {{"TID", TID}});
         q_.Open();
         const auto image = writes_.Images.find(TID);
         const bool same = !q_.IsEmpty() && image != writes_.Images.end() && image->second.Matches(q_);
@@ -461,7 +453,7 @@ public:
         writes_.Checked.insert(TID);
     }
 
-    static std::vector<std::pair<const char*, QVariant>> fields(const TTermin& t)
+    static TSqlParams fields(const TTermin& t)
     {
         return {{"Beginn", t.Beginn},
                 {"Ende", t.Ende},
