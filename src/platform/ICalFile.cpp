@@ -275,6 +275,7 @@ struct TICalFileCalendar::File {
 
     void read(const QByteArray& data);
     void parse(Component& c);
+    void addZone(icalcomponent* vtimezone);
     void index();
     void findLocalZone();
     Entry* header(const QByteArray& name);
@@ -346,21 +347,27 @@ void TICalFileCalendar::File::read(const QByteArray& data)
         if (e.component)
             parse(*e.component);
     for (Entry& e : entries)
-        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
-            icalcomponent* clone = icalcomponent_new_clone(e.component->parsed);
-            icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
-            const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
-            ZoneInfo& z = zones[tzid];
-            z.inFile = true;
-            z.rules = rulesOf(clone);
-            if (z.rules.usable) {
-                icalcomponent_add_component(zoneCalendar, clone);
-            } else {
-                icalcomponent_free(clone);
-                log << QStringLiteral("Zeitzone %1: Regeln nicht verwendbar").arg(QString::fromUtf8(tzid));
-            }
-        }
+        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed)
+            addZone(e.component->parsed);
     index();
+}
+
+// A VTIMEZONE of the file: its times are read by its rules where they can be.
+void TICalFileCalendar::File::addZone(icalcomponent* vtimezone)
+{
+    icalcomponent* clone = icalcomponent_new_clone(vtimezone);
+    icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
+    const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
+    ZoneInfo& z = zones[tzid];
+    z.inFile = true;
+    z.rules = rulesOf(clone);
+    z.file = nullptr;
+    if (z.rules.usable) {
+        icalcomponent_add_component(zoneCalendar, clone);
+    } else {
+        icalcomponent_free(clone);
+        log << QStringLiteral("Zeitzone %1: Regeln nicht verwendbar").arg(QString::fromUtf8(tzid));
+    }
 }
 
 void TICalFileCalendar::File::parse(Component& c)
@@ -850,12 +857,8 @@ void TICalFileCalendar::File::ensureLocalZone()
     if (!localZone || hasLocalZone)
         return;
     hasLocalZone = true;
-    for (const Entry& e : entries)
-        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
-            icalproperty* id = icalcomponent_get_first_property(e.component->parsed, ICAL_TZID_PROPERTY);
-            if (id && localTzid == icalproperty_get_tzid(id))
-                return;
-        }
+    if (const auto z = zones.constFind(localTzid); z != zones.constEnd() && z->inFile)
+        return;
     icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(localZone));
     if (icalproperty* id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
         icalproperty_set_tzid(id, localTzid.constData());
@@ -871,11 +874,7 @@ void TICalFileCalendar::File::ensureLocalZone()
             at = i;
     parse(*c);
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{Line(), std::move(c), 1});
-    ZoneInfo& z = zones[localTzid];
-    z.inFile = true;
-    z.rules = rulesOf(entries[at].component->parsed);
-    z.file = nullptr;
-    icalcomponent_add_component(zoneCalendar, icalcomponent_new_clone(entries[at].component->parsed));
+    addZone(entries[at].component->parsed);
 }
 
 // Replaces what the item says in the VEVENT; a property that did not
