@@ -179,7 +179,7 @@ void TdmSync::SyncOutlook()
     TSyncPlan plan = MakeSyncPlan(in);
     for (const QString& line : plan.Log)
         log(line);
-    if (!mayDelete(*calendar, in, plan)) {
+    if (!mayDelete(*calendar, plan)) {
         log("Abgleich abgebrochen; es wurde nichts geändert.");
         return;
     }
@@ -237,13 +237,13 @@ void TdmSync::readCalendar(TCalendarService& calendar, TSyncInput& in)
 
 // Deliberately: many deletions here (a calendar emptied or swapped) are
 // asked for first; No leaves both sides as they are.
-bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncInput& in, const TSyncPlan& plan)
+bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncPlan& plan)
 {
-    return !plan.AskFirst(in) ||
+    return !plan.AskFirst() ||
            MessageDlg(QStringLiteral("Der Abgleich würde %1 Termine im Programm löschen, die in der Kalenderdatei "
                                      "\"%2\" fehlen (von %3 abgeglichenen Terminen).\r\nSollen diese Termine gelöscht "
                                      "werden?")
-                          .arg(plan.Deletions(in))
+                          .arg(plan.Deletions())
                           .arg(calendar.StoreID())
                           .arg(plan.Paired),
                       mtConfirmation, {mbYes, mbNo}) == mrYes;
@@ -588,12 +588,8 @@ void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& w
         db.exec(" INSERT INTO Tausch.OTAusnahmen (EntryID, Tag, TID) VALUES (:E, :D, :T) ",
                 {{"E", series}, {"D", s.Day}, {"T", TID}});
     }
-    QSet<int> deleted;
     for (int r : plan.LocalDeletes)
-        if (!in.Rows[r].Termin.Deleted && !deleted.contains(r)) {
-            deleted.insert(r);
-            db.markDeleted(in.Rows[r].Termin.TID);
-        }
+        db.markDeleted(in.Rows[r].Termin.TID);
     for (const auto& [r, buffer] : writes.Exceptions)
         db.exceptions(in.Rows[r].Termin.TID, buffer);
     for (const TPairStep& s : plan.PairSteps) {
