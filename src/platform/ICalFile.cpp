@@ -258,6 +258,9 @@ struct TICalFileCalendar::File {
     QHash<QByteArray, ZoneInfo> zones;
     QHash<QString, Series> series;
     QStringList order;  // UIDs in the order of the file
+    // A UID as libical reads it (unescaped) to the file's spelling, so an
+    // id kept in that form finds its item too.
+    QHash<QString, QString> unescaped;
     std::vector<Component*> anonymous;
     bool existed = false;
     bool changed = false;
@@ -277,6 +280,7 @@ struct TICalFileCalendar::File {
     void parse(Component& c);
     void addZone(icalcomponent* vtimezone);
     void index();
+    void addUnescaped(const QString& uid, const Series& s);
     void findLocalZone();
     Entry* header(const QByteArray& name);
     QByteArray headerValue(const QByteArray& name);
@@ -422,6 +426,7 @@ void TICalFileCalendar::File::index()
     series.clear();
     order.clear();
     anonymous.clear();
+    unescaped.clear();
     for (Entry& e : entries) {
         if (!e.component || e.component->removed || e.component->kind != "VEVENT")
             continue;
@@ -440,6 +445,19 @@ void TICalFileCalendar::File::index()
         else
             s.master = c;
     }
+    for (const QString& uid : std::as_const(order))
+        addUnescaped(uid, series[uid]);
+}
+
+// The first series in the file keeps a spelling that two share.
+void TICalFileCalendar::File::addUnescaped(const QString& uid, const Series& s)
+{
+    const Component* head = s.master ? s.master : s.overrides.front();
+    if (!head->parsed)
+        return;
+    const QString read = fromUtf8(icalcomponent_get_uid(head->parsed));
+    if (!unescaped.contains(read))
+        unescaped.insert(read, uid);
 }
 
 void TICalFileCalendar::File::findLocalZone()
@@ -1092,15 +1110,9 @@ TLookupResult TICalFileCalendar::GetItemFromID(const QString& entryID, const QSt
     if (entryID.isEmpty())
         return TLookupResult::NotFound;
     auto it = file_->series.constFind(entryID);
-    // An id kept in the unescaped form libical reads finds its item too.
     if (it == file_->series.constEnd())
-        for (auto s = file_->series.constBegin(); s != file_->series.constEnd(); ++s) {
-            const Component* c = s->master ? s->master : s->overrides.front();
-            if (c->parsed && fromUtf8(icalcomponent_get_uid(c->parsed)) == entryID) {
-                it = s;
-                break;
-            }
-        }
+        if (const auto spelled = file_->unescaped.constFind(entryID); spelled != file_->unescaped.constEnd())
+            it = file_->series.constFind(*spelled);
     if (it == file_->series.constEnd())
         return TLookupResult::NotFound;
     if (!it->duplicate.isEmpty()) {
@@ -1151,6 +1163,7 @@ void TICalFileCalendar::Save(TAppointmentItem& item)
             f.order << item.EntryID;
         }
         found->master = c.get();
+        f.addUnescaped(item.EntryID, *found);
         f.appended.push_back(std::move(c));
     } else {
         Series& s = *found;

@@ -416,6 +416,24 @@ TEST_F(ICalFileTest, AnItemWithoutItsEndIsPassedOverAndNewItemsStayInsideTheCale
     }
 }
 
+// An id kept as libical reads it (its escapes undone) finds the item the
+// file spells with them, under the file's spelling; a deleted one is gone.
+TEST_F(ICalFileTest, AnIdKeptWithoutItsEscapesFindsItsItem)
+{
+    writeFile(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\\,b@web\r\nSUMMARY:Eins\r\n"
+        "DTSTART:20091104T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:c\\;d@web\r\nSUMMARY:Zwei\r\n"
+        "DTSTART:20091105T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    const std::pair<const char*, const char*> ids[] = {{"a,b@web", "a\\,b@web"}, {"c;d@web", "c\\;d@web"}};
+    for (const auto& [kept, spelled] : ids)
+        EXPECT_EQ(lookup(*cal, kept).EntryID, spelled) << kept;
+    cal->Delete(lookup(*cal, "a,b@web"));
+    TAppointmentItem none;
+    QString error;
+    EXPECT_EQ(cal->GetItemFromID("a,b@web", cal->StoreID(), none, error), TLookupResult::NotFound);
+}
+
 TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
 {
     EXPECT_THROW(open(false), Exception);
