@@ -3,6 +3,7 @@
 #include "platform/CalendarService.h"
 #include "support/LocalZone.h"
 #include "support/QmTest.h"
+#include "support/TextSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -492,21 +493,13 @@ TEST_F(ICalFileTest, EncodingsAndLineEndsOfOtherProgramsAreReadAlike)
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VEVENT\r\nUID:u-1\r\n"
         "SUMMARY:Größen ändern\r\nDESCRIPTION:Eine lange Beschreibung\\, die ein Programm nach fünfundsiebzig Zeic\r\n"
         " hen umbricht\r\nDTSTART:20091104T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    auto utf16 = [&](bool little) {
-        QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
-        for (QChar c : text) {
-            const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
-            out.append(little ? lo : hi).append(little ? hi : lo);
-        }
-        return out;
-    };
     const std::pair<const char*, QByteArray> files[] = {
         {"UTF-8", text.toUtf8()},
         {"UTF-8 mit BOM", "\xEF\xBB\xBF" + text.toUtf8()},
         {"LF", text.toUtf8().replace("\r\n", "\n")},
         {"CR", text.toUtf8().replace("\r\n", "\r")},
-        {"UTF-16LE", utf16(true)},
-        {"UTF-16BE", utf16(false)},
+        {"UTF-16LE", Utf16WithMark(text, false)},
+        {"UTF-16BE", Utf16WithMark(text, true)},
     };
     for (const auto& [what, data] : files) {
         writeFile(data);
