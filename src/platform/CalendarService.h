@@ -116,8 +116,6 @@ public:
     virtual void SetIdentity(const QString& identity) = 0;
     // Counts the flushes that changed the calendar; 0 while none is known.
     virtual int Stand() const = 0;
-    // Whether Connect made the calendar anew and nothing stored it yet.
-    virtual bool IsNew() const = 0;
     // A snapshot: every series and every single item that ends after cutoff,
     // also the items it cannot exchange (Unsupported says why).
     virtual std::vector<TAppointmentItem> Find(TDateTime cutoff) = 0;
@@ -155,7 +153,6 @@ public:
     QString Identity() const override { return connected_ ? stagedIdentity_ : IdentityText; }
     void SetIdentity(const QString& identity) override;
     int Stand() const override { return StandCount; }
-    bool IsNew() const override { return false; }
     std::vector<TAppointmentItem> Find(TDateTime cutoff) override;
     TLookupResult GetItemFromID(const QString& entryID, const QString& storeID, TAppointmentItem& item,
                                 QString& error) override;

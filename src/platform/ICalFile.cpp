@@ -111,6 +111,14 @@ bool mayWrite(const QString& path)
 
 namespace {
 
+// A property as libical writes it, as one line of the file; frees it.
+Line takeLine(icalproperty* p)
+{
+    Line line = splitLines(takeString(icalproperty_as_ical_string_r(p))).front();
+    icalproperty_free(p);
+    return line;
+}
+
 // A component of a VCALENDAR (VEVENT, VTIMEZONE, VTODO ...) with its lines.
 struct Component {
     QByteArray kind;          // its BEGIN name, upper case
@@ -147,12 +155,13 @@ struct Entry {
 };
 
 // The properties of a component's own level (not of its subcomponents): the
-// indexes of its lines.
+// indexes of its lines. One whose END is missing has a property last.
 template <class Fn>
 void forOwnLines(const Component& c, Fn&& fn)
 {
     int depth = 0;
-    for (size_t i = 1; i + 1 < c.lines.size(); ++i) {
+    const size_t end = c.lines.size() - (partsOf(c.lines.back().text).name == "END" ? 1 : 0);
+    for (size_t i = 1; i < end; ++i) {
         const ContentLine l = partsOf(c.lines[i].text);
         if (l.name == "BEGIN")
             ++depth;
@@ -209,6 +218,20 @@ QString damageOf(const Component& c)
     return broken.isEmpty() ? QString() : QStringLiteral("nicht lesbar: ") + broken.join(QStringLiteral(", "));
 }
 
+// Whether a line ends a component that lacks its END: the end of the
+// calendar, or the begin of a component that only a calendar holds. Taken
+// into the component, either would carry the calendar's END or the items
+// after it (and the ones a save adds there) off with the broken one.
+bool cutsShort(const ContentLine& l, const QByteArray& kind)
+{
+    const QByteArray what = l.value.trimmed().toUpper();
+    if (l.name == "END")
+        return what == "VCALENDAR" && kind != "VCALENDAR";
+    static const QSet<QByteArray> kCalendarComponents{"VEVENT",    "VTODO",     "VJOURNAL",
+                                                      "VFREEBUSY", "VTIMEZONE", "VAVAILABILITY"};
+    return l.name == "BEGIN" && kCalendarComponents.contains(what);
+}
+
 struct Series {
     Component* master = nullptr;
     std::vector<Component*> overrides;
@@ -235,9 +258,11 @@ struct TICalFileCalendar::File {
     QHash<QByteArray, ZoneInfo> zones;
     QHash<QString, Series> series;
     QStringList order;  // UIDs in the order of the file
+    // A UID as libical reads it (unescaped) to the file's spelling, so an
+    // id kept in that form finds its item too.
+    QHash<QString, QString> unescaped;
     std::vector<Component*> anonymous;
     bool existed = false;
-    bool isNew = false;
     bool changed = false;
     // The file as it was read or last written: a file another program
     // wrote meanwhile is not overwritten.
@@ -253,7 +278,9 @@ struct TICalFileCalendar::File {
 
     void read(const QByteArray& data);
     void parse(Component& c);
+    void addZone(icalcomponent* vtimezone);
     void index();
+    void addUnescaped(const QString& uid, const Series& s);
     void findLocalZone();
     Entry* header(const QByteArray& name);
     QByteArray headerValue(const QByteArray& name);
@@ -302,12 +329,15 @@ void TICalFileCalendar::File::read(const QByteArray& data)
             size_t j = i;
             for (; j < lines.size(); ++j) {
                 const ContentLine m = partsOf(lines[j].text);
+                if (j > i && cutsShort(m, c->kind))
+                    break;
                 depth += m.name == "BEGIN" ? 1 : m.name == "END" ? -1 : 0;
                 c->lines.push_back(lines[j]);
                 if (depth == 0)
                     break;
             }
-            i = std::min(j, lines.size() - 1);
+            // A component without its END ends before the line that cut it short.
+            i = depth == 0 ? j : j - 1;
             if (depth != 0)
                 c->damage = QStringLiteral("nicht lesbar: unvollständig (END fehlt)");
             entries.push_back({Line(), std::move(c), calendar});
@@ -321,21 +351,27 @@ void TICalFileCalendar::File::read(const QByteArray& data)
         if (e.component)
             parse(*e.component);
     for (Entry& e : entries)
-        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
-            icalcomponent* clone = icalcomponent_new_clone(e.component->parsed);
-            icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
-            const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
-            ZoneInfo& z = zones[tzid];
-            z.inFile = true;
-            z.rules = rulesOf(clone);
-            if (z.rules.usable) {
-                icalcomponent_add_component(zoneCalendar, clone);
-            } else {
-                icalcomponent_free(clone);
-                log << QStringLiteral("Zeitzone %1: Regeln nicht verwendbar").arg(QString::fromUtf8(tzid));
-            }
-        }
+        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed)
+            addZone(e.component->parsed);
     index();
+}
+
+// A VTIMEZONE of the file: its times are read by its rules where they can be.
+void TICalFileCalendar::File::addZone(icalcomponent* vtimezone)
+{
+    icalcomponent* clone = icalcomponent_new_clone(vtimezone);
+    icalproperty* id = icalcomponent_get_first_property(clone, ICAL_TZID_PROPERTY);
+    const QByteArray tzid = id ? QByteArray(icalproperty_get_tzid(id)) : QByteArray();
+    ZoneInfo& z = zones[tzid];
+    z.inFile = true;
+    z.rules = rulesOf(clone);
+    z.file = nullptr;
+    if (z.rules.usable) {
+        icalcomponent_add_component(zoneCalendar, clone);
+    } else {
+        icalcomponent_free(clone);
+        log << QStringLiteral("Zeitzone %1: Regeln nicht verwendbar").arg(QString::fromUtf8(tzid));
+    }
 }
 
 void TICalFileCalendar::File::parse(Component& c)
@@ -390,6 +426,7 @@ void TICalFileCalendar::File::index()
     series.clear();
     order.clear();
     anonymous.clear();
+    unescaped.clear();
     for (Entry& e : entries) {
         if (!e.component || e.component->removed || e.component->kind != "VEVENT")
             continue;
@@ -408,6 +445,19 @@ void TICalFileCalendar::File::index()
         else
             s.master = c;
     }
+    for (const QString& uid : std::as_const(order))
+        addUnescaped(uid, series[uid]);
+}
+
+// The first series in the file keeps a spelling that two share.
+void TICalFileCalendar::File::addUnescaped(const QString& uid, const Series& s)
+{
+    const Component* head = s.master ? s.master : s.overrides.front();
+    if (!head->parsed)
+        return;
+    const QString read = fromUtf8(icalcomponent_get_uid(head->parsed));
+    if (!unescaped.contains(read))
+        unescaped.insert(read, uid);
 }
 
 void TICalFileCalendar::File::findLocalZone()
@@ -810,9 +860,7 @@ std::vector<Line> TICalFileCalendar::File::timeLines(const TAppointmentItem& ite
             until = icaltime_as_ical_string(wallTime(last + EncodeTime(23, 59, 59, 0), false));
     }
     // Written as libical writes a rule, so another reader finds its usual form.
-    icalproperty* rrule = icalproperty_new_rrule(icalrecurrencetype_from_string(ruleOf(*p, until).constData()));
-    lines.push_back(splitLines(takeString(icalproperty_as_ical_string_r(rrule))).front());
-    icalproperty_free(rrule);
+    lines.push_back(takeLine(icalproperty_new_rrule(icalrecurrencetype_from_string(ruleOf(*p, until).constData()))));
     std::set<int> written;
     for (const TRecurrenceException& e : p->Exceptions)
         if (e.Deleted && IsValidDateTime(e.OriginalDate) && written.insert(Trunc(e.OriginalDate)).second)
@@ -827,12 +875,8 @@ void TICalFileCalendar::File::ensureLocalZone()
     if (!localZone || hasLocalZone)
         return;
     hasLocalZone = true;
-    for (const Entry& e : entries)
-        if (e.component && e.component->kind == "VTIMEZONE" && e.component->parsed) {
-            icalproperty* id = icalcomponent_get_first_property(e.component->parsed, ICAL_TZID_PROPERTY);
-            if (id && localTzid == icalproperty_get_tzid(id))
-                return;
-        }
+    if (const auto z = zones.constFind(localTzid); z != zones.constEnd() && z->inFile)
+        return;
     icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(localZone));
     if (icalproperty* id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
         icalproperty_set_tzid(id, localTzid.constData());
@@ -848,11 +892,7 @@ void TICalFileCalendar::File::ensureLocalZone()
             at = i;
     parse(*c);
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{Line(), std::move(c), 1});
-    ZoneInfo& z = zones[localTzid];
-    z.inFile = true;
-    z.rules = rulesOf(entries[at].component->parsed);
-    z.file = nullptr;
-    icalcomponent_add_component(zoneCalendar, icalcomponent_new_clone(entries[at].component->parsed));
+    addZone(entries[at].component->parsed);
 }
 
 // Replaces what the item says in the VEVENT; a property that did not
@@ -865,9 +905,7 @@ void TICalFileCalendar::File::writeMaster(Component& c, const TAppointmentItem& 
         icalproperty* p = icalproperty_new(icalproperty_string_to_kind(name));
         const QByteArray utf8 = text.toUtf8();
         icalproperty_set_value(p, icalvalue_new_text(utf8.constData()));
-        QByteArray serialized = takeString(icalproperty_as_ical_string_r(p));
-        icalproperty_free(p);
-        return splitLines(serialized).front();
+        return takeLine(p);
     };
     if (!before || before->Subject != item.Subject) {
         drop.insert("SUMMARY");
@@ -931,9 +969,7 @@ void TICalFileCalendar::File::editReminder(Component& c, const TAppointmentItem&
     icaltriggertype trigger;
     trigger.time = icaltime_null_time();
     trigger.duration = icaldurationtype_from_int(-60 * std::max(item.ReminderMinutesBeforeStart, 0));
-    icalproperty* p = icalproperty_new_trigger(trigger);
-    const Line triggerLine = splitLines(takeString(icalproperty_as_ical_string_r(p))).front();
-    icalproperty_free(p);
+    const Line triggerLine = takeLine(icalproperty_new_trigger(trigger));
     if (!item.ReminderSet) {
         for (auto it = alarms.rbegin(); it != alarms.rend(); ++it)
             c.lines.erase(c.lines.begin() + static_cast<std::ptrdiff_t>(it->first),
@@ -942,9 +978,7 @@ void TICalFileCalendar::File::editReminder(Component& c, const TAppointmentItem&
     }
     if (alarms.empty()) {
         const QString text = item.Subject.isEmpty() ? QStringLiteral("Erinnerung") : item.Subject;
-        icalproperty* d = icalproperty_new_description(text.toUtf8().constData());
-        const Line description = splitLines(takeString(icalproperty_as_ical_string_r(d))).front();
-        icalproperty_free(d);
+        const Line description = takeLine(icalproperty_new_description(text.toUtf8().constData()));
         const std::vector<Line> block{lineOf("BEGIN:VALARM"), lineOf("ACTION:DISPLAY"), description, triggerLine,
                                       lineOf("END:VALARM")};
         c.lines.insert(c.lines.end() - 1, block.begin(), block.end());
@@ -984,8 +1018,6 @@ void TICalFileCalendar::Disconnect() { file_.reset(); }
 
 bool TICalFileCalendar::Existed() const { return file_ && file_->existed; }
 
-bool TICalFileCalendar::IsNew() const { return file_ && file_->isNew; }
-
 QString TICalFileCalendar::Identity() const
 {
     return file_ ? QString::fromUtf8(file_->headerValue(kIdentityProperty)) : QString();
@@ -1023,7 +1055,6 @@ void TICalFileCalendar::Connect(bool mayCreate)
     if (!file->existed) {
         if (!mayCreate)
             throw Exception(fileError(path_, QStringLiteral("fehlt.")));
-        file->isNew = true;
         file->changed = true;
         for (const char* line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Quilmar//Kalender//DE", "END:VCALENDAR"})
             file->entries.push_back({lineOf(line), nullptr, 1});
@@ -1079,15 +1110,9 @@ TLookupResult TICalFileCalendar::GetItemFromID(const QString& entryID, const QSt
     if (entryID.isEmpty())
         return TLookupResult::NotFound;
     auto it = file_->series.constFind(entryID);
-    // An id kept in the unescaped form libical reads finds its item too.
     if (it == file_->series.constEnd())
-        for (auto s = file_->series.constBegin(); s != file_->series.constEnd(); ++s) {
-            const Component* c = s->master ? s->master : s->overrides.front();
-            if (c->parsed && fromUtf8(icalcomponent_get_uid(c->parsed)) == entryID) {
-                it = s;
-                break;
-            }
-        }
+        if (const auto spelled = file_->unescaped.constFind(entryID); spelled != file_->unescaped.constEnd())
+            it = file_->series.constFind(*spelled);
     if (it == file_->series.constEnd())
         return TLookupResult::NotFound;
     if (!it->duplicate.isEmpty()) {
@@ -1138,6 +1163,7 @@ void TICalFileCalendar::Save(TAppointmentItem& item)
             f.order << item.EntryID;
         }
         found->master = c.get();
+        f.addUnescaped(item.EntryID, *found);
         f.appended.push_back(std::move(c));
     } else {
         Series& s = *found;
@@ -1234,5 +1260,4 @@ void TICalFileCalendar::Flush()
     f.onDisk = data;
     f.changed = false;
     f.existed = true;
-    f.isNew = false;
 }

@@ -43,7 +43,6 @@ public:
     QString Identity() const override;
     void SetIdentity(const QString& identity) override;
     int Stand() const override;
-    bool IsNew() const override;
     std::vector<TAppointmentItem> Find(TDateTime cutoff) override;
     TLookupResult GetItemFromID(const QString& entryID, const QString& storeID, TAppointmentItem& item,
                                 QString& error) override;

@@ -29,26 +29,10 @@ int bitCount(const TField* f)
     return value <= 0 ? 0 : std::popcount(static_cast<uint32_t>(value));
 }
 
-using TParams = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void prepare(TADOQuery& q, const QString& sql, TParams params)
-{
-    q.Close();
-    q.SQL.SetText(sql);
-    for (const auto& [name, value] : params)
-        q.Parameters.ParamByName(name)->Value = value;
-}
-
-void exec(TADOQuery& q, const QString& sql, TParams params)
-{
-    prepare(q, sql, params);
-    q.ExecSQL();
-}
-
 // Opens a statement that reads one row; whether it is stored.
-bool readRow(TADOQuery& q, const QString& sql, TParams params)
+bool readRow(TADOQuery& q, const QString& sql, const TSqlParams& params)
 {
-    prepare(q, sql, params);
+    prepareSql(q, sql, params);
     q.Open();
     return !q.IsEmpty();
 }
@@ -296,8 +280,8 @@ bool TdmSchule::SetListeDatum(TDateTime date)
             throw ERowChanged();
         // Both copies take the same bytes as a blob: as text, bytes that are
         // no character would be changed on the way.
-        exec(q, " UPDATE Listentext SET Listinfo=:B, Listinfo2=:B, Modified=:M WHERE Kennung=:K ",
-             {{"B", ListinfoWithWord(dates, p, *word)}, {"M", Now()}, {"K", kennung}});
+        execSql(q, " UPDATE Listentext SET Listinfo=:B, Listinfo2=:B, Modified=:M WHERE Kennung=:K ",
+                {{"B", ListinfoWithWord(dates, p, *word)}, {"M", Now()}, {"K", kennung}});
         t.Commit();
     } catch (const ERowChanged&) {
         // What the other copy stored is shown before the user is told.
@@ -348,8 +332,8 @@ void TdmSchule::ToggleMarke(bool markeB)
             if (!(a & bit))
                 b &= ~bit;
         }
-        exec(q, " UPDATE Listen SET FlagA=:A, FlagB=:B, Modified=:M WHERE LID=:LID ",
-             {{"A", static_cast<int>(a)}, {"B", static_cast<int>(b)}, {"M", Now()}, {"LID", lid}});
+        execSql(q, " UPDATE Listen SET FlagA=:A, FlagB=:B, Modified=:M WHERE LID=:LID ",
+                {{"A", static_cast<int>(a)}, {"B", static_cast<int>(b)}, {"M", Now()}, {"LID", lid}});
         t.Commit();
     } catch (const ERowChanged&) {
         // What the other copy stored is shown before the user is told.
@@ -370,19 +354,20 @@ int TdmSchule::NeueListe(int KGID, int typ, const QString& anmerkung)
     TADOQuery& q = dmMain->ADOQuery;
     const TDateTime now = Now();
     TADOTransaction t(dmMain->ADOConn);
-    exec(q,
-         " INSERT INTO Listentext (JID,KGID,Flag,Anmerkung,Datum,Modified)  VALUES (:JID,:KGID,:Flag,:Anm,:Datum,:M) ",
-         {{"JID", dmMain->GetAktJahrID()},
-          {"KGID", KGID},
-          {"Flag", typ},
-          {"Anm", anmerkung},
-          {"Datum", Date()},
-          {"M", now}});
+    execSql(
+        q,
+        " INSERT INTO Listentext (JID,KGID,Flag,Anmerkung,Datum,Modified)  VALUES (:JID,:KGID,:Flag,:Anm,:Datum,:M) ",
+        {{"JID", dmMain->GetAktJahrID()},
+         {"KGID", KGID},
+         {"Flag", typ},
+         {"Anm", anmerkung},
+         {"Datum", Date()},
+         {"M", now}});
     const int kennung = queryInt(" SELECT MAX(Kennung) FROM Listentext ");
-    exec(q,
-         " INSERT INTO Listen (SID,Kennung,FlagA,FlagB,Modified) SELECT SID, :K AS Kennung, 0 AS FlagA, 0 AS FlagB, "
-         ":M AS Modified FROM Gruppen  WHERE KID=:KID",
-         {{"K", kennung}, {"M", now}, {"KID", KGID}});
+    execSql(q,
+            " INSERT INTO Listen (SID,Kennung,FlagA,FlagB,Modified) SELECT SID, :K AS Kennung, 0 AS FlagA, 0 AS FlagB, "
+            ":M AS Modified FROM Gruppen  WHERE KID=:KID",
+            {{"K", kennung}, {"M", now}, {"KID", KGID}});
     t.Commit();
     return kennung;
 }
@@ -412,8 +397,8 @@ void TdmSchule::DeleteListe(const TListeGelesen& liste)
     if (!sameRows(q, "LID", liste.Zeilen))
         throw ERowChanged();
     q.Close();
-    exec(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", liste.Kennung}});
-    exec(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", liste.Kennung}});
+    execSql(q, " DELETE FROM Listen WHERE Kennung=:K", {{"K", liste.Kennung}});
+    execSql(q, " DELETE FROM Listentext WHERE Kennung=:K", {{"K", liste.Kennung}});
     t.Commit();
 }
 

@@ -8,6 +8,7 @@
 #include "core/uUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/ICalFile.h"
+#include "platform/db/DataSetKit.h"
 #include "sync/uSyncMap.h"
 #include "sync/uSyncPlan.h"
 
@@ -178,7 +179,7 @@ void TdmSync::SyncOutlook()
     TSyncPlan plan = MakeSyncPlan(in);
     for (const QString& line : plan.Log)
         log(line);
-    if (!mayDelete(*calendar, in, plan)) {
+    if (!mayDelete(*calendar, plan)) {
         log("Abgleich abgebrochen; es wurde nichts geändert.");
         return;
     }
@@ -236,13 +237,13 @@ void TdmSync::readCalendar(TCalendarService& calendar, TSyncInput& in)
 
 // Deliberately: many deletions here (a calendar emptied or swapped) are
 // asked for first; No leaves both sides as they are.
-bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncInput& in, const TSyncPlan& plan)
+bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncPlan& plan)
 {
-    return !plan.AskFirst(in) ||
+    return !plan.AskFirst() ||
            MessageDlg(QStringLiteral("Der Abgleich würde %1 Termine im Programm löschen, die in der Kalenderdatei "
                                      "\"%2\" fehlen (von %3 abgeglichenen Terminen).\r\nSollen diese Termine gelöscht "
                                      "werden?")
-                          .arg(plan.Deletions(in))
+                          .arg(plan.Deletions())
                           .arg(calendar.StoreID())
                           .arg(plan.Paired),
                       mtConfirmation, {mbYes, mbNo}) == mrYes;
@@ -250,16 +251,15 @@ bool TdmSync::mayDelete(TCalendarService& calendar, const TSyncInput& in, const 
 
 // Deliberately: a file that cannot be written stops the run before anything
 // changes, instead of a run that reports success while the edits never
-// reach the calendar. A calendar made anew, or one without the identity, is
-// stored with it before the pairs name it: a pair never names a calendar
-// that is not there.
+// reach the calendar. A calendar without the identity (one made anew has
+// none, so the plan gives it a new one) is stored with it before the pairs
+// name it: a pair never names a calendar that is not there.
 void TdmSync::prepareCalendar(TCalendarService& calendar, const TSyncPlan& plan)
 {
-    const bool identity = calendar.IsNew() || plan.WriteIdentity;
-    if (identity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
+    if (plan.WriteIdentity || !plan.Exports.empty() || !plan.ItemUpdates.empty() || !plan.ItemDeletes.empty())
         if (const QString why = calendar.CannotWrite(); !why.isEmpty())
             throw Exception(why + "\r\nEs wurde nichts geändert.");
-    if (identity) {
+    if (plan.WriteIdentity) {
         calendar.SetIdentity(plan.Identity);
         calendar.Flush();
     }
@@ -435,14 +435,7 @@ class TStore {
 public:
     TStore(TADOQuery& q, TLocalWrites& writes) : q_(q), writes_(writes) {}
 
-    void exec(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& values = {})
-    {
-        q_.Close();
-        q_.SQL.SetText(sql);
-        for (const auto& [name, value] : values)
-            q_.Parameters.ParamByName(name)->Value = value;
-        q_.ExecSQL();
-    }
+    void exec(const QString& sql, const TSqlParams& values = {}) { execSql(q_, sql, values); }
 
     // The row still holds what the run read; else nothing of the run is
     // stored.
@@ -450,9 +443,7 @@ public:
     {
         if (writes_.Checked.contains(TID))
             return;
-        q_.Close();
-        q_.SQL.SetText(" SELECT " + kColumns.join(", ") + " FROM Termine WHERE TID=:TID ");
-        q_.Parameters.ParamByName("TID")->Value = TID;
+        prepareSql(q_, " SELECT " + kColumns.join(", ") + " FROM Termine WHERE TID=:TID ", {{"TID", TID}});
         q_.Open();
         const auto image = writes_.Images.find(TID);
         const bool same = !q_.IsEmpty() && image != writes_.Images.end() && image->second.Matches(q_);
@@ -462,7 +453,7 @@ public:
         writes_.Checked.insert(TID);
     }
 
-    static std::vector<std::pair<const char*, QVariant>> fields(const TTermin& t)
+    static TSqlParams fields(const TTermin& t)
     {
         return {{"Beginn", t.Beginn},
                 {"Ende", t.Ende},
@@ -597,12 +588,8 @@ void TdmSync::store(const TSyncInput& in, const TSyncPlan& plan, TLocalWrites& w
         db.exec(" INSERT INTO Tausch.OTAusnahmen (EntryID, Tag, TID) VALUES (:E, :D, :T) ",
                 {{"E", series}, {"D", s.Day}, {"T", TID}});
     }
-    QSet<int> deleted;
     for (int r : plan.LocalDeletes)
-        if (!in.Rows[r].Termin.Deleted && !deleted.contains(r)) {
-            deleted.insert(r);
-            db.markDeleted(in.Rows[r].Termin.TID);
-        }
+        db.markDeleted(in.Rows[r].Termin.TID);
     for (const auto& [r, buffer] : writes.Exceptions)
         db.exceptions(in.Rows[r].Termin.TID, buffer);
     for (const TPairStep& s : plan.PairSteps) {

@@ -44,7 +44,7 @@ private:
     void readPairs(TSyncInput& in);
     void openCalendar(TCalendarService& calendar, const TSyncInput& in);
     void readCalendar(TCalendarService& calendar, TSyncInput& in);
-    bool mayDelete(TCalendarService& calendar, const TSyncInput& in, const TSyncPlan& plan);
+    bool mayDelete(TCalendarService& calendar, const TSyncPlan& plan);
     void prepareCalendar(TCalendarService& calendar, const TSyncPlan& plan);
     void readRows(TSyncInput& in, TLocalWrites& writes);
     QString bodyText(const struct TLocalRow& row);

@@ -22,6 +22,7 @@ private:
     void secondPass();
     void checkPairs();
     void missing(int pair, int row);
+    void deleteRow(int row);
     void occurrences(int item);
     void passOver(const TAppointmentItem& item, const QString& reason);
     TPairStep& step(int pair);
@@ -43,6 +44,7 @@ private:
     QHash<int, int> steps_;        // pair -> its step
     QSet<int> handledRows_;
     QSet<int> exported_;  // rows
+    QSet<int> deleted_;   // rows in LocalDeletes
 };
 
 void Planner::run()
@@ -183,8 +185,7 @@ void Planner::firstPassItem(int i)
         s.ClearEntryID = true;
         if (const int row = rowOf(in_.Pairs[pair].TID); row >= 0) {
             handledRows_.insert(row);
-            if (!in_.Rows[row].Termin.Deleted)
-                plan_.LocalDeletes.push_back(row);
+            deleteRow(row);
         }
         return;
     }
@@ -331,8 +332,16 @@ void Planner::missing(int pair, int row)
     if (!p.EntryID.isEmpty())
         plan_.Log << QStringLiteral("Item (alt) nicht zugewiesen.");
     s.ClearEntryID = !p.EntryID.isEmpty();
-    if (!t.Deleted)
+    deleteRow(row);
+}
+
+// An appointment the run deletes here: once, and only one not deleted yet.
+void Planner::deleteRow(int row)
+{
+    if (!in_.Rows[row].Termin.Deleted && !deleted_.contains(row)) {
+        deleted_.insert(row);
         plan_.LocalDeletes.push_back(row);
+    }
 }
 
 // Deliberately: every paired appointment is checked against the calendar,
@@ -354,18 +363,9 @@ void Planner::checkPairs()
 
 }  // namespace
 
-int TSyncPlan::Deletions(const TSyncInput& in) const
+bool TSyncPlan::AskFirst() const
 {
-    QSet<int> rows;
-    for (int r : LocalDeletes)
-        if (!in.Rows[r].Termin.Deleted)
-            rows.insert(r);
-    return static_cast<int>(rows.size());
-}
-
-bool TSyncPlan::AskFirst(const TSyncInput& in) const
-{
-    const int n = Deletions(in);
+    const int n = Deletions();
     return n > 10 && n * 4 > Paired;
 }
 

@@ -99,7 +99,7 @@ struct TSyncPlan {
     bool OtherCalendar = false;                     // the pairs were made with another calendar
     std::vector<int> Imports;                       // items that become appointments, with a pair
     std::vector<std::pair<int, int>> LocalUpdates;  // row, item: the item into the appointment
-    std::vector<int> LocalDeletes;                  // rows marked deleted
+    std::vector<int> LocalDeletes;                  // rows marked deleted, each once; none deleted before
     struct Export {
         int Row = -1;
         QString EntryID;  // the id it is written with; empty: a new one
@@ -119,10 +119,10 @@ struct TSyncPlan {
     int Paired = 0;  // pairs with an item in this calendar before the run
 
     // Appointments the run would delete here that are not deleted yet.
-    int Deletions(const TSyncInput& in) const;
+    int Deletions() const { return static_cast<int>(LocalDeletes.size()); }
     // Whether the run deletes more than a few appointments here: more than
     // 10 and more than a quarter of the paired ones.
-    bool AskFirst(const TSyncInput& in) const;
+    bool AskFirst() const;
 };
 
 TSyncPlan MakeSyncPlan(const TSyncInput& in);

@@ -3,6 +3,7 @@
 #include "platform/CalendarService.h"
 #include "support/LocalZone.h"
 #include "support/QmTest.h"
+#include "support/TextSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -381,6 +382,59 @@ TEST_F(ICalFileTest, AFileWithoutACalendarIsRefusedWithItsNameAndABrokenItemIsPa
     EXPECT_TRUE(lookup(*cal, "gut-1").Unsupported.isEmpty());
 }
 
+// An item whose END is missing ends where the calendar ends or the next item
+// begins: the calendar keeps its END and its other items, and a new item is
+// written inside the calendar, where the next read finds it again.
+TEST_F(ICalFileTest, AnItemWithoutItsEndIsPassedOverAndNewItemsStayInsideTheCalendar)
+{
+    const QByteArray cases[] = {
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20091102T100000\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20091102T100000\r\n"
+        "BEGIN:VEVENT\r\nUID:gut-1\r\nDTSTART:20091103T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+    };
+    for (const QByteArray& original : cases) {
+        writeFile(original);
+        auto cal = open(false);
+        EXPECT_EQ(lookup(*cal, "x").Unsupported, "nicht lesbar: unvollständig (END fehlt)") << original.constData();
+        TAppointmentItem item;
+        item.Subject = "Neu";
+        item.Start = D(2009, 11, 20) + H(8);
+        item.End = D(2009, 11, 20) + H(9);
+        cal->Save(item);
+        cal->Flush();
+        const QByteArray text = unfolded();
+        EXPECT_TRUE(text.endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n")) << text.constData();
+        EXPECT_EQ(text.count("END:VCALENDAR"), 1) << text.constData();
+        EXPECT_TRUE(text.contains("UID:x\r\nDTSTART:20091102T100000\r\n")) << text.constData();
+        EXPECT_LT(text.indexOf("UID:x"), text.indexOf("SUMMARY:Neu")) << text.constData();
+
+        cal = open(false);
+        EXPECT_EQ(lookup(*cal, item.EntryID).Subject, "Neu") << original.constData();
+        EXPECT_FALSE(lookup(*cal, "x").Unsupported.isEmpty());
+        if (original.contains("gut-1")) {
+            EXPECT_TRUE(lookup(*cal, "gut-1").Unsupported.isEmpty());
+        }
+    }
+}
+
+// An id kept as libical reads it (its escapes undone) finds the item the
+// file spells with them, under the file's spelling; a deleted one is gone.
+TEST_F(ICalFileTest, AnIdKeptWithoutItsEscapesFindsItsItem)
+{
+    writeFile(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\\,b@web\r\nSUMMARY:Eins\r\n"
+        "DTSTART:20091104T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:c\\;d@web\r\nSUMMARY:Zwei\r\n"
+        "DTSTART:20091105T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto cal = open(false);
+    const std::pair<const char*, const char*> ids[] = {{"a,b@web", "a\\,b@web"}, {"c;d@web", "c\\;d@web"}};
+    for (const auto& [kept, spelled] : ids)
+        EXPECT_EQ(lookup(*cal, kept).EntryID, spelled) << kept;
+    cal->Delete(lookup(*cal, "a,b@web"));
+    TAppointmentItem none;
+    QString error;
+    EXPECT_EQ(cal->GetItemFromID("a,b@web", cal->StoreID(), none, error), TLookupResult::NotFound);
+}
+
 TEST_F(ICalFileTest, AMissingFileIsMadeOnlyWhenAskedAndWrittenAtTheFirstSave)
 {
     EXPECT_THROW(open(false), Exception);
@@ -439,21 +493,13 @@ TEST_F(ICalFileTest, EncodingsAndLineEndsOfOtherProgramsAreReadAlike)
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//T//DE\r\nBEGIN:VEVENT\r\nUID:u-1\r\n"
         "SUMMARY:Größen ändern\r\nDESCRIPTION:Eine lange Beschreibung\\, die ein Programm nach fünfundsiebzig Zeic\r\n"
         " hen umbricht\r\nDTSTART:20091104T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    auto utf16 = [&](bool little) {
-        QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF", 2);
-        for (QChar c : text) {
-            const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
-            out.append(little ? lo : hi).append(little ? hi : lo);
-        }
-        return out;
-    };
     const std::pair<const char*, QByteArray> files[] = {
         {"UTF-8", text.toUtf8()},
         {"UTF-8 mit BOM", "\xEF\xBB\xBF" + text.toUtf8()},
         {"LF", text.toUtf8().replace("\r\n", "\n")},
         {"CR", text.toUtf8().replace("\r\n", "\r")},
-        {"UTF-16LE", utf16(true)},
-        {"UTF-16BE", utf16(false)},
+        {"UTF-16LE", Utf16WithMark(text, false)},
+        {"UTF-16BE", Utf16WithMark(text, true)},
     };
     for (const auto& [what, data] : files) {
         writeFile(data);

@@ -83,8 +83,8 @@ QString told(const TSyncInput& in, const TSyncPlan& plan)
         parts << "anderer Kalender";
     if (plan.WriteIdentity)
         parts << "Kennung " + plan.Identity;
-    if (plan.AskFirst(in))
-        parts << QStringLiteral("fragen (%1 von %2)").arg(plan.Deletions(in)).arg(plan.Paired);
+    if (plan.AskFirst())
+        parts << QStringLiteral("fragen (%1 von %2)").arg(plan.Deletions()).arg(plan.Paired);
     return parts.join("; ");
 }
 
@@ -126,6 +126,8 @@ TEST(SyncPlanTest, EachSideReachesTheOtherAndNothingIsDeletedOnAGuess)
          "löschen dort a"},
         {"deleted there comes here, also for an appointment never changed here",
          [](Builder& b) { b.row(1, 0).pair(1, "a"); }, "löschen hier 1; Paar ohne a"},
+        {"an appointment two pairs name, gone with both their items, is deleted once",
+         [](Builder& b) { b.row(1, 0).pair(1, "a").pair(1, "b"); }, "löschen hier 1; Paar ohne a; Paar ohne b"},
         {"an item the calendar cannot tell about deletes nothing",
          [](Builder& b) {
              b.row(1, kAfter).pair(1, "a");
@@ -237,8 +239,8 @@ TEST(SyncPlanTest, ManyDeletionsHereAreAskedForFirst)
                 b.item(QString::number(i), kBefore);
         }
         const TSyncPlan plan = MakeSyncPlan(b.in);
-        EXPECT_EQ(plan.Deletions(b.in), d.gone);
-        EXPECT_EQ(plan.AskFirst(b.in), d.ask) << d.gone << " von " << d.paired;
+        EXPECT_EQ(plan.Deletions(), d.gone);
+        EXPECT_EQ(plan.AskFirst(), d.ask) << d.gone << " von " << d.paired;
     }
 }
 

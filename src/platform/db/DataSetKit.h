@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <iterator>
 #include <map>
+#include <vector>
 
 // The lines of a statement joined as the program keeps SQL text.
 template <size_t N>
@@ -142,4 +143,23 @@ inline void updateEditedColumns(TADOConnection& conn, const QString& table,
     if (q.ExecSQL() != 1)
         throw ERowChanged();
     t.Commit();
+}
+
+// A statement's parameters by name.
+using TSqlParams = std::vector<std::pair<const char*, QVariant>>;
+
+// Closes the query and gives it the statement with its parameters bound.
+inline void prepareSql(TADOQuery& q, const QString& sql, const TSqlParams& params = {})
+{
+    q.Close();
+    q.SQL.SetText(sql);
+    for (const auto& [name, value] : params)
+        q.Parameters.ParamByName(name)->Value = value;
+}
+
+// Runs a statement that writes; the number of rows it touched.
+inline int execSql(TADOQuery& q, const QString& sql, const TSqlParams& params = {})
+{
+    prepareSql(q, sql, params);
+    return q.ExecSQL();
 }
